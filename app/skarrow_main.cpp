@@ -1,0 +1,7 @@
+// skarrow: the Torvex runner linked with the game.
+#include "runner/banner.h"
+
+int main(int argc, char** argv) {
+    Runner_PrintBanner();
+    return 0;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Prints the runner's version banner on the error console.
+void Runner_PrintBanner();

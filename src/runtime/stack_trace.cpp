@@ -1,0 +1,3 @@
+#include "runtime/stack_trace.h"
+
+StackTraceFrame* g_StackTraceTop = nullptr;

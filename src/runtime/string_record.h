@@ -1,0 +1,54 @@
+// Reference-counted string records, script string constants and the growable text buffer.
+//
+// RefCountedString, 16 bytes: {text, count, length}. length bits 0-30 hold the text's byte length;
+// bit 31 set means the record does not own the text (a script string constant's literal) and the
+// text is never freed with the record. Counts are decremented, and records freed, only inside
+// "MemoryManagerMutex" because the collector thread also releases strings of freed objects;
+// increments are atomic so they never race with such a release.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/value.h"
+
+struct RefCountedString {
+    const char* text;
+    int32_t count;
+    uint32_t length;
+};
+static_assert(sizeof(RefCountedString) == 16, "RefCountedString is 16 bytes");
+
+constexpr uint32_t STRING_NOT_OWNED = 0x80000000u;
+inline uint32_t RefString_Length(const RefCountedString* r) { return r->length & 0x7FFFFFFFu; }
+
+// A new record owning a copy of the text's `length` bytes (plus a terminator), count 1.
+RefCountedString* RefString_Create(const char* text, uint32_t length);
+RefCountedString* RefString_CreateFromCString(const char* text);
+
+// Every string literal of the compiled scripts: a record pointing at the literal itself (not
+// copied, bit 31 set), count 1, made by a static initialiser. Compiled code copies it wherever it
+// is used; at exit the destructor releases the constant's own count.
+struct ScriptStringConstant : RValue {
+    explicit ScriptStringConstant(const char* literal);
+    ~ScriptStringConstant();
+    ScriptStringConstant(const ScriptStringConstant&) = delete;
+    ScriptStringConstant& operator=(const ScriptStringConstant&) = delete;
+};
+void ScriptStringConstant_Init(RValue* value, const char* literal);
+
+// The growable, zero-terminated text of compiled code and operator messages.
+// An empty buffer has a null data pointer and zero capacity and length; length excludes the terminator.
+struct TextBuffer {
+    char* data = nullptr;
+    int32_t capacity = 0;
+    int32_t length = 0;
+};
+char* TextBuffer_Reserve(TextBuffer* buffer, int32_t n);
+// Same growth rule, storage from the C heap (the debugger's formatted output).
+char* TextBuffer_ReserveRaw(TextBuffer* buffer, int32_t n);
+void TextBuffer_Append(TextBuffer* buffer, const char* text);
+void TextBuffer_AppendValue(TextBuffer* buffer, const RValue* value);
+void TextBuffer_Free(TextBuffer* buffer);
+
+// The runtime's shared empty text.
+const char* EmptyText();
