@@ -9,6 +9,11 @@ public:
     virtual ~BRObjectBase() = default;
 };
 
+// Calls the object's `toString` (read through the prototype chain) with no arguments when it is a
+// method; true with the call's result in `result` (which the caller releases), false when the
+// object has no callable `toString`.
+bool Object_CallToString(BRObjectBase* object, RValue* result);
+
 // The collected owner of an array record and its storage.
 class GCArrayThing : public BRObjectBase {
 public:

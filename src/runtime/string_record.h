@@ -21,7 +21,8 @@ static_assert(sizeof(RefCountedString) == 16, "RefCountedString is 16 bytes");
 constexpr uint32_t STRING_NOT_OWNED = 0x80000000u;
 inline uint32_t RefString_Length(const RefCountedString* r) { return r->length & 0x7FFFFFFFu; }
 
-// A new record owning a copy of the text's `length` bytes (plus a terminator), count 1.
+// A new record owning a copy of the text's `length` bytes (plus a terminator), count 1. A null
+// text gives a record with a null text and length 0.
 RefCountedString* RefString_Create(const char* text, uint32_t length);
 RefCountedString* RefString_CreateFromCString(const char* text);
 
@@ -43,12 +44,19 @@ struct TextBuffer {
     int32_t capacity = 0;
     int32_t length = 0;
 };
+// Makes room for n more bytes and returns the write position (data + length). Grows when
+// capacity - length - 1 < n: new capacity = (capacity, or n when 0) x 3/2, and when that is less
+// than n + length, (n + length) x 3/2; the old capacity's bytes are copied. Null when the
+// allocation failed (reported through the runtime error reporter).
 char* TextBuffer_Reserve(TextBuffer* buffer, int32_t n);
-// Same growth rule, storage from the C heap (the debugger's formatted output).
+// Same growth rule, storage from the C heap (the debugger's formatted output); free with
+// TextBuffer_FreeRaw.
 char* TextBuffer_ReserveRaw(TextBuffer* buffer, int32_t n);
 void TextBuffer_Append(TextBuffer* buffer, const char* text);
+// Appends the value's text form (see text_form.h).
 void TextBuffer_AppendValue(TextBuffer* buffer, const RValue* value);
 void TextBuffer_Free(TextBuffer* buffer);
+void TextBuffer_FreeRaw(TextBuffer* buffer);
 
 // The runtime's shared empty text.
 const char* EmptyText();

@@ -189,7 +189,9 @@ void RValue_AssignObject(RValue* v, BRObjectBase* object);
 // A new string record owning a copy of text (count 1); flags cleared. Null text: null text, length 0.
 void RValue_SetString(RValue* v, const char* text);
 void RValue_SetStringLength(RValue* v, const char* text, uint32_t length);
-// A string value sharing the given record's text (see string_record.h); flags cleared.
+// A string value sharing the given record: the value takes one count on it, so the record's holder
+// keeps its own count and each side releases independently. A null record gives a null payload;
+// flags cleared.
 void RValue_SetStringRecord(RValue* v, const RefCountedString* record);
 
 // --- readers -----------------------------------------------------------------------------------------
