@@ -17,12 +17,6 @@ std::vector<GCArrayThing*>& LiveWrappers() {
 }
 }  // namespace
 
-GCArrayThing::~GCArrayThing() {
-    if (array_) {
-        MemMgr_Free(array_->items);
-        MemMgr_Free(array_);
-    }
-}
 
 RValueArray* Array_Create() {
     auto* array = static_cast<RValueArray*>(MemMgr_Alloc(sizeof(RValueArray)));
