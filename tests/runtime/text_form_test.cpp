@@ -124,7 +124,7 @@ TEST(TextForm, ScalarKinds) {
     EXPECT_EQ(TextOf(boolean), "1");  // NaN is not 0.0
 
     // An object without a callable toString appends nothing.
-    BRObjectBase object;
+    BRObjectBase object(0, VALUE_UNSET);
     RValue structValue{};
     RValue_InitObject(&structValue, &object);
     EXPECT_EQ(TextOf(structValue), "");
