@@ -24,6 +24,7 @@ function(skarrow_engine_group)
   if(SKARROW_REPLACE_NEW)
     # operator new/delete must be linked as an object, not picked from an archive on demand.
     target_link_libraries(skarrow_engine INTERFACE $<TARGET_OBJECTS:runtime_new>)
+    target_compile_definitions(skarrow_engine INTERFACE SKARROW_REPLACE_NEW=1)
   endif()
 endfunction()
 

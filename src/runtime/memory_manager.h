@@ -1,10 +1,21 @@
 // The runtime's single allocator.
 //
 // Requests of up to 8, 16, 32, 64, 128, 256 or 512 bytes, and of exactly 16384 bytes, come from
-// fixed-size pools (CBucket); every other request is a guarded block: a C heap block with a
-// 32-byte header {reserved 8, size low 32 bits, 0xDEADC0DE, 0xBAADB00B, reserved 8, reserved 4}
-// in front of the caller's bytes. Pool items carry no header: the owning pool is found by binary
-// search over the sorted chunk ranges. Before MemoryManager_Init every request is a guarded block.
+// fixed-size pools (CBucket, runtime/memory_bucket.h); every other request is a guarded block: a
+// C heap block with a 32-byte header in front of the caller's bytes:
+//   [0]  8 bytes  0                 [8]  4 bytes  size, low 32 bits
+//   [12] 4 bytes  0xDEADC0DE        [16] 4 bytes  0xBAADB00B
+//   [20] 8 bytes  0                 [28] 4 bytes  size, high 32 bits
+// so a pointer is a guarded block when the guard words stand 20 and 16 bytes before it. The true
+// size is low | high << 32: blocks of 4 GiB and more are copied and counted by their whole size.
+// Pool items carry no header: the owning pool is found by binary search over the sorted chunk
+// ranges. An aligned block whose address moved carries 0x1234ABCD and (distance | 1 << 31) in the
+// two words before it.
+//
+// Start-up: everything here works from static initialisers (constant-initialised state, the C
+// heap underneath). Before MemoryManager_Init every request is a guarded block; blocks taken then
+// are still recognised by their header when freed later. Runner_Init calls MemoryManager_Init;
+// test and benchmark binaries that want the pools call it themselves (it is idempotent).
 //
 // Lock order: address lock, then a bucket lock, then the global lock or the range-table lock.
 // "MemoryManagerMutex" (string reference counts) is independent of all of them.
@@ -13,46 +24,65 @@
 #include <cstddef>
 #include <cstdint>
 
+// Null for size 0. With clear set the whole block reads as zero. A failed request is reported
+// (usage figures on the error console, then ReportRuntimeError) and gives null if that returns.
 void* MemoryManager_Alloc(uint64_t size, const char* file, int line, bool clear);
+// Power-of-two alignment; never clears and makes no failure report; null for size 0.
 void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char* file, int line);
+// Pool and guarded blocks only (an aligned block is only ever freed). A pool block's old size is
+// its item size, so a new size equal to it keeps the pointer. Size 0 frees and gives null; a
+// failed allocation gives null and keeps the old block. With clear set, growth reads as zero.
 void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, bool clear);
 void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, int line);
+// Pool, guarded or aligned block; a pointer that is none of them goes to the C heap's free.
 void MemoryManager_FreeBlock(void* p, bool skipAddressLock);
 void MemoryManager_Free(void* p);
+// True for a guarded block or an aligned block over one; pool items and null give false.
 bool MemoryManager_IsOwnBlock(const void* p);
 
 // Called with (context, name, value) for each non-zero figure, in the order "totalUsed", "free",
-// "peakUsage"; the result of the last call is ReportStats' result.
+// "peakUsage"; the result of the last call is ReportStats' result (false when none was made).
+// Unless quiet, the figures are also printed on the error console.
 using MemoryStatsCallback = bool (*)(void* context, const char* name, int64_t value);
 bool MemoryManager_ReportStats(MemoryStatsCallback callback, void* context, bool quiet);
+// total = C heap bytes in use minus the free pool items and free value cells; free = those free
+// bytes; peak = the guarded-block peak, raised to total when total is larger. Any may be null.
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak);
+// The two free amounts of the last Debug_GetMemoryUsage (for the debugger's memory report).
+void MemoryManager_LastFreeAmounts(int64_t* poolFree, int64_t* valueCellFree);
 
+// Turns the pools on. Idempotent.
 void MemoryManager_Init();
+// "MemoryManagerMutex": created by InitMutex or the first Lock; lives for the process.
 void MemoryManager_InitMutex();
 void MemoryManager_Lock();
 void MemoryManager_Unlock();
 
-// Current and peak bytes held in guarded blocks.
+// Current and peak bytes held in guarded blocks (pool chunks included).
 int64_t MemoryManager_CurrentBytes();
 int64_t MemoryManager_PeakBytes();
-// Item size of the pool that owns p, or 0 when p is not a pool item.
+// Item size of the registered pool that owns p, or 0 when p is not a pool item.
 uint32_t MemoryManager_PoolItemSize(const void* p);
+// Walks the free list of every pool; a free item outside its pool's chunks stops the process.
+bool MemoryManager_ValidatePools();
 
-// The pool template. `registered` buckets serve the size classes and record their chunks in the
-// chunk range table; unregistered ones serve their owner directly (value cells, VM stack blocks).
-class CBucketBase {
-public:
-    virtual bool ValidateFreeList() = 0;
-    virtual uint32_t ItemSize() const = 0;
-    virtual bool Free(void* item) = 0;
-    virtual void* Alloc(bool clear) = 0;
-    virtual int32_t FreeCount() const = 0;
+// The C heap beneath guarded blocks, replaceable so tests can inject failures or stand-in blocks.
+// Swap it only while no other thread allocates, and restore the previous one afterwards.
+struct MemoryManagerSystemHeap {
+    void* (*alloc)(size_t bytes, bool clear);
+    void (*free)(void* block);
 };
+MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap);
 
-// The two unregistered pools other parts of the runtime use.
-CBucketBase& ValueCellPool();  // 16-byte cells, 1 MiB chunks
-CBucketBase& VMStackPool();    // 32768-byte stack blocks, 1 MiB chunks
-int64_t ValueCellPool_Bytes(); // bytes of free value cells
+// The two unregistered pools other parts of the runtime use (their operations are declared in
+// runtime/memory_bucket.h). They take no part in the size classes: free their items through them.
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+class CBucket;
+using ValueCellBucket = CBucket<16, 1048576, false>;   // 16-byte value cells, 65535 per chunk
+using VMStackBucket = CBucket<32768, 1048576, false>;  // 32768-byte VM stack blocks, 31 per chunk
+ValueCellBucket& ValueCellPool();
+VMStackBucket& VMStackPool();
+int64_t ValueCellPool_Bytes();  // bytes of free value cells
 
 // Allocation macros of the runtime: the call site's file and line go with every request.
 #define MemMgr_Alloc(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)

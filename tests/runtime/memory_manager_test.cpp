@@ -1,0 +1,485 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runner/console.h"
+#include "runtime/error_report.h"
+#include "runtime/memory_bucket.h"
+#include "runtime/memory_manager.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The pools are on in every test here, as in the runner after Runner_Init.
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { MemoryManager_Init(); }
+};
+
+unsigned char* Alloc(uint64_t size, bool clear = true) {
+    return static_cast<unsigned char*>(MemoryManager_Alloc(size, __FILE__, __LINE__, clear));
+}
+unsigned char* Realloc(void* p, uint64_t size, bool clear = true) {
+    return static_cast<unsigned char*>(MemoryManager_Realloc(p, size, __FILE__, __LINE__, clear));
+}
+bool AllZero(const unsigned char* p, uint64_t n) { return std::all_of(p, p + n, [](unsigned char b) { return b == 0; }); }
+unsigned char Pattern(uint64_t i) { return static_cast<unsigned char>(i * 7 + 1); }
+void FillPattern(unsigned char* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) p[i] = Pattern(i);
+}
+bool HasPattern(const unsigned char* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (p[i] != Pattern(i)) return false;
+    return true;
+}
+
+// Collects every console line printed while it lives.
+struct ConsoleCapture {
+    static inline std::string* sink = nullptr;
+    std::string text;
+    ConsoleCapture() {
+        sink = &text;
+        Console_SetOutputHook([](const char* line) { *sink += line; });
+    }
+    ~ConsoleCapture() {
+        Console_SetOutputHook(nullptr);
+        sink = nullptr;
+    }
+};
+
+// Stands in for the C heap beneath guarded blocks: a request of exactly `bytes` gets `block` (null
+// refuses it); every other request, and every other release, goes to the real heap.
+struct ScriptedHeap {
+    static inline size_t bytes = 0;
+    static inline void* block = nullptr;
+    MemoryManagerSystemHeap previous;
+
+    ScriptedHeap(size_t requestBytes, void* answer) {
+        bytes = requestBytes;
+        block = answer;
+        previous = MemoryManager_SetSystemHeap({Alloc, Free});
+    }
+    ~ScriptedHeap() {
+        MemoryManager_SetSystemHeap(previous);
+        bytes = 0;
+        block = nullptr;
+    }
+    static void* Alloc(size_t n, bool clear) {
+        if (n == bytes) return block;
+        return clear ? calloc(1, n) : malloc(n);
+    }
+    static void Free(void* p) {
+        if (!block || p != block) free(p);
+    }
+};
+
+TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
+    struct Case {
+        uint64_t request;
+        uint32_t itemSize;  // 0: a guarded block
+    };
+    const Case cases[] = {{1, 8},     {8, 8},         {9, 16},    {17, 32},    {100, 128},   {256, 256},
+                          {512, 512}, {513, 0},       {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0}};
+    EXPECT_EQ(Alloc(0), nullptr);
+    for (const Case& c : cases) {
+        // Twice: the second request gets the item the first dirtied, which must read as zero again.
+        for (int round = 0; round < 2; ++round) {
+            unsigned char* p = Alloc(c.request);
+            ASSERT_NE(p, nullptr) << c.request;
+            EXPECT_EQ(MemoryManager_PoolItemSize(p), c.itemSize) << c.request;
+            EXPECT_EQ(MemoryManager_IsOwnBlock(p), c.itemSize == 0) << c.request;
+            if (c.itemSize) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.itemSize, 0u) << c.request;
+            }
+            EXPECT_TRUE(AllZero(p, c.request)) << c.request << " round " << round;
+            memset(p, 0xAB, c.request);
+            MemoryManager_Free(p);
+        }
+    }
+    EXPECT_FALSE(MemoryManager_IsOwnBlock(nullptr));
+    MemoryManager_Free(nullptr);
+}
+
+TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
+    struct Case {
+        uint64_t from, to;
+        bool samePointer;
+        uint32_t toItemSize;  // 0: a guarded block
+    };
+    // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer.
+    const Case cases[] = {{10, 12, false, 16},  {10, 16, true, 16},   {10, 100, false, 128},
+                          {600, 700, false, 0}, {600, 600, true, 0},  {600, 100, false, 128},
+                          {600, 20000, false, 0}, {16384, 16385, false, 0}, {700, 16384, false, 16384}};
+    for (const Case& c : cases) {
+        unsigned char* p = Alloc(c.from);
+        const uint64_t oldSize = MemoryManager_PoolItemSize(p) ? MemoryManager_PoolItemSize(p) : c.from;
+        FillPattern(p, oldSize);
+        unsigned char* q = Realloc(p, c.to);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q == p, c.samePointer) << c.from << " -> " << c.to;
+        EXPECT_EQ(MemoryManager_PoolItemSize(q), c.toItemSize) << c.from << " -> " << c.to;
+        EXPECT_TRUE(HasPattern(q, std::min(oldSize, c.to))) << c.from << " -> " << c.to;
+        if (c.to > oldSize) {
+            EXPECT_TRUE(AllZero(q + oldSize, c.to - oldSize)) << c.from << " -> " << c.to;
+        }
+        MemoryManager_Free(q);
+    }
+
+    // To 0: freed (the pool hands the same item out next) and null.
+    unsigned char* p = Alloc(10);
+    EXPECT_EQ(Realloc(p, 0), nullptr);
+    unsigned char* again = Alloc(16);
+    EXPECT_EQ(again, p);
+    MemoryManager_Free(again);
+
+    // From null: a plain allocation; ReallocInto stores the result back.
+    void* place = nullptr;
+    MemoryManager_ReallocInto(&place, 40, __FILE__, __LINE__);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(MemoryManager_PoolItemSize(place), 64u);
+    MemoryManager_ReallocInto(&place, 0, __FILE__, __LINE__);
+    EXPECT_EQ(place, nullptr);
+}
+
+TEST_F(MemoryManagerTest, GuardedBlocksCountTowardCurrentAndPeak) {
+    const int64_t before = MemoryManager_CurrentBytes();
+    for (uint64_t size : {513u, 16383u, 16385u, 100000u}) {
+        const int64_t n = static_cast<int64_t>(size);
+        unsigned char* p = Alloc(size);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + n) << size;
+        EXPECT_GE(MemoryManager_PeakBytes(), before + n) << size;
+        p = Realloc(p, size * 2);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + 2 * n) << size;
+        EXPECT_GE(MemoryManager_PeakBytes(), before + 2 * n) << size;
+        MemoryManager_Free(p);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before) << size;
+    }
+}
+
+TEST_F(MemoryManagerTest, AlignedBlocks) {
+    // Pool items are aligned to their size: 100 + 15 bytes come from the 128-byte pool unmoved.
+    void* pooled = MemoryManager_AllocAligned(100, 16, __FILE__, __LINE__);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(MemoryManager_PoolItemSize(pooled), 128u);
+    EXPECT_FALSE(MemoryManager_IsOwnBlock(pooled));
+    MemoryManager_Free(pooled);
+    EXPECT_EQ(MemoryManager_AllocAligned(0, 16, __FILE__, __LINE__), nullptr);
+
+    // A guarded block whose caller bytes start 16 past a 64-byte boundary moves by 48.
+    alignas(64) static unsigned char arena[2048];
+    {
+        ScriptedHeap heap(1000 + 63 + 32, arena + 48);
+        const int64_t before = MemoryManager_CurrentBytes();
+        auto* p = static_cast<unsigned char*>(MemoryManager_AllocAligned(1000, 64, __FILE__, __LINE__));
+        ASSERT_EQ(p, arena + 128);
+        uint32_t words[2];
+        memcpy(words, p - 8, sizeof words);
+        EXPECT_EQ(words[0], 0x1234ABCDu);
+        EXPECT_EQ(words[1], 0x80000000u | 48u);
+        EXPECT_TRUE(MemoryManager_IsOwnBlock(p));
+        EXPECT_EQ(MemoryManager_PoolItemSize(p), 0u);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + 1063);
+        MemoryManager_Free(p);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before);
+    }
+
+    // From the real heap, whether or not the address moved.
+    for (uint64_t alignment : {32u, 256u, 4096u}) {
+        void* p = MemoryManager_AllocAligned(5000, alignment, __FILE__, __LINE__);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
+        EXPECT_TRUE(MemoryManager_IsOwnBlock(p));
+        memset(p, 0xCC, 5000);
+        MemoryManager_Free(p);
+    }
+}
+
+// A block of 4 GiB + 16 bytes: its header's low size word reads 16. The stand-in heap gives a small
+// block for the request, of which only the first bytes are touched.
+TEST_F(MemoryManagerTest, BlocksOf4GiBAndMoreKeepTheirWholeSize) {
+    constexpr uint64_t kHuge = (uint64_t{1} << 32) + 16;
+    alignas(16) static unsigned char arena[256];
+    for (uint64_t to : {16u, 32u}) {
+        MemoryManager_Free(Alloc(to));  // the pool's first chunk would count toward the bytes
+        ScriptedHeap heap(kHuge + 32, arena);
+        const int64_t before = MemoryManager_CurrentBytes();
+        unsigned char* p = Alloc(kHuge, false);
+        ASSERT_EQ(p, arena + 32);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + static_cast<int64_t>(kHuge));
+        EXPECT_TRUE(MemoryManager_IsOwnBlock(p));
+        FillPattern(p, 64);
+
+        unsigned char* q = Realloc(p, to);
+        EXPECT_NE(q, p) << to;
+        EXPECT_TRUE(HasPattern(q, to)) << to;
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before) << to;
+        MemoryManager_Free(q);
+    }
+}
+
+TEST_F(MemoryManagerTest, FailedRequestReportsFiguresThenRuntimeError) {
+    ScriptedHeap heap(777777 + 32, nullptr);
+    {
+        ConsoleCapture capture;
+        try {
+            Alloc(777777);
+            ADD_FAILURE() << "no runtime error";
+        } catch (const RuntimeErrorException& e) {
+            EXPECT_EQ(e.message(), "Memory allocation failed: Attempting to allocate 777777 bytes\n");
+        }
+        EXPECT_THAT(capture.text, HasSubstr("Total memory used = "));
+        EXPECT_THAT(capture.text, HasSubstr("Peak memory used = "));
+    }
+
+    // When the reporter returns, the caller gets null; a failed realloc keeps the old block.
+    g_ErrorsSuppressed = true;
+    g_ErrorOccurred = false;
+    EXPECT_EQ(Alloc(777777), nullptr);
+    EXPECT_TRUE(g_ErrorOccurred);
+    unsigned char* p = Alloc(600);
+    FillPattern(p, 600);
+    EXPECT_EQ(Realloc(p, 777777), nullptr);
+    EXPECT_TRUE(HasPattern(p, 600));
+    EXPECT_TRUE(MemoryManager_IsOwnBlock(p));
+    MemoryManager_Free(p);
+    g_ErrorsSuppressed = false;
+    g_ErrorOccurred = false;
+}
+
+TEST_F(MemoryManagerTest, ForeignHeapBlocks) {
+    // Freed through to the C heap (the leak checker of the sanitizer build would see one that is not).
+    void* p = calloc(1, 48);
+    EXPECT_FALSE(MemoryManager_IsOwnBlock(p));
+    EXPECT_EQ(MemoryManager_PoolItemSize(p), 0u);
+    MemoryManager_Free(p);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Console_SetOutputHook([](const char* text) { fputs(text, stderr); });
+            MemoryManager_Realloc(calloc(1, 48), 64, __FILE__, __LINE__, true);
+        },
+        "Why are we reallocing a block that we didn't alloc\\?!");
+}
+
+TEST_F(MemoryManagerTest, ReportStatsCallbackAndQuiet) {
+    struct Seen {
+        std::vector<std::pair<std::string, int64_t>> figures;
+        const char* trueFor;
+    };
+    const MemoryStatsCallback record = [](void* context, const char* name, int64_t value) {
+        auto* seen = static_cast<Seen*>(context);
+        seen->figures.emplace_back(name, value);
+        return strcmp(name, seen->trueFor) == 0;
+    };
+    for (const char* trueFor : {"peakUsage", "totalUsed", "free"}) {
+        ConsoleCapture capture;
+        Seen seen{{}, trueFor};
+        int64_t total = 0, free = 0, peak = 0;
+        Debug_GetMemoryUsage(&total, &free, &peak);
+        const bool result = MemoryManager_ReportStats(record, &seen, true);
+        EXPECT_EQ(capture.text, "");
+        // Only the non-zero figures come, in this order; the last call's answer is the result.
+        std::vector<std::string> expected;
+        if (total) expected.push_back("totalUsed");
+        if (free) expected.push_back("free");
+        if (peak) expected.push_back("peakUsage");
+        ASSERT_EQ(seen.figures.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(seen.figures[i].first, expected[i]);
+            EXPECT_GT(seen.figures[i].second, 0) << expected[i];
+        }
+        EXPECT_EQ(result, !expected.empty() && expected.back() == trueFor);
+        EXPECT_GE(peak, total);
+    }
+
+    MemoryManager_Free(Alloc(8));  // a pool in use: every figure is non-zero
+    ConsoleCapture capture;
+    EXPECT_FALSE(MemoryManager_ReportStats(nullptr, nullptr, false));
+    EXPECT_THAT(capture.text, ::testing::MatchesRegex("Total memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
+                                                      "Free memory = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
+                                                      "Peak memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"));
+    long long decimal = 0;
+    unsigned long long hex = 0;
+    double megabytes = 0;
+    ASSERT_EQ(sscanf(capture.text.c_str(), "Total memory used = %lld (0x%llx) bytes %lfMB", &decimal, &hex, &megabytes), 3);
+    EXPECT_EQ(static_cast<unsigned long long>(decimal), hex);
+    EXPECT_NEAR(megabytes, static_cast<double>(decimal) / (1024.0 * 1024.0), 0.006);
+}
+
+TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {
+    void* warm = ValueCellPool().Alloc(true);  // the pool's first chunk
+    const int64_t cellBytes = ValueCellPool_Bytes();
+    int64_t freeBefore = 0, freeAfter = 0, cellFree = 0;
+    Debug_GetMemoryUsage(nullptr, &freeBefore, nullptr);
+    void* cell = ValueCellPool().Alloc(true);
+    EXPECT_EQ(ValueCellPool_Bytes(), cellBytes - 16);
+    Debug_GetMemoryUsage(nullptr, &freeAfter, nullptr);
+    EXPECT_EQ(freeAfter, freeBefore - 16);
+    MemoryManager_LastFreeAmounts(nullptr, &cellFree);
+    EXPECT_EQ(cellFree, cellBytes - 16);
+    EXPECT_TRUE(ValueCellPool().Free(cell));
+    EXPECT_TRUE(ValueCellPool().Free(warm));
+    EXPECT_EQ(ValueCellPool_Bytes(), cellBytes + 16);
+}
+
+// Fresh buckets stay reachable for the life of the process, as their chunks are never returned.
+template <class Bucket>
+Bucket& FreshBucket() {
+    static auto* keep = new std::vector<void*>;
+    auto* bucket = new Bucket;
+    keep->push_back(bucket);
+    return *bucket;
+}
+
+template <class Bucket>
+void ExpectFreshChunkOrder(uint32_t itemSize, int32_t itemsPerChunk) {
+    Bucket& bucket = FreshBucket<Bucket>();
+    EXPECT_EQ(bucket.ItemSize(), itemSize);
+    EXPECT_EQ(bucket.FreeCount(), 0);
+    auto* first = static_cast<unsigned char*>(bucket.Alloc(false));
+    auto* second = static_cast<unsigned char*>(bucket.Alloc(false));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first - second, static_cast<ptrdiff_t>(itemSize));  // highest address first
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % itemSize, 0u);
+    EXPECT_EQ(bucket.FreeCount(), itemsPerChunk - 2);
+    EXPECT_EQ(second[8], 0x78);  // past the free-list link, a fresh item holds the chunk fill
+    EXPECT_EQ(second[itemSize - 1], 0x78);
+
+    EXPECT_TRUE(bucket.Free(first));
+    EXPECT_EQ(bucket.FreeCount(), itemsPerChunk - 1);
+    auto* reused = static_cast<unsigned char*>(bucket.Alloc(true));
+    EXPECT_EQ(reused, first);
+    EXPECT_TRUE(AllZero(reused, itemSize));
+
+    // An unregistered bucket refuses items outside its chunks and changes nothing.
+    unsigned char foreign[16];
+    EXPECT_FALSE(bucket.Free(foreign));
+    void* otherPools = ValueCellPool().Alloc(false);
+    EXPECT_FALSE(bucket.Free(otherPools));
+    ValueCellPool().Free(otherPools);
+    EXPECT_EQ(bucket.FreeCount(), itemsPerChunk - 2);
+    EXPECT_TRUE(bucket.ValidateFreeList());
+    EXPECT_TRUE(bucket.Free(first));
+    EXPECT_TRUE(bucket.Free(second));
+}
+
+TEST(MemoryBucket, FreshChunkHandsOutHighestAddressFirst) {
+    ExpectFreshChunkOrder<ValueCellBucket>(16, 65535);
+    ExpectFreshChunkOrder<VMStackBucket>(32768, 31);
+}
+
+TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 20000;
+    constexpr uint64_t kSizes[] = {8, 24, 100, 512, 700, 16384, 20000};
+    std::atomic<int> failures{0};
+
+    auto worker = [&](uint32_t thread) {
+        struct Live {
+            unsigned char* p;
+            uint64_t size;
+            uint64_t stamp;
+        };
+        std::vector<Live> live;
+        uint32_t rng = 2463534242u + thread;
+        uint64_t counter = 0;
+        auto next = [&] { return rng ^= rng << 13, rng ^= rng >> 17, rng ^= rng << 5; };
+        auto stampOk = [](const Live& b) {
+            uint64_t head, tail;
+            memcpy(&head, b.p, 8);
+            memcpy(&tail, b.p + b.size - 8, 8);
+            return head == b.stamp && tail == b.stamp;
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            const uint32_t r = next();
+            if (live.size() < 48 && (r & 1)) {
+                Live b{nullptr, kSizes[(r >> 1) % std::size(kSizes)], (uint64_t{thread} << 32) | ++counter};
+                b.p = Alloc(b.size);
+                if (!b.p || !AllZero(b.p, 8) || !AllZero(b.p + b.size - 8, 8)) ++failures;
+                memcpy(b.p, &b.stamp, 8);
+                memcpy(b.p + b.size - 8, &b.stamp, 8);
+                live.push_back(b);
+            } else if (!live.empty()) {
+                Live& b = live[(r >> 1) % live.size()];
+                if (!stampOk(b)) ++failures;
+                if (r & 2) {  // grow or shrink in place of a free
+                    const uint64_t size = kSizes[(r >> 2) % std::size(kSizes)];
+                    b.p = Realloc(b.p, size);
+                    b.size = size;
+                    memcpy(b.p, &b.stamp, 8);
+                    memcpy(b.p + b.size - 8, &b.stamp, 8);
+                    continue;
+                }
+                MemoryManager_Free(b.p);
+                b = live.back();
+                live.pop_back();
+            }
+        }
+        for (const Live& b : live) {
+            if (!stampOk(b)) ++failures;
+            MemoryManager_Free(b.p);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < kThreads; ++t) threads.emplace_back(worker, t);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(MemoryManager_ValidatePools());
+}
+
+#if defined(SKARROW_REPLACE_NEW)
+TEST_F(MemoryManagerTest, OperatorNewGoesThroughTheManager) {
+    // new(0) is a distinct non-null pointer each time, although the manager gives null for 0 bytes.
+    void* a = ::operator new(0);
+    void* b = ::operator new(0);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(MemoryManager_PoolItemSize(a), 8u);
+    ::operator delete(a);
+    ::operator delete(b, size_t{0});
+
+    for (int round = 0; round < 2; ++round) {  // zero-filled, even from a dirty item
+        auto* bytes = static_cast<unsigned char*>(::operator new[](40));
+        EXPECT_EQ(MemoryManager_PoolItemSize(bytes), 64u);
+        EXPECT_TRUE(AllZero(bytes, 40));
+        memset(bytes, 0xEE, 40);
+        ::operator delete[](bytes);
+    }
+    auto* guarded = static_cast<unsigned char*>(::operator new(600, std::nothrow));
+    EXPECT_TRUE(MemoryManager_IsOwnBlock(guarded));
+    ::operator delete(guarded, std::nothrow);
+
+    for (size_t alignment : {64u, 256u}) {
+        auto* p = static_cast<unsigned char*>(::operator new[](3000, std::align_val_t{alignment}));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
+        EXPECT_TRUE(AllZero(p, 3000));
+        EXPECT_TRUE(MemoryManager_IsOwnBlock(p));
+        ::operator delete[](p, std::align_val_t{alignment});
+    }
+
+    ScriptedHeap heap(777777 + 32, nullptr);
+    auto plainNew = [] { return ::operator new(777777); };
+    g_ErrorsSuppressed = true;
+    EXPECT_THROW(plainNew(), std::bad_alloc);
+    EXPECT_EQ(::operator new(777777, std::nothrow), nullptr);
+    g_ErrorsSuppressed = false;
+    g_ErrorOccurred = false;
+    EXPECT_THROW(plainNew(), RuntimeErrorException);  // the failure report raises the script error
+    EXPECT_EQ(::operator new(777777, std::nothrow), nullptr);
+}
+#endif
+
+}  // namespace
