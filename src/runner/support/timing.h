@@ -10,7 +10,7 @@
 
 void Timing_Init();
 int64_t Timing_Time();
-// The raw counter value read by Timing_Init (0 before it runs); part of randomize's clock seed.
+// The raw counter value read by Timing_Init (0 before it runs); randomize mixes it into its clock seed.
 int64_t Timing_StartCount();
 
 // Waits `microseconds` (capped at 3,000,000; nothing for 0 or less). Without spin the whole time
