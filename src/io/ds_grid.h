@@ -14,7 +14,9 @@ class CDS_Grid;
 
 class CDS_GridProxy : public BRObjectBase {
 public:
-    explicit CDS_GridProxy(CDS_Grid* grid) : grid_(grid) {}
+    explicit CDS_GridProxy(CDS_Grid* grid) : BRObjectBase(0, VALUE_UNSET), grid_(grid) {
+        m_objectKind = OBJECT_KIND_CONTAINER;
+    }
     CDS_Grid* Grid() const { return grid_; }
 
 private:
