@@ -10,10 +10,12 @@ bool g_ArrayCopyOnWrite = true;
 int64_t g_CurrentArrayOwner = 0;
 
 namespace {
-// Every wrapper stays reachable from here until the collector takes over their lifetime.
+// Every wrapper stays reachable from here until the collector takes over their lifetime. Never
+// destroyed, so the arrays stay reachable through exit (the leak checker runs after static
+// destructors).
 std::vector<GCArrayThing*>& LiveWrappers() {
-    static std::vector<GCArrayThing*> wrappers;
-    return wrappers;
+    static auto* wrappers = new std::vector<GCArrayThing*>;
+    return *wrappers;
 }
 }  // namespace
 
