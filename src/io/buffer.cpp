@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/support/half_float.h"
 #include "runtime/memory_manager.h"
 #include "runtime/string_record.h"
 
@@ -138,46 +139,6 @@ const char* ValueToText(const RValue* v) {
     }
 }
 
-// Half precision, round to nearest even. Replaced by the runtime's FloatToHalf / HalfToFloat.
-uint16_t LocalFloatToHalf(double value) {
-    float f = static_cast<float>(value);
-    uint32_t x;
-    memcpy(&x, &f, sizeof x);
-    uint32_t sign = (x >> 16) & 0x8000u;
-    uint32_t e = (x >> 23) & 0xFFu;
-    uint32_t m = x & 0x7FFFFFu;
-    if (e == 0xFF) return static_cast<uint16_t>(sign | (m ? 0x7E00u : 0x7C00u));
-    int32_t he = static_cast<int32_t>(e) - 127 + 15;
-    if (he >= 31) return static_cast<uint16_t>(sign | 0x7C00u);
-    if (he <= 0) {
-        if (he < -10) return static_cast<uint16_t>(sign);
-        m |= 0x800000u;
-        uint32_t shift = static_cast<uint32_t>(14 - he);
-        uint32_t hm = m >> shift;
-        uint32_t rest = m & ((1u << shift) - 1);
-        uint32_t half = 1u << (shift - 1);
-        if (rest > half || (rest == half && (hm & 1))) ++hm; // may carry into the smallest normal
-        return static_cast<uint16_t>(sign | hm);
-    }
-    uint32_t h = sign | (static_cast<uint32_t>(he) << 10) | (m >> 13);
-    uint32_t rest = m & 0x1FFFu;
-    if (rest > 0x1000u || (rest == 0x1000u && (h & 1))) ++h; // a carry moves on into the exponent
-    return static_cast<uint16_t>(h);
-}
-
-double LocalHalfToFloat(uint16_t h) {
-    uint32_t e = (h >> 10) & 0x1Fu;
-    uint32_t m = h & 0x3FFu;
-    double value;
-    if (e == 0)
-        value = std::ldexp(static_cast<double>(m), -24);
-    else if (e == 31)
-        value = m ? NAN : INFINITY;
-    else
-        value = std::ldexp(static_cast<double>(m | 0x400u), static_cast<int>(e) - 25);
-    return (h & 0x8000u) ? -value : value;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 void StoreLE(uint8_t* out, uint64_t bits, int count) {
@@ -211,7 +172,7 @@ bool EncodeValue(int type, const RValue* value, EncodedValue* out) {
         bits = static_cast<uint32_t>(ValueToInt32(value));
         break;
     case BUFFER_F16:
-        bits = LocalFloatToHalf(ValueToReal(value));
+        bits = FloatToHalf(ValueToReal(value));
         break;
     case BUFFER_F32: {
         float f = static_cast<float>(ValueToReal(value));
@@ -269,7 +230,12 @@ void DecodeValue(int type, const uint8_t* bytes, RValue* result) {
         RValue_InitInt32(result, static_cast<int32_t>(bits));
         break;
     case BUFFER_F16:
-        RValue_InitReal(result, LocalHalfToFloat(static_cast<uint16_t>(bits)));
+        {
+            uint32_t single = HalfToFloat(static_cast<uint16_t>(bits));
+            float f;
+            memcpy(&f, &single, sizeof f);
+            RValue_InitReal(result, f);
+        }
         break;
     case BUFFER_F32: {
         uint32_t b = static_cast<uint32_t>(bits);

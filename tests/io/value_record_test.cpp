@@ -95,7 +95,10 @@ void RoundTrip(const RValue& value, RValue* back) {
     EXPECT_EQ(buffer.position, end);
 }
 
-class BRObjectStandIn : public BRObjectBase {};
+class BRObjectStandIn : public BRObjectBase {
+public:
+    BRObjectStandIn() : BRObjectBase(0, VALUE_UNSET) {}
+};
 
 } // namespace
 
