@@ -1,5 +1,6 @@
 #include "runtime/text_form.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -176,9 +177,17 @@ int Real_ToText(double value, char* buffer) {
     // Only values inside the int64 range may be truncated; 2^63 and above print with decimals.
     if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
         long long whole = static_cast<long long>(value);
-        if (static_cast<double>(whole) == value) return snprintf(buffer, REAL_TEXT_SIZE, "%lld", whole);
+        // std::to_chars prints exactly what "%lld" and "%.2f" print, without the format parsing.
+        if (static_cast<double>(whole) == value)
+        {
+            char* end = std::to_chars(buffer, buffer + REAL_TEXT_SIZE - 1, whole).ptr;
+            *end = '\0';
+            return static_cast<int>(end - buffer);
+        }
     }
-    return snprintf(buffer, REAL_TEXT_SIZE, "%.2f", value);
+    char* end = std::to_chars(buffer, buffer + REAL_TEXT_SIZE - 1, value, std::chars_format::fixed, 2).ptr;
+    *end = '\0';
+    return static_cast<int>(end - buffer);
 }
 
 void RValue_AppendText(char** position, char** start, size_t* capacity, const RValue* value) {
