@@ -8,6 +8,7 @@
 #include "builtins/asset_names.h"
 #include "runner/console.h"
 #include "runtime/array.h"
+#include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
@@ -269,33 +270,8 @@ char* RValue_TextForm(const RValue* value) {
 
 // --- string repetition ---------------------------------------------------------------------------------
 
-namespace {
-
-// The repeat count: the int32 conversion of the number kinds that reach the `*=` string case
-// (numbers and bools truncated toward zero, outside the 32-bit range -2147483648; integer kinds
-// and refs by their low 32 bits).
-int32_t RepeatCount(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
-    case VALUE_REAL:
-    case VALUE_BOOL: {
-        double d = std::trunc(v->val);
-        if (!(d >= -2147483648.0 && d <= 2147483647.0)) return INT32_MIN;
-        return static_cast<int32_t>(d);
-    }
-    case VALUE_PTR:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_REF:
-        return static_cast<int32_t>(static_cast<uint32_t>(v->v64 & 0xFFFFFFFF));
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
-
 void String_Repeat(RValue* target, const RValue* str) {
-    int32_t count = RepeatCount(target);
+    int32_t count = RValue_ToInt32(target);
     const char* text = EmptyText();
     size_t length = 0;
     if ((str->kind & KIND_MASK) == VALUE_STRING && str->pString && str->pString->text) {
