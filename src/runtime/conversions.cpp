@@ -1,12 +1,12 @@
 #include "runtime/conversions.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <cstring>
 
 #include "runtime/array.h"
+#include "runner/support/crc32.h"
 #include "runtime/error_report.h"
 #include "runtime/number_parse.h"
 #include "runtime/object_base.h"
@@ -14,28 +14,6 @@
 #include "world/instance.h"
 
 namespace {
-
-// CRC-32 of the hash keys: reflected polynomial 0xEDB88320, start 0xFFFFFFFF, no final inversion.
-// TODO(support): use the runner's shared Crc32 once it is in place.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t TextCrc(const char* text) {
-    uint32_t crc = 0xFFFFFFFFu;
-    if (!text) return crc;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    }
-    return crc;
-}
 
 int32_t Low32(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->v64)); }
 
@@ -264,7 +242,7 @@ intptr_t RValue_ToPtr(const RValue* v) {
 uint64_t RValue_ToHash(const RValue* v) {
     switch (v->kind & KIND_MASK) {
     case VALUE_STRING:
-        return v->pString ? TextCrc(v->pString->text) : 0;
+        return v->pString ? Crc32String(v->pString->text) : 0;
     case VALUE_UNDEFINED:
         return 1;
     case VALUE_INT32:
@@ -282,7 +260,7 @@ uint32_t RValue_ToHash32(const RValue* v) {
     case VALUE_REAL:
         return static_cast<uint32_t>(Real_TruncToInt32(v->val));
     case VALUE_STRING:
-        return v->pString ? TextCrc(v->pString->text) : 0;
+        return v->pString ? Crc32String(v->pString->text) : 0;
     case VALUE_ARRAY:
         return v->pArray ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v->pArray->items)) : 0;
     case VALUE_UNDEFINED:
