@@ -116,12 +116,18 @@ void AppendArray(char** position, char** start, size_t* capacity, RValueArray* a
         return;
     }
     NestedScope nested(array);
-    if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;  // as a read by index does
     AppendText(position, start, capacity, "[ ");
-    // Length and storage are read again for every element: an element's toString may change them.
-    for (int32_t i = 0; i < array->length && array->items; ++i) {
+    // Each element is read as a script read by index does (an accessor property through its
+    // getter) into a copy of its own, and the length is read again for every element: a getter or
+    // an element's toString may change the array.
+    RValue arrayValue;
+    arrayValue.pArray = array;
+    arrayValue.flags = 0;
+    arrayValue.kind = VALUE_ARRAY;
+    for (int32_t i = 0; i < array->length; ++i) {
         if (i > 0) AppendText(position, start, capacity, ",");
-        RValue element = array->items[i];
+        ScopedRValue element;
+        Array_IndexValue(&element, &arrayValue, nullptr, i, false, false);
         RValue_AppendText(position, start, capacity, &element);
     }
     AppendText(position, start, capacity, " ]");

@@ -1,0 +1,489 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/array.h"
+#include "runtime/collector.h"
+#include "runtime/error_report.h"
+#include "runtime/object_base.h"
+#include "runtime/property_object.h"
+#include "runtime/string_record.h"
+#include "runtime/text_form.h"
+#include "runtime/memory_manager.h"
+
+namespace {
+
+void ResetArrayState() {
+    g_ArrayCopyOnWrite = true;
+    g_CurrentArrayOwner = 0;
+    g_ErrorsSuppressed = false;
+    g_ErrorOccurred = false;
+    g_PendingElementContainer = nullptr;
+    g_CurrentVariableOwner = nullptr;
+    ArrayIndexFailure_Clear();
+}
+
+class ArrayTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetArrayState(); }
+    void TearDown() override { ResetArrayState(); }
+};
+
+RValue Real(double d) {
+    RValue v{};
+    RValue_InitReal(&v, d);
+    return v;
+}
+
+// Makes v (holding nothing) an array value of the given numbers with the given owner stamp.
+void MakeNumbers(RValue* v, std::initializer_list<double> numbers, int64_t owner = 0) {
+    v->pArray = Array_Create();
+    v->kind = VALUE_ARRAY;
+    Array_SetLength(v->pArray, static_cast<int32_t>(numbers.size()));
+    int i = 0;
+    for (double n : numbers) RValue_InitReal(&v->pArray->items[i++], n);
+    v->pArray->ownerStamp = owner;
+}
+
+std::vector<double> Numbers(const RValueArray* array) {
+    std::vector<double> numbers;
+    for (int32_t i = 0; i < array->length; ++i) numbers.push_back(array->items[i].val);
+    return numbers;
+}
+
+// The message of the runtime error `f` raises, or "" when it raises none.
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RuntimeErrorException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+std::string TextOf(const RValue& v) {
+    char* text = RValue_TextForm(&v);
+    std::string result = text;
+    MemMgr_Free(text);
+    return result;
+}
+
+BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) {
+    auto* object = new BRObjectBase(0, VALUE_UNSET);
+    object->m_objectKind = kind;
+    Collected_KeepAlive(object);
+    return object;
+}
+
+enum class WritePath { ElementForWrite, SetElement, SetElementDirect, IndexValueWrite };
+
+// Writes the number 99 at index through one of the write paths.
+void WriteAt(WritePath path, RValue* target, int32_t index, bool grow = true) {
+    RValue value = Real(99);
+    switch (path) {
+    case WritePath::ElementForWrite: {
+        RValue* element = RValue_ArrayElementForWrite(target, index);
+        EXPECT_EQ(GCContainerStack_Top(), RValueArray_Wrapper(target->pArray));
+        if (element) RValue_AssignReal(element, 99);
+        GCContainerStack_Pop();
+        return;
+    }
+    case WritePath::SetElement: Array_SetElement(target, &value, nullptr, index); return;
+    case WritePath::SetElementDirect: Array_SetElementDirect(target, &value, nullptr, index); return;
+    case WritePath::IndexValueWrite: {
+        ScopedRValue reference;
+        if (Array_IndexValue(&reference, target, nullptr, index, true, grow)) {
+            RValue* element = static_cast<RValue*>(reference.ptr);
+            RValue_AssignReal(element, 99);
+        }
+        return;
+    }
+    }
+}
+
+// --- property objects used by the tests ----------------------------------------------------------
+
+struct AccessorCall {
+    int calls = 0;
+    BRObjectBase* self = nullptr;
+    BRObjectBase* other = nullptr;
+    int32_t argumentCount = 0;
+    int64_t index = 0;
+    double value = 0;
+};
+AccessorCall g_Get, g_Set;
+
+void Getter42(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t count, RValue* arguments) {
+    g_Get = {g_Get.calls + 1, self, other, count, arguments[0].v64, 0};
+    RValue_AssignReal(&result, 42);
+}
+
+void RecordingSetter(RValue&, BRObjectBase* self, BRObjectBase* other, int32_t count, RValue* arguments) {
+    g_Set = {g_Set.calls + 1, self, other, count, arguments[1].v64, arguments[0].val};
+}
+
+}  // namespace
+
+TEST_F(ArrayTest, GrowthByPathAndFlag) {
+    struct Case {
+        const char* name;
+        WritePath path;
+        int32_t initialLength;  // elements 1, 2, 3 ...; capacity equal to it
+        bool growByHalf;
+        int32_t index;
+        int32_t length, capacity;
+    };
+    const Case cases[] = {
+        {"empty array, write 5", WritePath::ElementForWrite, 0, false, 5, 6, 6},
+        {"capacity 8, by half", WritePath::ElementForWrite, 8, true, 10, 11, 12},
+        {"capacity 8, exact", WritePath::ElementForWrite, 8, false, 10, 11, 11},
+        {"half is not enough", WritePath::ElementForWrite, 8, true, 20, 21, 21},
+        {"inside the length", WritePath::ElementForWrite, 8, true, 3, 8, 8},
+        {"set, empty array, write 5", WritePath::SetElement, 0, false, 5, 6, 6},
+        {"set, by half", WritePath::SetElement, 8, true, 10, 11, 12},
+        {"set, exact", WritePath::SetElement, 8, false, 10, 11, 11},
+        {"direct, by half", WritePath::SetElementDirect, 8, true, 10, 11, 12},
+        {"runtime index grows exactly", WritePath::IndexValueWrite, 8, true, 10, 11, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRValue v;
+        MakeNumbers(&v, {});
+        Array_SetLength(v.pArray, c.initialLength);
+        for (int32_t i = 0; i < c.initialLength; ++i) RValue_InitReal(&v.pArray->items[i], i + 1);
+        if (c.growByHalf) v.pArray->flags |= ARRAY_FLAG_GROW_BY_HALF;
+
+        WriteAt(c.path, &v, c.index);
+
+        RValueArray* array = v.pArray;
+        EXPECT_EQ(array->length, c.length);
+        EXPECT_EQ(array->capacity, c.capacity);
+        for (int32_t i = 0; i < array->length; ++i) {
+            const RValue& element = array->items[i];
+            double expected = i == c.index ? 99 : i < c.initialLength ? i + 1 : 0;
+            EXPECT_EQ(element.kind, VALUE_REAL) << "element " << i;
+            EXPECT_EQ(element.val, expected) << "element " << i;
+        }
+        // Slots past the length are zero too, so later growth inside the capacity reads 0.
+        for (int32_t i = array->length; i < array->capacity; ++i) EXPECT_EQ(array->items[i].v64, 0);
+    }
+}
+
+TEST_F(ArrayTest, CopyOnWriteByOwner) {
+    struct Case {
+        const char* name;
+        WritePath path;
+        int64_t arrayOwner, currentOwner;
+        int holders;
+        bool copyOnWrite;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"foreign owner, shared", WritePath::ElementForWrite, 1, 2, 2, true, true},
+        {"the owner itself", WritePath::ElementForWrite, 1, 1, 2, true, false},
+        {"foreign owner, sole holder", WritePath::ElementForWrite, 1, 2, 1, true, false},
+        {"copy-on-write off", WritePath::ElementForWrite, 1, 2, 2, false, false},
+        {"set, foreign owner, shared", WritePath::SetElement, 1, 2, 2, true, true},
+        {"set, the owner itself", WritePath::SetElement, 1, 1, 2, true, false},
+        {"set, copy-on-write off", WritePath::SetElement, 1, 2, 2, false, false},
+        {"direct never copies", WritePath::SetElementDirect, 1, 2, 2, true, false},
+        {"runtime index, foreign owner", WritePath::IndexValueWrite, 1, 2, 2, true, true},
+        {"runtime index, the owner itself", WritePath::IndexValueWrite, 1, 1, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetArrayState();
+        g_ArrayCopyOnWrite = c.copyOnWrite;
+        ScopedRValue first, second;
+        MakeNumbers(&first, {1, 2, 3}, c.arrayOwner);
+        RValueArray* original = first.pArray;
+        RValue* written = &first;
+        if (c.holders == 2) {
+            RValue_CopyInit(&second, &first);
+            written = &second;
+        }
+        EXPECT_EQ(original->refCount, c.copyOnWrite ? c.holders : 0);  // not counted while off
+
+        g_CurrentArrayOwner = c.currentOwner;
+        WriteAt(c.path, written, 1, false);
+
+        if (c.copies) {
+            ASSERT_NE(written->pArray, original);
+            EXPECT_EQ(Numbers(original), (std::vector<double>{1, 2, 3}));
+            EXPECT_EQ(Numbers(written->pArray), (std::vector<double>{1, 99, 3}));
+            EXPECT_EQ(written->pArray->ownerStamp, c.currentOwner);
+            EXPECT_EQ(written->pArray->refCount, 1);
+            EXPECT_EQ(original->refCount, c.holders - 1);
+        } else {
+            EXPECT_EQ(written->pArray, original);
+            EXPECT_EQ(Numbers(original), (std::vector<double>{1, 99, 3}));
+        }
+    }
+}
+
+// Growing a shared array through a foreign owner must not lengthen the array the other holder sees.
+TEST_F(ArrayTest, RuntimeIndexCopiesASharedArrayBeforeGrowingIt) {
+    ScopedRValue first, second;
+    MakeNumbers(&first, {1, 2, 3}, 1);
+    RValue_CopyInit(&second, &first);
+    RValueArray* original = first.pArray;
+    g_CurrentArrayOwner = 2;
+
+    ScopedRValue reference;
+    ASSERT_TRUE(Array_IndexValue(&reference, &second, nullptr, 5, true, true));
+
+    EXPECT_EQ(original->length, 3);
+    EXPECT_EQ(original->capacity, 3);
+    EXPECT_EQ(Numbers(original), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(original->refCount, 1);
+    ASSERT_NE(second.pArray, original);
+    EXPECT_EQ(second.pArray->length, 6);
+    EXPECT_EQ(reference.ptr, &second.pArray->items[5]);
+}
+
+TEST_F(ArrayTest, ElementReferenceForWriting) {
+    ScopedRValue v, reference;
+    MakeNumbers(&v, {1, 2});
+    ASSERT_TRUE(Array_IndexValue(&reference, &v, nullptr, 0, true, false));
+    EXPECT_EQ(reference.kind, VALUE_PTR);
+    EXPECT_EQ(reference.flags, 0xCAFEBABEu);
+    EXPECT_EQ(reference.ptr, &v.pArray->items[0]);
+    EXPECT_EQ(v.pArray->items[0].kind, VALUE_ARRAY);  // ready to be indexed again
+    EXPECT_EQ(g_PendingElementContainer, RValueArray_Wrapper(v.pArray));
+
+    ScopedRValue read;
+    ASSERT_TRUE(Array_IndexValue(&read, &v, nullptr, 1, false, false));
+    EXPECT_EQ(read.val, 2);
+    EXPECT_EQ(g_PendingElementContainer, nullptr);
+}
+
+TEST_F(ArrayTest, IndexOutsideTheArrayRecordsTheFailure) {
+    struct Case {
+        const char* name;
+        int32_t index;
+        bool write, grow;
+    };
+    const Case cases[] = {
+        {"read -1", -1, false, false},
+        {"read the length", 3, false, false},
+        {"write -1", -1, true, true},
+        {"write past the end without growth", 7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrayIndexFailure_Clear();
+        ScopedRValue v, out;
+        MakeNumbers(&v, {1, 2, 3});
+        RValue_SetString(&out, "old");  // released, not leaked
+        EXPECT_FALSE(Array_IndexValue(&out, &v, nullptr, c.index, c.write, c.grow));
+        EXPECT_EQ(out.kind, VALUE_REAL);
+        EXPECT_EQ(out.val, 0);
+        EXPECT_TRUE(g_ArrayIndexFailure.failed);
+        EXPECT_EQ(g_ArrayIndexFailure.index, c.index);
+        EXPECT_EQ(g_ArrayIndexFailure.index2, 0);
+        EXPECT_EQ(g_ArrayIndexFailure.length, 3);
+        EXPECT_EQ(g_ArrayIndexFailure.length2, -1);
+        EXPECT_EQ(v.pArray->length, 3);
+    }
+
+    ScopedRValue v;
+    MakeNumbers(&v, {1, 2, 3});
+    RValue value = Real(5);
+    ArrayIndexFailure_Clear();
+    Array_SetElement(&v, &value, nullptr, -1);
+    EXPECT_TRUE(g_ArrayIndexFailure.failed);
+    EXPECT_EQ(Numbers(v.pArray), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Array_ElementForWrite(&v, -1), nullptr);  // the compiled write is dropped
+
+    EXPECT_EQ(ErrorOf([] { ArrayIndexFailure_Report(); }), "Variable Index [-1] out of range [3]");
+    EXPECT_FALSE(g_ArrayIndexFailure.failed);
+    EXPECT_EQ(ErrorOf([] { ArrayIndexFailure_Report(); }), "");
+
+    ScopedRValue noRecord, out;
+    noRecord.kind = VALUE_ARRAY;
+    EXPECT_FALSE(Array_IndexValue(&out, &noRecord, nullptr, 0, false, false));
+    EXPECT_EQ(g_ArrayIndexFailure.length, 0);
+}
+
+TEST_F(ArrayTest, ErrorTexts) {
+    ScopedRValue numbers, scalar, unset, immutable;
+    MakeNumbers(&numbers, {1, 2, 3});
+    RValue_InitReal(&scalar, 4);
+    RValue_InitUnset(&unset);
+    MakeNumbers(&immutable, {1, 2, 3});
+    immutable.pArray->flags |= ARRAY_FLAG_IMMUTABLE;
+    RValue value = Real(9);
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"compiled read past the end", [&] { RValue_ArrayElement(&numbers, 5); },
+         "index out of bounds request 5 maximum size is 3"},
+        {"compiled read of a non-array", [&] { RValue_ArrayElement(&scalar, 0); },
+         "trying to index variable that is not an array"},
+        {"runtime read of a non-array",
+         [&] {
+             ScopedRValue out;
+             Array_IndexValue(&out, &scalar, nullptr, 0, false, false);
+         },
+         "trying to index a variable which is not an array"},
+        {"unset argument", [&] { Array_ElementIfPresent(&unset, 0); }, "ARRAY argument is unset"},
+        {"immutable, compiled write", [&] { Array_ElementForWrite(&immutable, 1); },
+         "Unable to write to immutable array"},
+        {"immutable, set", [&] { Array_SetElement(&immutable, &value, nullptr, 5); },
+         "Unable to write to immutable array"},
+        {"immutable, direct", [&] { Array_SetElementDirect(&immutable, &value, nullptr, 1); },
+         "Unable to write to immutable array"},
+        {"immutable, runtime write",
+         [&] {
+             ScopedRValue out;
+             Array_IndexValue(&out, &immutable, nullptr, 1, true, true);
+         },
+         "Unable to write to immutable array"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.run), c.text) << c.name;
+    EXPECT_EQ(Numbers(immutable.pArray), (std::vector<double>{1, 2, 3}));
+
+    // With errors suppressed the reads give what compiled code expects and nothing is written.
+    g_ErrorsSuppressed = true;
+    EXPECT_EQ(RValue_ArrayElement(&scalar, 0), &scalar);
+    EXPECT_EQ(RValue_ArrayElement(&numbers, 3), nullptr);
+    EXPECT_EQ(Array_ElementIfPresent(&scalar, 0), nullptr);
+    EXPECT_EQ(Array_ElementIfPresent(&numbers, 3), nullptr);
+    EXPECT_EQ(Array_ElementForWrite(&immutable, 1), nullptr);
+    EXPECT_TRUE(g_ErrorOccurred);
+}
+
+// The stored value is an element of the array whose storage the store moves.
+TEST_F(ArrayTest, StoringAnElementOfTheSameArrayWhileItGrows) {
+    for (auto store : {Array_SetElement, Array_SetElementDirect}) {
+        ScopedRValue v;
+        MakeNumbers(&v, {0, 0, 0, 0});
+        RValue_SetString(&v.pArray->items[3], "three");
+        RefCountedString* record = v.pArray->items[3].pString;
+        store(&v, &v.pArray->items[3], nullptr, 10);
+        EXPECT_EQ(v.pArray->length, 11);
+        EXPECT_STREQ(RValue_GetCString(&v.pArray->items[10]), "three");
+        EXPECT_EQ(record->count, 2);
+    }
+
+    // A scalar target stored into itself keeps its old value as the element.
+    ScopedRValue scalar;
+    RValue_SetString(&scalar, "x");
+    Array_SetElement(&scalar, &scalar, nullptr, 2);
+    ASSERT_EQ(scalar.kind, VALUE_ARRAY);
+    EXPECT_EQ(scalar.pArray->length, 3);
+    EXPECT_STREQ(RValue_GetCString(&scalar.pArray->items[2]), "x");
+}
+
+TEST_F(ArrayTest, CopyForOwner) {
+    ScopedRValue v;
+    MakeNumbers(&v, {0, 2, 3, 4});
+    RValue_SetString(&v.pArray->items[0], "a");
+    RValueArray* source = v.pArray;
+
+    struct Case {
+        int32_t start, count;
+        std::vector<double> numbers;
+    };
+    const Case cases[] = {
+        {1, 2, {2, 3}},
+        {2, ARRAY_COPY_WHOLE, {3, 4}},  // clamped to the source's elements
+        {3, 9, {4}},
+    };
+    for (const Case& c : cases) {
+        RValueArray* copy = Array_CopyForOwner(source, 7, c.start, c.count);
+        ++source->refCount;  // give back the count the copy took over
+        EXPECT_EQ(Numbers(copy), c.numbers);
+        EXPECT_EQ(copy->capacity, copy->length);
+        EXPECT_EQ(copy->ownerStamp, 7);
+        EXPECT_EQ(copy->refCount, 1);
+    }
+
+    RValueArray* whole = Array_CopyForOwner(source, 7, 0, ARRAY_COPY_WHOLE);
+    EXPECT_EQ(source->refCount, 0);
+    ++source->refCount;
+    EXPECT_EQ(whole->length, 4);
+    EXPECT_EQ(whole->items[0].pString, source->items[0].pString);
+    EXPECT_EQ(source->items[0].pString->count, 2);  // the reference is taken
+    RValue_Release(&whole->items[0]);
+    EXPECT_EQ(Array_CopyForOwner(nullptr, 7, 0, ARRAY_COPY_WHOLE), nullptr);
+}
+
+TEST_F(ArrayTest, PropertyObjectsReadAndWriteThroughTheirAccessors) {
+    g_Get = {};
+    g_Set = {};
+    BRObjectBase* target = NewObject();
+    BRObjectBase* property = PropertyObject_Create(target, Getter42, RecordingSetter);
+    EXPECT_EQ(property->m_objectKind, OBJECT_KIND_PROPERTY);
+    EXPECT_STREQ(property->m_className, "Property");
+
+    ScopedRValue v;
+    MakeNumbers(&v, {1, 0});
+    RValue_InitObject(&v.pArray->items[1], property);
+
+    EXPECT_EQ(TextOf(v), "[ 1,42 ]");
+    EXPECT_EQ(g_Get.calls, 1);
+    EXPECT_EQ(g_Get.self, target);
+    EXPECT_EQ(g_Get.other, target);
+    EXPECT_EQ(g_Get.argumentCount, 1);
+    EXPECT_EQ(g_Get.index, 1);
+
+    RValue seven = Real(7);
+    Array_SetElement(&v, &seven, nullptr, 1);
+    EXPECT_EQ(g_Set.calls, 1);
+    EXPECT_EQ(g_Set.self, target);
+    EXPECT_EQ(g_Set.argumentCount, 1);
+    EXPECT_EQ(g_Set.value, 7);
+    EXPECT_EQ(g_Set.index, 1);
+    EXPECT_TRUE(RValue_IsPropertyObject(&v.pArray->items[1]));  // the element keeps the property
+
+    // A whole-value read of a variable holding the property gives the getter's result.
+    ScopedRValue variable, out;
+    RValue_InitObject(&variable, property);
+    ASSERT_TRUE(Array_IndexValue(&out, &variable, nullptr, ARRAY_INDEX_WHOLE, false, false));
+    EXPECT_EQ(out.val, 42);
+    EXPECT_EQ(g_Get.index, ARRAY_INDEX_WHOLE);
+
+    // Without a target the access's self is called; a prototype target is never called.
+    BRObjectBase* self = NewObject();
+    RValue_InitObject(&variable, PropertyObject_Create(nullptr, Getter42, RecordingSetter));
+    RValue_ReadAccessor(&out, &variable, self, 3);
+    EXPECT_EQ(g_Get.self, self);
+    int calls = g_Get.calls;
+    RValue_InitObject(&variable, PropertyObject_Create(NewObject(OBJECT_KIND_PROTOTYPE), Getter42, RecordingSetter));
+    RValue_ReadAccessor(&out, &variable, self, 3);
+    EXPECT_EQ(g_Get.calls, calls);
+    EXPECT_EQ(out.kind, VALUE_UNDEFINED);
+}
+
+TEST_F(ArrayTest, PropertyObjectErrors) {
+    struct Case {
+        const char* name;
+        bool target, getter, setter, write;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no getter", true, false, true, false, "Unable to get property"},
+        {"no setter", true, true, false, true, "Unable to set property"},
+        {"read without target or self", false, true, true, false, "Dynamically bound property called with NULL self"},
+        {"write without target or self", false, true, true, true, "Dynamically bound property called with NULL self"},
+    };
+    for (const Case& c : cases) {
+        BRObjectBase* property = PropertyObject_Create(c.target ? NewObject() : nullptr, c.getter ? Getter42 : nullptr,
+                                                       c.setter ? RecordingSetter : nullptr);
+        ScopedRValue holder, out;
+        RValue_InitObject(&holder, property);
+        RValue value = Real(1);
+        std::string text = ErrorOf([&] {
+            if (c.write) RValue_AssignWithAccessor(&holder, &value, nullptr, 0);
+            else RValue_ReadAccessor(&out, &holder, nullptr, 0);
+        });
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
