@@ -8,6 +8,10 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # window, input events and clipboard
+  libsdl2-dev
+  # a virtual display to try the window on by hand (xvfb-run)
+  xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,13 @@
+// The SDL2 window backend. Only the files of this folder include SDL.
+#pragma once
+
+#include "platform/window/window.h"
+
+#include <string>
+
+// Creates an SDL window (with OpenGL support, for the renderer); null with the reason in *error.
+PlatformWindow* SdlWindow_Create(const WindowCreateParams& params, std::string* error);
+// Whether SDL's video can start here (tried once per process, then remembered).
+bool SdlVideo_Probe(std::string* error);
+// The primary display's desktop size; false when SDL's video cannot start.
+bool SdlVideo_ScreenSize(int* width, int* height);
