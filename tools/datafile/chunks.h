@@ -1,0 +1,53 @@
+// The chunk writers and the order the file holds them in. Internal to the writer.
+//
+// Each writer appends one chunk's data (after its tag and size, which Build writes) at the
+// current end of the file, so positions it takes from the ByteWriter are file offsets.
+#pragma once
+
+#include "build_context.h"
+
+namespace datafile {
+
+void WriteGen8(BuildContext& ctx); // gen8.cpp
+void WriteOptn(BuildContext& ctx); // optn.cpp
+void WriteScpt(BuildContext& ctx); // scpt.cpp
+void WriteGlob(BuildContext& ctx); // code_lists.cpp
+void WriteTxen(BuildContext& ctx); // code_lists.cpp
+void WriteTmln(BuildContext& ctx); // tmln.cpp
+void WriteObjt(BuildContext& ctx); // objt.cpp
+void WriteRoom(BuildContext& ctx); // room.cpp
+void WriteCode(BuildContext& ctx); // code.cpp
+void WriteVari(BuildContext& ctx); // vari.cpp
+void WriteFunc(BuildContext& ctx); // func.cpp
+void WriteStrg(BuildContext& ctx); // strg.cpp
+void WriteTxtr(BuildContext& ctx); // txtr.cpp
+
+bool HasBytecode(const GameData& game);
+
+// The chunks in file order: X(tag, writer, present). The order is the runner's dispatch order;
+// where it matters:
+// - GEN8 first: the header pass takes the format version from it before it reads VARI.
+// - SCPT before FUNC: function names resolve against the script table.
+// - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
+// - STRG after every chunk that refers to a text; nothing after it refers to one.
+// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
+// and PATH before SCPT; SHDR and FONT before TMLN; DAFL and TPAG before CODE; EMBI, TGIN, ACRV,
+// SEQN, TAGS, FEDS, PSEM, PSYS, UILR and FEAT after TXTR (which must follow TPAG).
+// clang-format off
+#define DATAFILE_CHUNKS(X)                                                      \
+    X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
+    X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
+    X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
+    X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
+    X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
+    X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
+    X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \
+    X(CODE, WriteCode, HasBytecode)                                             \
+    X(VARI, WriteVari, [](const GameData& g) { return !g.variables.empty(); })  \
+    X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
+    X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
+    X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })
+// clang-format on
+
+} // namespace datafile

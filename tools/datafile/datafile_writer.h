@@ -1,0 +1,76 @@
+// DataFileWriter: builds a game data file in memory, chunk by chunk, in the layouts the runner
+// reads.
+//
+//     datafile::DataFileWriter w;
+//     w.SetCompiledFunctions({"txl_Script_scr_hello", "txl_Object_obj_player_Create_0"});
+//     w.Gen8().projectName = "Hello";
+//     w.AddScript("scr_hello");
+//     w.AddObject("obj_player").On(datafile::kEventCreate, 0, "txl_Object_obj_player_Create_0");
+//     w.AddRoom("rm_start").Instance(64, 64, "obj_player");
+//     std::vector<uint8_t> bytes = w.Build();
+//
+// The code table is the one list of compiled functions (compiled_list.h): code index i is row i,
+// and every code reference names a row. Chunks are written in the order of chunk_order.h; the
+// string table comes near the end, so string references are patched once it is laid out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiled_list.h"
+#include "game_data.h"
+
+namespace datafile {
+
+class DataFileWriter {
+public:
+    Gen8Header& Gen8() { return game_.gen8; }
+    GameOptions& Options() { return game_.options; }
+    GameData& Data() { return game_; }
+    const GameData& Data() const { return game_; }
+
+    // The code table. SetCompiledFunctions replaces it by the compiled-function list (rows
+    // without byte code); AddCode appends a row, with byte code for data files run as byte code.
+    // Both return nothing but keep row i = code index i.
+    void SetCompiledFunctions(const CompiledNames& names);
+    int32_t AddCode(std::string name, std::optional<Bytecode> bytecode = std::nullopt);
+
+    // A script named `name` whose compiled name is "txl_Script_" + name; its code is the row of
+    // that compiled name unless `code` says otherwise. Returns the script index.
+    int32_t AddScript(std::string name, CodeRef code = {});
+    // An empty script slot (offset 0 in the table).
+    int32_t AddScriptGap();
+
+    void AddGlobalInit(CodeRef code) { game_.globalInit.push_back(std::move(code)); }
+    void AddGameEnd(CodeRef code) { game_.gameEnd.push_back(std::move(code)); }
+
+    // Table entries; the references stay valid while more are added. Gaps leave empty slots.
+    TimelineDef& AddTimeline(std::string name);
+    ObjectDef& AddObject(std::string name);
+    RoomDef& AddRoom(std::string name);
+    void AddTimelineGap() { game_.timelines.emplace_back(); }
+    void AddObjectGap() { game_.objects.emplace_back(); }
+    void AddRoomGap() { game_.rooms.emplace_back(); }
+    int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
+    int32_t RoomIndex(std::string_view name) const;
+
+    VariableDef& AddVariable(std::string name, int32_t kind = -1);
+    FunctionDef& AddFunction(std::string name);
+    int32_t AddTexture(TextureDef texture);
+
+    // Index of `text` in the string table (the operand of a string push), added when new.
+    int32_t StringIndex(std::string_view text);
+
+    // The file. Build() stops the program with a message when the game does not resolve (an
+    // unknown code or object name...): that is a fault of the calling test. TryBuild reports it.
+    std::vector<uint8_t> Build() const;
+    bool TryBuild(std::vector<uint8_t>& out, std::string& error) const;
+
+private:
+    GameData game_;
+};
+
+} // namespace datafile
