@@ -1,5 +1,5 @@
 // skarrow: the Torvex runner linked with the game.
-#include "runner/banner.h"
+#include "runner/command_line.h"
 
 int main(int argc, char** argv) {
     Runner_PrintBanner();
