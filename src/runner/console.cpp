@@ -35,6 +35,7 @@ void Console_SetStartupOutput(bool on) {
 
 void Console_Emit(unsigned char fileSelector, const char* text) {
     if (!text) return;
+    // (A remote debugger link would queue the text first; this program never opens one.)
     if (g_OutputHook) g_OutputHook(text);
     if (g_OutputDebugString) platform::DebugOutput_Write(text);
     AppendToFile(fileSelector == 0 ? g_OutputFileName : g_DebugOutputFileName, text);

@@ -22,7 +22,7 @@ void ClearText(char** place) {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Console_SetOutputHook([](const char*) {});  // keep the banners out of the test log
+        testing::internal::CaptureStdout();  // every parse prints the banner
         savedSleepMargin_ = g_SleepMargin;
         Reset();
     }
@@ -30,7 +30,7 @@ protected:
         Reset();
         Runner_ParseCommandLine("skarrow");
         g_SleepMargin = savedSleepMargin_;
-        Console_SetOutputHook(nullptr);
+        testing::internal::GetCapturedStdout();
     }
     static void Reset() {
         for (char** text : {&g_DataFilePath, &g_OutputFileName, &g_DebugOutputFileName, &g_ProfileDumpFile,
