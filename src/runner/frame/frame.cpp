@@ -233,6 +233,7 @@ void Frame_ResetClocks(int64_t now) {
     c.framesThisSecond = 0;
     c.fpsShown = 0;
     c.lastFrameEnd = now;
+    c.measuredFrames = 0;
 }
 
 void Frame_SetTimingMethod(int32_t method) {
