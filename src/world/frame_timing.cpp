@@ -27,7 +27,11 @@ void Timing_SetFPS(double fps) {
 void FrameTiming_Advance(int64_t now) {
     FrameTiming& t = g_FrameTiming;
     int64_t next = now;
-    if (t.fps > 0 && t.active) next = t.lastTime + static_cast<int64_t>(1000000.0 / t.fps);
+    if (t.fps > 0 && t.active) {
+        // A speed below one frame a year would overflow the step; it is held at that.
+        const double step = 1000000.0 / t.fps;
+        next = t.lastTime + (step < 3.2e13 ? static_cast<int64_t>(step) : static_cast<int64_t>(3.2e13));
+    }
     const int64_t delta = next - t.lastTime;
     if (!t.paused) t.accumulated += delta;
     t.lastInterval = delta;

@@ -50,6 +50,12 @@ FrameClocks g_Clocks;
 int32_t g_TimingMethod = TIMING_METHOD_DEFAULT;
 bool g_TestNoWait = false;
 
+// (integer) of a speed: a game speed too large for 32 bits (or not a number) must not wrap.
+int32_t WholeFps(double fps) {
+    if (!(fps > 0)) return 0;
+    return fps >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(fps);
+}
+
 bool RoomChangePending() { return g_RoomChangeCode != ROOM_CHANGE_NONE; }
 
 // The game window is the active one (a frame without a window has none to lose).
@@ -64,7 +70,7 @@ void TimingWait(const FrameWaitPlan& plan) {
     if (g_pJobManager) wait = g_pJobManager->RunMainThreadJobs(wait);
     if (wait > 0) wait = Runner_FreeDeadObjects(wait);
     SpriteCache_Trim();
-    Timing_Sleep(g_TestNoWait ? 0 : wait, true);
+    Timing_Sleep(wait, true);
     FrameTiming_End();
 }
 
@@ -120,7 +126,7 @@ int32_t FrameBody() {
     c.stepFps = 60;
     c.stepSpeedSet = false;
     if (g_FrameTiming.active) {
-        c.stepFps = static_cast<int32_t>(Timing_GetFPS());
+        c.stepFps = WholeFps(Timing_GetFPS());
         c.stepSpeedSet = true;
     }
 
@@ -161,7 +167,7 @@ int32_t FrameBody() {
     if (Runner_CheckRoomChange()) return kEndedFps;
     Debug_Poll();
     MeasureInterval();
-    return static_cast<int32_t>(Timing_GetFPS());
+    return WholeFps(Timing_GetFPS());
 }
 
 }  // namespace
