@@ -5,9 +5,11 @@
 
 #include "runner/console.h"
 #include "runtime/memory_manager.h"
+#include "world/frame_timing.h"
 
 const char* g_GameProjectName = "";
 uint32_t g_GameOptionFlags = 0;
+const char* g_GameDisplayName = nullptr;
 
 namespace {
 uint8_t* g_FileImage = nullptr;
@@ -79,4 +81,8 @@ bool LoadGameData() {
     g_pStartupConsole->Output("LoadGameData()\n");
     return g_FileImage != nullptr;
 }
-bool PrepareGame() { return true; }
+bool PrepareGame() {
+    // The header's game speed joins here with the header; until then a game runs at 60.
+    Timing_SetFPS(60);
+    return true;
+}
