@@ -1,7 +1,6 @@
 #include "runtime/array.h"
 
 #include <cstring>
-#include <vector>
 
 #include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
@@ -9,23 +8,14 @@
 bool g_ArrayCopyOnWrite = true;
 int64_t g_CurrentArrayOwner = 0;
 
-namespace {
-// Every wrapper stays reachable from here until the collector takes over their lifetime.
-std::vector<GCArrayThing*>& LiveWrappers() {
-    static std::vector<GCArrayThing*> wrappers;
-    return wrappers;
-}
-}  // namespace
-
-
 RValueArray* Array_Create() {
     auto* array = static_cast<RValueArray*>(MemMgr_Alloc(sizeof(RValueArray)));
+    // The wrapper takes a slot in the object table: the collector owns the array from here.
     array->wrapper = new GCArrayThing(array);
     if (g_ArrayCopyOnWrite) {
         array->refCount = 1;
         array->ownerStamp = 0;
     }
-    LiveWrappers().push_back(array->wrapper);
     return array;
 }
 
