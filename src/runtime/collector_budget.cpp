@@ -9,7 +9,7 @@
 
 void GC_SetFrameTiming(bool active, double framesPerSecond, int64_t frameStartMicros, int64_t previousWorkMicros) {
     g_GC.frameTimingActive = active;
-    g_GC.framesPerSecond = framesPerSecond;
+    g_GC.framesPerSecond.store(framesPerSecond, std::memory_order_relaxed);
     g_GC.frameStart = frameStartMicros;
     g_GC.previousWorkTime = previousWorkMicros;
 }
@@ -19,8 +19,9 @@ int64_t GC_StepBudget(int64_t nowMicros) {
     const int64_t target = s.targetFrameTime;
     if (target >= 0) return std::max<int64_t>(target, 1);
     int64_t budget = -target;
-    if (g_GC.frameTimingActive && g_GC.framesPerSecond > 0.0) {
-        int64_t left = static_cast<int64_t>(1000000.0 / g_GC.framesPerSecond) - (nowMicros - g_GC.frameStart) - s.budgetMargin;
+    const double fps = g_GC.framesPerSecond.load(std::memory_order_relaxed);
+    if (g_GC.frameTimingActive && fps > 0.0) {
+        int64_t left = static_cast<int64_t>(1000000.0 / fps) - (nowMicros - g_GC.frameStart) - s.budgetMargin;
         if (g_GC.previousWorkTime > 0) {
             const int64_t after = g_GC.previousWorkTime - g_GC.stepStartInFrame - g_GC.stepDuration;
             if (after > 0) left -= after;

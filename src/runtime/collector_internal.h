@@ -134,7 +134,7 @@ struct GCState {
     double minimumWork = 0.0;
     int32_t previousLiveCount = 0;
     bool frameTimingActive = false;
-    double framesPerSecond = 60.0;
+    std::atomic<double> framesPerSecond{60.0};  // also read by the collector thread
     int64_t frameStart = 0;
     int64_t previousWorkTime = 0;
     int64_t stepStartInFrame = 0;  // start of the previous step within its frame

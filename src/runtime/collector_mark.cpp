@@ -66,7 +66,8 @@ void GC_SizeMarkBitmap(bool clearAll) {
     const int32_t words = g_ObjectSlotTable.bitmapWords;
     if (words > g_GC.markBitmapWords) {
         g_GC.markBitmap = static_cast<uint32_t*>(
-            MemMgr_Realloc(g_GC.markBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));  // new words zero
+            MemMgr_Realloc(g_GC.markBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        std::fill(g_GC.markBitmap + g_GC.markBitmapWords, g_GC.markBitmap + words, 0u);
         g_GC.markBitmapWords = words;
     }
     if (clearAll && g_GC.markBitmap) {

@@ -56,7 +56,7 @@ int GC_ThreadProc(void*) {
         const bool pending = WorkPending();
         int64_t deadline = start;
         if (previousStart >= 0) {
-            double fps = g_GC.framesPerSecond;
+            double fps = g_GC.framesPerSecond.load(std::memory_order_relaxed);
             if (fps < 2.0) fps = 1.0;
             const int64_t period = static_cast<int64_t>(1000000.0 / fps);
             int64_t wait = pending ? start - previousStart : period;

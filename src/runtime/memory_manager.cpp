@@ -24,6 +24,7 @@
 #include "runner/console.h"
 #include "runtime/error_report.h"
 #include "runtime/memory_bucket.h"
+#include "runtime/variable_map.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -341,7 +342,10 @@ uint64_t ReallocSourceSize(const void* p) {
 
 ValueCellBucket& ValueCellPool() { return g_ValueCells; }
 VMStackBucket& VMStackPool() { return g_VMStacks; }
-int64_t ValueCellPool_Bytes() { return int64_t{g_ValueCells.FreeCount()} * g_ValueCells.ItemSize(); }
+// The main free list of value cells (runtime/variable_map.h) stands in front of the pool.
+int64_t ValueCellPool_Bytes() {
+    return (int64_t{g_ValueCells.FreeCount()} + ValueCell_FreeListCount()) * g_ValueCells.ItemSize();
+}
 
 bool MemoryManager_ValidatePools() {
     for (CBucketBase* pool : g_RegisteredPools) pool->ValidateFreeList();

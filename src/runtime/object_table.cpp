@@ -17,11 +17,14 @@ const char kAllocOffThread[] =
     "data structure (i.e. a ds_map) on a thread";
 const char kCopyOffThread[] = "You are copying a struct/array to another struct/array or a data structure on a thread";
 
+// Growth is cleared here: a reallocated pool item copies its whole old item, so the memory
+// manager's clear covers only what lies beyond the old item size.
 void GrowTable(ObjectSlotTable& t) {
     const int32_t oldCapacity = t.capacity;
     const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
     t.slots = static_cast<BRObjectBase**>(
         MemMgr_Realloc(t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity)));
+    memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
     if (t.runCount == t.runCapacity) {
         t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
         t.runs = static_cast<ObjectSlotRun*>(MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
@@ -30,6 +33,7 @@ void GrowTable(ObjectSlotTable& t) {
     const int32_t words = (newCapacity + 31) / 32;
     if (words != t.bitmapWords) {
         t.bitmap = static_cast<uint32_t*>(MemMgr_Realloc(t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        memset(t.bitmap + t.bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - t.bitmapWords));
         t.bitmapWords = words;
     }
     t.capacity = newCapacity;

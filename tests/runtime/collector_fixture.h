@@ -7,6 +7,7 @@
 
 #include "runner/runner_state.h"
 #include "runtime/collector.h"
+#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 
@@ -20,6 +21,7 @@ protected:
     }
 
     static void Clean() {
+        MemoryManager_Init();  // the runner allocates from the pools
         GC_StopThread();
         GC_SetEnabled(true);
         GC_SetCollectAllowed(true);
