@@ -12,6 +12,7 @@
 #include "world/instance_list.h"
 
 constinit GCState g_GC;
+std::exception_ptr g_GCDisposeError;
 
 int64_t GC_Now() {
     if (Timing_StartCount() == 0) Timing_Init();
@@ -137,6 +138,7 @@ void GC_Collect(int32_t generation) {
     g_GC.statsValid = false;
     if (!g_GC.enabled) return;
     if (!g_GC.collectAllowed && !g_GC.forceRequested) return;
+    if (g_GC.collecting) return;
     GC_EnsureGenerations();
     if (g_GC.stress && generation < 0) {
         g_GC.forceRequested = false;
@@ -169,12 +171,21 @@ void GC_Collect(int32_t generation) {
         }
     }
 
+    struct Guard {
+        Guard() { g_GC.collecting = true; }
+        ~Guard() { g_GC.collecting = false; }
+    } guard;
     GC_Step(g, forced);
 
     if (g_GC.state == GC_STATE_MARKING) return;
     g_GC.lastGeneration = g;
     ChooseNextGeneration(g);
     ++g_GC.gcFrame;
+    if (g_GCDisposeError) {
+        std::exception_ptr error = g_GCDisposeError;
+        g_GCDisposeError = nullptr;
+        std::rethrow_exception(error);
+    }
 }
 
 void GC_RequestCollect() {

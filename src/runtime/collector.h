@@ -102,6 +102,7 @@ bool GC_IsThreadEnabled();
 void GC_SetTargetFrameTime(int64_t micros); // gc_target_frame_time
 int64_t GC_GetTargetFrameTime();            // gc_get_target_frame_time
 void GC_SetHeadless(bool headless);         // -headless: GC_FullCollect does nothing
+// Off by default: raises the chosen generation above the oldest dropped object's.
 void GC_SetDroppedHintEnabled(bool enabled);
 
 struct GCStats {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 
 #include "runtime/collector.h"
 #include "runtime/object_base.h"
@@ -99,9 +100,10 @@ struct GCState {
     bool threadRequested = true;
     bool forceRequested = false;
     bool headless = false;
-    bool droppedHintEnabled = true;
+    bool droppedHintEnabled = false;  // GC_SetDroppedHintEnabled
     bool stress = false;
     bool statsValid = false;
+    bool collecting = false;  // inside GC_Collect: a dispose method cannot start another step
 
     uint32_t cycle = 1;
     int32_t allocationGeneration = 0;
@@ -152,6 +154,8 @@ struct GCState {
     GCSettings settings;
 };
 extern GCState g_GC;
+// The first script error a dispose method raised in the current step, rethrown by GC_Collect.
+extern std::exception_ptr g_GCDisposeError;
 
 // Records ready: remembered sets allocated, ranges empty.
 void GC_EnsureGenerations();
@@ -179,7 +183,7 @@ void GC_BeginCycle(int32_t generation);
 // Processes the mark stack; false when the deadline stopped it (never when forced).
 bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed);
 void GC_ForgetQueued(BRObjectBase* object);
-// Sweep: candidates, dispose, sweep, promotion, statistics. Returns objects freed.
+// The end of a cycle: candidates, dispose methods, sweep, hand-over, promotion, statistics.
 void GC_FinishCycle(int32_t generation, bool forced, int64_t stepStart);
 
 // Thread side (collector_thread.cpp).

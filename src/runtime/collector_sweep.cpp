@@ -212,8 +212,7 @@ void RecordStatistics(int32_t g, int32_t freed, int64_t stepStart) {
 void GC_FinishCycle(int32_t g, bool forced, int64_t stepStart) {
     int32_t firstCandidateSlot;
     int32_t markedMet = GatherCandidates(&firstCandidateSlot);
-    std::exception_ptr error;
-    if (RunDisposeMethods(g, &error)) markedMet = GatherCandidates(&firstCandidateSlot);
+    if (RunDisposeMethods(g, &g_GCDisposeError)) markedMet = GatherCandidates(&firstCandidateSlot);
 
     const int32_t freed = Sweep(g, forced);
     if (GC_ThreadActive() && !forced) {
@@ -224,5 +223,4 @@ void GC_FinishCycle(int32_t g, bool forced, int64_t stepStart) {
     if (g >= 2) MoveRememberedSets(g);
     CompactAndPromote(g, markedMet, firstCandidateSlot);
     RecordStatistics(g, freed, stepStart);
-    if (error) std::rethrow_exception(error);
 }

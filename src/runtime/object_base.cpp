@@ -77,7 +77,10 @@ GCObjectContainer* g_GlobalContainer = nullptr;
 // --- construction and destruction ---------------------------------------------------------------
 
 BRObjectBase::BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind)
-    : m_slotCount(slotCount), m_largestSlotCount(slotCount), m_defaultVariableKind(defaultVariableKind) {}
+    : m_slotCount(slotCount),
+      m_largestSlotCount(slotCount),
+      m_creationCycle(g_GC.cycle),
+      m_defaultVariableKind(defaultVariableKind) {}
 
 BRObjectBase::~BRObjectBase() {
     if (m_variables) {

@@ -126,7 +126,8 @@ void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
     object->m_slot = ObjectSlotTable_Add(object);
     object->m_generation = g_GC.allocationGeneration;
     object->m_creationCycle = g_GC.cycle;
-    if (g_GC.enabled) GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
+    // Noted even while the collector is off, so the object is found once it is switched on.
+    GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
 }
 
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
@@ -147,6 +148,9 @@ BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKin
 }
 
 void BRObjectBase_Release(BRObjectBase* object, bool reuse) {
+    // Released outside a sweep, the object may still be in the collector's records.
+    if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID)) GC_RemoveFromRememberedSets(object);
+    if (object->m_flags & OBJFLAG_ON_MARK_STACK) GC_ForgetQueued(object);
     if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
         if (object->m_slot >= 0) ObjectSlotTable_Release(object->m_slot);
         object->m_slot = -1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "collector_fixture.h"
@@ -17,6 +19,8 @@
 namespace {
 
 int32_t Id(const char* name) { return Variable_IdForName(name); }
+
+const RValue kUndefinedValue = {{0.0}, 0, VALUE_UNDEFINED};
 
 // A chain of n structs hanging from the global object container; returns its head (and its tail).
 BRObjectBase* ReachableChain(int n, BRObjectBase** tail = nullptr) {
@@ -145,10 +149,16 @@ RValue& CountDispose(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t,
     return result;
 }
 
-BRObjectBase* NewDisposable() {
+RValue& ThrowingDispose(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    ++g_DisposeCalls;
+    ReportRuntimeErrorText("dispose failed");
+    return result;
+}
+
+BRObjectBase* NewDisposable(CompiledScriptFunction dispose = CountDispose) {
     BRObjectBase* object = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
     ScopedRValue method;
-    Method_Create(&method, CountDispose, nullptr);
+    Method_Create(&method, dispose, nullptr);
     object->AddValueByName("@@Dispose@@", &method, 0);
     return object;
 }
@@ -193,6 +203,20 @@ TEST_F(CollectorTest, ADisposeMethodThatResurrectsItsObjectKeepsIt) {
     GC_Collect(4);
     EXPECT_EQ(g_DisposeCalls, 2);
     EXPECT_FALSE(Alive(probe));
+}
+
+TEST_F(CollectorTest, ADisposeErrorReachesTheCallerOnceTheCycleIsComplete) {
+    Runner_SetRunning(true);
+    g_DisposeCalls = 0;
+    NewDisposable(ThrowingDispose);
+    NewDisposable(CountDispose);
+    CWeakRef* garbage = Watch(NewStruct());
+    EXPECT_THROW(GC_Collect(0), RuntimeErrorException);
+    EXPECT_EQ(g_DisposeCalls, 2);
+    EXPECT_FALSE(Alive(garbage));
+    EXPECT_EQ(GC_CollectionState(), 0);
+    GC_Collect(0);  // both disposed objects go now, without further calls
+    EXPECT_EQ(g_DisposeCalls, 2);
 }
 
 // A game that drops a disposable object every frame must not grow without bound.
@@ -361,6 +385,88 @@ TEST_F(CollectorTest, SmallCollectionsChooseGenerationZeroAndStatsReport) {
     GC_Collect(-1);
     GC_GetStats(&stats);
     EXPECT_EQ(stats.objectsTouched, 0);  // nothing ran
+}
+
+// A seeded mutator over many frames: objects are made, linked, moved between holders of every
+// generation and dropped while the collector marks in small steps and the thread frees. After every
+// step the heap check passes and every object the model says is reachable is still in the object
+// table carrying its own tag.
+TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
+    for (bool thread : {false, true}) {
+        if (thread) GC_StartThread();
+        GC_SetTargetFrameTime(20);
+        uint32_t seed = 12345;
+        auto random = [&](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        const int32_t tag = Id("tag");
+        const int32_t slotIds[4] = {Id("s0"), Id("s1"), Id("s2"), Id("s3")};
+        std::unordered_map<BRObjectBase*, std::vector<BRObjectBase*>> children;  // the model
+        std::unordered_map<BRObjectBase*, double> tags;
+        std::vector<BRObjectBase*> roots;
+        double nextTag = 1;
+        auto make = [&] {
+            BRObjectBase* o = NewStruct();
+            o->AddReal(tag, nextTag, 0);
+            tags[o] = nextTag++;
+            children[o].assign(4, nullptr);
+            return o;
+        };
+        for (int g = 0; g < 5; ++g) {
+            GC_SetAllocationGeneration(g);
+            BRObjectBase* root = make();
+            GlobalObjectContainer_Add(root);
+            roots.push_back(root);
+        }
+        GC_SetAllocationGeneration(0);
+        ReachableChain(20000);  // ballast: marking spreads over several steps
+        std::vector<BRObjectBase*> reachable = roots;
+        int markingFrames = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            for (int op = 0; op < 200; ++op) {
+                BRObjectBase* holder = reachable[random(static_cast<uint32_t>(reachable.size()))];
+                const uint32_t slot = random(4);
+                BRObjectBase* stored = nullptr;
+                switch (random(3)) {
+                case 0: stored = make(); break;
+                case 1: stored = reachable[random(static_cast<uint32_t>(reachable.size()))]; break;
+                default: break;  // drop
+                }
+                if (stored) holder->AddObject(slotIds[slot], stored, 0);
+                else holder->AddValue(slotIds[slot], &kUndefinedValue, 0);
+                children[holder][slot] = stored;
+            }
+            if (frame % 50 == 49) GC_Collect(static_cast<int32_t>(random(5)));
+            else GC_Collect(-1);
+            if (GC_CollectionState() == 1) ++markingFrames;
+            // The model's reachable set.
+            std::unordered_set<BRObjectBase*> seen(roots.begin(), roots.end());
+            reachable.assign(roots.begin(), roots.end());
+            for (size_t i = 0; i < reachable.size(); ++i) {
+                for (BRObjectBase* c : children[reachable[i]]) {
+                    if (c && seen.insert(c).second) reachable.push_back(c);
+                }
+            }
+            for (BRObjectBase* o : reachable) {
+                ASSERT_GE(o->m_slot, 0) << "frame " << frame;
+                ASSERT_EQ(g_ObjectSlotTable.slots[o->m_slot], o) << "frame " << frame;
+                ASSERT_EQ(o->FindVar(tag)->val, tags[o]) << "frame " << frame;
+            }
+            for (auto it = children.begin(); it != children.end();) {
+                if (seen.count(it->first)) ++it;
+                else it = children.erase(it);
+            }
+            const char* message = nullptr;
+            if (frame % 10 == 0) {
+                ASSERT_TRUE(GC_CheckHeap(&message)) << "frame " << frame << ": " << message;
+            }
+        }
+        EXPECT_GT(markingFrames, 50);  // the cycles really spread over steps
+        for (BRObjectBase* root : roots) GlobalObjectContainer_Remove(root);
+        GC_StopThread();
+        GC_FullCollect();
+    }
 }
 
 TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
