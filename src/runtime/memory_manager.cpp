@@ -432,8 +432,13 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
     }
     auto* fresh = static_cast<char*>(MemoryManager_Alloc(size, file, line, false));
     if (!fresh) return nullptr;
-    if (clear && size > oldSize) memset(fresh + oldSize, 0, static_cast<size_t>(size - oldSize));
-    memcpy(fresh, p, static_cast<size_t>(std::min(oldSize, size)));
+    const uint64_t kept = std::min(oldSize, size);
+    if (clear) {
+        // Up to the end of a pool item: a later growth within the same item returns it unchanged.
+        const uint64_t capacity = ReallocSourceSize(fresh);
+        if (capacity > kept) memset(fresh + kept, 0, static_cast<size_t>(capacity - kept));
+    }
+    memcpy(fresh, p, static_cast<size_t>(kept));
     MemoryManager_FreeBlock(p, true);
     return fresh;
 }
