@@ -17,8 +17,8 @@ const char kAllocOffThread[] =
     "data structure (i.e. a ds_map) on a thread";
 const char kCopyOffThread[] = "You are copying a struct/array to another struct/array or a data structure on a thread";
 
-// Growth is cleared here: a reallocated pool item copies its whole old item, so the memory
-// manager's clear covers only what lies beyond the old item size.
+// New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
+// allocator's clear flag.
 void GrowTable(ObjectSlotTable& t) {
     const int32_t oldCapacity = t.capacity;
     const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
