@@ -14,16 +14,13 @@
 
 #include <cstdint>
 
+#include "runtime/function_types.h"
 #include "runtime/value.h"
 
 class BRObjectBase;
 class CInstance;
 struct RValueArray;
 
-// The signature of every built-in and compiled function. The caller sets the result to undefined
-// before the call. self and other are instances or structs (a struct is self inside its methods and
-// `with` blocks), so they are passed as collected objects; RequireInstanceContext narrows self.
-using BuiltinFunction = void (*)(RValue& result, BRObjectBase* self, BRObjectBase* other, int argc, RValue* args);
 
 // A row of the built-in table, 24 bytes. The name must stay first: error reports read it.
 struct BuiltinFunctionRecord {

@@ -1,7 +1,6 @@
 #include "runtime/array.h"
 
 #include <cstring>
-#include <vector>
 
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
@@ -15,12 +14,6 @@ uint32_t g_ElementReferenceStamp = 0xCAFEBABE;
 BRObjectBase* g_PendingElementContainer = nullptr;
 BRObjectBase* g_CurrentVariableOwner = nullptr;
 ArrayIndexFailure g_ArrayIndexFailure = {false, 0, 0, 0, -1};
-
-void Collected_KeepAlive(BRObjectBase* object) {
-    // Allocated once and never freed on purpose: it must outlive every static destructor.
-    static auto* held = new std::vector<BRObjectBase*>;
-    held->push_back(object);
-}
 
 // --- the last index failure --------------------------------------------------------------------------
 
@@ -152,7 +145,6 @@ RValueArray* Array_Create() {
         array->refCount = 1;
         array->ownerStamp = 0;
     }
-    Collected_KeepAlive(array->wrapper);
     return array;
 }
 

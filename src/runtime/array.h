@@ -104,6 +104,3 @@ void Array_SetElement(RValue* target, const RValue* value, BRObjectBase* self, i
 // built-ins): immutable check, growth, failure record for a negative index, element store.
 void Array_SetElementDirect(RValue* target, const RValue* value, BRObjectBase* self, int32_t index);
 
-// Keeps a collected object reachable until the collector owns the lifetime of wrappers and property
-// objects: the holder outlives static destructors, so leak checkers see them as reachable.
-void Collected_KeepAlive(BRObjectBase* object);

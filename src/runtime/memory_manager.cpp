@@ -24,6 +24,7 @@
 #include "runner/console.h"
 #include "runtime/error_report.h"
 #include "runtime/memory_bucket.h"
+#include "runtime/variable_map.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -341,7 +342,10 @@ uint64_t ReallocSourceSize(const void* p) {
 
 ValueCellBucket& ValueCellPool() { return g_ValueCells; }
 VMStackBucket& VMStackPool() { return g_VMStacks; }
-int64_t ValueCellPool_Bytes() { return int64_t{g_ValueCells.FreeCount()} * g_ValueCells.ItemSize(); }
+// The main free list of value cells (runtime/variable_map.h) stands in front of the pool.
+int64_t ValueCellPool_Bytes() {
+    return (int64_t{g_ValueCells.FreeCount()} + ValueCell_FreeListCount()) * g_ValueCells.ItemSize();
+}
 
 bool MemoryManager_ValidatePools() {
     for (CBucketBase* pool : g_RegisteredPools) pool->ValidateFreeList();
@@ -428,8 +432,13 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
     }
     auto* fresh = static_cast<char*>(MemoryManager_Alloc(size, file, line, false));
     if (!fresh) return nullptr;
-    if (clear && size > oldSize) memset(fresh + oldSize, 0, static_cast<size_t>(size - oldSize));
-    memcpy(fresh, p, static_cast<size_t>(std::min(oldSize, size)));
+    const uint64_t kept = std::min(oldSize, size);
+    if (clear) {
+        // Up to the end of a pool item: a later growth within the same item returns it unchanged.
+        const uint64_t capacity = ReallocSourceSize(fresh);
+        if (capacity > kept) memset(fresh + kept, 0, static_cast<size_t>(capacity - kept));
+    }
+    memcpy(fresh, p, static_cast<size_t>(kept));
     MemoryManager_FreeBlock(p, true);
     return fresh;
 }

@@ -1,33 +1,542 @@
 #include "runtime/object_base.h"
 
 #include "runtime/array.h"
+
+#include "runner/runner_state.h"
+#include "runtime/collector_internal.h"
+#include "runtime/error_report.h"
 #include "runtime/memory_manager.h"
+#include "runtime/object_table.h"
+#include "runtime/property_object.h"
+#include "runtime/script_ref.h"
+#include "runtime/variable_map.h"
+#include "runtime/variable_names.h"
+
+namespace {
+
+// Reads of property objects through GetVarRef land in these scratch values. Each is released when
+// its turn comes again, so a getter's string result is not leaked; a caller copies the value before
+// making this many further property reads.
+constexpr int kScratchValues = 64;
+RValue g_PropertyScratch[kScratchValues];
+int g_PropertyScratchNext = 0;
+bool g_PropertyScratchReady = false;
+
+RValue* PropertyScratch() {
+    if (!g_PropertyScratchReady) {
+        for (RValue& v : g_PropertyScratch) {
+            RValue_InitUndefined(&v);
+            v.flags = 0;
+        }
+        g_PropertyScratchReady = true;
+    }
+    RValue* v = &g_PropertyScratch[g_PropertyScratchNext];
+    g_PropertyScratchNext = (g_PropertyScratchNext + 1) % kScratchValues;
+    RValue_AssignUndefined(v);
+    return v;
+}
+
+inline VariableMap* EnsureMap(BRObjectBase* object) {
+    if (!object->m_variables) {
+        object->m_variables = new VariableMap();
+        object->m_reserved1 = 0;
+    }
+    return object->m_variables;
+}
+
+// The object's own cell, created with the default kind when absent; null when not extensible.
+inline RValue* AddCell(BRObjectBase* object, int32_t id) {
+    if (!(object->m_flags & OBJFLAG_EXTENSIBLE)) return nullptr;
+    return BRObjectBase_FindOrAddVar(object, id);
+}
+
+// Default property hooks of plain structs: own variables by name.
+void StructGetOwnProperty(BRObjectBase* object, RValue* out, const char* name) {
+    int32_t id = Variable_FindId(name);
+    RValue* cell = id < 0 ? nullptr : object->FindVar(id);
+    if (cell) RValue_Assign(out, cell);
+}
+void StructDeleteProperty(BRObjectBase* object, const char* name) {
+    int32_t id = Variable_FindId(name);
+    if (id < 0 || !object->m_variables) return;
+    if (RValue* cell = VariableMap_Remove(object->m_variables, id)) ValueCell_Release(cell);
+}
+void StructDefineOwnProperty(BRObjectBase* object, const char* name, RValue* value, int32_t flags) {
+    object->AddValueByName(name, value, static_cast<uint32_t>(flags));
+}
+
+RValue& StructToStringNative(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    // The struct text form belongs to the built-in prototypes; until then toString gives undefined.
+    RValue_AssignUndefined(&result);
+    return result;
+}
+
+BRObjectBase* g_StructPrototype = nullptr;
+GCObjectContainer* g_GlobalContainer = nullptr;
+
+}  // namespace
+
+// --- construction and destruction ---------------------------------------------------------------
 
 BRObjectBase::BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind)
-    : m_slotCount(slotCount), m_largestSlotCount(slotCount), m_defaultVariableKind(defaultVariableKind) {}
+    : m_slotCount(slotCount),
+      m_largestSlotCount(slotCount),
+      m_creationCycle(g_GC.cycle),
+      m_defaultVariableKind(defaultVariableKind) {}
 
-BRObjectBase::~BRObjectBase() = default;
-
-// Objects carry no variables yet.
-RValue* BRObjectBase::GetVarRef(int32_t) { return nullptr; }
-RValue* BRObjectBase::GetOwnVarRef(int32_t) { return nullptr; }
-bool BRObjectBase::Mark(uint32_t*, uint32_t) { return false; }
-bool BRObjectBase::MarkThisOnly(uint32_t*, uint32_t) { return false; }
-bool BRObjectBase::MarkChildren() { return true; }
-void BRObjectBase::Free(bool) { delete this; }
-void BRObjectBase::ThreadFree(bool, GCFreePool*) { delete this; }
-void BRObjectBase::DetachWeakRefs() {}
-BRObjectBase* BRObjectBase::GetDisposeMethod() { return nullptr; }
-
-bool Object_CallToString(BRObjectBase*, RValue*) { return false; }
-
-GCArrayThing::GCArrayThing(RValueArray* array) : BRObjectBase(0, VALUE_UNSET), m_array(array) {
-    m_objectKind = OBJECT_KIND_ARRAY;
-}
-
-GCArrayThing::~GCArrayThing() {
-    if (m_array) {
-        MemMgr_Free(m_array->items);
-        MemMgr_Free(m_array);
+BRObjectBase::~BRObjectBase() {
+    if (m_variables) {
+        VariableMap* map = m_variables;
+        for (int32_t i = 0; i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash > 0) ValueCell_Release(map->m_entries[i].cell);
+        }
+        delete map;
+        m_variables = nullptr;
+    }
+    MemMgr_Free(m_weakRefs);
+    m_weakRefs = nullptr;
+    m_weakRefCount = 0;
+    m_prototype = nullptr;
+    // Objects deleted outside the collector (instances freed by their room) leave its records too.
+    if (m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID)) GC_RemoveFromRememberedSets(this);
+    if (m_flags & OBJFLAG_ON_MARK_STACK) GC_ForgetQueued(this);
+    if (m_slot >= 0) {
+        ObjectSlotTable_Release(m_slot);
+        m_slot = -1;
     }
 }
+
+// --- variables ----------------------------------------------------------------------------------
+
+RValue* BRObjectBase::FindVar(int32_t id) const { return m_variables ? VariableMap_Find(m_variables, id) : nullptr; }
+
+RValue* BRObjectBase::GetVarRef(int32_t id) {
+    VariableMap* map = EnsureMap(this);
+    RValue* cell = VariableMap_Find(map, id);
+    for (BRObjectBase* p = m_prototype; !cell && p; p = p->m_prototype) cell = p->FindVar(id);
+    if (!cell) return VariableMap_AddCell(map, id, m_defaultVariableKind);
+    if (RValue_IsPropertyObject(cell)) {
+        RValue* scratch = PropertyScratch();
+        RValue_ReadAccessor(scratch, cell, this, ARRAY_INDEX_WHOLE);
+        return scratch;
+    }
+    return cell;
+}
+
+RValue* BRObjectBase::GetOwnVarRef(int32_t id) { return BRObjectBase_FindOrAddVar(this, id); }
+
+RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id) {
+    VariableMap* map = EnsureMap(object);
+    RValue* cell = VariableMap_Find(map, id);
+    return cell ? cell : VariableMap_AddCell(map, id, object->m_defaultVariableKind);
+}
+
+RValue* BRObjectBase_VarByName(BRObjectBase* object, const char* name) {
+    return BRObjectBase_FindOrAddVar(object, Variable_IdForName(name));
+}
+
+RValue* BRObjectBase_FindVarByName(BRObjectBase* object, const char* name) {
+    int32_t id = Variable_FindId(name);
+    return id < 0 ? nullptr : object->FindVar(id);
+}
+
+bool BRObjectBase_HasVarByName(BRObjectBase* object, const char* name) {
+    RValue* cell = BRObjectBase_FindVarByName(object, name);
+    return cell && (cell->kind & KIND_MASK) != VALUE_UNSET;
+}
+
+RValue* BRObjectBase_GetVarRef(BRObjectBase* object, int32_t id) { return object->GetVarRef(id); }
+RValue* BRObjectBase_GetOwnVarRef(BRObjectBase* object, int32_t id) { return object->GetOwnVarRef(id); }
+
+RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
+    if (RValue* own = object->FindVar(id)) return own;
+    for (BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
+        if (RValue* cell = p->FindVar(id)) {
+            if (RValue_IsPropertyObject(cell)) return cell;
+            break;
+        }
+    }
+    return BRObjectBase_FindOrAddVar(object, id);
+}
+
+void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
+    VariableMap* map = m_variables;
+    if (!map) return;
+    for (int32_t i = 0; i < map->m_capacity; ++i) {
+        VariableMapEntry& e = map->m_entries[i];
+        if (e.hash <= 0) continue;
+        if (pool) GCFreePool_ReleaseValue(pool, e.cell, true);
+        else ValueCell_Release(e.cell);
+        e = VariableMapEntry{nullptr, 0, 0};
+    }
+    map->m_count = 0;
+    if (!reuse || map->m_capacity != 8) {
+        delete map;
+        m_variables = nullptr;
+    }
+}
+
+// --- variable shortcuts -------------------------------------------------------------------------
+
+RValue* BRObjectBase::AddValue(int32_t id, const RValue* value, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    GCContainer_Push(this);
+    RValue_Assign(cell, value);
+    GCContainer_Pop(1);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddInt(int32_t id, int32_t value, uint32_t flags) { return AddReal(id, value, flags); }
+
+RValue* BRObjectBase::AddReal(int32_t id, double value, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_AssignReal(cell, value);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddObject(int32_t id, BRObjectBase* object, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_Release(cell);
+    RValue_InitObject(cell, object);
+    cell->flags = flags;
+    GC_WriteBarrier(this, object);
+    return cell;
+}
+
+RValue* BRObjectBase::AddString(int32_t id, const char* text, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_SetString(cell, text);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddInt64(int32_t id, int64_t value, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_AssignInt64(cell, value);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddBool(int32_t id, bool value, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_AssignBool(cell, value ? 1 : 0);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddRef(int32_t id, int64_t ref, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_Release(cell);
+    cell->v64 = ref;
+    cell->kind = VALUE_REF;
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddPtr(int32_t id, void* pointer, uint32_t flags) {
+    RValue* cell = AddCell(this, id);
+    if (!cell) return nullptr;
+    RValue_Release(cell);
+    RValue_InitPtr(cell, pointer);
+    cell->flags = flags;
+    return cell;
+}
+
+RValue* BRObjectBase::AddValueByName(const char* name, const RValue* value, uint32_t flags) {
+    return AddValue(Variable_IdForName(name), value, flags);
+}
+RValue* BRObjectBase::AddIntByName(const char* name, int32_t value, uint32_t flags) {
+    return AddInt(Variable_IdForName(name), value, flags);
+}
+RValue* BRObjectBase::AddRealByName(const char* name, double value, uint32_t flags) {
+    return AddReal(Variable_IdForName(name), value, flags);
+}
+RValue* BRObjectBase::AddObjectByName(const char* name, BRObjectBase* object, uint32_t flags) {
+    return AddObject(Variable_IdForName(name), object, flags);
+}
+RValue* BRObjectBase::AddStringByName(const char* name, const char* text, uint32_t flags) {
+    return AddString(Variable_IdForName(name), text, flags);
+}
+RValue* BRObjectBase::AddInt64ByName(const char* name, int64_t value, uint32_t flags) {
+    return AddInt64(Variable_IdForName(name), value, flags);
+}
+RValue* BRObjectBase::AddBoolByName(const char* name, bool value, uint32_t flags) {
+    return AddBool(Variable_IdForName(name), value, flags);
+}
+RValue* BRObjectBase::AddRefByName(const char* name, int64_t ref, uint32_t flags) {
+    return AddRef(Variable_IdForName(name), ref, flags);
+}
+RValue* BRObjectBase::AddPtrByName(const char* name, void* pointer, uint32_t flags) {
+    return AddPtr(Variable_IdForName(name), pointer, flags);
+}
+
+// --- marking ------------------------------------------------------------------------------------
+
+void BRObjectBase::MarkReferences() {
+    GC_PushToMarkStack(m_prototype, false);
+    if (VariableMap* map = m_variables) {
+        for (int32_t i = 0; i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash > 0) GC_MarkValue(map->m_entries[i].cell, this);
+        }
+    }
+    for (uint32_t i = 0; i < m_weakRefCount; ++i) GC_PushToMarkStack(static_cast<BRObjectBase*>(m_weakRefs[i]), false);
+}
+
+bool BRObjectBase::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
+    const bool forced = g_GC.forceMark;
+    g_GC.forceMark = false;
+    if (!forced && m_generation > g_GC.markGeneration) return false;
+    if (m_markStamp == g_GC.cycle) return false;
+    m_markStamp = g_GC.cycle;
+    ++g_GC.touched;
+    m_flags &= ~OBJFLAG_UNMARKED;
+    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits) markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
+    MarkReferences();
+    return true;
+}
+
+bool BRObjectBase::MarkThisOnly(uint32_t* markBitmap, uint32_t bitmapBits) {
+    if (m_markStamp >= g_GC.cycle) return false;
+    m_markStamp = g_GC.cycle;
+    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits) markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
+    return true;
+}
+
+bool BRObjectBase::MarkChildren() {
+    uint32_t* bitmap = g_GC.markBitmap;
+    const uint32_t bits = static_cast<uint32_t>(g_GC.markBitmapWords) * 32u;
+    if (m_prototype) m_prototype->MarkThisOnly(bitmap, bits);
+    if (VariableMap* map = m_variables) {
+        for (int32_t i = 0; i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash <= 0) continue;
+            const RValue* v = map->m_entries[i].cell;
+            const uint32_t kind = v->kind & KIND_MASK;
+            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v->pObj) v->pObj->MarkThisOnly(bitmap, bits);
+        }
+    }
+    return true;
+}
+
+// --- freeing ------------------------------------------------------------------------------------
+
+void BRObjectBase::Free(bool reuse) {
+    DetachWeakRefs();
+    ReleaseVariables(reuse, nullptr);
+    m_prototype = nullptr;
+    if (!ObjectKind_IsReusable(m_objectKind)) delete this;
+}
+
+void BRObjectBase::ThreadFree(bool reuse, GCFreePool* pool) {
+    ReleaseVariables(reuse, pool);
+    m_prototype = nullptr;
+    if (!ObjectKind_IsReusable(m_objectKind)) delete this;
+}
+
+void BRObjectBase::DetachWeakRefs() {
+    for (uint32_t i = 0; i < m_weakRefCount; ++i) m_weakRefs[i]->m_target = nullptr;
+    MemMgr_Free(m_weakRefs);
+    m_weakRefs = nullptr;
+    m_weakRefCount = 0;
+}
+
+BRObjectBase* BRObjectBase::GetDisposeMethod() {
+    if (!Runner_IsRunning()) return nullptr;
+    const int32_t id = Variable_FindId("@@Dispose@@");
+    if (id < 0) return nullptr;
+    RValue* cell = FindVar(id);
+    if (!cell || (cell->kind & KIND_MASK) != VALUE_OBJECT) return nullptr;
+    return cell->pObj;
+}
+
+// --- weak references ----------------------------------------------------------------------------
+
+void BRObjectBase::AddWeakRef(CWeakRef* weakRef) {
+    m_weakRefs = static_cast<CWeakRef**>(
+        MemMgr_Realloc(m_weakRefs, sizeof(CWeakRef*) * (static_cast<uint64_t>(m_weakRefCount) + 1)));
+    m_weakRefs[m_weakRefCount++] = weakRef;
+    GC_WriteBarrier(this, weakRef);
+}
+
+namespace {
+
+void RemoveWeakRef(BRObjectBase* target, CWeakRef* weakRef) {
+    for (uint32_t i = 0; i < target->m_weakRefCount; ++i) {
+        if (target->m_weakRefs[i] != weakRef) continue;
+        target->m_weakRefs[i] = target->m_weakRefs[--target->m_weakRefCount];
+        return;
+    }
+}
+
+RValue& WeakRefGetRef(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t argc, RValue** args) {
+    if (argc > 0 && (args[0]->kind & KIND_MASK) == VALUE_INT64 && args[0]->v64 != ARRAY_INDEX_WHOLE) {
+        ReportRuntimeErrorText("trying to index a property which is not an array");
+    }
+    BRObjectBase* target = self && self->m_objectKind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(self)->m_target : nullptr;
+    if (target) RValue_AssignObject(&result, target);
+    else RValue_AssignUndefined(&result);
+    return result;
+}
+
+}  // namespace
+
+CWeakRef::CWeakRef() : BRObjectBase(0, VALUE_UNSET) {
+    m_className = "WeakRef";
+    BRObjectBase_Register(this, OBJECT_KIND_WEAKREF);
+}
+
+CWeakRef::~CWeakRef() {
+    if (m_target) RemoveWeakRef(m_target, this);
+    m_target = nullptr;
+}
+
+void CWeakRef::DetachWeakRefs() {
+    if (m_target) RemoveWeakRef(m_target, this);
+    m_target = nullptr;
+    BRObjectBase::DetachWeakRefs();
+}
+
+void CWeakRef::SetTarget(BRObjectBase* target) {
+    if (target == m_target) return;
+    if (m_target) RemoveWeakRef(m_target, this);
+    m_target = target;
+    if (target) target->AddWeakRef(this);
+}
+
+CWeakRef* WeakRef_Create(BRObjectBase* target) {
+    auto* weakRef = new CWeakRef();
+    weakRef->SetTarget(target);
+    weakRef->AddObjectByName("ref", PropertyObject_Create(weakRef, WeakRefGetRef, nullptr), VALUE_FLAG_ENUMERABLE);
+    return weakRef;
+}
+
+// --- object containers --------------------------------------------------------------------------
+
+GCObjectContainer::GCObjectContainer() : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET), m_set(new GCPointerSet(8)) {
+    BRObjectBase_Register(this, OBJECT_KIND_CONTAINER);
+}
+
+GCObjectContainer::~GCObjectContainer() { delete m_set; }
+
+bool GCObjectContainer::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
+    if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
+    m_set->ForEach([](BRObjectBase* member, BRObjectBase*) { GC_PushToMarkStack(member, false); });
+    return true;
+}
+
+void GCObjectContainer::Free(bool reuse) {
+    ReleaseVariables(reuse, nullptr);
+    m_prototype = nullptr;
+    delete this;
+}
+
+void GCObjectContainer::Add(BRObjectBase* object) {
+    if (!object) return;
+    m_set->Insert(object, object);
+    GC_WriteBarrier(this, object);
+}
+
+void GCObjectContainer::Remove(BRObjectBase* object) { m_set->Remove(object); }
+bool GCObjectContainer::Contains(BRObjectBase* object) const { return m_set->Contains(object); }
+int32_t GCObjectContainer::Count() const { return m_set->Count(); }
+
+GCObjectContainer* GlobalObjectContainer() {
+    if (!g_GlobalContainer) {
+        const int32_t saved = GC_GetAllocationGeneration();
+        GC_SetAllocationGeneration(GC_GENERATION_COUNT - 1);
+        g_GlobalContainer = new GCObjectContainer();
+        GC_SetAllocationGeneration(saved);
+        GCGeneration_RememberIntermediate(&g_GC.generations[GC_GENERATION_COUNT - 1], g_GlobalContainer);
+    }
+    return g_GlobalContainer;
+}
+
+void GlobalObjectContainer_Add(BRObjectBase* object) { GlobalObjectContainer()->Add(object); }
+
+void GlobalObjectContainer_Remove(BRObjectBase* object) {
+    if (!g_GlobalContainer || !object) return;
+    // An instance's physics body is destroyed here once instances carry one.
+    GCPointerSet* set = g_GlobalContainer->m_set;
+    set->Remove(object);
+    if (set->Count() * 4 < set->Capacity()) {
+        int32_t n = set->Count() * 5 / 3 - 1;
+        if (n < 9) n = 7;
+        int32_t capacity = 1;
+        while (capacity <= n) capacity *= 2;
+        if (capacity <= set->Capacity()) set->Rehash(capacity);
+    }
+}
+
+void GlobalObjectContainer_Forget() {
+    if (!g_GlobalContainer) return;
+    GCGeneration_ForgetObject(&g_GC.generations[GC_GENERATION_COUNT - 1], g_GlobalContainer);
+    g_GlobalContainer = nullptr;
+}
+
+// --- plain structs and built-in struct classes --------------------------------------------------
+
+BRObjectBase* Struct_SharedPrototype() {
+    if (!g_StructPrototype) {
+        BRObjectBase* p = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
+        p->m_className = "___struct___";
+        p->m_getOwnProperty = StructGetOwnProperty;
+        ScopedRValue method;
+        Method_Create(&method, StructToStringNative, nullptr);
+        p->AddValueByName("toString", &method, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+        GlobalObjectContainer_Add(p);
+        g_StructPrototype = p;
+    }
+    return g_StructPrototype;
+}
+
+void Struct_ForgetSharedPrototype() {
+    if (g_StructPrototype && g_GlobalContainer) g_GlobalContainer->Remove(g_StructPrototype);
+    g_StructPrototype = nullptr;
+}
+
+void SetupStructObject(RValue* value) {
+    BRObjectBase* object = value->pObj;
+    if (!object) return;
+    object->m_flags |= OBJFLAG_EXTENSIBLE;
+    object->m_className = "Object";
+    object->m_getOwnProperty = StructGetOwnProperty;
+    object->m_deleteProperty = StructDeleteProperty;
+    object->m_defineOwnProperty = StructDefineOwnProperty;
+    object->m_prototype = Struct_SharedPrototype();
+    GC_WriteBarrier(object, object->m_prototype);
+}
+
+void BRObjectBase::InitBuiltinStruct(BRObjectBase** sharedPrototype, const char* className,
+                                     const char* prototypeClassName, const BuiltinStructProperty* table,
+                                     int32_t count) {
+    m_flags |= OBJFLAG_EXTENSIBLE;
+    m_getOwnProperty = StructGetOwnProperty;
+    m_deleteProperty = StructDeleteProperty;
+    m_defineOwnProperty = StructDefineOwnProperty;
+    m_className = className;
+    if (!*sharedPrototype) {
+        BRObjectBase* p = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
+        p->m_prototype = Struct_SharedPrototype();
+        GC_WriteBarrier(p, p->m_prototype);
+        p->m_className = prototypeClassName;
+        p->m_getOwnProperty = StructGetOwnProperty;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t id = Variable_IdForName(table[i].name);
+            p->AddObject(id, PropertyObject_Create(nullptr, table[i].getter, table[i].setter), 0);
+        }
+        GlobalObjectContainer_Add(p);
+        *sharedPrototype = p;
+    }
+    m_prototype = *sharedPrototype;
+    GC_WriteBarrier(this, m_prototype);
+}
+
+bool Object_CallToString(BRObjectBase*, RValue*) { return false; }

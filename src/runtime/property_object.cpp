@@ -3,17 +3,17 @@
 #include "runtime/array.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "runtime/object_table.h"
 
 namespace {
 
-void InitPtr(RValue* v, void* p) {
-    RValue_InitPtr(v, p);
-    v->flags = 0;
-}
+constexpr int32_t VAR_TARGET = 0;
+constexpr int32_t VAR_GETTER = 1;
+constexpr int32_t VAR_SETTER = 2;
 
 // The variable's value, or null when the object does not have it.
 RValue* PropertyVariable(BRObjectBase* property, int32_t id) {
-    RValue* cell = property->GetOwnVarRef(id);
+    RValue* cell = property->FindVar(id);
     return cell && cell->kind != VALUE_UNSET ? cell : nullptr;
 }
 
@@ -22,39 +22,31 @@ void* PropertyPointer(BRObjectBase* property, int32_t id) {
     return cell && cell->kind == VALUE_PTR ? cell->ptr : nullptr;
 }
 
-// Both scratch values of a call, released however the call ends.
+// Scratch values of a call, released however the call ends.
 struct CallValues {
     RValue values[2];
+    RValue* pointers[2] = {&values[0], &values[1]};
     CallValues() {
-        RValue_InitUndefined(&values[0]);
-        RValue_InitUndefined(&values[1]);
-        values[0].flags = values[1].flags = 0;
+        for (RValue& v : values) {
+            RValue_InitUndefined(&v);
+            v.flags = 0;
+        }
     }
     ~CallValues() {
-        RValue_ReleaseNoexcept(&values[0]);
-        RValue_ReleaseNoexcept(&values[1]);
+        for (RValue& v : values) RValue_ReleaseNoexcept(&v);
     }
 };
 
 }  // namespace
 
-PropertyObject::PropertyObject(BRObjectBase* target, PropertyFunction getter, PropertyFunction setter)
-    : BRObjectBase(0, VALUE_UNSET) {
-    m_objectKind = OBJECT_KIND_PROPERTY;
-    m_className = "Property";
-    InitPtr(&m_propertyVariables[VAR_TARGET], target);
-    InitPtr(&m_propertyVariables[VAR_GETTER], reinterpret_cast<void*>(getter));
-    InitPtr(&m_propertyVariables[VAR_SETTER], reinterpret_cast<void*>(setter));
-}
-
-RValue* PropertyObject::GetVarRef(int32_t id) { return GetOwnVarRef(id); }
-RValue* PropertyObject::GetOwnVarRef(int32_t id) {
-    return id >= 0 && id < 3 ? &m_propertyVariables[id] : nullptr;
-}
-
-BRObjectBase* PropertyObject_Create(BRObjectBase* target, PropertyFunction getter, PropertyFunction setter) {
-    auto* property = new PropertyObject(target, getter, setter);
-    Collected_KeepAlive(property);
+BRObjectBase* PropertyObject_Create(BRObjectBase* target, CompiledScriptFunction getter,
+                                    CompiledScriptFunction setter) {
+    BRObjectBase* property = BRObjectBase_Alloc(3, VALUE_UNSET, OBJECT_KIND_PROPERTY);
+    property->m_className = "Property";
+    property->AddPtr(VAR_TARGET, target, 0);
+    property->AddPtr(VAR_GETTER, reinterpret_cast<void*>(getter), 0);
+    property->AddPtr(VAR_SETTER, reinterpret_cast<void*>(setter), 0);
+    if (target) GC_WriteBarrier(property, target);
     return property;
 }
 
@@ -64,10 +56,10 @@ void RValue_AssignWithAccessor(RValue* destination, const RValue* value, BRObjec
         return;
     }
     BRObjectBase* property = destination->pObj;
-    RValue* targetCell = PropertyVariable(property, PropertyObject::VAR_TARGET);
-    RValue* setterCell = PropertyVariable(property, PropertyObject::VAR_SETTER);
+    RValue* targetCell = PropertyVariable(property, VAR_TARGET);
+    RValue* setterCell = PropertyVariable(property, VAR_SETTER);
     if (!targetCell || !setterCell) return;
-    auto setter = reinterpret_cast<PropertyFunction>(setterCell->kind == VALUE_PTR ? setterCell->ptr : nullptr);
+    auto setter = reinterpret_cast<CompiledScriptFunction>(setterCell->kind == VALUE_PTR ? setterCell->ptr : nullptr);
     if (!setter) {
         ReportRuntimeError("Unable to set property");
         return;
@@ -84,7 +76,7 @@ void RValue_AssignWithAccessor(RValue* destination, const RValue* value, BRObjec
     RValue_CopyInit(&arguments.values[0], value);
     RValue_InitInt64(&arguments.values[1], index);
     ScopedRValue result;
-    setter(result, target, target, 1, arguments.values);
+    setter(target, target, result, 1, arguments.pointers);
 }
 
 void RValue_ReadAccessor(RValue* out, const RValue* source, BRObjectBase* self, int32_t index) {
@@ -94,8 +86,8 @@ void RValue_ReadAccessor(RValue* out, const RValue* source, BRObjectBase* self, 
     }
     // out may be source itself: everything needed from it is read before out is reset.
     BRObjectBase* property = source->pObj;
-    auto getter = reinterpret_cast<PropertyFunction>(PropertyPointer(property, PropertyObject::VAR_GETTER));
-    auto* target = static_cast<BRObjectBase*>(PropertyPointer(property, PropertyObject::VAR_TARGET));
+    auto getter = reinterpret_cast<CompiledScriptFunction>(PropertyPointer(property, VAR_GETTER));
+    auto* target = static_cast<BRObjectBase*>(PropertyPointer(property, VAR_TARGET));
     RValue_AssignUndefined(out);
     if (!getter) {
         ReportRuntimeError("Unable to get property");
@@ -109,7 +101,7 @@ void RValue_ReadAccessor(RValue* out, const RValue* source, BRObjectBase* self, 
     if (target->m_objectKind == OBJECT_KIND_PROTOTYPE) return;  // prototypes are not called
     CallValues arguments;
     RValue_InitInt64(&arguments.values[0], index);
-    getter(*out, target, target, 1, arguments.values);
+    getter(target, target, *out, 1, arguments.pointers);
     switch (out->kind) {
     case VALUE_ARRAY:
         if (out->pArray) GC_WriteBarrier(GCContainerStack_Top(), RValueArray_Wrapper(out->pArray));

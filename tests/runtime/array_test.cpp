@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/array.h"
+#include "runtime/object_table.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/object_base.h"
@@ -70,12 +71,7 @@ std::string TextOf(const RValue& v) {
     return result;
 }
 
-BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) {
-    auto* object = new BRObjectBase(0, VALUE_UNSET);
-    object->m_objectKind = kind;
-    Collected_KeepAlive(object);
-    return object;
-}
+BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) { return BRObjectBase_Alloc(0, VALUE_UNSET, kind); }
 
 enum class WritePath { ElementForWrite, SetElement, SetElementDirect, IndexValueWrite };
 
@@ -115,13 +111,15 @@ struct AccessorCall {
 };
 AccessorCall g_Get, g_Set;
 
-void Getter42(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t count, RValue* arguments) {
-    g_Get = {g_Get.calls + 1, self, other, count, arguments[0].v64, 0};
+RValue& Getter42(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t count, RValue** arguments) {
+    g_Get = {g_Get.calls + 1, self, other, count, arguments[0]->v64, 0};
     RValue_AssignReal(&result, 42);
+    return result;
 }
 
-void RecordingSetter(RValue&, BRObjectBase* self, BRObjectBase* other, int32_t count, RValue* arguments) {
-    g_Set = {g_Set.calls + 1, self, other, count, arguments[1].v64, arguments[0].val};
+RValue& RecordingSetter(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t count, RValue** arguments) {
+    g_Set = {g_Set.calls + 1, self, other, count, arguments[1]->v64, arguments[0]->val};
+    return result;
 }
 
 }  // namespace

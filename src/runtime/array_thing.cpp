@@ -1,0 +1,70 @@
+// The collected wrapper of an array record: it owns the record and its element storage.
+#include "runtime/array.h"
+#include "runtime/collector_internal.h"
+#include "runtime/memory_manager.h"
+#include "runtime/object_table.h"
+
+GCArrayThing::GCArrayThing(RValueArray* array) : BRObjectBase(0, VALUE_UNSET), m_array(array) {
+    BRObjectBase_Register(this, OBJECT_KIND_ARRAY);
+}
+
+GCArrayThing::~GCArrayThing() {
+    if (m_array) {
+        ReleaseElements();
+        MemMgr_Free(m_array->items);
+        MemMgr_Free(m_array);
+        m_array = nullptr;
+    }
+}
+
+bool GCArrayThing::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
+    if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
+    if (m_array && m_array->items) {
+        for (int32_t i = 0; i < m_array->length; ++i) GC_MarkValue(&m_array->items[i], this);
+    }
+    return true;
+}
+
+void GCArrayThing::Free(bool reuse) {
+    ReleaseVariables(reuse, nullptr);
+    m_prototype = nullptr;
+    delete this;
+}
+
+void GCArrayThing::ThreadFree(bool reuse, GCFreePool* pool) {
+    ReleaseVariables(reuse, pool);
+    m_prototype = nullptr;
+    if (m_array && m_array->items) {
+        for (int32_t i = 0; i < m_array->length; ++i) {
+            RValue* element = &m_array->items[i];
+            const uint32_t kind = element->kind & KIND_MASK;
+            if (pool && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
+                GCFreePool_PushValue(pool, element, false);
+            } else {
+                RValue_Release(element);
+                element->v64 = 0;
+                element->kind = VALUE_UNDEFINED;
+            }
+        }
+    }
+    if (m_array) m_array->length = 0;
+    if (!pool) {
+        delete this;
+        return;
+    }
+    if (pool->arrayCount == pool->arrayCapacity) {
+        pool->arrayCapacity = pool->arrayCapacity ? pool->arrayCapacity * 2 : 1;
+        pool->arrays = static_cast<GCArrayThing**>(
+            MemMgr_Realloc(pool->arrays, sizeof(GCArrayThing*) * static_cast<uint64_t>(pool->arrayCapacity)));
+    }
+    pool->arrays[pool->arrayCount++] = this;
+}
+
+void GCArrayThing::ReleaseElements() {
+    if (!m_array) return;
+    for (int32_t i = 0; i < m_array->length; ++i) {
+        RValue_Release(&m_array->items[i]);
+        RValue_InitUndefined(&m_array->items[i]);
+    }
+    m_array->length = 0;
+}

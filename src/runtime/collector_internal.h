@@ -1,0 +1,197 @@
+// The collector's state, shared by its files (collector*.cpp, object_table.cpp, variable_map.cpp).
+// Everything here belongs to the main thread except GCFreePool, which the collector thread owns
+// between a request and its completion (GCThreadHandshake).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+#include "runtime/collector.h"
+#include "runtime/object_base.h"
+#include "runtime/open_hash_map.h"
+
+using GCRememberedSet = GCPointerSet;
+
+struct GCObjectList {
+    BRObjectBase** items;
+    int32_t count;
+    int32_t capacity;
+    int32_t generation;  // -1: any
+};
+
+struct GCGeneration {
+    GCRememberedSet* rememberedSet;  // roots when this generation is collected
+    GCObjectList roots;              // extra roots pushed for the collection in progress
+    int32_t index;
+    int32_t lowestSlot;   // 0x7FFFFFFF when none
+    int32_t highestSlot;  // -1 when none
+    int32_t lastCollected;  // GC frame of its last collection, -1 never
+    int32_t baselineMarked;
+    int32_t baselineFreed;
+    int32_t marked;  // by its last collection
+    int32_t freed;
+    float freeRate;  // 4096 initially and when nothing was marked
+    int32_t previousMaxAge;
+    int32_t maxAge;  // largest age in cycles of a remembered object of this generation
+    int32_t referenceGeneration;
+    int64_t traversalTime;  // -1 initially
+    int64_t previousTraversalTime;
+};
+
+struct GCMarkEntry {
+    void* pointer;    // object, or value when isValue
+    uint8_t isValue;
+    uint8_t force;
+};
+
+struct GCMarkStack {
+    GCMarkEntry* entries;
+    int32_t count;
+    int32_t capacity;
+    int32_t position;  // next entry to process, kept across steps
+};
+
+struct GCDecrefEntry {
+    RValue* cell;
+    uint8_t returnCell;  // 1: the cell goes back to the free cells afterwards
+};
+
+// What the collector thread produces for the main thread.
+struct GCFreePool {
+    BRObjectBase* shellHead[OBJECT_KIND_COUNT];  // freed plain records per kind
+    BRObjectBase* shellTail[OBJECT_KIND_COUNT];
+    GCDecrefEntry* decref;
+    int32_t decrefCount;
+    int32_t decrefCapacity;
+    RValue* freeCellHead;
+    RValue* freeCellTail;
+    int32_t freeCellCount;
+    GCArrayThing** arrays;  // wrappers to delete in the thread's next work pass
+    int32_t arrayCount;
+    int32_t arrayCapacity;
+};
+
+struct GCSettings {
+    int64_t targetFrameTime = 100;
+    int64_t budgetMargin = 2000;
+    int32_t clockCheckInterval = 32;
+    double smoothingFactor = 3.0;
+    double smoothingWeight = 0.02;
+    int32_t escalationMarked = 200;
+    int64_t escalationTraversal = 500;
+    double survivorGrowth = 2.0;
+    double freeRateLimit = 4.0;
+    double freeRateRatio = 0.5;
+    double rateGrowth = 1.1;
+    double traversalGrowth = 2.0;
+    double threadSleepShrink = 0.7;
+    double threadSleepBlend = 0.02;
+    int64_t threadLongestSleep = 40000;
+};
+
+enum GCCollectionState : int32_t { GC_STATE_IDLE = 0, GC_STATE_MARKING = 1, GC_STATE_DISPOSED = 2 };
+constexpr int32_t GC_NO_GENERATION = 5;
+
+struct GCState {
+    bool enabled = true;
+    bool collectAllowed = true;
+    bool threadEnabled = true;
+    bool threadRequested = true;
+    bool forceRequested = false;
+    bool headless = false;
+    bool droppedHintEnabled = false;  // GC_SetDroppedHintEnabled
+    bool stress = false;
+    bool statsValid = false;
+    bool collecting = false;  // inside GC_Collect: a dispose method cannot start another step
+
+    uint32_t cycle = 1;
+    int32_t allocationGeneration = 0;
+    int32_t state = GC_STATE_IDLE;
+    int32_t markGeneration = GC_NO_GENERATION;  // generation being marked
+    int32_t collectingGeneration = 0;
+    bool forceMark = false;  // one-shot: the next Mark ignores the generation test
+    int32_t nextGeneration = 0;
+    int32_t lastGeneration = 0;
+    int32_t gcFrame = 0;
+    int32_t droppedHint = -1;
+    int32_t touched = 0;  // objects marked in the current cycle
+    int32_t rangeLow = 0;
+    int32_t rangeHigh = 0;  // one past the highest slot
+    int32_t rememberedMaxAge = 0;
+
+    GCMarkStack markStack{};
+    uint32_t* markBitmap = nullptr;
+    int32_t markBitmapWords = 0;
+    GCObjectList candidates{nullptr, 0, 0, -1};
+
+    BRObjectBase** containerStack = nullptr;
+    int32_t containerDepth = 0;
+    int32_t containerCapacity = 0;
+
+    GCGeneration generations[GC_GENERATION_COUNT]{};
+    bool generationsReady = false;
+
+    // Budget.
+    double minimumWork = 0.0;
+    int32_t previousLiveCount = 0;
+    bool frameTimingActive = false;
+    std::atomic<double> framesPerSecond{60.0};  // also read by the collector thread
+    int64_t frameStart = 0;
+    int64_t previousWorkTime = 0;
+    int64_t stepStartInFrame = 0;  // start of the previous step within its frame
+    int64_t stepDuration = 0;      // duration of the previous step
+
+    // Thread handover.
+    GCObjectList handed{nullptr, 0, 0, -1};
+    int32_t handedCount = 0;
+    GCFreePool pool{};
+    std::atomic<int32_t> requested{0};
+    std::atomic<int32_t> done{0};
+    std::atomic<int64_t> threadWorkTime{0};
+    bool threadStarted = false;
+
+    GCSettings settings;
+};
+extern GCState g_GC;
+// The first script error a dispose method raised in the current step, rethrown by GC_Collect.
+extern std::exception_ptr g_GCDisposeError;
+
+// Records ready: remembered sets allocated, ranges empty.
+void GC_EnsureGenerations();
+inline bool GC_Marking() { return g_GC.state == GC_STATE_MARKING && g_GC.markGeneration < GC_NO_GENERATION; }
+
+// Generation records.
+void GCGeneration_NoteSlot(GCGeneration* generation, int32_t slot);
+void GCGeneration_RememberObject(GCGeneration* generation, BRObjectBase* object);
+void GCGeneration_ForgetObject(GCGeneration* generation, BRObjectBase* object);
+void GCGeneration_RememberIntermediate(GCGeneration* generation, BRObjectBase* object);
+void GCGeneration_Clear(GCGeneration* generation);
+void GCGeneration_Destroy(GCGeneration* generation);
+void GCGeneration_ResetRange(GCGeneration* generation);
+
+void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force);
+void GCObjectList_Clear(GCObjectList* list);
+void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell);
+// Releases a variable's payload on the collector thread: strings and arrays go on the decref list.
+void GCFreePool_ReleaseValue(GCFreePool* pool, RValue* cell, bool returnCell);
+
+// The mark-and-sweep step and its parts (collector_mark.cpp, collector_sweep.cpp).
+void GC_Step(int32_t generation, bool forced);
+void GC_SizeMarkBitmap(bool clearAll);
+void GC_BeginCycle(int32_t generation);
+// Processes the mark stack; false when the deadline stopped it (never when forced).
+bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed);
+void GC_ForgetQueued(BRObjectBase* object);
+// The end of a cycle: candidates, dispose methods, sweep, hand-over, promotion, statistics.
+void GC_FinishCycle(int32_t generation, bool forced, int64_t stepStart);
+
+// Thread side (collector_thread.cpp).
+bool GC_ThreadActive();  // started and enabled
+bool GC_ThreadPending();
+void GC_WaitForThread();
+void GC_RequestThreadWork();
+void GC_DeleteQueuedArrays();
+
+// Clock.
+int64_t GC_Now();

@@ -1,0 +1,206 @@
+// Marking: the mark stack, the mark bitmap, the beginning of a cycle and the budgeted step.
+#include <algorithm>
+#include <climits>
+
+#include "runtime/array.h"
+#include "runtime/collector_internal.h"
+#include "runtime/memory_manager.h"
+#include "runtime/object_table.h"
+#include "world/instance_list.h"
+
+namespace {
+
+void AppendEntry(void* pointer, bool isValue, bool force) {
+    GCMarkStack& s = g_GC.markStack;
+    if (s.count == s.capacity) {
+        s.capacity = s.capacity ? s.capacity * 2 : 1;
+        s.entries = static_cast<GCMarkEntry*>(
+            MemMgr_Realloc(s.entries, sizeof(GCMarkEntry) * static_cast<uint64_t>(s.capacity)));
+    }
+    s.entries[s.count++] = GCMarkEntry{pointer, static_cast<uint8_t>(isValue), static_cast<uint8_t>(force)};
+}
+
+// The collected object a value holds: an array's wrapper, a struct, method or accessor object.
+inline BRObjectBase* ObjectOfValue(const RValue* value) {
+    switch (value->kind & KIND_MASK) {
+    case VALUE_ARRAY:
+        return value->pArray ? static_cast<BRObjectBase*>(value->pArray->wrapper) : nullptr;
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        return value->pObj;
+    default:
+        return nullptr;
+    }
+}
+
+inline void RunMark(BRObjectBase* object, bool force) {
+    g_GC.forceMark = force;
+    object->Mark(g_GC.markBitmap, static_cast<uint32_t>(g_GC.markBitmapWords) * 32u);
+    g_GC.forceMark = false;
+    object->m_flags &= ~OBJFLAG_ON_MARK_STACK;
+}
+
+}  // namespace
+
+void GC_PushToMarkStack(BRObjectBase* object, bool force) {
+    if (!object) return;
+    if ((object->m_flags & OBJFLAG_ON_MARK_STACK) || object->m_markStamp == g_GC.cycle) return;
+    if (!force && object->m_generation > g_GC.markGeneration) return;
+    object->m_flags |= OBJFLAG_ON_MARK_STACK;
+    AppendEntry(object, false, force);
+}
+
+void GC_MarkValue(const RValue* value, BRObjectBase*) { GC_PushToMarkStack(ObjectOfValue(value), false); }
+
+void GC_MarkValueRoot(const RValue* value) { GC_PushToMarkStack(ObjectOfValue(value), false); }
+
+void GC_ForgetQueued(BRObjectBase* object) {
+    GCMarkStack& s = g_GC.markStack;
+    for (int32_t i = s.position; i < s.count; ++i) {
+        if (!s.entries[i].isValue && s.entries[i].pointer == object) s.entries[i].pointer = nullptr;
+    }
+    object->m_flags &= ~OBJFLAG_ON_MARK_STACK;
+}
+
+void GC_SizeMarkBitmap(bool clearAll) {
+    const int32_t words = g_ObjectSlotTable.bitmapWords;
+    if (words > g_GC.markBitmapWords) {
+        g_GC.markBitmap = static_cast<uint32_t*>(
+            MemMgr_Realloc(g_GC.markBitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        std::fill(g_GC.markBitmap + g_GC.markBitmapWords, g_GC.markBitmap + words, 0u);
+        g_GC.markBitmapWords = words;
+    }
+    if (clearAll && g_GC.markBitmap) {
+        std::fill(g_GC.markBitmap, g_GC.markBitmap + g_GC.markBitmapWords, 0u);
+    }
+}
+
+void GC_BeginCycle(int32_t g) {
+    ++g_GC.cycle;
+    GCGeneration& G = g_GC.generations[g];
+    G.previousTraversalTime = G.traversalTime;
+    G.traversalTime = 0;
+    int32_t low = INT32_MAX;
+    int32_t high = -1;
+    for (int32_t i = 0; i <= g; ++i) {
+        low = std::min(low, g_GC.generations[i].lowestSlot);
+        high = std::max(high, g_GC.generations[i].highestSlot);
+    }
+    g_GC.rangeLow = high < 0 ? 0 : low;
+    g_GC.rangeHigh = high + 1;
+
+    GCMarkStack& s = g_GC.markStack;
+    for (int32_t i = s.position; i < s.count; ++i) {
+        if (!s.entries[i].isValue && s.entries[i].pointer) {
+            static_cast<BRObjectBase*>(s.entries[i].pointer)->m_flags &= ~OBJFLAG_ON_MARK_STACK;
+        }
+    }
+    s.count = s.position = 0;
+    g_GC.state = GC_STATE_MARKING;
+    g_GC.touched = 0;
+    g_GC.markGeneration = g;
+    g_GC.collectingGeneration = g;
+
+    int32_t maxAge = 0;
+    const uint32_t cycle = g_GC.cycle;
+    G.rememberedSet->ForEach([&](BRObjectBase* object, BRObjectBase*) {
+        GC_PushToMarkStack(object, true);
+        if (object->m_generation == g) maxAge = std::max(maxAge, static_cast<int32_t>(cycle - object->m_creationCycle));
+    });
+    g_GC.rememberedMaxAge = maxAge;
+}
+
+bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed) {
+    GCMarkStack& s = g_GC.markStack;
+    const int32_t interval = g_GC.settings.clockCheckInterval;
+    int32_t sinceCheck = 0;
+    int64_t processed = 0;
+    while (s.position < s.count) {
+        const GCMarkEntry entry = s.entries[s.position++];  // Mark may grow the stack
+        if (entry.pointer) {
+            if (entry.isValue) {
+                if (BRObjectBase* object = ObjectOfValue(static_cast<const RValue*>(entry.pointer))) {
+                    RunMark(object, entry.force);
+                }
+            } else {
+                RunMark(static_cast<BRObjectBase*>(entry.pointer), entry.force);
+            }
+        }
+        ++processed;
+        if (forced || processed < g_GC.minimumWork || ++sinceCheck < interval) continue;
+        sinceCheck = 0;
+        if (GC_Now() > deadline) {
+            *entriesProcessed += processed;
+            return false;
+        }
+    }
+    s.count = s.position = 0;
+    *entriesProcessed += processed;
+    return true;
+}
+
+void GC_Step(int32_t g, bool forced) {
+    const int64_t stepStart = GC_Now();
+    auto recordStep = [&] {
+        const int64_t now = GC_Now();
+        g_GC.stepStartInFrame = stepStart - g_GC.frameStart;
+        g_GC.stepDuration = now - stepStart;
+    };
+    GC_SizeMarkBitmap(g_GC.state == GC_STATE_IDLE);
+    if (g_GC.state == GC_STATE_IDLE) {
+        if (g >= GC_GENERATION_COUNT) {
+            recordStep();
+            return;
+        }
+        GC_BeginCycle(g);
+    }
+    g = g_GC.collectingGeneration;
+    GCGeneration& G = g_GC.generations[g];
+    const int64_t deadline = forced ? INT64_MAX : stepStart + GC_StepBudget(stepStart);
+
+    // Extra roots of this step: the runtime instances of the running room.
+    GCObjectList_Clear(&G.roots);
+    BRObjectBase* roots[8];
+    const int32_t rootCount = World_CollectorRoots(roots, 8);
+    for (int32_t i = 0; i < rootCount; ++i) GCObjectList_Push(&G.roots, roots[i], true);
+    for (int32_t i = 0; i < G.roots.count; ++i) GC_PushToMarkStack(G.roots.items[i], true);
+
+    // The minimum work follows the growth of the live object count.
+    const int32_t live = g_ObjectSlotTable.used;
+    const GCSettings& s = g_GC.settings;
+    g_GC.minimumWork = std::max(live - g_GC.previousLiveCount, 0) * s.smoothingFactor * s.smoothingWeight +
+                       (1.0 - s.smoothingWeight) * g_GC.minimumWork;
+    g_GC.previousLiveCount = live;
+
+    int64_t processed = 0;
+    if (!GC_DrainMarkStack(forced, deadline, &processed)) {
+        G.traversalTime += GC_Now() - stepStart;
+        recordStep();
+        return;
+    }
+    // The sweep waits for the next step when the last cycle suggests it would overrun this one.
+    if (!forced && processed > 0 && G.traversalTime > 0 &&
+        stepStart + (G.previousTraversalTime - G.traversalTime) > deadline) {
+        G.traversalTime += GC_Now() - stepStart;
+        recordStep();
+        return;
+    }
+
+    if (g_GC.threadStarted) {
+        if (GC_ThreadActive() && !forced && GC_ThreadPending()) {
+            G.traversalTime += GC_Now() - stepStart;
+            recordStep();
+            return;
+        }
+        GC_WaitForThread();
+        GC_ProcessFreeLists();
+    }
+    if (g_GC.threadEnabled != g_GC.threadRequested) {
+        g_GC.threadEnabled = g_GC.threadRequested;
+        if (!g_GC.threadEnabled) GC_DeleteQueuedArrays();
+    }
+    g_GC.markGeneration = GC_NO_GENERATION;
+
+    GC_FinishCycle(g, forced, stepStart);
+    recordStep();
+}

@@ -1,0 +1,172 @@
+// The collector thread and the main thread's side of the hand-over.
+//
+// Handshake: the main thread fills the handed list, fixes its count and only then increments
+// `requested` (release); the thread's work is pending while done < requested. The thread owns the
+// handed objects and the GCFreePool until it increments `done` (release); the main thread reads
+// the pool only after seeing done == requested (acquire). GCThreadEnabled changes only at the
+// start of a sweep, when no work is pending.
+#include <algorithm>
+#include <thread>
+
+#include "runner/console.h"
+#include "runner/thread.h"
+#include "runtime/array.h"
+#include "runtime/collector_internal.h"
+#include "runtime/memory_manager.h"
+#include "runtime/object_table.h"
+#include "runtime/variable_map.h"
+
+namespace {
+
+RunnerThread* g_Thread = nullptr;
+
+bool WorkPending() {
+    return g_GC.done.load(std::memory_order_acquire) < g_GC.requested.load(std::memory_order_acquire);
+}
+
+// Deletes the wrappers queued by the previous pass; their elements were released on the main thread
+// in between (the decref list).
+void DeleteQueuedArrays(GCFreePool& pool) {
+    for (int32_t i = pool.arrayCount - 1; i >= 0; --i) {
+        GCArrayThing* wrapper = pool.arrays[i];
+        if (!wrapper) {
+            g_pDebugConsole->Output("NULL array found in free list\n");
+            continue;
+        }
+        if (!wrapper->m_array) g_pDebugConsole->Output("Array in free list is malformed\n");
+        delete wrapper;
+    }
+    pool.arrayCount = 0;
+}
+
+void DoWork() {
+    GCFreePool& pool = g_GC.pool;
+    DeleteQueuedArrays(pool);
+    for (int32_t i = 0; i < g_GC.handedCount; ++i) BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
+    g_GC.done.fetch_add(1, std::memory_order_release);
+}
+
+int GC_ThreadProc(void*) {
+    const GCSettings& s = g_GC.settings;
+    int64_t previousStart = -1;
+    int64_t sleep = 0;
+    bool measured = false;
+    while (!g_Thread->StopRequested()) {
+        const int64_t start = GC_Now();
+        const bool pending = WorkPending();
+        int64_t deadline = start;
+        if (previousStart >= 0) {
+            double fps = g_GC.framesPerSecond.load(std::memory_order_relaxed);
+            if (fps < 2.0) fps = 1.0;
+            const int64_t period = static_cast<int64_t>(1000000.0 / fps);
+            int64_t wait = pending ? start - previousStart : period;
+            wait = std::min({wait, period, s.threadLongestSleep});
+            deadline = start + wait;
+        }
+        if (pending) {
+            DoWork();
+            g_GC.threadWorkTime.store(GC_Now() - start, std::memory_order_relaxed);
+        }
+        if (previousStart >= 0) {
+            const int64_t rest = deadline - GC_Now();
+            if (!measured) {
+                sleep = 0;
+                measured = true;
+            } else if (rest * s.threadSleepShrink < sleep) {
+                sleep = static_cast<int64_t>(rest * s.threadSleepShrink);
+            } else {
+                sleep = sleep + static_cast<int64_t>((rest - sleep) * s.threadSleepBlend);
+            }
+            if (sleep < 0) sleep = 0;
+            // A request or a stop wakes the thread early.
+            if (sleep > 0 && !WorkPending()) g_Thread->Wait(sleep);
+        }
+        previousStart = start;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool GC_ThreadActive() { return g_GC.threadStarted && g_GC.threadEnabled; }
+bool GC_ThreadPending() { return WorkPending(); }
+bool GC_ThreadRunning() { return g_GC.threadStarted; }
+
+void GC_StartThread() {
+    if (g_GC.threadStarted) return;
+    GC_EnsureGenerations();
+    g_Thread = new RunnerThread();
+    if (!Thread_Start(g_Thread, GC_ThreadProc, nullptr, "GC Thread", 1)) {
+        delete g_Thread;
+        g_Thread = nullptr;
+        return;
+    }
+    g_GC.threadStarted = true;
+}
+
+void GC_StopThread() {
+    if (!g_GC.threadStarted) return;
+    GC_WaitForThread();
+    GC_ProcessFreeLists();
+    g_Thread->RequestStop();
+    g_Thread->Join();
+    delete g_Thread;
+    g_Thread = nullptr;
+    g_GC.threadStarted = false;
+    GC_DeleteQueuedArrays();
+}
+
+void GC_RequestThreadWork() {
+    g_GC.handedCount = g_GC.handed.count;
+    g_GC.requested.fetch_add(1, std::memory_order_release);
+    if (g_Thread) g_Thread->Signal();
+}
+
+void GC_WaitForThread() {
+    if (!g_GC.threadStarted) return;
+    while (WorkPending()) {
+        g_Thread->Signal();
+        std::this_thread::yield();
+    }
+}
+
+void GC_DeleteQueuedArrays() { DeleteQueuedArrays(g_GC.pool); }
+
+void GC_ProcessFreeLists() {
+    if (g_GC.threadStarted && WorkPending()) return;  // the pool still belongs to the thread
+    GCFreePool& pool = g_GC.pool;
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+        BRObjectBase* head = pool.shellHead[kind];
+        if (!head) continue;
+        BRObjectBase* tail = pool.shellTail[kind];
+        ObjectReuseList& list = g_ReuseLists[kind];
+        tail->m_next = list.head;
+        if (list.head) list.head->m_previous = tail;
+        else list.tail = tail;
+        list.head = head;
+        pool.shellHead[kind] = pool.shellTail[kind] = nullptr;
+    }
+    for (int32_t i = pool.decrefCount - 1; i >= 0; --i) {
+        RValue* cell = pool.decref[i].cell;
+        switch (cell->kind & KIND_MASK) {
+        case VALUE_STRING:
+            RValue_FreePayload(cell);
+            break;
+        case VALUE_ARRAY:
+            if (g_ArrayCopyOnWrite) RValue_FreePayload(cell);
+            break;
+        default:
+            g_pDebugConsole->Output("Invalid rval found in decref list\n");
+            break;
+        }
+        RValue_InitUnset(cell);
+        cell->flags = 0;
+        if (pool.decref[i].returnCell) ValueCell_Free(cell, &pool);
+    }
+    pool.decrefCount = 0;
+    ValueCell_SpliceFreeList(pool.freeCellHead, pool.freeCellTail, pool.freeCellCount);
+    pool.freeCellHead = pool.freeCellTail = nullptr;
+    pool.freeCellCount = 0;
+    GCObjectList_Clear(&g_GC.handed);
+    g_GC.handedCount = 0;
+}

@@ -1,0 +1,341 @@
+#include "runtime/object_table.h"
+
+#include <cstring>
+
+#include "runner/runner_state.h"
+#include "runtime/collector_internal.h"
+#include "runtime/memory_manager.h"
+#include "runtime/variable_map.h"
+
+constinit ObjectSlotTable g_ObjectSlotTable{};
+constinit ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT]{};
+
+namespace {
+
+const char kAllocOffThread[] =
+    "You are allocating a struct/array on a thread - this can also be caused by putting an object/array into a "
+    "data structure (i.e. a ds_map) on a thread";
+const char kCopyOffThread[] = "You are copying a struct/array to another struct/array or a data structure on a thread";
+
+// New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
+// allocator's clear flag.
+void GrowTable(ObjectSlotTable& t) {
+    const int32_t oldCapacity = t.capacity;
+    const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
+    t.slots = static_cast<BRObjectBase**>(
+        MemMgr_Realloc(t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity)));
+    memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
+    if (t.runCount == t.runCapacity) {
+        t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
+        t.runs = static_cast<ObjectSlotRun*>(MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
+    }
+    t.runs[t.runCount++] = ObjectSlotRun{oldCapacity, newCapacity - 1};
+    const int32_t words = (newCapacity + 31) / 32;
+    if (words != t.bitmapWords) {
+        t.bitmap = static_cast<uint32_t*>(MemMgr_Realloc(t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        memset(t.bitmap + t.bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - t.bitmapWords));
+        t.bitmapWords = words;
+    }
+    t.capacity = newCapacity;
+}
+
+inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
+    if (t.runCount == t.runCapacity) {
+        t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
+        t.runs = static_cast<ObjectSlotRun*>(MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
+    }
+    t.runs[t.runCount++] = ObjectSlotRun{first, last};
+}
+
+void UnlinkReuse(BRObjectBase* object) {
+    ObjectReuseList& list = g_ReuseLists[object->m_objectKind];
+    if (object->m_previous) object->m_previous->m_next = object->m_next;
+    else list.head = object->m_next;
+    if (object->m_next) object->m_next->m_previous = object->m_previous;
+    else list.tail = object->m_previous;
+    object->m_next = nullptr;
+    object->m_previous = nullptr;
+}
+
+void PushReuse(BRObjectBase* object) {
+    ObjectReuseList& list = g_ReuseLists[object->m_objectKind];
+    object->m_previous = nullptr;
+    object->m_next = list.head;
+    if (list.head) list.head->m_previous = object;
+    else list.tail = object;
+    list.head = object;
+}
+
+}  // namespace
+
+// --- slot table ----------------------------------------------------------------------------------
+
+int32_t ObjectSlotTable_Add(BRObjectBase* object) {
+    CheckMainThread(kAllocOffThread);
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    if (t.used >= t.capacity) GrowTable(t);
+    int32_t slot = -1;
+    while (t.runCount > 0) {
+        ObjectSlotRun& run = t.runs[t.runCount - 1];
+        const int32_t first = run.first;
+        if (run.last < run.first + 1) --t.runCount;
+        else ++run.first;
+        if (first < t.capacity && t.slots[first] == nullptr) {
+            slot = first;
+            break;
+        }
+    }
+    if (slot < 0) {
+        int32_t i = t.scanStart < t.capacity ? t.scanStart : 0;
+        for (int32_t n = 0; n < t.capacity; ++n) {
+            if (t.slots[i] == nullptr) {
+                slot = i;
+                break;
+            }
+            if (++i == t.capacity) i = 0;
+        }
+    }
+    t.slots[slot] = object;
+    t.scanStart = slot;
+    t.bitmap[slot >> 5] |= 1u << (slot & 31);
+    ++t.used;
+    return slot;
+}
+
+void ObjectSlotTable_Release(int32_t slot) {
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    t.slots[slot] = nullptr;
+    PushRun(t, slot, slot);
+    if (slot < t.scanStart) t.scanStart = slot;
+    t.bitmap[slot >> 5] &= ~(1u << (slot & 31));
+    --t.used;
+}
+
+void ObjectSlotTable_ResetRuns(int32_t first) {
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    t.runCount = 0;
+    if (first < t.capacity) PushRun(t, first, t.capacity - 1);
+    if (first < t.scanStart) t.scanStart = first;
+}
+
+// --- allocation and release ----------------------------------------------------------------------
+
+void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
+    GC_EnsureGenerations();
+    object->m_objectKind = kind;
+    object->m_slot = ObjectSlotTable_Add(object);
+    object->m_generation = g_GC.allocationGeneration;
+    object->m_creationCycle = g_GC.cycle;
+    // Noted even while the collector is off, so the object is found once it is switched on.
+    GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
+}
+
+BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
+    BRObjectBase* object = g_ReuseLists[kind].head;
+    if (object) {
+        UnlinkReuse(object);
+        if (slotCount > object->m_largestSlotCount) object->m_largestSlotCount = slotCount;
+        object->m_slotCount = slotCount;
+        object->m_prototype = nullptr;
+        object->m_defaultVariableKind = defaultVariableKind;
+        object->m_markStamp = 0;
+    } else {
+        object = new BRObjectBase(slotCount, defaultVariableKind);
+    }
+    object->m_flags = OBJFLAG_EXTENSIBLE;
+    BRObjectBase_Register(object, kind);
+    return object;
+}
+
+void BRObjectBase_Release(BRObjectBase* object, bool reuse) {
+    // Released outside a sweep, the object may still be in the collector's records.
+    if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID)) GC_RemoveFromRememberedSets(object);
+    if (object->m_flags & OBJFLAG_ON_MARK_STACK) GC_ForgetQueued(object);
+    if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
+        if (object->m_slot >= 0) ObjectSlotTable_Release(object->m_slot);
+        object->m_slot = -1;
+        object->DetachWeakRefs();
+        delete object;
+        return;
+    }
+    if (object->m_slot >= 0) {
+        ObjectSlotTable_Release(object->m_slot);
+        object->m_slot = -1;
+        object->m_generation = 0;
+    }
+    object->m_className = nullptr;
+    object->m_prototype = nullptr;
+    object->m_flags = OBJFLAG_EXTENSIBLE;
+    const bool reusable = ObjectKind_IsReusable(object->m_objectKind);
+    object->Free(reuse);  // deletes every kind but the plain ones
+    if (reusable) PushReuse(object);
+}
+
+void BRObjectBase_ReleaseOnThread(BRObjectBase* object, bool reuse, GCFreePool* pool) {
+    // Slots were given back on the main thread when the object was handed over.
+    object->m_slot = -1;
+    object->m_generation = 0;
+    object->m_className = nullptr;
+    object->m_prototype = nullptr;
+    object->m_flags = OBJFLAG_EXTENSIBLE;
+    const int32_t kind = object->m_objectKind;
+    const bool reusable = ObjectKind_IsReusable(kind);
+    object->ThreadFree(reuse, pool);
+    if (!reusable) return;
+    object->m_previous = nullptr;
+    object->m_next = pool->shellHead[kind];
+    if (pool->shellHead[kind]) pool->shellHead[kind]->m_previous = object;
+    else pool->shellTail[kind] = object;
+    pool->shellHead[kind] = object;
+}
+
+void BRObjectBase_PurgeReuseLists() {
+    for (ObjectReuseList& list : g_ReuseLists) {
+        BRObjectBase* object = list.head;
+        while (object) {
+            BRObjectBase* next = object->m_next;
+            object->m_next = nullptr;
+            object->m_previous = nullptr;
+            delete object;
+            object = next;
+        }
+        list.head = list.tail = nullptr;
+    }
+}
+
+int32_t BRObjectBase_ReuseListLength(int32_t kind) {
+    int32_t n = 0;
+    for (BRObjectBase* o = g_ReuseLists[kind].head; o; o = o->m_next) ++n;
+    return n;
+}
+
+int64_t GC_FreeDeadObjects(int64_t budgetMicros) {
+    const int64_t start = GC_Now();
+    int64_t spent = 0;
+    for (ObjectReuseList& list : g_ReuseLists) {
+        int32_t deleted = 0;
+        while (BRObjectBase* object = list.head) {
+            list.head = object->m_next;
+            if (list.head) list.head->m_previous = nullptr;
+            else list.tail = nullptr;
+            object->m_next = nullptr;
+            delete object;
+            if (++deleted % 8 == 0) {
+                spent = GC_Now() - start;
+                if (spent > budgetMicros) return 0;
+            }
+        }
+    }
+    spent = GC_Now() - start;
+    return budgetMicros > spent ? budgetMicros - spent : 0;
+}
+
+// --- write barrier -------------------------------------------------------------------------------
+
+void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
+    if (!g_GC.enabled) return;
+    CheckMainThread(kCopyOffThread);
+    if (!container || !stored) return;
+    GC_EnsureGenerations();
+    const uint32_t cycle = g_GC.cycle;
+    const bool marking = GC_Marking();
+    bool pushed = false;
+    if (marking && stored->m_creationCycle != cycle && stored->m_markStamp != cycle &&
+        stored->m_generation <= g_GC.markGeneration &&
+        (container->m_creationCycle == cycle || container->m_markStamp == cycle)) {
+        GC_PushToMarkStack(stored, true);
+        pushed = true;
+    }
+    if (stored->m_generation >= container->m_generation) return;
+    stored->m_flags |= OBJFLAG_REMEMBERED_OWN;
+    GCGeneration_RememberObject(&g_GC.generations[stored->m_generation], stored);
+    if (marking && !pushed && stored->m_creationCycle != cycle && stored->m_markStamp != cycle &&
+        stored->m_generation <= g_GC.markGeneration) {
+        GC_PushToMarkStack(stored, true);
+    }
+    for (int32_t g = stored->m_generation + 1; g < container->m_generation; ++g) {
+        GCGeneration_RememberIntermediate(&g_GC.generations[g], container);
+    }
+}
+
+// --- generation records --------------------------------------------------------------------------
+
+void GCGeneration_NoteSlot(GCGeneration* generation, int32_t slot) {
+    if (slot < generation->lowestSlot) generation->lowestSlot = slot;
+    if (slot > generation->highestSlot) generation->highestSlot = slot;
+}
+
+void GCGeneration_ResetRange(GCGeneration* generation) {
+    generation->lowestSlot = 0x7FFFFFFF;
+    generation->highestSlot = -1;
+}
+
+void GCGeneration_RememberObject(GCGeneration* generation, BRObjectBase* object) {
+    generation->rememberedSet->Insert(object, object);
+}
+
+void GCGeneration_ForgetObject(GCGeneration* generation, BRObjectBase* object) {
+    generation->rememberedSet->Remove(object);
+}
+
+void GCGeneration_RememberIntermediate(GCGeneration* generation, BRObjectBase* object) {
+    object->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
+    generation->rememberedSet->Insert(object, object);
+}
+
+void GCGeneration_Clear(GCGeneration* generation) {
+    if (generation->rememberedSet) generation->rememberedSet->Destroy();
+    generation->roots.count = 0;
+    generation->roots.generation = -1;
+    GCGeneration_ResetRange(generation);
+    generation->lastCollected = -1;
+    generation->baselineMarked = generation->baselineFreed = 0;
+    generation->marked = generation->freed = 0;
+    generation->freeRate = 4096.0f;
+    generation->previousMaxAge = generation->maxAge = 0;
+    generation->referenceGeneration = generation->index;
+    generation->traversalTime = -1;
+    generation->previousTraversalTime = 0;
+}
+
+void GCGeneration_Destroy(GCGeneration* generation) {
+    delete generation->rememberedSet;
+    generation->rememberedSet = nullptr;
+    MemMgr_Free(generation->roots.items);
+    generation->roots = GCObjectList{nullptr, 0, 0, -1};
+}
+
+void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force) {
+    if (!object) return;
+    if (!force && list->generation >= 0 && object->m_generation != list->generation) return;
+    if (list->count == list->capacity) {
+        list->capacity = list->capacity ? list->capacity * 2 : 1;
+        list->items = static_cast<BRObjectBase**>(
+            MemMgr_Realloc(list->items, sizeof(BRObjectBase*) * static_cast<uint64_t>(list->capacity)));
+    }
+    list->items[list->count++] = object;
+}
+
+void GCObjectList_Clear(GCObjectList* list) { list->count = 0; }
+
+void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell) {
+    if (pool->decrefCount == pool->decrefCapacity) {
+        pool->decrefCapacity = pool->decrefCapacity ? pool->decrefCapacity * 2 : 1;
+        pool->decref = static_cast<GCDecrefEntry*>(
+            MemMgr_Realloc(pool->decref, sizeof(GCDecrefEntry) * static_cast<uint64_t>(pool->decrefCapacity)));
+    }
+    pool->decref[pool->decrefCount++] = GCDecrefEntry{cell, static_cast<uint8_t>(returnCell ? 1 : 0)};
+}
+
+void GCFreePool_ReleaseValue(GCFreePool* pool, RValue* cell, bool returnCell) {
+    const uint32_t kind = cell->kind & KIND_MASK;
+    if (pool && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
+        GCFreePool_PushValue(pool, cell, returnCell);
+        return;
+    }
+    RValue_Release(cell);
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = VALUE_UNDEFINED;
+    if (returnCell) ValueCell_Free(cell, pool);
+}

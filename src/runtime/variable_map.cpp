@@ -1,0 +1,160 @@
+#include "runtime/variable_map.h"
+
+#include "runtime/collector_internal.h"
+#include "runtime/memory_bucket.h"
+#include "runtime/memory_manager.h"
+
+namespace {
+
+constexpr int32_t kInitialCapacity = 8;
+
+// The main free list of value cells: main thread only.
+RValue* g_FreeCells = nullptr;
+int32_t g_FreeCellCount = 0;
+
+inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
+
+inline int32_t Threshold(int32_t capacity) { return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f); }
+
+inline int32_t Distance(const VariableMap* map, int32_t hash, int32_t index) {
+    return (map->m_capacity + index - (hash & map->m_mask)) & map->m_mask;
+}
+
+VariableMapEntry* AllocEntries(int32_t capacity) {
+    return static_cast<VariableMapEntry*>(MemMgr_Alloc(sizeof(VariableMapEntry) * static_cast<uint64_t>(capacity)));
+}
+
+void Place(VariableMap* map, int32_t id, int32_t hash, RValue* cell) {
+    ++map->m_count;
+    int32_t index = hash & map->m_mask;
+    int32_t distance = 0;
+    VariableMapEntry carried{cell, id, hash};
+    for (;;) {
+        VariableMapEntry& resident = map->m_entries[index];
+        if (resident.hash == 0) {
+            resident = carried;
+            return;
+        }
+        int32_t residentDistance = Distance(map, resident.hash, index);
+        if (residentDistance < distance) {
+            VariableMapEntry swapped = resident;
+            resident = carried;
+            carried = swapped;
+            distance = residentDistance;
+        } else if (residentDistance == distance && resident.hash == carried.hash && resident.id == carried.id) {
+            resident.cell = carried.cell;
+            --map->m_count;
+            return;
+        }
+        index = (index + 1) & map->m_mask;
+        ++distance;
+    }
+}
+
+int32_t IndexOf(const VariableMap* map, int32_t id) {
+    const int32_t hash = VariableMap_Hash(id);
+    int32_t index = hash & map->m_mask;
+    for (int32_t distance = 0;; ++distance) {
+        const VariableMapEntry& e = map->m_entries[index];
+        if (e.hash == hash) return index;
+        if (e.hash == 0 || Distance(map, e.hash, index) < distance) return -1;
+        index = (index + 1) & map->m_mask;
+    }
+}
+
+}  // namespace
+
+VariableMap::VariableMap()
+    : m_capacity(kInitialCapacity),
+      m_count(0),
+      m_mask(kInitialCapacity - 1),
+      m_growThreshold(Threshold(kInitialCapacity)),
+      m_entries(AllocEntries(kInitialCapacity)) {}
+
+VariableMap::~VariableMap() { MemMgr_Free(m_entries); }
+
+RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
+    int32_t index = IndexOf(map, id);
+    return index < 0 ? nullptr : map->m_entries[index].cell;
+}
+
+void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {
+    if (map->m_count > map->m_growThreshold) {
+        VariableMapEntry* old = map->m_entries;
+        const int32_t oldCapacity = map->m_capacity;
+        map->m_capacity = oldCapacity * 2;
+        map->m_mask = map->m_capacity - 1;
+        map->m_growThreshold = Threshold(map->m_capacity);
+        map->m_count = 0;
+        map->m_entries = AllocEntries(map->m_capacity);
+        for (int32_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].hash > 0) Place(map, old[i].id, old[i].hash, old[i].cell);
+        }
+        MemMgr_Free(old);
+    }
+    Place(map, id, VariableMap_Hash(id), cell);
+}
+
+RValue* VariableMap_Remove(VariableMap* map, int32_t id) {
+    int32_t index = IndexOf(map, id);
+    if (index < 0) return nullptr;
+    RValue* cell = map->m_entries[index].cell;
+    for (;;) {
+        int32_t next = (index + 1) & map->m_mask;
+        VariableMapEntry& e = map->m_entries[next];
+        if (e.hash == 0 || Distance(map, e.hash, next) == 0) break;
+        map->m_entries[index] = e;
+        index = next;
+    }
+    map->m_entries[index] = VariableMapEntry{nullptr, 0, 0};
+    --map->m_count;
+    return cell;
+}
+
+RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind) {
+    RValue* cell = ValueCell_Alloc();
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = defaultKind;
+    VariableMap_Insert(map, id, cell);
+    return cell;
+}
+
+RValue* ValueCell_Alloc() {
+    if (RValue* cell = g_FreeCells) {
+        g_FreeCells = NextCell(cell);
+        --g_FreeCellCount;
+        return cell;
+    }
+    return static_cast<RValue*>(ValueCellPool().Alloc(false));
+}
+
+void ValueCell_Free(RValue* cell, GCFreePool* pool) {
+    if (pool) {
+        NextCell(cell) = pool->freeCellHead;
+        if (!pool->freeCellHead) pool->freeCellTail = cell;
+        pool->freeCellHead = cell;
+        ++pool->freeCellCount;
+        return;
+    }
+    NextCell(cell) = g_FreeCells;
+    g_FreeCells = cell;
+    ++g_FreeCellCount;
+}
+
+void ValueCell_Release(RValue* cell) {
+    RValue_Release(cell);
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = VALUE_UNDEFINED;
+    ValueCell_Free(cell, nullptr);
+}
+
+void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count) {
+    if (!head) return;
+    NextCell(tail) = g_FreeCells;
+    g_FreeCells = head;
+    g_FreeCellCount += count;
+}
+
+int32_t ValueCell_FreeListCount() { return g_FreeCellCount; }

@@ -1,0 +1,61 @@
+// VariableMap: an object's variables, a Robin Hood table keyed by variable id whose entries point
+// to 16-byte value cells.
+//
+// Invariants: capacity is a power of two (8 at creation) and only grows; a live entry's hash is
+// (id + 1) & 0x7FFFFFFF, always above 0 and one-to-one on ids 0 .. 0x7FFFFFFE, so equal hashes
+// mean equal ids; hash 0 is an empty entry. An insert doubles the map first when count > grow
+// threshold (capacity x 0.6 truncated), so 8 entries hold 5 and 16 hold 10.
+//
+// Value cells come from the unregistered 16-byte pool. In front of it stands the main free list
+// (singly linked through each cell's first word) that only the main thread touches; the collector
+// thread chains the cells it frees on its GCFreePool, which joins the main list when the main
+// thread takes the pool back. Cells are never handed back to the pool.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/value.h"
+
+struct GCFreePool;
+
+struct VariableMapEntry {
+    RValue* cell;
+    int32_t id;
+    int32_t hash;  // 0 empty
+};
+
+class VariableMap {
+public:
+    VariableMap();  // capacity 8, mask 7, threshold 4, every entry empty
+    ~VariableMap();
+    VariableMap(const VariableMap&) = delete;
+    VariableMap& operator=(const VariableMap&) = delete;
+
+    int32_t m_capacity;
+    int32_t m_count;
+    int32_t m_mask;
+    int32_t m_growThreshold;
+    VariableMapEntry* m_entries;  // memory-manager storage, cleared
+};
+
+inline int32_t VariableMap_Hash(int32_t id) { return (id + 1) & 0x7FFFFFFF; }
+
+// The cell of the id, or null.
+RValue* VariableMap_Find(const VariableMap* map, int32_t id);
+// Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).
+void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell);
+// Removes the entry and returns its cell (null when absent); the caller releases the cell.
+RValue* VariableMap_Remove(VariableMap* map, int32_t id);
+
+// A cell whose contents are undefined: the caller sets kind and payload.
+RValue* ValueCell_Alloc();
+// Puts the cell on the free pool's chain, or on the main free list when the pool is null.
+void ValueCell_Free(RValue* cell, GCFreePool* pool);
+// Releases a reference payload, sets the cell undefined (payload 0, flags 0), main free list.
+void ValueCell_Release(RValue* cell);
+// Main thread: splices a chain of free cells (linked through their first word) onto the main list.
+void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count);
+int32_t ValueCell_FreeListCount();
+
+// A new cell holding the object's default kind with an empty payload, inserted into the map.
+RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind);

@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "collector_fixture.h"
+#include "runtime/array.h"
+#include "runtime/collector_internal.h"
+#include "runtime/error_report.h"
+#include "runtime/property_object.h"
+#include "runtime/script_ref.h"
+#include "runtime/string_record.h"
+#include "runtime/variable_names.h"
+#include "world/instance.h"
+#include "world/instance_list.h"
+
+namespace {
+
+int32_t Id(const char* name) { return Variable_IdForName(name); }
+
+const RValue kUndefinedValue = {{0.0}, 0, VALUE_UNDEFINED};
+
+// A chain of n structs hanging from the global object container; returns its head (and its tail).
+BRObjectBase* ReachableChain(int n, BRObjectBase** tail = nullptr) {
+    BRObjectBase* head = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+    GlobalObjectContainer_Add(head);
+    BRObjectBase* last = head;
+    for (int i = 1; i < n; ++i) {
+        BRObjectBase* next = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+        last->AddObject(Id("next"), next, 0);
+        last = next;
+    }
+    if (tail) *tail = last;
+    return head;
+}
+
+TEST_F(CollectorTest, ForcedCollectionFreesTheUnreachableAndKeepsTheReachable) {
+    for (int generation : {0, 4}) {
+        BRObjectBase* kept = NewStruct();
+        GlobalObjectContainer_Add(kept);
+        BRObjectBase* child = NewStruct();
+        kept->AddObject(Id("child"), child, 0);
+        BRObjectBase* lost = NewStruct();
+        lost->AddObject(Id("child"), NewStruct(), 0);
+        CWeakRef* keptProbe = Watch(child);
+        CWeakRef* lostProbe = Watch(lost);
+
+        GC_Collect(generation);
+        EXPECT_TRUE(Alive(keptProbe)) << generation;
+        EXPECT_FALSE(Alive(lostProbe)) << generation;
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+        GlobalObjectContainer_Remove(kept);
+        GC_Collect(4);
+        EXPECT_FALSE(Alive(keptProbe)) << generation;
+    }
+}
+
+TEST_F(CollectorTest, WeakReferencesReadUndefinedOnceTheTargetIsFreed) {
+    BRObjectBase* target = NewStruct();
+    CWeakRef* weakRef = WeakRef_Create(target);
+    GlobalObjectContainer_Add(weakRef);
+    EXPECT_EQ(weakRef->m_className, std::string("WeakRef"));
+    RValue* ref = weakRef->GetVarRef(Id("ref"));
+    EXPECT_EQ(ref->kind, VALUE_OBJECT);
+    EXPECT_EQ(ref->pObj, target);
+
+    GC_Collect(0);  // the weak reference does not keep its target
+    EXPECT_EQ(weakRef->m_target, nullptr);
+    EXPECT_EQ(weakRef->GetVarRef(Id("ref"))->kind, VALUE_UNDEFINED);
+
+    // Read with an array index.
+    RValue* cell = BRObjectBase_GetVarRefForWrite(weakRef, Id("ref"));
+    ScopedRValue out;
+    EXPECT_THROW(RValue_ReadAccessor(&out, cell, weakRef, 0), RuntimeErrorException);
+}
+
+TEST_F(CollectorTest, AYoungStructStoredInAnOldOneSurvivesAGenerationZeroCollection) {
+    GC_SetAllocationGeneration(4);
+    BRObjectBase* old = NewStruct();
+    GlobalObjectContainer_Add(old);
+    GC_SetAllocationGeneration(0);
+    BRObjectBase* young = NewStruct();
+    CWeakRef* probe = Watch(young);
+    old->AddObject(Id("young"), young, 0);
+    GC_Collect(0);
+    EXPECT_TRUE(Alive(probe));
+    // Dropping the reference: the next full collection frees it.
+    old->AddReal(Id("young"), 0, 0);
+    GC_Collect(4);
+    EXPECT_FALSE(Alive(probe));
+}
+
+TEST_F(CollectorTest, TheHeapCheckCatchesAStoreThatSkippedTheBarrier) {
+    GC_SetAllocationGeneration(4);
+    BRObjectBase* old = NewStruct();
+    GlobalObjectContainer_Add(old);
+    GC_SetAllocationGeneration(0);
+    RValue* cell = BRObjectBase_FindOrAddVar(old, Id("hidden"));
+    RValue_InitObject(cell, NewStruct());  // no container pushed, no barrier
+    const char* message = nullptr;
+    EXPECT_FALSE(GC_CheckHeap(&message));
+    EXPECT_NE(std::string(message).find("not remembered"), std::string::npos) << message;
+    RValue_InitUndefined(cell);
+}
+
+TEST_F(CollectorTest, AnObjectCreatedDuringACollectionSurvivesIt) {
+    ReachableChain(20000);
+    GC_Collect(4);  // promote nothing further; start from a settled heap
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 3;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_CollectionState(), 1) << "the first step should stop inside marking";
+    BRObjectBase* born = NewStruct();  // unreachable, but born in this cycle
+    CWeakRef* probe = Watch(born);
+    FinishCycle();
+    EXPECT_TRUE(Alive(probe));
+    GC_Collect(4);  // the survivor was promoted with the rest
+    EXPECT_FALSE(Alive(probe));
+}
+
+TEST_F(CollectorTest, MarkingSpreadOverStepsKeepsWhatWasStoredMeanwhile) {
+    BRObjectBase* tail = nullptr;
+    BRObjectBase* head = ReachableChain(20000, &tail);
+    BRObjectBase* moved = NewStruct();
+    CWeakRef* probe = Watch(moved);
+    tail->AddObject(Id("moved"), moved, 0);
+    GC_Collect(4);
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 3;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_CollectionState(), 1);
+    ASSERT_EQ(head->m_markStamp, GC_CurrentCycle());
+    ASSERT_NE(tail->m_markStamp, GC_CurrentCycle());
+    // The only reference moves from the unmarked tail to the marked head.
+    head->AddObject(Id("moved"), moved, 0);
+    tail->AddReal(Id("moved"), 0, 0);
+    FinishCycle();
+    EXPECT_TRUE(Alive(probe));
+}
+
+int g_DisposeCalls = 0;
+BRObjectBase* g_Resurrect = nullptr;
+RValue& CountDispose(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    ++g_DisposeCalls;
+    if (g_Resurrect == self) GlobalObjectContainer_Add(self);
+    return result;
+}
+
+RValue& ThrowingDispose(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    ++g_DisposeCalls;
+    ReportRuntimeErrorText("dispose failed");
+    return result;
+}
+
+BRObjectBase* NewDisposable(CompiledScriptFunction dispose = CountDispose) {
+    BRObjectBase* object = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+    ScopedRValue method;
+    Method_Create(&method, dispose, nullptr);
+    object->AddValueByName("@@Dispose@@", &method, 0);
+    return object;
+}
+
+TEST_F(CollectorTest, ADisposeMethodRunsOnceAndALaterCycleFreesItsObject) {
+    Runner_SetRunning(true);
+    g_DisposeCalls = 0;
+    BRObjectBase* disposable = NewDisposable();
+    BRObjectBase* reached = NewStruct();
+    disposable->AddObject(Id("child"), reached, 0);
+    BRObjectBase* garbage = NewStruct();
+    CWeakRef* probe = Watch(disposable);
+    CWeakRef* reachedProbe = Watch(reached);
+    CWeakRef* garbageProbe = Watch(garbage);
+
+    GC_Collect(0);
+    EXPECT_EQ(g_DisposeCalls, 1);
+    EXPECT_TRUE(Alive(probe));
+    EXPECT_TRUE(Alive(reachedProbe));   // whatever the disposed object reaches survives with it
+    EXPECT_FALSE(Alive(garbageProbe));  // the cycle still sweeps the rest
+    GC_Collect(0);
+    EXPECT_EQ(g_DisposeCalls, 1);
+    EXPECT_FALSE(Alive(probe));
+    EXPECT_FALSE(Alive(reachedProbe));
+}
+
+TEST_F(CollectorTest, ADisposeMethodThatResurrectsItsObjectKeepsIt) {
+    Runner_SetRunning(true);
+    g_DisposeCalls = 0;
+    BRObjectBase* disposable = NewDisposable();
+    g_Resurrect = disposable;
+    CWeakRef* probe = Watch(disposable);
+    GC_Collect(0);
+    GC_Collect(0);
+    GC_Collect(4);
+    g_Resurrect = nullptr;
+    EXPECT_EQ(g_DisposeCalls, 1);
+    EXPECT_TRUE(Alive(probe));
+    // Unreachable again later: its flag was cleared by marking, so it is disposed again.
+    GlobalObjectContainer_Remove(disposable);
+    GC_Collect(4);
+    GC_Collect(4);
+    EXPECT_EQ(g_DisposeCalls, 2);
+    EXPECT_FALSE(Alive(probe));
+}
+
+TEST_F(CollectorTest, ADisposeErrorReachesTheCallerOnceTheCycleIsComplete) {
+    Runner_SetRunning(true);
+    g_DisposeCalls = 0;
+    NewDisposable(ThrowingDispose);
+    NewDisposable(CountDispose);
+    CWeakRef* garbage = Watch(NewStruct());
+    EXPECT_THROW(GC_Collect(0), RuntimeErrorException);
+    EXPECT_EQ(g_DisposeCalls, 2);
+    EXPECT_FALSE(Alive(garbage));
+    EXPECT_EQ(GC_CollectionState(), 0);
+    GC_Collect(0);  // both disposed objects go now, without further calls
+    EXPECT_EQ(g_DisposeCalls, 2);
+}
+
+// A game that drops a disposable object every frame must not grow without bound.
+TEST_F(CollectorTest, DroppingDisposableObjectsEveryFrameKeepsTheHeapBounded) {
+    Runner_SetRunning(true);
+    g_DisposeCalls = 0;
+    const int32_t before = GC_LiveObjectCount();
+    for (int frame = 0; frame < 200; ++frame) {
+        NewDisposable();
+        for (int i = 0; i < 10; ++i) NewStruct();
+        GC_Collect(0);
+    }
+    EXPECT_EQ(g_DisposeCalls, 200);
+    EXPECT_LT(GC_LiveObjectCount() - before, 50);
+}
+
+TEST_F(CollectorTest, DeadStructsAndTheirArraysAreFreedInAnyOrder) {
+    // The struct takes the lower slot, so the sweep meets the array wrapper first.
+    for (int round = 0; round < 2; ++round) {
+        BRObjectBase* holder = NewStruct();
+        {
+            RValueArray* array = Array_Create();
+            Array_SetLength(array, 3);
+            RValue_SetString(&array->items[0], "element");
+            array->items[1].kind = VALUE_ARRAY;
+            array->items[1].pArray = Array_Create();  // the inner array's creation count moves here
+            ScopedRValue value;
+            value.kind = VALUE_ARRAY;
+            value.pArray = array;  // takes the creation count
+            holder->AddValue(Id("items"), &value, 0);
+        }
+        CWeakRef* probe = Watch(holder);
+        if (round == 1) GC_StartThread();
+        GC_SetTargetFrameTime(1000000);
+        g_GC.nextGeneration = 0;
+        FinishCycle();
+        GC_FullCollect();
+        EXPECT_FALSE(Alive(probe));
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    }
+}
+
+TEST_F(CollectorTest, WithTheThreadStringsAreReleasedOnlyByProcessFreeLists) {
+    GC_StartThread();
+    ASSERT_TRUE(GC_ThreadRunning());
+    GC_SetTargetFrameTime(1000000);
+    BRObjectBase* object = NewStruct();
+    RValue* cell = object->AddString(Id("text"), "held by a dead struct", 0);
+    RefCountedString* record = cell->pString;
+    RefString_AddRef(record);
+    BRObjectBase* arrayHolder = NewStruct();
+    ScopedRValue arrayValue;
+    arrayValue.kind = VALUE_ARRAY;
+    arrayValue.pArray = Array_Create();
+    Array_SetLength(arrayValue.pArray, 1);
+    RValue_SetStringRecord(&arrayValue.pArray->items[0], record);
+    arrayHolder->AddValue(Id("list"), &arrayValue, 0);
+    RValue_AssignUndefined(&arrayValue);
+    CWeakRef* probe = Watch(object);
+    EXPECT_EQ(record->count, 3);
+
+    g_GC.nextGeneration = 0;
+    FinishCycle();  // not forced: the dead objects go to the thread
+    EXPECT_FALSE(Alive(probe));
+    GC_WaitForThread();
+    EXPECT_EQ(record->count, 3);  // the thread only queued the releases
+    GC_ProcessFreeLists();
+    EXPECT_EQ(record->count, 1);
+    // The array wrapper itself is deleted by the thread's next pass.
+    EXPECT_EQ(g_GC.pool.arrayCount, 1);
+    FinishCycle();
+    GC_WaitForThread();
+    EXPECT_EQ(g_GC.pool.arrayCount, 0);
+    GC_ProcessFreeLists();
+    RefString_Release(record);
+}
+
+TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
+    GC_StartThread();
+    GC_SetTargetFrameTime(1000000);
+    std::vector<CWeakRef*> probes;
+    for (int i = 0; i < 100; ++i) {
+        BRObjectBase* object = NewStruct();
+        object->AddString(Id("s"), "x", 0);
+        object->AddObject(Id("o"), NewStruct(), 0);
+        if (i % 10 == 0) probes.push_back(Watch(object));
+    }
+    ScopedRValue method;
+    Method_Create(&method, CountDispose, NewStruct());
+    RValue_AssignUndefined(&method);
+    g_GC.nextGeneration = 0;
+    FinishCycle();
+    for (CWeakRef* p : probes) EXPECT_FALSE(Alive(p));
+    GC_WaitForThread();
+    GC_ProcessFreeLists();
+    EXPECT_GE(BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT), 200);
+    // Switching the thread off takes effect at the next sweep.
+    GC_SetThreadEnabled(false);
+    EXPECT_TRUE(GC_IsThreadEnabled());
+    FinishCycle();
+    EXPECT_FALSE(GC_IsThreadEnabled());
+}
+
+TEST_F(CollectorTest, InstancesOutsideRoomsAreCollectedOnTheMainThread) {
+    GC_StartThread();
+    GC_SetTargetFrameTime(1000000);
+    auto* inRoom = new CInstance(0, 0, 100001, 0, false);
+    Room_AddInstance(inRoom);
+    auto* loose = new CInstance(0, 0, 100002, 0, false);
+    CWeakRef* roomProbe = Watch(inRoom);
+    CWeakRef* looseProbe = Watch(loose);
+    g_GC.nextGeneration = 0;
+    FinishCycle();
+    EXPECT_TRUE(Alive(roomProbe));
+    EXPECT_FALSE(Alive(looseProbe));
+    EXPECT_EQ(g_GC.handed.count, 0);  // nothing went to the thread
+    Room_UnlinkInstance(inRoom);
+    GC_Collect(4);
+    EXPECT_FALSE(Alive(roomProbe));
+}
+
+TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {
+    std::vector<CWeakRef*> probes;
+    BRObjectBase* keeper = NewStruct();
+    GlobalObjectContainer_Add(keeper);
+    for (int i = 0; i < 400; ++i) {
+        BRObjectBase* object = NewStruct();
+        if (i % 4 == 0) {
+            char name[16];
+            snprintf(name, sizeof name, "k%d", i);
+            keeper->AddObject(Variable_IdForName(name), object, 0);
+            probes.push_back(Watch(object));
+        }
+    }
+    GC_Collect(2);
+    for (CWeakRef* p : probes) {
+        ASSERT_TRUE(Alive(p));
+        EXPECT_EQ(p->m_target->m_generation, 1);
+    }
+    const char* message = nullptr;
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    GC_Collect(3);
+    for (CWeakRef* p : probes) EXPECT_EQ(p->m_target->m_generation, 2);
+    GC_Collect(0);  // the remembered sets followed the promotion
+    for (CWeakRef* p : probes) EXPECT_TRUE(Alive(p));
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+}
+
+TEST_F(CollectorTest, SmallCollectionsChooseGenerationZeroAndStatsReport) {
+    for (int i = 0; i < 50; ++i) NewStruct();
+    GC_Collect(-1);
+    GCStats stats;
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.generationCollected, 0);
+    EXPECT_EQ(stats.objectsCollected, 50);
+    EXPECT_EQ(stats.numGenerations, 5);
+    GC_Collect(-1);
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.generationCollected, 0);
+    GC_RequestCollect();
+    GC_SetCollectAllowed(false);
+    GC_Collect(-1);  // a requested collection runs even while collection is not allowed
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.generationCollected, 3);
+    GC_Collect(-1);
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.objectsTouched, 0);  // nothing ran
+}
+
+// A seeded mutator over many frames: objects are made, linked, moved between holders of every
+// generation and dropped while the collector marks in small steps and the thread frees. After every
+// step the heap check passes and every object the model says is reachable is still in the object
+// table carrying its own tag.
+TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
+    for (bool thread : {false, true}) {
+        if (thread) GC_StartThread();
+        GC_SetTargetFrameTime(20);
+        uint32_t seed = 12345;
+        auto random = [&](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        const int32_t tag = Id("tag");
+        const int32_t slotIds[4] = {Id("s0"), Id("s1"), Id("s2"), Id("s3")};
+        std::unordered_map<BRObjectBase*, std::vector<BRObjectBase*>> children;  // the model
+        std::unordered_map<BRObjectBase*, double> tags;
+        std::vector<BRObjectBase*> roots;
+        double nextTag = 1;
+        auto make = [&] {
+            BRObjectBase* o = NewStruct();
+            o->AddReal(tag, nextTag, 0);
+            tags[o] = nextTag++;
+            children[o].assign(4, nullptr);
+            return o;
+        };
+        for (int g = 0; g < 5; ++g) {
+            GC_SetAllocationGeneration(g);
+            BRObjectBase* root = make();
+            GlobalObjectContainer_Add(root);
+            roots.push_back(root);
+        }
+        GC_SetAllocationGeneration(0);
+        ReachableChain(20000);  // ballast: marking spreads over several steps
+        std::vector<BRObjectBase*> reachable = roots;
+        int markingFrames = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            for (int op = 0; op < 200; ++op) {
+                BRObjectBase* holder = reachable[random(static_cast<uint32_t>(reachable.size()))];
+                const uint32_t slot = random(4);
+                BRObjectBase* stored = nullptr;
+                switch (random(3)) {
+                case 0: stored = make(); break;
+                case 1: stored = reachable[random(static_cast<uint32_t>(reachable.size()))]; break;
+                default: break;  // drop
+                }
+                if (stored) holder->AddObject(slotIds[slot], stored, 0);
+                else holder->AddValue(slotIds[slot], &kUndefinedValue, 0);
+                children[holder][slot] = stored;
+            }
+            if (frame % 50 == 49) GC_Collect(static_cast<int32_t>(random(5)));
+            else GC_Collect(-1);
+            if (GC_CollectionState() == 1) ++markingFrames;
+            // The model's reachable set.
+            std::unordered_set<BRObjectBase*> seen(roots.begin(), roots.end());
+            reachable.assign(roots.begin(), roots.end());
+            for (size_t i = 0; i < reachable.size(); ++i) {
+                for (BRObjectBase* c : children[reachable[i]]) {
+                    if (c && seen.insert(c).second) reachable.push_back(c);
+                }
+            }
+            for (BRObjectBase* o : reachable) {
+                ASSERT_GE(o->m_slot, 0) << "frame " << frame;
+                ASSERT_EQ(g_ObjectSlotTable.slots[o->m_slot], o) << "frame " << frame;
+                ASSERT_EQ(o->FindVar(tag)->val, tags[o]) << "frame " << frame;
+            }
+            for (auto it = children.begin(); it != children.end();) {
+                if (seen.count(it->first)) ++it;
+                else it = children.erase(it);
+            }
+            const char* message = nullptr;
+            if (frame % 10 == 0) {
+                ASSERT_TRUE(GC_CheckHeap(&message)) << "frame " << frame << ": " << message;
+            }
+        }
+        EXPECT_GT(markingFrames, 50);  // the cycles really spread over steps
+        for (BRObjectBase* root : roots) GlobalObjectContainer_Remove(root);
+        GC_StopThread();
+        GC_FullCollect();
+    }
+}
+
+TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
+    struct Case { int64_t target; bool active; int64_t elapsed; int64_t previousWork; int64_t expected; };
+    // 60 fps: 16666 µs a frame.
+    const Case cases[] = {
+        {100, true, 0, 0, 100},
+        {-1, false, 0, 0, 1},
+        {-1, true, 1000, 0, 16666 - 1000 - 2000},
+        {-1, true, 16000, 0, 1},          // past the end: never below 1
+        {-5000, true, 12000, 0, 5000},    // |T| when the frame has less left
+        {-1, true, 1000, 6000, 16666 - 1000 - 2000 - (6000 - 500 - 300)},
+    };
+    for (const Case& c : cases) {
+        GC_SetTargetFrameTime(c.target);
+        GC_SetFrameTiming(c.active, 60.0, 100000, c.previousWork);
+        g_GC.stepStartInFrame = 500;
+        g_GC.stepDuration = 300;
+        EXPECT_EQ(GC_StepBudget(100000 + c.elapsed), c.expected) << c.target << " " << c.elapsed;
+    }
+    GC_SetTargetFrameTime(100);
+    GC_SetFrameTiming(false, 60.0, 0, 0);
+}
+
+TEST(CollectorContainerStack, PopNeverGoesBelowZero) {
+    GC_SetEnabled(true);
+    BRObjectBase* a = reinterpret_cast<BRObjectBase*>(0x1000);
+    GCContainer_Push(a);
+    GCContainer_Push(a);
+    GCContainer_Pop(3);
+    EXPECT_EQ(GCContainer_Depth(), 0);
+    EXPECT_EQ(GCContainer_Top(), nullptr);
+    GC_SetEnabled(false);
+    GCContainer_Push(a);  // a no-op while the collector is off
+    EXPECT_EQ(GCContainer_Depth(), 0);
+    GC_SetEnabled(true);
+}
+
+TEST_F(CollectorTest, StressRunsAFullCheckedCollectionAtEverySafePoint) {
+    GC_SetStress(true);
+    BRObjectBase* root = NewStruct();
+    GlobalObjectContainer_Add(root);
+    for (int frame = 0; frame < 20; ++frame) {
+        BRObjectBase* item = NewStruct();
+        root->AddObject(Id("latest"), item, 0);
+        item->AddString(Id("name"), "item", 0);
+        GC_SafePoint();
+        GC_Collect(-1);
+    }
+    GCStats stats;
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.generationCollected, 4);
+    GC_SetStress(false);
+}
+
+}  // namespace
