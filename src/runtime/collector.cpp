@@ -24,3 +24,6 @@ void GCContainerStack_Pop() {
 }
 
 void GC_NoteDroppedRef(BRObjectBase*) {}
+
+// Nothing is collected yet, so there is no mark stack to push on.
+void GC_PushToMarkStack(BRObjectBase*, bool) {}

@@ -11,3 +11,5 @@ void GCContainerStack_Push(BRObjectBase* container);
 void GCContainerStack_Pop();
 // A value holding `object` was overwritten by undefined: a hint about the object's generation.
 void GC_NoteDroppedRef(BRObjectBase* object);
+// Queues an object for marking during a collection (the Mark overrides push what they hold).
+void GC_PushToMarkStack(BRObjectBase* object, bool force);
