@@ -153,7 +153,8 @@ void CInstance::TakeObjectState(bool rebuildPhysics) {
 
 void CInstance::RelinkObject() {
     if (m_pPreviousObject) m_pPreviousObject->RemoveInstance(this);
-    if (m_pObject) m_pObject->AddInstance(this);
+    // A deactivated instance stays out of object lists (activation adds it back).
+    if (m_pObject && !(m_Instflags & INSTFLAG_DEACTIVATED)) m_pObject->AddInstance(this);
     m_pPreviousObject = nullptr;
     m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
 }
@@ -243,7 +244,8 @@ CInstancePath* CInstance::PathRecord() {
     return pPath;
 }
 
-static float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+// NaN is no position on a path: it becomes the start.
+static float Clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 
 void CInstance::SetPathIndex(int32_t index) { PathRecord()->i_pathindex = index; }
 void CInstance::SetPathPosition(float position) { PathRecord()->i_pathposition = Clamp01(position); }

@@ -196,6 +196,8 @@ TEST_F(InstanceTest, PathSettersMakeTheRecordWithItsDefaults) {
     EXPECT_EQ(a->pPath->i_pathposition, 1);
     a->SetPathPositionPrevious(-0.5f);
     EXPECT_EQ(a->pPath->i_pathpositionprevious, 0);
+    a->SetPathPosition(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(a->pPath->i_pathposition, 0);
 }
 
 TEST_F(InstanceTest, ChangeObjectRelinksLater) {
@@ -218,6 +220,13 @@ TEST_F(InstanceTest, ChangeObjectRelinksLater) {
     EXPECT_FALSE(first->m_instances.Contains(a));
     EXPECT_TRUE(second->m_instances.Contains(a));
     EXPECT_FALSE(a->m_Instflags & INSTFLAG_OBJECT_CHANGED);
+
+    CInstance* b = Make(0, 0, 1);
+    b->ChangeObject(2);
+    b->Deactivate();
+    b->RelinkObject();
+    EXPECT_FALSE(first->m_instances.Contains(b));
+    EXPECT_FALSE(second->m_instances.Contains(b)) << "a deactivated instance joins no object list";
 }
 
 TEST_F(InstanceTest, ActivationIsRecordedWhenItDiffersFromTheLists) {
