@@ -1,0 +1,36 @@
+// Changes that script built-ins request during an event stage and the step applies between stages:
+// the pending-instance set (activation changes), the changed-instances list (object changes), the
+// layer-move list; and the runner's event-pass counter.
+//
+// Least form until the step lands: the sets are recorded and can be read and emptied; applying them
+// to the room belongs to the step.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// Each event pass takes the counter and advances it; a new instance copies it as its creation stamp.
+extern uint64_t EventPassCounter;
+
+// Raised when an instance's activation changes: the instance lists and the draw lists must be
+// brought up to date.
+extern bool g_InstanceListsChanged;
+extern bool g_InstanceDrawListsChanged;
+
+// The pending-instance set: instances whose activation was changed (each held once).
+void Runner_AddPendingInstance(CInstance* instance);
+bool Runner_IsPendingInstance(const CInstance* instance);
+// The changed-instances list, in the order of the changes (each held once; the instance's flag
+// 0x40000 says it is held).
+void Runner_AddChangedInstance(CInstance* instance);
+bool Runner_IsChangedInstance(const CInstance* instance);
+int32_t Runner_ChangedInstanceCount();
+// The layer-move list.
+void Runner_AddLayerMove(CInstance* instance);
+bool Runner_IsLayerMove(const CInstance* instance);
+
+// Forgets a dying instance in all three.
+void Instance_RemoveFromLists(CInstance* instance);
+// Empties all three (room end).
+void Runner_ClearInstanceSets();
