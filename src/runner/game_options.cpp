@@ -1,0 +1,3 @@
+#include "runner/game_options.h"
+
+bool g_OptionAbortOnAllErrors = false;
