@@ -1,7 +1,4 @@
 // skarrow: the Torvex runner linked with the game.
-#include "runner/banner.h"
+#include "runner/host.h"
 
-int main(int argc, char** argv) {
-    Runner_PrintBanner();
-    return 0;
-}
+int main(int argc, char** argv) { return Runner_Main(argc, argv); }

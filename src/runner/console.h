@@ -1,8 +1,14 @@
 // The runner's three consoles. Every line the runner prints goes through one of them:
-//  - the debug console: debug messages of the scripts and most runner parts;
-//  - the error console: "ERROR!!! :: %s\n", warnings, memory reports, the banner;
-//  - the start-up console: stages, chunk loading and registrations; silent unless -debugoutput.
-// A printed line reaches standard output (CR LF and LF CR pairs become one LF) and the output hook.
+//  - the debug console (file selector 1): debug messages of the scripts and most runner parts;
+//  - the error console (file selector 0): "ERROR!!! :: %s\n", warnings, memory reports, the banner;
+//  - the start-up console: stages, chunk loading and registrations. It prints nothing until
+//    -debugoutput is parsed; from then on it is a console with file selector 1.
+//
+// TConsole::Output formats into 4096 bytes (longer text is cut to 4095) and sends the text, in this
+// order, to: the output hook (the debug overlay's log), the debugger output stream (-outputdebugstring),
+// the console's file (selector 0: -output, else -debugoutput; opened "a+" and closed again for each
+// text), and standard output with each CR LF or LF CR pair turned into one LF. A null format emits
+// nothing. Output may run on any thread; nothing here takes a lock.
 #pragma once
 
 class tagIConsole {
@@ -30,9 +36,12 @@ extern tagIConsole* g_pDebugConsole;
 extern tagIConsole* g_pErrorConsole;
 extern tagIConsole* g_pStartupConsole;
 
-// Emits one finished text through the steps every console output takes.
+// Sends one finished text to every destination of a console with that file selector.
 void Console_Emit(unsigned char fileSelector, const char* text);
 
 // Receives every printed text (the debug overlay's log; tests read console lines through it).
 using ConsoleOutputHook = void (*)(const char* text);
 void Console_SetOutputHook(ConsoleOutputHook hook);
+
+// true: the start-up console prints like the debug console (-debugoutput); false: it is silent.
+void Console_SetStartupOutput(bool on);

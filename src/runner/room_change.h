@@ -13,3 +13,7 @@ constexpr int32_t ROOM_CHANGE_ABORT = -400;  // an aborting error report or a pe
 
 // Set by built-ins on the main thread and by an aborting error report on any thread.
 extern std::atomic<int32_t> g_RoomChangeCode;
+
+// Starts the game (restart: again after game_restart) -> false when the extensions failed to
+// initialise. With an end pending (-100 or -400) the game ends before its first room.
+bool Runner_GameStart(bool restart);

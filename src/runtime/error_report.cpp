@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runner/console.h"
+#include "runner/error_show.h"
 #include "runtime/stack_trace.h"
 
 bool g_ErrorsSuppressed = false;
@@ -15,7 +16,9 @@ void ReportRuntimeErrorText(const char* text) {
         g_ErrorOccurred = true;
         return;
     }
-    throw RuntimeErrorException(text ? text : "");
+    char message[1024];
+    snprintf(message, sizeof message, "%s", text ? text : "");
+    Error_Show(message, true, false);
 }
 
 void ReportRuntimeError(const char* format, ...) {

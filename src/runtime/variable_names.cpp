@@ -86,6 +86,8 @@ int32_t NewName(const char* name) {
 
 }  // namespace
 
+bool Variable_NameTableExists() { return true; }
+
 void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t) {
     VariableTables& t = Tables();
     FreeNames(t.globalNames);

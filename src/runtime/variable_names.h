@@ -15,6 +15,11 @@ struct NameSlot;
 
 constexpr int32_t VARIABLE_ID_FIRST_USER = 100000;
 
+// Whether the variable-name table exists: from then on a runtime error on the main thread is
+// raised as a script exception rather than shown. The tables are made empty with the process
+// (Code_Variable_Init only starts them again for a game), so this is always true.
+bool Variable_NameTableExists();
+
 // Starts the tables for a game: the global-name list sized for `globalCount` names, the
 // variable-name table for `variableCount` (both grow past that when needed), an empty name map.
 void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t flags);

@@ -1,0 +1,4 @@
+#include "audio/audio.h"
+
+// The audio library joins here when it is built; until then there is nothing to shut down.
+void Audio_Quit() {}

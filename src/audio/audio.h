@@ -1,0 +1,5 @@
+// Audio services the runner host calls.
+#pragma once
+
+// Shuts the audio library down; nothing when audio is off or already shut down. Any thread.
+void Audio_Quit();

@@ -1,0 +1,3 @@
+#include "gfx/modal_dialog.h"
+
+void BeforeModalDialog() {}

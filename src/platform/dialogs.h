@@ -1,0 +1,15 @@
+// Modal dialogs. This platform shows none: a dialog prints what it would show on standard error and
+// answers as a headless run would (nothing chosen, nothing confirmed).
+#pragma once
+
+namespace platform {
+
+// The "Code Error" dialog's results: Abort ends with 1, Ignore with 0.
+constexpr int DIALOG_RESULT_IGNORE = 0;
+constexpr int DIALOG_RESULT_ABORT = 1;
+
+// Prints the caption, the laid-out text and the buttons (Ignore only with allowIgnore) -> the
+// answer of a run without dialogs: Ignore when it may be chosen, else Abort.
+int Dialog_RunCodeError(const char* text, bool allowIgnore);
+
+}  // namespace platform

@@ -1,0 +1,315 @@
+#include "runner/host.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "audio/audio.h"
+#include "input/io.h"
+#include "platform/process.h"
+#include "runner/at_file_move.h"
+#include "runner/command_line.h"
+#include "runner/console.h"
+#include "runner/error_show.h"
+#include "runner/event_context.h"
+#include "runner/frame.h"
+#include "runner/game_change.h"
+#include "runner/host_paths.h"
+#include "runner/host_state.h"
+#include "runner/load_game.h"
+#include "runner/main_thread.h"
+#include "runner/options.h"
+#include "runner/process_priority.h"
+#include "runner/room_change.h"
+#include "runner/scheduler_resolution.h"
+#include "runner/support/crc32.h"
+#include "runner/support/timing.h"
+#include "runner/window_messages.h"
+#include "runtime/error_report.h"
+#include "runtime/memory_manager.h"
+#include "runtime/script_exception.h"
+
+namespace {
+
+char* CopyText(const std::string& text) {
+    char* copy = static_cast<char*>(MemMgr_AllocNoClear(text.size() + 1));
+    memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+void ReplaceText(char** place, char* text) {
+    if (*place) MemMgr_Free(*place);
+    *place = text;
+}
+
+void SetCommandLine(char* line) {
+    ReplaceText(&g_CommandLine, line);
+    ReplaceText(&g_CommandLineCopy, CopyText(line));
+}
+
+// "data.win" beside the program becomes the data file when it can be opened.
+void FindDataFileBesideProgram() {
+    std::string path = GetExecutablePath();
+    size_t slash = path.find_last_of('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "data.win";
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return;
+    fclose(file);
+    ReplaceText(&g_DataFilePath, CopyText(path));
+}
+
+void MakeDataFilePathAbsolute() {
+    if (!g_DataFilePath) return;
+    if (!*g_DataFilePath) {  // -game without a name
+        ReplaceText(&g_DataFilePath, nullptr);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(g_DataFilePath, error);
+    if (error) return;
+    ReplaceText(&g_DataFilePath, CopyText(absolute.lexically_normal().string()));
+}
+
+void Stage(const char* text) { g_pStartupConsole->Output("%s\n", text); }
+
+void SetCaption(CaptionText* caption, const char* text) {
+    ReplaceText(&caption->text, text ? CopyText(text) : nullptr);
+    caption->show = true;
+}
+
+// The stages after the data file was read -> false when the game cannot run.
+bool RunStages() {
+    Stage("Get Resolution");
+    Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    Stage("Create Window");
+    // The window joins here, sized from the header.
+    Stage("Init Graphics");
+    // The renderer's start-up joins here; when it fails the remaining stages are skipped silently.
+    Stage("IO Init");
+    Stage("Process Messages");
+    Runner_ProcessMessages();
+    Stage("Splash!");
+    // The splash joins here (not with -headless).
+    Stage("Start Frame");
+    Stage("Part Create Textures");
+    Stage("Debug Init Remote Interface");  // the remote debugger link never opens in this program
+    Stage("VM Init");
+    Stage("Wallpaper Network");  // the companion connection (-wallpaper) joins here
+    Stage("Create Load Form");
+    Stage("Do The Work");
+    // The C library's generator, not the runner's: its seed is the calendar time.
+    srand(static_cast<unsigned>(time(nullptr)));
+    InitCrc32Table();
+    if (!LoadGameData()) {
+        g_pDebugConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    g_pErrorConsole->Output("Variable_Global_Init()\n");
+    g_pErrorConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    g_pErrorConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+}  // namespace
+
+int Runner_Main(int argc, char** argv) {
+    g_ExitCode = 0;
+    MainThread_Mark();
+    SetCommandLine(Runner_CommandLineFromArgs(argc, argv));
+    Runner_MoveAtFiles(".");
+
+    do {
+        g_GameSwitch = false;
+        FindDataFileBesideProgram();
+        Runner_ParseCommandLine(g_CommandLine);
+        // The crash filter of -minidump, -fullminidump and -headless joins here.
+        MakeDataFilePathAbsolute();
+        if (!Runner_Init()) return 0;
+
+        platform::TimerCaps caps;
+        if (platform::Timer_GetDevCaps(&caps)) Timing_SetSchedulerResolution(static_cast<int32_t>(caps.periodMin));
+        if (g_HighPriority) Runner_RaisePriority();
+
+        Runner_StartUp();
+
+        if (!g_Headless) {
+            while (g_Running) {
+                Runner_Frame();
+                Runner_ProcessMessages();
+            }
+        }
+        // A run that an error report aborted has failed, unless the game chose its own code.
+        if (g_ErrorAborting && g_ExitCode == 0) g_ExitCode = 1;
+
+        if (!g_Running) Runner_GameEnd();
+        IO_EndRun();
+        Audio_Quit();
+        MainWindow_PostQuit();
+        Runner_Shutdown();
+        Runner_GameChangeArgs();
+        Runner_FreeGlobals();
+    } while (g_GameSwitch);
+
+    if (Timing_GetSchedulerResolution() > 0) Timing_SetSchedulerResolution(0);
+    return g_ExitCode;
+}
+
+bool Runner_Init() {
+    try {
+        // The program carries no embedded images to register.
+        Timing_Init();
+        g_StartupTime = Timing_Time();
+        InitCrc32Table();
+        MemoryManager_Init();
+        // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
+        setlocale(LC_CTYPE, "C.UTF-8");
+        setlocale(LC_NUMERIC, "C");
+        setlocale(LC_TIME, "");
+        Runner_InitGlobals();
+        // The neighbours' start-up tables join here in this order: the shared runner block,
+        // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
+        // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
+        // activation lists, the camera built-ins.
+        Runner_ProcessMessages();
+        return true;
+    } catch (const RuntimeErrorException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+}
+
+void Runner_StartUp() {
+    MainThread_Mark();
+    try {
+        Stage("Create Error Form");
+        // The error form needs nothing here; the job manager and the texture load manager join here.
+        MemoryManager_Init();
+        MemoryManager_InitMutex();
+
+        if (!RunnerLoadGame(g_DataFilePath)) {
+            g_ExitCode = 1;
+            return;
+        }
+        g_CalendarTimeAtLoad = static_cast<int64_t>(time(nullptr));
+        if (!RunStages() && g_ExitCode == 0) g_ExitCode = 1;
+    } catch (const RuntimeErrorException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+}
+
+void Run_Start() {
+    if (!g_Running) {
+        g_Running = true;
+        Runner_GameStart(false);
+    }
+    g_DebuggerPause = false;
+    Runner_ProcessMessages();
+    g_pErrorConsole->Output("**********************************.\n");
+    g_pErrorConsole->Output("Entering main loop.\n");
+    g_pErrorConsole->Output("**********************************.\n");
+    g_LastFrameEnd = Timing_Time();
+}
+
+void Runner_ProcessMessages() {
+    if (!IsMainThread()) return;
+    for (;;) {
+        switch (MainWindow_PeekMessage()) {
+        case WindowMessage::None: return;
+        case WindowMessage::Quit:
+            g_Running = false;
+            g_QuitSeen = true;
+            return;
+        }
+    }
+}
+
+void Runner_Quit() {
+    Audio_Quit();
+    MainWindow_PostQuit();
+}
+
+void Runner_GameEnd() {
+    try {
+        // UI layers, Room End and Game End, the room table, the extensions' finalisation, then the
+        // cursor, audio, text drawing, render states, spatial index, layer effects, time sources
+        // and a collection join here in this order.
+        g_CurrentRoom = -1;
+    } catch (const RuntimeErrorException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+}
+
+void Runner_Shutdown() {
+    try {
+        // The neighbours free their tables here in this order: gestures and keyboard, cloud and
+        // system state, sockets, sequences, dialogs, the function registry, motion grids, rooms,
+        // collected-object helpers, persistent instances, collision pairs, particles, sprites,
+        // directories and temporary files, time sources, the display, backgrounds, texture pages,
+        // scripts, variable tables, fonts, runner defaults, files, timelines, time-source tables,
+        // graphics support, the built-in variable table, the profiler's data.
+        Audio_Quit();
+        // The render-state manager; then the main window goes, with what was posted to it.
+        MainWindow_Destroy();
+        // Buffers, data structures, the collector's shut-down and full collections, object types.
+    } catch (const RuntimeErrorException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+}
+
+void Runner_GameChangeArgs() {
+    char* dataFile = nullptr;
+    char* exitFile = nullptr;
+    char* savePrePend = nullptr;
+    if (GameChange_TakePending(&dataFile, &exitFile, &savePrePend)) {
+        std::string line = std::string("-game \"") + dataFile + "\"";
+        if (exitFile) {
+            line += std::string(" -exit \"") + exitFile + "\"";
+            printf("%s\n", line.c_str());
+        }
+        SetCommandLine(CopyText(line));
+        g_GameSwitch = true;
+        SetSavePrePend(savePrePend);
+        for (char* text : {dataFile, exitFile, savePrePend}) {
+            if (text) MemMgr_Free(text);
+        }
+        return;
+    }
+    if (g_ExitDataFile && *g_ExitDataFile) {
+        SetCommandLine(CopyText(std::string("-game \"") + g_ExitDataFile + "\""));
+        g_GameSwitch = true;
+        SetSavePrePend(nullptr);
+        g_GameProjectName = "";
+        // Used once: the game switched to does not switch to it again when it ends.
+        ReplaceText(&g_ExitDataFile, nullptr);
+    }
+}
+
+void Runner_FreeGlobals() {
+    for (CaptionText* caption : {&g_CaptionScore, &g_CaptionLives, &g_CaptionHealth}) {
+        ReplaceText(&caption->text, nullptr);
+    }
+    ReplaceText(&g_DataFilePath, nullptr);
+    ForgetDataFileDirectory();
+    g_WindowRequestWidth = -1;
+    g_WindowRequestHeight = -1;
+}
+
+void Runner_InitGlobals() {
+    SetCaption(&g_CaptionScore, "Score: ");
+    SetCaption(&g_CaptionLives, "Lives: ");
+    SetCaption(&g_CaptionHealth, "Health: ");
+    g_Running = false;
+    g_DebuggerPause = false;
+    g_QuitSeen = false;
+    g_FrameCount = 0;
+    g_DrawEnabled = true;
+    g_WindowRequestWidth = -1;
+    g_WindowRequestHeight = -1;
+    g_ErrorAborting = false;
+    g_RoomChangeCode = ROOM_CHANGE_NONE;
+}
