@@ -18,6 +18,8 @@ bool RunnerLoadGameImage(uint8_t* image, int64_t size, const char* name);
 // The image read by RunnerLoadGame (null before) and its size.
 const uint8_t* Game_FileImage();
 int64_t Game_FileSize();
+// Frees the image (shut-down): nothing of the loaded game may be used after it.
+void Game_FreeFileImage();
 
 // The header pass over the file image (the "Get Resolution" stage): strings, header, variables,
 // extensions, built-in registration -> false (reported) for a damaged file.

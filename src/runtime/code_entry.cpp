@@ -37,11 +37,6 @@ uint16_t U16At(const uint8_t* p) {
     return v;
 }
 
-bool InsideDataFile(const void* p) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return g_Records.image && b >= g_Records.image && b <= g_Records.image + g_Records.imageSize;
-}
-
 bool StartsWith(const char* name, const char* prefix) { return strncmp(name, prefix, strlen(prefix)) == 0; }
 
 }  // namespace
@@ -59,7 +54,9 @@ int32_t Code_RecordCount() { return g_CompiledMode ? g_CompiledRowCount : g_Reco
 
 VMBuffer::~VMBuffer() {
     Unregister();
-    if (m_code && !InsideDataFile(m_code)) MemMgr_Free(m_code);
+    // Ownership is recorded rather than read from the address: code inside an earlier game's image
+    // must not be freed after a game change has loaded another one.
+    if (m_ownsCode) MemMgr_Free(m_code);
 }
 
 void VMBuffer::Unregister() {

@@ -36,7 +36,8 @@ public:
     int32_t m_size = 0;            // code length in bytes (line table: count x 4)
     int32_t m_numLocals = 0;       // from the CODE record
     int32_t m_numArguments = 0;    // the record's argument word, flag bits included
-    uint32_t* m_code = nullptr;    // inside the data file for CODE entries (never freed then)
+    uint32_t* m_code = nullptr;    // inside the data file for CODE entries
+    bool m_ownsCode = false;       // m_code is a memory-manager block of this buffer
     void** m_handlers = nullptr;   // one per instruction plus a null end; built by the byte code machine
     int32_t* m_offsetMap = nullptr;  // word -> instruction number, -1 for operand words
     bool m_ownsDispatch = false;   // this buffer registered the dispatch arrays of its code address

@@ -1,5 +1,6 @@
 #include "runtime/variable_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -93,8 +94,10 @@ void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t) {
     FreeNames(t.globalNames);
     FreeNames(t.names);
     t.map.Clear();
-    if (globalCount > 0) t.globalNames.reserve(static_cast<size_t>(globalCount));
-    if (variableCount > 0) t.names.reserve(static_cast<size_t>(variableCount));
+    // The counts are hints (a data file may state any): the tables grow past them as needed.
+    constexpr int32_t kMostReserved = 1 << 16;
+    if (globalCount > 0) t.globalNames.reserve(static_cast<size_t>(std::min(globalCount, kMostReserved)));
+    if (variableCount > 0) t.names.reserve(static_cast<size_t>(std::min(variableCount, kMostReserved)));
 }
 
 int32_t Variable_LookupId(const char* name) {

@@ -103,17 +103,19 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
     // VARI (format 17): header 12 bytes, record {name, kind, id, count, first}.
     // FUNC (format 17): count, record {name, count, first}.
     const Case cases[] = {
-        {"variable first address at the end", "VARI", 12 + 16, 0, "outside the file"},
-        {"variable first address far out", "VARI", 12 + 16, 0x7FFFFFF0, "outside the file"},
+        {"variable first address at the end", "VARI", 12 + 16, 0, "outside the byte code"},
+        {"variable first address far out", "VARI", 12 + 16, 0x7FFFFFF0, "outside the byte code"},
+        {"variable first address on the CODE table", "VARI", 12 + 16, 1, "outside the byte code"},
         {"variable occurrence count beyond the file", "VARI", 12 + 12, 0x40000000, "more than the file has words"},
         // Past the last occurrence (link 0) the walk stays on it once, then follows the id.
-        {"variable chain running out", "VARI", 12 + 12, 4, "outside the file"},
-        {"function first address at the end", "FUNC", 4 + 8, 0, "outside the file"},
-        {"function chain running out", "FUNC", 4 + 12 + 4, 3, "outside the file"},
+        {"variable chain running out", "VARI", 12 + 12, 4, "outside the byte code"},
+        {"function first address at the end", "FUNC", 4 + 8, 0, "outside the byte code"},
+        {"function chain running out", "FUNC", 4 + 12 + 4, 3, "outside the byte code"},
         {"function count past the chunk", "FUNC", 0, 50, "lists 50 functions"},
         {"unknown function", "FUNC", 4, 0, "Unable to find function"},
-        {"code record outside", "CODE", 4, 0x7FFFFFF0, "outside the file"},
-        {"code length past the end", "CODE", 0, 0, "outside the file"},
+        {"code record outside", "CODE", 4, 0x7FFFFFF0, "outside the CODE chunk"},
+        {"code length past the end", "CODE", 0, 0, "outside the CODE chunk"},
+        {"code block over the records", "CODE", 0, 0, "overlaps byte code"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +127,17 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
             // The name now points at "gml_main", which no script or built-in has.
             value = Word(bytes, Word(bytes, ChunkData(bytes, "CODE") + 4));
         }
+        if (std::string(c.name) == "variable first address on the CODE table") {
+            value = ChunkData(bytes, "CODE") + 4;
+        }
         if (std::string(c.name) == "code length past the end") {
             const uint32_t record = Word(bytes, data + 4);
             SetWord(bytes, record + 4, 0x10000);
+        } else if (std::string(c.name) == "code block over the records") {
+            // The first record's block starts at the CODE table: a chain could rewrite the table.
+            const uint32_t record = Word(bytes, data + 4);
+            SetWord(bytes, record + 12, static_cast<uint32_t>(static_cast<int32_t>(data) - int32_t(record + 12)));
+            SetWord(bytes, record + 16, 0);
         } else {
             SetWord(bytes, at, value);
         }

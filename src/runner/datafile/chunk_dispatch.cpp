@@ -12,6 +12,7 @@
 #include "runner/functions/compiled_binding.h"
 #include "runner/load_game.h"
 #include "runner/scripts/script.h"
+#include "runtime/code_entry.h"
 #include "runtime/global_object.h"
 #include "runtime/variable_names.h"
 
@@ -47,7 +48,12 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
                               static_cast<uint32_t>(size));
     if (g_DataFile.view.Base() != image || g_DataFile.view.Size() != static_cast<uint64_t>(size)) {
         const std::string path = g_DataFile.path;
+        // Another image than the header pass saw: nothing of that pass applies to it.
         DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+        CodeRecords records;
+        records.image = g_DataFile.view.Base();
+        records.imageSize = g_DataFile.view.Size();
+        Code_SetRecords(records);
     }
     ResetTables();
     RegisterGlobalVariables(Runner_Descriptor());

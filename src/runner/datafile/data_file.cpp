@@ -1,5 +1,6 @@
 #include "runner/datafile/data_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +45,25 @@ void DataFile_Begin(uint8_t* image, uint64_t size, const char* path) {
     g_DataFile = DataFileState{};
     g_DataFile.view = FileView(image, size);
     g_DataFile.path = path ? path : "";
+}
+
+bool DataFile_InCode(uint64_t offset, uint64_t length) {
+    const auto& ranges = g_DataFile.codeRanges;
+    // The last range that begins at or before offset.
+    auto it = std::upper_bound(ranges.begin(), ranges.end(), offset,
+                               [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.first; });
+    if (it == ranges.begin()) return false;
+    --it;
+    return offset + length <= it->second;
+}
+
+bool DataFile_TouchesCode(uint64_t offset, uint64_t length) {
+    if (length == 0) return false;
+    const auto& ranges = g_DataFile.codeRanges;
+    // The first range that ends after offset begins before the end of the span, or none does.
+    auto it = std::upper_bound(ranges.begin(), ranges.end(), offset,
+                               [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.second; });
+    return it != ranges.end() && it->first < offset + length;
 }
 
 const DataChunk* DataFile_DeferredChunk(uint32_t tag) {

@@ -101,6 +101,10 @@ struct DataFileState {
     bool codePresent = false;
     uint64_t codeTable = 0;  // file offset of the first record offset
     uint32_t codeCount = 0;
+    bool codeNewFormat = false;  // the layout the records were checked with
+    // The byte code of every record, sorted and merged [begin, end) file ranges: the only words
+    // the VARI and FUNC chains may patch, so a damaged chain cannot rewrite a checked structure.
+    std::vector<std::pair<uint64_t, uint64_t>> codeRanges;
 
     // VARI
     uint64_t vari = 0;
@@ -132,6 +136,10 @@ void DataFile_Begin(uint8_t* image, uint64_t size, const char* path);
 
 // Checks the container: "FORM" and a size field that is the image size minus 8 (reported).
 bool DataFile_CheckForm(const FileView& view);
+
+// [offset, offset + length) lies inside the byte code of the CODE records / shares a byte with it.
+bool DataFile_InCode(uint64_t offset, uint64_t length);
+bool DataFile_TouchesCode(uint64_t offset, uint64_t length);
 
 // The first deferred chunk with the tag, or null.
 const DataChunk* DataFile_DeferredChunk(uint32_t tag);

@@ -8,8 +8,9 @@
 // word, VARI the low 28 bits (29 before 15), sign-extended, the bits above it kept. A variable's
 // id (27 bits) takes the link's place.
 //
-// Every write is checked against the image: a chain that leaves the file, or runs longer than the
-// file has words, is reported and nothing past it is patched.
+// Every write is checked: a chain may only patch words inside the byte code of the CODE records
+// (so it cannot rewrite another chunk's checked structure), and all chains together patch at most
+// as many words as the file has. A chain that leaves the code is reported and patches no further.
 #include <cinttypes>
 
 #include "runner/console.h"
@@ -19,18 +20,26 @@
 
 namespace {
 
+// Occurrences left to patch in this file: every occurrence is a word of its own, so all chains
+// together hold at most as many as the file has words. Keeps a damaged file's work linear.
+uint64_t g_OccurrenceBudget = 0;
+
+void StartChains() { g_OccurrenceBudget = g_DataFile.view.Size() / 4; }
+
 // Walks a chain and patches each word with patch(word offset, old word) -> new word.
 template <typename Patch, typename Link>
 bool PatchChain(const char* kind, const char* name, uint32_t first, uint32_t count, Patch patch, Link link) {
     const FileView& v = g_DataFile.view;
     const bool newer = g_DataFile.newFormat;
-    if (count > v.Size() / 4)
+    if (count > g_OccurrenceBudget)
         return DataFile_Error("%s %s has %u occurrences, more than the file has words", kind, name, count);
+    g_OccurrenceBudget -= count;
     int64_t address = first;
     for (uint32_t k = 0; k < count; ++k) {
         const int64_t word = newer ? address : address + 4;
-        if (word < 0 || !v.Has(static_cast<uint64_t>(word), 4))
-            return DataFile_Error("%s %s: occurrence %u at %" PRId64 " lies outside the file", kind, name, k, word);
+        if (word < 0 || !DataFile_InCode(static_cast<uint64_t>(word), 4))
+            return DataFile_Error("%s %s: occurrence %u at %" PRId64 " lies outside the byte code", kind, name, k,
+                                  word);
         const uint32_t old = v.U32(static_cast<uint64_t>(word));
         v.PutU32(static_cast<uint64_t>(word), patch(static_cast<uint64_t>(word), old));
         address += link(old);
@@ -76,6 +85,7 @@ bool VARI_Header(const DataChunk& chunk) {
     g_DataFile.vari = chunk.offset;
     g_DataFile.variWords = chunk.size / 4;
     g_DataFile.variablesFromFile = true;
+    StartChains();
     if (chunk.size < 32) {
         Code_Variable_Init(0, 0, 0);
         return true;
@@ -108,6 +118,7 @@ bool VARI_Header(const DataChunk& chunk) {
 
 bool FUNC_Load(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
+    StartChains();
     uint64_t record = chunk.offset;
     uint64_t end = chunk.offset + chunk.size;
     if (g_DataFile.newFormat) {

@@ -5,6 +5,7 @@
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/data_file.h"
 #include "runner/load_game.h"
+#include "runtime/code_entry.h"
 
 namespace {
 const ChunkTableRow kRows[] = {
@@ -45,6 +46,11 @@ bool Runner_HeaderPass(const uint8_t* image, int64_t size) {
     const std::string path = g_DataFile.path;
     DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
     if (!image || !DataFile_CheckForm(g_DataFile.view)) return false;
+    // No CODE records until this file's CODE chunk says otherwise.
+    CodeRecords records;
+    records.image = g_DataFile.view.Base();
+    records.imageSize = g_DataFile.view.Size();
+    Code_SetRecords(records);
 
     ChunkWalk walk(g_DataFile.view);
     DataChunk chunk;

@@ -31,7 +31,11 @@ std::string g_GameFileName;
 std::string g_WorkingFolder;
 CompiledCodeDescriptor g_LoadedDescriptor;  // lives for the game: its slots are bound in place
 
+// Frees the image and forgets everything that points into it.
 void FreeImage() {
+    Code_SetRecords({});
+    g_GameHeader = GameHeader{};
+    g_GameProjectName = "";
     MemMgr_Free(g_FileImage);
     g_FileImage = nullptr;
     g_FileSize = 0;
@@ -117,6 +121,7 @@ bool AdoptImage(uint8_t* image, uint64_t size, const char* name) {
 
 const uint8_t* Game_FileImage() { return g_FileImage; }
 int64_t Game_FileSize() { return g_FileSize; }
+void Game_FreeFileImage() { FreeImage(); }
 
 bool RunnerLoadGame(const char* path) {
     g_pStartupConsole->Output("RunnerLoadGame: %s\n", path ? path : "(null)");
@@ -163,6 +168,8 @@ bool RunnerLoadGame(const char* path) {
         DebugInfo_Load(name.c_str());
     }
 
+    // The previous game's image goes before the next is read: two large images need not coexist.
+    FreeImage();
     const int64_t start = Timing_Time();
     uint8_t* image = nullptr;
     uint64_t size = 0;

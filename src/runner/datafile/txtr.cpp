@@ -20,10 +20,12 @@ bool TPAG_Load(const DataChunk& chunk) {
     if (count > (chunk.size - 4) / 4)
         return DataFile_Error("TPAG at offset %" PRIu64 " lists %u entries but holds room for %u", chunk.header, count,
                               (chunk.size - 4) / 4);
+    // Entries lie inside the chunk, so the texture ids TXTR writes into them touch nothing else.
+    const uint64_t end = chunk.offset + chunk.size;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t entry = v.U32(chunk.offset + 4 + 4ull * i);
-        if (!v.Has(entry, kTpagTextureAt + 2))
-            return DataFile_Error("texture-page entry %u at %u lies outside the file", i, entry);
+        if (entry < chunk.offset + 4 + 4ull * count || entry + uint64_t(kTpagTextureAt) + 2 > end)
+            return DataFile_Error("texture-page entry %u at %u lies outside its chunk's entries", i, entry);
     }
     g_DataFile.tpag = chunk.offset;
     g_DataFile.tpagSize = chunk.size;
