@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "gfx/texture_pages.h"
 #include "loader_fixture.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
@@ -277,6 +278,68 @@ TEST_F(LoaderTest, EmptyChunksArePrintedButNotLoaded) {
     ConsoleCapture console;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", bytes))) << DataFile_LastError();
     EXPECT_TRUE(console.Has("Process Chunk: QQQQ   0  (0.00MB)\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, TexturePagesAndTheirEntries) {
+    datafile::DataFileWriter w = TestGame();
+    w.AddTexture({1, 7, 300, 200, 9, {1, 2, 3, 4, 5}});
+    w.AddTexture({0, 0, 64, 32, 0, {}});
+    std::vector<uint8_t> bytes = w.Build();
+    const uint32_t txtr = ChunkData(bytes, "TXTR");
+    const uint32_t count = Word(bytes, txtr);
+    // A TPAG chunk (count, two entry offsets, two 22-byte entries) and a second TXTR over the same
+    // records, so that the entries are patched: texture index 1, and 7 which has no page.
+    std::vector<uint8_t> tpag(4 + 8 + 2 * 24, 0);
+    const uint32_t tpagData = static_cast<uint32_t>(bytes.size() + 8);
+    auto put = [&tpag](size_t at, uint32_t v) { memcpy(&tpag[at], &v, 4); };
+    put(0, 2);
+    put(4, tpagData + 12);
+    put(8, tpagData + 36);
+    tpag[12 + 20] = 1;
+    tpag[36 + 20] = 7;
+    AppendChunk(bytes, "TPAG", tpag);
+    std::vector<uint8_t> again(4 + 4 * count);
+    memcpy(again.data(), &bytes[txtr], again.size());
+    AppendChunk(bytes, "TXTR", again);
+
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadFile(folder.Write("data.win", bytes))) << DataFile_LastError();
+    ASSERT_EQ(g_DataFile.textureIds.size(), 2u);
+    const TexturePage* page = TexturePage_Get(g_DataFile.textureIds[0]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width, 300);
+    EXPECT_EQ(page->height, 200);
+    EXPECT_FLOAT_EQ(page->invWidth, 1.0f / 300);
+    EXPECT_EQ(page->flags, 1u);
+    EXPECT_EQ(page->word4, 7u);
+    EXPECT_EQ(page->word20, 9u);
+    EXPECT_EQ(page->length, 5u);
+    EXPECT_EQ(page->data[4], 5);
+    EXPECT_EQ(TexturePage_Get(g_DataFile.textureIds[1])->data, nullptr);
+    const uint8_t* image = Game_FileImage();
+    EXPECT_EQ(image[tpagData + 12 + 20], g_DataFile.textureIds[1]);
+    EXPECT_EQ(image[tpagData + 36 + 20], 7);
+    EXPECT_TRUE(console.Has("what!!!!\n"));
+
+    // Image data outside the file.
+    SetWord(bytes, Word(bytes, txtr + 4) + 24, 0xFFFFFF00);
+    EXPECT_FALSE(LoadFile(folder.Write("bad.win", bytes)));
+    EXPECT_THAT(DataFile_LastError(), HasSubstr("image data"));
+}
+
+TEST_F(LoaderTest, AScriptWithoutItsRowFailsThePreparation) {
+    datafile::DataFileWriter w = TestGame();
+    w.Data().code.push_back({"txl_Script_scr_orphan", std::nullopt});  // a row the program does not have
+    w.AddScript("scr_orphan");
+    ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+    ConsoleCapture console;
+    EXPECT_FALSE(PrepareGame());
+    EXPECT_TRUE(console.Has("COMPILATION ERROR in Script: txl_Script_scr_orphan\n"));
+    EXPECT_TRUE(console.Has("Failed to compile the scripts.\n"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "loader_fixture.h"
+#include "runner/datafile/debug_info.h"
 
 using ::testing::HasSubstr;
 
@@ -148,6 +149,46 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
         g_CompiledMode = false;
         Function_Add("native_helper", NativeHelper, 0, false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The debug side file beside the data file gives byte code entries their source text.
+TEST_F(OccurrenceChainTest, SideFileGivesSourceTexts) {
+    // FORM, DBGI {c = 2, numbers 1 0, d = 2, two record offsets}, the records, then the texts.
+    std::vector<uint8_t> side;
+    auto put = [&side](uint32_t v) { side.insert(side.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
+    const std::string texts[] = {"x = 1;", "show(x);"};
+    const uint32_t records = 8 + 8 + 4 + 8 + 4 + 8;  // after the DBGI tables
+    const uint32_t text0 = records + 8, text1 = text0 + 7;
+    put(0x4D524F46);  // "FORM"
+    put(0);
+    put(0x49474244);  // "DBGI"
+    put(0);
+    put(2);
+    put(1);
+    put(0);
+    put(2);
+    put(records);
+    put(records + 4);
+    put(text0);
+    put(text1);
+    for (const std::string& t : texts) side.insert(side.end(), t.c_str(), t.c_str() + t.size() + 1);
+    while (side.size() % 4) side.push_back(0);
+    SetWord(side, 4, static_cast<uint32_t>(side.size() - 8));
+    SetWord(side, 12, static_cast<uint32_t>(side.size() - 16));
+
+    folder.Write("game.brdebug", side);
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadFile(folder.Write("game.win", BytecodeGame(17).Build()))) << DataFile_LastError();
+    EXPECT_TRUE(console.Has("Process Chunk: DBGI   " + std::to_string(side.size() - 16) + "\n"));
+    CCode first(0, 0), second(1, 0);
+    EXPECT_STREQ(first.m_sourceText, "show(x);");  // code index 0 names debug record 1
+    EXPECT_STREQ(second.m_sourceText, "x = 1;");
+    EXPECT_EQ(DebugInfo_ForCode(2), nullptr);
+    EXPECT_EQ(DebugInfo_ForCode(-1), nullptr);
 }
 
 }  // namespace
