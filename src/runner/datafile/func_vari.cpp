@@ -65,10 +65,10 @@ bool PatchVariable(const char* name, int32_t id, uint32_t count, uint32_t first)
 }
 
 bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first) {
-    const FileView& v = g_DataFile.view;
     return PatchChain(
         "function", name, first, count,
-        [&v, id](uint64_t word, uint32_t) {
+        [id](uint64_t word, uint32_t) {
+            const FileView& v = g_DataFile.view;
             // A pushref (break -11) names a script as an asset reference; its subtype is the low
             // half of the instruction word before the operand.
             const bool pushref = word >= 4 && v.U16(word - 4) == 0xFFF5;

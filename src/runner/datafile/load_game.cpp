@@ -14,6 +14,7 @@
 #include "runner/datafile/file_image.h"
 #include "runner/datafile/game_header.h"
 #include "runner/functions/compiled_binding.h"
+#include "runner/host_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
@@ -207,8 +208,8 @@ void Game_Prepare() {
     // The game speed goes to the frame timing with the frame loop; below version 14 it is set here
     // from the recorded value, from 14 it was set while GEN8 loaded.
     g_RoomChangeCode = ROOM_CHANGE_NONE;
-    // The frame counters, the cursor setting of the window and the sampler-state set join here with
-    // the frame loop and the renderer.
+    g_FrameCount = 0;
+    // The cursor setting of the window and the sampler-state set join here with the renderer.
 }
 
 bool PrepareGame() {
