@@ -5,3 +5,5 @@ bool GameChange_TakePending(char** dataFile, char** exitFile, char** savePrePend
     *dataFile = *exitFile = *savePrePend = nullptr;
     return false;
 }
+
+bool GameChange_IsPending() { return false; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "gfx/display.h"
 #include "input/io.h"
 #include "platform/process.h"
 #include "runner/at_file_move.h"
@@ -16,10 +17,11 @@
 #include "runner/console.h"
 #include "runner/error_show.h"
 #include "runner/event_context.h"
-#include "runner/frame.h"
+#include "runner/frame/frame.h"
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
+#include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/main_thread.h"
 #include "runner/options.h"
@@ -28,12 +30,17 @@
 #include "runner/scheduler_resolution.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
-#include "runner/window_messages.h"
+#include "runner/window/main_window.h"
 #include "runtime/error_report.h"
+#include "world/frame_timing.h"
 #include "runtime/memory_manager.h"
 #include "runtime/script_exception.h"
 
 namespace {
+
+// The client size of the window until the header pass reads the header's.
+constexpr int32_t kDefaultWindowWidth = 640;
+constexpr int32_t kDefaultWindowHeight = 480;
 
 char* CopyText(const std::string& text) {
     char* copy = static_cast<char*>(MemMgr_AllocNoClear(text.size() + 1));
@@ -86,10 +93,14 @@ bool RunStages() {
     Stage("Get Resolution");
     Runner_HeaderPass(Game_FileImage(), Game_FileSize());
     Stage("Create Window");
-    // The window joins here, sized from the header.
+    Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
     Stage("Init Graphics");
-    // The renderer's start-up joins here; when it fails the remaining stages are skipped silently.
+    // A display that cannot start skips the remaining stages silently.
+    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight, g_GameOptionFlags)) {
+        return true;
+    }
     Stage("IO Init");
+    IO_Init();
     Stage("Process Messages");
     Runner_ProcessMessages();
     Stage("Splash!");
@@ -187,7 +198,8 @@ void Runner_StartUp() {
     MainThread_Mark();
     try {
         Stage("Create Error Form");
-        // The error form needs nothing here; the job manager and the texture load manager join here.
+        // The error form needs nothing here; the texture load manager joins after the job manager.
+        JobManager_Create();
         MemoryManager_Init();
         MemoryManager_InitMutex();
 
@@ -208,24 +220,11 @@ void Run_Start() {
         Runner_GameStart(false);
     }
     g_DebuggerPause = false;
+    Frame_ResetClocks(Timing_Time());
     Runner_ProcessMessages();
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
-    g_LastFrameEnd = Timing_Time();
-}
-
-void Runner_ProcessMessages() {
-    if (!IsMainThread()) return;
-    for (;;) {
-        switch (MainWindow_PeekMessage()) {
-        case WindowMessage::None: return;
-        case WindowMessage::Quit:
-            g_Running = false;
-            g_QuitSeen = true;
-            return;
-        }
-    }
 }
 
 void Runner_Quit() {
@@ -252,6 +251,7 @@ void Runner_Shutdown() {
         // directories and temporary files, time sources, the display, backgrounds, texture pages,
         // scripts, variable tables, fonts, runner defaults, files, timelines, time-source tables,
         // graphics support, the built-in variable table, the profiler's data.
+        Display_Shutdown();
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.
         MainWindow_Destroy();

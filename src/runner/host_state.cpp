@@ -9,7 +9,6 @@ bool g_DebuggerPause = false;
 int64_t g_FrameCount = 0;
 bool g_DrawEnabled = true;
 int64_t g_StartupTime = 0;
-int64_t g_LastFrameEnd = 0;
 int64_t g_CalendarTimeAtLoad = 0;
 
 char* g_CommandLine = nullptr;

@@ -12,7 +12,6 @@ extern bool g_DebuggerPause;      // the remote debugger holds the game
 extern int64_t g_FrameCount;      // frames run since the game started
 extern bool g_DrawEnabled;
 extern int64_t g_StartupTime;     // Timing_Time when Runner_Init started the clock
-extern int64_t g_LastFrameEnd;    // Timing_Time at the end of the last frame (or at Run_Start)
 extern int64_t g_CalendarTimeAtLoad;  // time(nullptr) once the data file was read
 
 // The UTF-8 command line this pass parses (replaced on a game switch), and its private copy.

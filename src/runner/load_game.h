@@ -36,5 +36,7 @@ void Game_Prepare();
 // From the header: the project name (names the save folder; "" while none) and the option flags.
 extern const char* g_GameProjectName;
 extern uint32_t g_GameOptionFlags;
+// The display name (the window caption); null while the header names none.
+extern const char* g_GameDisplayName;
 // Header option flag: the save area is under the roaming application data.
 constexpr uint32_t GAME_OPTION_ROAMING_SAVES = 0x2000;

@@ -17,3 +17,8 @@ extern std::atomic<int32_t> g_RoomChangeCode;
 // Starts the game (restart: again after game_restart) -> false when the extensions failed to
 // initialise. With an end pending (-100 or -400) the game ends before its first room.
 bool Runner_GameStart(bool restart);
+
+// Acts on the room-change code at the end of a frame -> true when the game ended (-100, -400: the
+// running flag is cleared). -200 restarts the game, -300 loads the saved game, a room index goes
+// to that room.
+bool Runner_CheckRoomChange();

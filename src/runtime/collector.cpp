@@ -24,3 +24,7 @@ void GCContainerStack_Pop() {
 }
 
 void GC_NoteDroppedRef(BRObjectBase*) {}
+
+// The generational collection joins these two: until then no object is ever found dead.
+void GC_FrameStep() {}
+int64_t GC_FreeDeadObjects(int64_t budgetMicros) { return budgetMicros > 0 ? budgetMicros : 0; }

@@ -4,13 +4,14 @@
 #include <thread>
 
 #include "builtins/asset_names.h"
+#include "platform/window/window.h"
 #include "runner/error_show.h"
 #include "runner/event_context.h"
 #include "runner/game_options.h"
 #include "runner/console.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
-#include "runner/window_messages.h"
+#include "runner/window/main_window.h"
 #include "runtime/error_report.h"
 #include "runtime/script_exception.h"
 #include "runtime/stack_trace.h"
@@ -20,6 +21,14 @@
 namespace {
 
 std::string g_Console;
+
+// Whether WM_QUIT is among the queued messages (the queue is emptied).
+bool QuitQueued() {
+    bool quit = false;
+    WindowMessage msg;
+    while (platform::PeekMessage(&msg)) quit = quit || msg.message == WM_QUIT;
+    return quit;
+}
 
 std::string LastErrorText() {
     RefCountedString* text = Error_AcquireLastText();
@@ -150,7 +159,7 @@ TEST_F(ErrorShowTest, WorkerThreadErrorIsShownAndAbortsTheGame) {
         EXPECT_TRUE(g_ErrorOccurredVariable);
         EXPECT_TRUE(g_ErrorAborting);
         EXPECT_EQ(g_RoomChangeCode, ROOM_CHANGE_ABORT);
-        EXPECT_EQ(MainWindow_PeekMessage(), WindowMessage::Quit);
+        EXPECT_TRUE(QuitQueued());
 
         // While aborting, later reports are dropped.
         g_Console.clear();

@@ -13,6 +13,7 @@
 #include "runtime/number_parse.h"
 #include "runner/options.h"
 #include "runner/support/timing.h"
+#include "world/frame_timing.h"
 
 using ::testing::HasSubstr;
 
@@ -61,6 +62,7 @@ datafile::DataFileWriter TestGame() {
     datafile::DataFileWriter w;
     w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 3));
     w.Gen8().projectName = "LoaderTest";
+    w.Gen8().displayName = "Loader Test";
     w.Options().constants = {{"@@SleepMargin", "4"}, {"@@VersionMajor", "2"}, {"colour", "red"}};
     w.AddScript("scr_hello");
     w.AddGlobalInit("txl_GlobalScript_init");
@@ -116,6 +118,7 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
 
     // What the loaders left behind.
     EXPECT_STREQ(g_GameProjectName, "LoaderTest");
+    EXPECT_STREQ(g_GameDisplayName, "Loader Test");
     EXPECT_EQ(g_GameHeader.version, 17);
     EXPECT_EQ(g_GameHeader.gameSpeed, 60.0f);
     EXPECT_EQ(Script_Number(), 1);
@@ -188,9 +191,14 @@ TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
         w.Gen8().version = version;
         w.Gen8().gameSpeed = 50.0f;
         g_GameHeader = GameHeader{};
+        Timing_SetFPS(0);
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         EXPECT_EQ(g_GameHeader.gameSpeedFromHeader, version >= 14) << int(version);
         EXPECT_EQ(g_GameHeader.gameSpeed, version >= 14 ? 50.0f : 0.0f) << int(version);
+        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 0.0) << int(version);
+        ASSERT_TRUE(PrepareGame());
+        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 60.0) << int(version);
+        Timing_SetFPS(0);
     }
 }
 

@@ -7,10 +7,12 @@
 #include "runner/functions/function_groups.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
+#include "world/frame_timing.h"
 
 GameHeader g_GameHeader;
 const char* g_GameProjectName = "";
 uint32_t g_GameOptionFlags = 0;
+const char* g_GameDisplayName = nullptr;
 
 namespace {
 
@@ -78,7 +80,10 @@ bool GEN8_Header(const DataChunk& chunk) {
     if (!ReadText(chunk, 40, "the project name", &h.projectName, "")) return false;
     for (int i = 0; i < 5; ++i) h.gameId[i] = v.U32(chunk.offset + 20 + 4 * i);
     if (version >= 8) ReadWindow(chunk, h);
-    if (version >= 10 && !ReadText(chunk, 100, "the display name", &h.displayName, "Made with Torvex")) return false;
+    const char* display = nullptr;  // none below version 10
+    if (version >= 10 && !DataFile_ReadText(chunk.offset + 100, "the display name", &display)) return false;
+    h.displayName = display ? display : "Made with Torvex";
+    g_GameDisplayName = display;
     if (version >= 11) h.word104 = v.U64(chunk.offset + 104);
     h.optionFlags2 = version >= 12 ? v.U64(chunk.offset + 112) : ~0ull;
     if (version >= 13) h.word120 = v.U32(chunk.offset + 120);
@@ -120,6 +125,7 @@ bool GEN8_Load(const DataChunk& chunk) {
     if (version >= 14) {
         h.gameSpeed = v.F32(order + 4ull * roomCount + 40);
         h.gameSpeedFromHeader = true;
+        Timing_SetFPS(h.gameSpeed);
     }
     g_GameOptionFlags = h.optionFlags;
     return true;

@@ -23,6 +23,7 @@
 #include "runtime/code_entry.h"
 #include "runtime/memory_manager.h"
 #include "sequence/sequences.h"
+#include "world/frame_timing.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void FreeImage() {
     Code_SetRecords({});
     g_GameHeader = GameHeader{};
     g_GameProjectName = "";
+    g_GameDisplayName = nullptr;
     MemMgr_Free(g_FileImage);
     g_FileImage = nullptr;
     g_FileSize = 0;
@@ -205,8 +207,9 @@ bool RunnerLoadGameImage(uint8_t* image, int64_t size, const char* name) {
 }
 
 void Game_Prepare() {
-    // The game speed goes to the frame timing with the frame loop; below version 14 it is set here
-    // from the recorded value, from 14 it was set while GEN8 loaded.
+    // From version 14 the header holds the game speed; older games run at 60 until their rooms
+    // set their own.
+    Timing_SetFPS(g_GameHeader.gameSpeedFromHeader ? g_GameHeader.gameSpeed : 60.0);
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     g_FrameCount = 0;
     // The cursor setting of the window and the sampler-state set join here with the renderer.

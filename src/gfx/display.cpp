@@ -1,0 +1,52 @@
+#include "gfx/display.h"
+
+#include "platform/window/window.h"
+#include "runner/window/main_window.h"
+#include "runner/support/timing.h"
+
+bool g_VSync = false;
+int32_t g_PresentInterval = 0;
+
+namespace {
+bool g_Exists = false;
+int64_t g_PresentStart = 0;
+int64_t g_FramesShown = 0;
+}  // namespace
+
+bool GR_D3D_Init(PlatformWindow*, int, int, uint32_t) {
+    g_Exists = true;
+    g_FramesShown = 0;
+    return true;
+}
+
+bool Display_Exists() { return g_Exists; }
+
+void Display_Shutdown() {
+    g_Exists = false;
+}
+
+void GR_D3D_StartFrame() {}
+
+bool GR_D3D_Present(bool show) {
+    if (!g_Exists) return false;
+    g_PresentStart = Timing_Time();
+    if (show) {
+        // The first shown frame uncovers the window that creation kept hidden.
+        PlatformWindow* window = MainWindow_Get();
+        if (g_FramesShown == 0 && window && !window->IsVisible()) window->Show(SW_SHOWDEFAULT);
+        ++g_FramesShown;
+    }
+    return true;
+}
+
+int64_t Display_PresentStartTime() { return g_PresentStart; }
+int64_t Display_FramesShown() { return g_FramesShown; }
+
+void Display_Check() {}
+int64_t Display_GetFrameInterval() { return -1; }
+int32_t Display_RefreshRate() { return 60; }
+bool Display_VsyncFallback() { return true; }
+
+void SpriteCache_Trim() {}
+void TextureLoadManager_Update() {}
+void Video_Tick() {}

@@ -1,0 +1,253 @@
+#include "runner/frame/frame.h"
+
+#include <mutex>
+
+#include "audio/audio.h"
+#include "draw/draw_frame.h"
+#include "draw/render_state.h"
+#include "gfx/display.h"
+#include "input/io.h"
+#include "io/buffer_mutex.h"
+#include "io/pause_event.h"
+#include "platform/window/window.h"
+#include "runner/debugger/debug_link.h"
+#include "runner/frame/frame_wait.h"
+#include "runner/game_change.h"
+#include "runner/game_options.h"
+#include "runner/host_state.h"
+#include "runner/jobs/job_manager.h"
+#include "runner/room_change.h"
+#include "runner/save/game_load.h"
+#include "runner/step/deferred_changes.h"
+#include "runner/step/update.h"
+#include "runner/support/timing.h"
+#include "runner/time_source/time_source_feed.h"
+#include "runner/window/main_window.h"
+#include "runner/window/window_messages.h"
+#include "runtime/collector.h"
+#include "runtime/error_report.h"
+#include "runtime/nursery.h"
+#include "runtime/script_exception.h"
+#include "ui/frame_timing.h"
+#include "world/frame_timing.h"
+
+bool g_FrameWaitSection = true;
+int64_t g_DrawCounter = 0;
+
+namespace {
+
+// Colours of the overlay's frame-timing sections.
+constexpr uint32_t kColourTimingWait = 0xFF804040;
+constexpr uint32_t kColourGarbageCollector = 0xFFFF0000;
+constexpr uint32_t kColourIO = 0xFF00FF00;
+constexpr uint32_t kColourUpdate = 0xFF0000FF;
+constexpr uint32_t kColourDraw = 0xFF00FFFF;
+
+constexpr int32_t kEndedFps = 60;
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+FrameClocks g_Clocks;
+int32_t g_TimingMethod = TIMING_METHOD_DEFAULT;
+bool g_TestNoWait = false;
+
+// (integer) of a speed: a game speed too large for 32 bits (or not a number) must not wrap.
+int32_t WholeFps(double fps) {
+    if (!(fps > 0)) return 0;
+    return fps >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(fps);
+}
+
+bool RoomChangePending() { return g_RoomChangeCode != ROOM_CHANGE_NONE; }
+
+// The game window is the active one (a frame without a window has none to lose).
+bool GameWindowActive() {
+    PlatformWindow* window = MainWindow_Get();
+    return !window || window->HasFocus();
+}
+
+void TimingWait(const FrameWaitPlan& plan) {
+    int64_t wait = g_TestNoWait ? 0 : plan.waitMicros;
+    FrameTiming_Begin(kColourTimingWait, "TimingWait");
+    if (g_pJobManager) wait = g_pJobManager->RunMainThreadJobs(wait);
+    if (wait > 0) wait = Runner_FreeDeadObjects(wait);
+    SpriteCache_Trim();
+    Timing_Sleep(wait, true);
+    FrameTiming_End();
+}
+
+void CountFrame() {
+    FrameClocks& c = g_Clocks;
+    const int64_t now = Timing_Time();
+    c.frameStart = now;
+    if (now < c.secondStart) c.secondStart = now;
+    if (now / kMicrosPerSecond > c.secondStart / kMicrosPerSecond) {
+        c.fpsShown = c.framesThisSecond;
+        c.framesThisSecond = 0;
+        c.secondStart = now;
+    }
+    ++c.framesThisSecond;
+    ++g_FrameCount;
+}
+
+void DisplayRecovery() {
+    if (g_DisplayResetCountdown > 1) {
+        --g_DisplayResetCountdown;
+        Display_Check();
+    } else if (g_DisplayResetCountdown == 1) {
+        Graphics_ResetDevice();
+        g_DisplayResetCountdown = 0;
+    }
+}
+
+void MeasureInterval() {
+    FrameClocks& c = g_Clocks;
+    const int64_t now = Timing_Time();
+    int64_t interval = Display_GetFrameInterval();
+    if (interval < 0) {
+        if (c.lastFrameEnd == -1) c.lastFrameEnd = now - kMicrosPerSecond / (c.stepFps > 0 ? c.stepFps : 60);
+        interval = now - c.lastFrameEnd;
+    }
+    c.frameInterval = interval;
+    c.lastFrameEnd = now;
+    ++c.measuredFrames;
+}
+
+int32_t FrameBody() {
+    FrameClocks& c = g_Clocks;
+    Nursery_Reset();
+    // The profiler's frame begin joins here (it decides whether it runs in this frame).
+
+    const int64_t now = Timing_Time();
+    const int64_t elapsed = now - c.lastCallTime;
+    c.lastCallTime = now;
+    if (now < c.frameStart) c.frameStart = now;
+    TimeSources_AddFrameTime(elapsed);
+
+    FrameTiming_Advance(now);
+    c.stepFps = 60;
+    c.stepSpeedSet = false;
+    if (g_FrameTiming.active) {
+        c.stepFps = WholeFps(Timing_GetFPS());
+        c.stepSpeedSet = true;
+    }
+
+    FrameWaitInput in{};
+    in.timingActive = g_FrameTiming.active;
+    in.speedSet = c.stepSpeedSet;
+    in.fps = c.stepFps;
+    in.usedMicros = now - c.frameStart;
+    in.timingMethod = g_TimingMethod;
+    in.waitSection = g_FrameWaitSection;
+    in.vsyncFallback = Display_VsyncFallback();
+    in.vsync = g_VSync;
+    in.refreshRate = Display_RefreshRate();
+    in.presentInterval = g_PresentInterval;
+    const FrameWaitPlan plan = Frame_PlanWait(in);
+    g_PresentInterval = plan.presentInterval;
+    if (plan.waitSection) TimingWait(plan);
+
+    if (!g_Running) return kEndedFps;
+    CountFrame();
+    // The live-wallpaper covering test joins here with the wallpaper mode.
+
+    std::lock_guard<Mutex> bufferLock(BufferMutex());
+    Audio_Tick();
+    if (g_DebuggerPause) {
+        Debug_Poll();
+        return c.stepFps;
+    }
+    DisplayRecovery();
+    GR_D3D_StartFrame();
+    Runner_StepAndDraw();
+    IO_EndFrame();
+
+    c.workTime = Timing_Time() - c.frameStart;
+    GR_D3D_Present(g_RoomChangeCode < 0 && g_DrawEnabled);
+
+    if (GameChange_IsPending()) g_RoomChangeCode = ROOM_CHANGE_ABORT;
+    if (Runner_CheckRoomChange()) return kEndedFps;
+    Debug_Poll();
+    MeasureInterval();
+    return WholeFps(Timing_GetFPS());
+}
+
+}  // namespace
+
+int32_t Runner_Frame() {
+    try {
+        return FrameBody();
+    } catch (const RuntimeErrorException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+}
+
+void Runner_GCSectionOnly() {
+    FrameTiming_Begin(kColourGarbageCollector, "Garbage Collector");
+    FrameTiming_End();
+    RenderStateManager::Reset();
+}
+
+void Runner_IOOnly() {
+    FrameTiming_Begin(kColourIO, "IO&Brelo");
+    IO_StartFrame();
+    PauseEvent_Update();
+    FrameTiming_End();
+}
+
+void Runner_DrawOnly() {
+    FrameTiming_Begin(kColourDraw, "Draw");
+    TextureLoadManager_Update();
+    Runner_RemoveMarkedInstances();
+    if (g_DrawEnabled) {
+        Runner_DrawFrame();
+        Runner_ApplyDeferredChanges();
+    }
+    FrameTiming_End();
+    Video_Tick();
+    Runner_ApplyDeferredChanges();
+    ++g_DrawCounter;
+}
+
+void Runner_GCOnly() {
+    FrameTiming_Begin(kColourGarbageCollector, "Garbage Collector");
+    GC_FrameStep();
+    FrameTiming_End();
+}
+
+void Runner_StepAndDraw() {
+    // The rollback layer's update callback replaces everything below once it exists.
+    Runner_GCSectionOnly();
+    GameLoad_ApplyPending();
+    Runner_IOOnly();
+    if (g_OptionFreezeWhenInactive && !GameWindowActive()) return;
+    FrameTiming_Begin(kColourUpdate, "Update");
+    Runner_Update();
+    FrameTiming_End();
+    if (RoomChangePending()) return;
+    Runner_DrawOnly();
+    if (!RoomChangePending()) Runner_GCOnly();
+}
+
+int64_t Runner_FreeDeadObjects(int64_t budgetMicros) { return GC_FreeDeadObjects(budgetMicros); }
+
+const FrameClocks& Frame_Clocks() { return g_Clocks; }
+
+void Frame_ResetClocks(int64_t now) {
+    FrameClocks& c = g_Clocks;
+    c.lastCallTime = now;
+    c.frameStart = now;
+    c.secondStart = now;
+    c.framesThisSecond = 0;
+    c.fpsShown = 0;
+    c.lastFrameEnd = now;
+    c.measuredFrames = 0;
+}
+
+void Frame_SetTimingMethod(int32_t method) {
+    if (method < 0 || method > 3) return;
+    g_TimingMethod = method;
+    g_FrameTiming.active = method != TIMING_METHOD_NO_WAIT;
+}
+
+int32_t Frame_TimingMethod() { return g_TimingMethod; }
+
+void Frame_SetTestNoWait(bool on) { g_TestNoWait = on; }
