@@ -1,48 +1,189 @@
-// The name table in its least form: a name map and the table of names by id. Built-in variable
-// names are not consulted yet (the registry fills ids below 10000).
 #include "runtime/variable_names.h"
 
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/builtin_variables.h"
+#include "runtime/compiled_code.h"
+#include "runtime/memory_manager.h"
+
 namespace {
 
-struct NameTable {
-    std::unordered_map<std::string, int32_t> ids;
-    std::vector<std::string> names;  // by id - 100000
+char* CopyName(const char* name) {
+    const size_t length = strlen(name);
+    char* copy = static_cast<char*>(MemMgr_AllocNoClear(length + 1));
+    memcpy(copy, name, length + 1);
+    return copy;
+}
+
+// The name map: name -> id, owning a copy of every name it holds.
+// TODO(collector): becomes the runtime's Robin Hood map (MurmurHash3 of the name, seed 0, 31 bits,
+// 8 buckets at creation) once it is on main; this interface stays.
+class NameIdMap {
+public:
+    ~NameIdMap() { Clear(); }
+    int32_t Find(const char* name) const {
+        auto it = ids_.find(std::string_view(name));
+        return it == ids_.end() ? -1 : it->second;
+    }
+    void Insert(const char* name, int32_t id) {
+        auto it = ids_.find(std::string_view(name));
+        if (it != ids_.end()) {
+            it->second = id;
+            return;
+        }
+        char* copy = CopyName(name);
+        keys_.push_back(copy);
+        ids_.emplace(std::string_view(copy), id);
+    }
+    void Clear() {
+        ids_.clear();
+        for (char* key : keys_) MemMgr_Free(key);
+        keys_.clear();
+    }
+
+private:
+    std::unordered_map<std::string_view, int32_t> ids_;
+    std::vector<char*> keys_;
 };
 
-NameTable& Names() {
-    static NameTable* table = new NameTable();  // lives for the process
-    return *table;
+struct VariableTables {
+    std::vector<char*> globalNames;  // global-variable names in registration order (owned copies)
+    std::vector<char*> names;        // by id - 100000; null where no name was placed (owned copies)
+    NameIdMap map;
+};
+
+VariableTables& Tables() {
+    static VariableTables* tables = new VariableTables();  // lives for the process
+    return *tables;
+}
+
+void FreeNames(std::vector<char*>& list) {
+    for (char* name : list) MemMgr_Free(name);
+    list.clear();
+}
+
+// Ids given ahead of time (slots, Variable_MapName) may place a name past the used count; the
+// table grows to hold it, up to this many positions.
+constexpr size_t kMaxPlacedPosition = size_t(1) << 24;
+
+// Records name at a table position (growing the table) and in the map.
+void PlaceName(const char* name, int32_t position) {
+    VariableTables& t = Tables();
+    if (position < 0 || static_cast<size_t>(position) >= kMaxPlacedPosition) return;
+    if (static_cast<size_t>(position) >= t.names.size()) t.names.resize(static_cast<size_t>(position) + 1, nullptr);
+    if (!t.names[position]) t.names[position] = CopyName(name);
+    t.map.Insert(name, VARIABLE_ID_FIRST_USER + position);
+}
+
+int32_t NewName(const char* name) {
+    const int32_t position = static_cast<int32_t>(Tables().names.size());
+    PlaceName(name, position);
+    return VARIABLE_ID_FIRST_USER + position;
 }
 
 }  // namespace
 
-int32_t Variable_IdForName(const char* name) {
-    NameTable& t = Names();
-    auto it = t.ids.find(name);
-    if (it != t.ids.end()) return it->second;
-    const int32_t id = VARIABLE_ID_FIRST_USER + static_cast<int32_t>(t.names.size());
-    t.names.emplace_back(name);
-    t.ids.emplace(name, id);
-    return id;
+bool Variable_NameTableExists() { return true; }
+
+void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t) {
+    VariableTables& t = Tables();
+    FreeNames(t.globalNames);
+    FreeNames(t.names);
+    t.map.Clear();
+    // The counts are hints (a data file may state any): the tables grow past them as needed.
+    constexpr int32_t kMostReserved = 1 << 16;
+    if (globalCount > 0) t.globalNames.reserve(static_cast<size_t>(std::min(globalCount, kMostReserved)));
+    if (variableCount > 0) t.names.reserve(static_cast<size_t>(std::min(variableCount, kMostReserved)));
 }
 
-int32_t Variable_FindId(const char* name) { return Variable_LookupId(name); }
-
 int32_t Variable_LookupId(const char* name) {
-    NameTable& t = Names();
-    auto it = t.ids.find(name);
-    return it == t.ids.end() ? -1 : it->second;
+    if (!name) return -1;
+    return Tables().map.Find(name);
+}
+
+int32_t Variable_FindId(const char* name) {
+    if (!name) return -1;
+    const int32_t id = Tables().map.Find(name);
+    if (id >= 0) return id;
+    return BuiltinVariable_FindIndex(name);
+}
+
+int32_t Variable_IdForName(const char* name) {
+    if (!name) return -1;
+    const int32_t id = Variable_FindId(name);
+    return id >= 0 ? id : NewName(name);
+}
+
+int32_t Variable_FindOrAddName(const char* name) { return Variable_IdForName(name); }
+int32_t Variable_IdForSlotName(const char* name) { return Variable_IdForName(name); }
+
+void Variable_MapName(const char* name, int32_t id) {
+    if (!name || id < VARIABLE_ID_FIRST_USER) return;
+    PlaceName(name, id - VARIABLE_ID_FIRST_USER);
 }
 
 const char* Variable_NameOfId(int32_t id) {
-    NameTable& t = Names();
-    const int64_t p = static_cast<int64_t>(id) - VARIABLE_ID_FIRST_USER;
-    if (p < 0 || p >= static_cast<int64_t>(t.names.size())) return "<unknown variable>";
-    return t.names[static_cast<size_t>(p)].c_str();
+    if (id < VARIABLE_ID_FIRST_USER) return BuiltinVariable_GetName(id);
+    const VariableTables& t = Tables();
+    const size_t position = static_cast<size_t>(id - VARIABLE_ID_FIRST_USER);
+    if (position >= t.names.size() || !t.names[position]) return "<unknown variable>";
+    return t.names[position];
 }
 
-bool Variable_NameTableExists() { return true; }
+int32_t Variable_NameCount() { return static_cast<int32_t>(Tables().names.size()); }
+
+int32_t Variable_AddGlobalName(const char* name) {
+    if (!name) return -1;
+    const int32_t id = Variable_IdForSlotName(name);
+    Tables().globalNames.push_back(CopyName(name));
+    return id;
+}
+
+int32_t Variable_GlobalNameCount() { return static_cast<int32_t>(Tables().globalNames.size()); }
+
+const char* Variable_GlobalName(int32_t position) {
+    const VariableTables& t = Tables();
+    if (position < 0 || static_cast<size_t>(position) >= t.globalNames.size()) return nullptr;
+    return t.globalNames[position];
+}
+
+int32_t Variable_BindGlobalSlots(NameSlot* const* slots, int32_t globalCount) {
+    int32_t bound = 0;
+    for (; slots && bound < globalCount && slots[bound]; ++bound) {
+        NameSlot* slot = slots[bound];
+        slot->id = slot->name ? Variable_AddGlobalName(slot->name) : -1;
+    }
+    return bound;
+}
+
+int32_t Variable_BindVariableSlots(NameSlot* const* slots) {
+    int32_t bound = 0;
+    for (; slots && slots[bound]; ++bound) {
+        NameSlot* slot = slots[bound];
+        if (!slot->name) {
+            slot->id = -1;
+            continue;
+        }
+        if (slot->id >= VARIABLE_ID_FIRST_USER) {
+            // An id chosen ahead of time is kept unless it would give the name a second id or the
+            // position a second name.
+            const int32_t known = Variable_FindId(slot->name);
+            if (known >= 0) {
+                slot->id = known;
+                continue;
+            }
+            const VariableTables& t = Tables();
+            const size_t position = static_cast<size_t>(slot->id - VARIABLE_ID_FIRST_USER);
+            if (position < kMaxPlacedPosition && (position >= t.names.size() || !t.names[position])) {
+                PlaceName(slot->name, static_cast<int32_t>(position));
+                continue;
+            }
+        }
+        slot->id = Variable_FindOrAddName(slot->name);
+    }
+    return bound;
+}

@@ -1,0 +1,65 @@
+// Every chunk tag the runner knows, in one list: X(tag, header-pass loader, dispatch loader).
+// A null header loader: nothing in the header pass. A null dispatch loader: the dispatch pass does
+// not know the tag and reports it as unknown. Chunk_Defer keeps the chunk for the subsystem whose
+// loader is still to come; when it arrives, its loader takes the row's place.
+//
+// The passes take chunks in file order; the order of this list does not matter.
+#pragma once
+
+#include "runner/datafile/chunk_loaders.h"
+#include "runner/datafile/game_header.h"
+#include "runner/scripts/script.h"
+
+// clang-format off
+#define RUNNER_CHUNKS(X)                      \
+    X(GEN8, GEN8_Header,  GEN8_Load)          \
+    X(GENL, GEN8_Header,  nullptr)            \
+    X(GEN7, GEN8_Header,  nullptr)            \
+    X(STRG, STRG_Header,  Chunk_Skip)         \
+    X(CODE, CODE_Header,  CODE_Load)          \
+    X(VARI, VARI_Header,  Chunk_Skip)         \
+    X(EXTN, Chunk_Defer,  Chunk_Skip)   /* extension packages */                   \
+    X(OPTN, nullptr,      Options_LoadChunk)          \
+    X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
+    X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
+    X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
+    X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
+    X(BGND, nullptr,      Chunk_Defer)  /* backgrounds and tilesets */             \
+    X(PATH, nullptr,      Chunk_Defer)  /* paths */                                \
+    X(SCPT, nullptr,      Script_Load)          \
+    X(GLOB, nullptr,      GLOB_Load)          \
+    X(TXEN, nullptr,      TXEN_Load)          \
+    X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
+    X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
+    X(TMLN, nullptr,      Chunk_Defer)  /* timelines */                            \
+    X(OBJT, nullptr,      Chunk_Defer)  /* object types */                         \
+    X(ROOM, nullptr,      Chunk_Defer)  /* rooms */                                \
+    X(DAFL, nullptr,      Chunk_Skip)         \
+    X(TPAG, nullptr,      TPAG_Load)          \
+    X(FUNC, nullptr,      FUNC_Load)          \
+    X(TXTR, nullptr,      TXTR_Load)          \
+    X(EMBI, nullptr,      Chunk_Defer)  /* embedded images, then particle sprites */ \
+    X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
+    X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
+    X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
+    X(TAGS, nullptr,      Chunk_Defer)  /* asset tags */                           \
+    X(FEDS, nullptr,      Chunk_Defer)  /* filter and effect definitions */        \
+    X(PSEM, nullptr,      Chunk_Defer)  /* particle emitters */                    \
+    X(PSYS, nullptr,      Chunk_Defer)  /* particle systems */                     \
+    X(UILR, nullptr,      Chunk_Defer)  /* UI layers */                            \
+    X(FEAT, nullptr,      FEAT_Load)          \
+    X(NINE, nullptr,      NINE_Load)          \
+    X(HELP, nullptr,      Chunk_Skip)         \
+    X(RASP, nullptr,      Chunk_Skip)         \
+    X(PSPS, nullptr,      Chunk_Skip)         \
+    X(STAT, nullptr,      Chunk_Skip)
+// clang-format on
+
+struct ChunkTableRow {
+    uint32_t tag;
+    ChunkLoader header;
+    ChunkLoader dispatch;
+};
+
+// The row of a tag, or null for a tag no pass knows.
+const ChunkTableRow* ChunkTable_Find(uint32_t tag);

@@ -1,0 +1,63 @@
+// The header pass (the "Get Resolution" stage): strings, header, variables, extensions and the
+// built-in registration, before the window exists.
+#include <cinttypes>
+
+#include "runner/datafile/chunk_table.h"
+#include "runner/datafile/data_file.h"
+#include "runner/load_game.h"
+#include "runtime/code_entry.h"
+
+namespace {
+const ChunkTableRow kRows[] = {
+#define CHUNK_ROW(tag, header, dispatch) {ChunkTag(#tag), header, dispatch},
+    RUNNER_CHUNKS(CHUNK_ROW)
+#undef CHUNK_ROW
+};
+}  // namespace
+
+const ChunkTableRow* ChunkTable_Find(uint32_t tag) {
+    for (const ChunkTableRow& row : kRows)
+        if (row.tag == tag) return &row;
+    return nullptr;
+}
+
+bool Chunk_Skip(const DataChunk&) { return true; }
+
+bool Chunk_Defer(const DataChunk& chunk) {
+    g_DataFile.deferred.push_back(chunk);
+    return true;
+}
+
+// Checks the container: "FORM" and a size field that is the file size minus 8.
+bool DataFile_CheckForm(const FileView& v) {
+    if (!v.Has(0, 8)) return DataFile_Error("the file holds %" PRIu64 " bytes, too few for a FORM header", v.Size());
+    if (v.U32(0) != ChunkTag("FORM")) return DataFile_Error("the file does not start with FORM");
+    const uint32_t formSize = v.U32(4);
+    if (formSize != v.Size() - 8) {
+        DataFile_Error("Error attempting to load wad file with unexpected size %" PRIu64 " szFORM %u", v.Size(),
+                       formSize);
+        return false;
+    }
+    return true;
+}
+
+bool Runner_HeaderPass(const uint8_t* image, int64_t size) {
+    // The image is the loader's own block; loaders patch it in place.
+    const std::string path = g_DataFile.path;
+    DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+    if (!image || !DataFile_CheckForm(g_DataFile.view)) return false;
+    // No CODE records until this file's CODE chunk says otherwise.
+    CodeRecords records;
+    records.image = g_DataFile.view.Base();
+    records.imageSize = g_DataFile.view.Size();
+    Code_SetRecords(records);
+
+    ChunkWalk walk(g_DataFile.view);
+    DataChunk chunk;
+    while (walk.Next(chunk)) {
+        if (chunk.size == 0) continue;
+        const ChunkTableRow* row = ChunkTable_Find(chunk.tag);
+        if (row && row->header && !row->header(chunk)) return false;
+    }
+    return !walk.Failed();
+}

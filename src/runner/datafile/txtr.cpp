@@ -1,0 +1,85 @@
+// TXTR: texture pages. Data: u32 count n, then n file offsets of 28-byte records:
+//   0 flags (bit 0 passed on)   4 kept word   8 data length   12 width   16 height   20 kept word
+//   24 file offset of the image data (0: none in the file)
+// TPAG: texture-page entries, u32 count n, then n file offsets of entries; TXTR replaces each
+// entry's 16-bit texture index (byte 20) by the page's texture id, so TPAG comes first.
+#include <cinttypes>
+
+#include "gfx/texture_pages.h"
+#include "runner/console.h"
+#include "runner/datafile/chunk_loaders.h"
+
+namespace {
+constexpr uint32_t kTpagTextureAt = 20;
+}
+
+bool TPAG_Load(const DataChunk& chunk) {
+    const FileView& v = g_DataFile.view;
+    if (chunk.size < 4) return DataFile_Error("TPAG at offset %" PRIu64 " is too short for its count", chunk.header);
+    const uint32_t count = v.U32(chunk.offset);
+    if (count > (chunk.size - 4) / 4)
+        return DataFile_Error("TPAG at offset %" PRIu64 " lists %u entries but holds room for %u", chunk.header, count,
+                              (chunk.size - 4) / 4);
+    // Entries lie inside the chunk, so the texture ids TXTR writes into them touch nothing else.
+    const uint64_t end = chunk.offset + chunk.size;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t entry = v.U32(chunk.offset + 4 + 4ull * i);
+        if (entry < chunk.offset + 4 + 4ull * count || entry + uint64_t(kTpagTextureAt) + 2 > end)
+            return DataFile_Error("texture-page entry %u at %u lies outside its chunk's entries", i, entry);
+    }
+    g_DataFile.tpag = chunk.offset;
+    g_DataFile.tpagSize = chunk.size;
+    return true;
+}
+
+bool TXTR_Load(const DataChunk& chunk) {
+    const FileView& v = g_DataFile.view;
+    if (chunk.size < 4) return DataFile_Error("TXTR at offset %" PRIu64 " is too short for its count", chunk.header);
+    const uint32_t count = v.U32(chunk.offset);
+    if (count > (chunk.size - 4) / 4)
+        return DataFile_Error("TXTR at offset %" PRIu64 " lists %u textures but holds room for %u", chunk.header, count,
+                              (chunk.size - 4) / 4);
+    // Checked whole before any page is made.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = v.U32(chunk.offset + 4 + 4ull * i);
+        if (!v.Has(record, 28)) return DataFile_Error("texture %u's record at %u lies outside the file", i, record);
+        const uint32_t length = v.U32(record + 8ull);
+        const uint32_t data = v.U32(record + 24ull);
+        if (data != 0 && !v.Has(data, length))
+            return DataFile_Error("texture %u's %u bytes of image data at %u lie outside the file", i, length, data);
+    }
+    std::vector<int32_t>& ids = g_DataFile.textureIds;
+    ids.assign(count, -1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = v.U32(chunk.offset + 4 + 4ull * i);
+        const uint32_t data = v.U32(record + 24ull);
+        const uint32_t length = data ? v.U32(record + 8ull) : 0;
+        const int32_t id = TexturePage_Create(data ? v.Base() + data : nullptr, length, 0, v.U32(record) & 1);
+        ids[i] = id;
+        TexturePage* page = TexturePage_Get(id);
+        page->index = static_cast<int32_t>(i);
+        page->word4 = v.U32(record + 4ull);
+        page->word20 = v.U32(record + 20ull);
+        if (!page->hasTexture) {
+            page->width = v.U16(record + 12ull);
+            page->height = v.U16(record + 16ull);
+            page->invWidth = page->width ? 1.0f / page->width : 0.0f;
+            page->invHeight = page->height ? 1.0f / page->height : 0.0f;
+        }
+    }
+    if (g_DataFile.tpag) {
+        const uint32_t entries = v.U32(g_DataFile.tpag);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint64_t at = v.U32(g_DataFile.tpag + 4 + 4ull * i) + uint64_t(kTpagTextureAt);
+            const uint16_t index = v.U16(at);
+            if (index >= count) {
+                g_pDebugConsole->Output("what!!!!\n");
+                continue;
+            }
+            const uint16_t id = static_cast<uint16_t>(ids[index]);
+            memcpy(v.Base() + at, &id, 2);
+        }
+    }
+    TextureManager_Finish();
+    return true;
+}

@@ -1,0 +1,9 @@
+// InitTXLFunctions: fills the built-in registry group by group, once, when the header pass meets
+// the GEN8 chunk. Ids follow the registration order, so the group order below is fixed.
+#pragma once
+
+// A group's registration function: calls Function_Add once per built-in.
+using FunctionRegistration = void (*)();
+
+// Does nothing while the registry holds records.
+void InitTXLFunctions();

@@ -1,0 +1,3 @@
+#include "sequence/sequences.h"
+
+int Sequences_Prepare() { return 1; }
