@@ -6,6 +6,7 @@
 
 #include "runner/console.h"
 #include "runner/support/timing.h"
+#include "runtime/calls.h"
 #include "runtime/collector_internal.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
@@ -212,6 +213,7 @@ void GC_Shutdown() {
     GC_ProcessFreeLists();
     World_ForgetCollectedRoots();
     Struct_ForgetSharedPrototype();
+    Calls_ForgetRoots();
     GlobalObjectContainer_Forget();
 }
 
