@@ -34,6 +34,12 @@ void F_StringInternal(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc
     }
     std::string out;
     for (size_t i = 0; i < format.size();) {
+        // "{{" and "}}" are copied as they stand, with what they enclose.
+        if ((format[i] == '{' || format[i] == '}') && i + 1 < format.size() && format[i + 1] == format[i]) {
+            out.append(format, i, 2);
+            i += 2;
+            continue;
+        }
         if (format[i] == '{') {
             size_t j = i + 1;
             int64_t n = 0;

@@ -1,7 +1,7 @@
 // The `string` formatter behind `@@string@@` (least form): one argument gives its text; with more,
 // the first argument is a format whose placeholders "{0}", "{1}" ... take the texts of the
-// following arguments. A placeholder without a matching argument, and any other text (braces
-// included), is copied as it stands.
+// following arguments. "{{" and "}}" are copied as they stand (so "{{0}}" stays), and so is a
+// placeholder without a matching argument and any other text.
 #pragma once
 
 #include <cstdint>
