@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "builtins/method.h"
+#include "builtins/script_builtins.h"
 #include "runner/datafile/optn.h"
 #include "runner/deferred_changes.h"
 #include "runtime/array.h"
@@ -335,6 +336,58 @@ TEST_F(CallLayerTest, ExtensionFunctionsDoNothingWhileNoneIsLoaded) {
     Extension_CallByIndex(nullptr, nullptr, result, 0, 500001, nullptr);
     EXPECT_EQ(result.kind, VALUE_UNDEFINED);
     EXPECT_FALSE(Value_IsFunction(&static_cast<const RValue&>(Number(500001))));
+}
+
+TEST_F(CallLayerTest, MethodBuiltinBindsAndInterns) {
+    auto method = [](RValue self, RValue function) {
+        RValue args[2] = {self, function};
+        ScopedRValue result;
+        F_Method(result, nullptr, nullptr, 2, args);
+        return result.kind == VALUE_OBJECT ? static_cast<CScriptRef*>(result.pObj) : nullptr;
+    };
+    CScriptRef* first = method(Undefined(), Number(recordIndex_));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(method(Undefined(), Number(recordIndex_)), first) << "unbound methods are interned";
+    EXPECT_STREQ(first->m_className, "method");
+    EXPECT_EQ(first->m_prototype, MethodObjectPrototype());
+    EXPECT_EQ(Method_GetFunctionIndex(first), recordIndex_);
+    BRObjectBase* s = JS_NewObject();
+    CScriptRef* bound = method(ObjectValue(s), Number(recordIndex_));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_NE(method(ObjectValue(s), Number(recordIndex_)), bound) << "bound methods are new each time";
+    EXPECT_EQ(bound->m_boundSelf.pObj, s);
+    CScriptRef* rebound = method(ObjectValue(JS_NewObject()), ObjectValue(bound));
+    ASSERT_NE(rebound, nullptr);
+    EXPECT_EQ(rebound->m_compiled, bound->m_compiled) << "the same function, bound anew";
+    EXPECT_EQ(method(Number(-16), Number(recordIndex_)), first) << "-16 binds nothing";
+    EXPECT_EQ(ErrorOf([&] { method(Number(12345), Number(recordIndex_)); }), "Unable to find instance for id 12345");
+    EXPECT_EQ(method(Undefined(), Number(-1)), nullptr);
+    EXPECT_EQ(method(Undefined(), Number(100000 + 400)), nullptr);
+    CScriptRef* builtin = method(Undefined(), Number(Function_Find("typeof")));
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_STREQ(builtin->m_className, "Function");
+    EXPECT_EQ(method(ObjectValue(s), ObjectValue(builtin)), builtin) << "a built-in's function object is not rebound";
+    EXPECT_EQ(Method_GetFunctionIndex(builtin), Function_Find("typeof"));
+}
+
+TEST_F(CallLayerTest, ScriptExecuteCallsBuiltinsAndScriptsById) {
+    BRObjectBase* caller = JS_NewObject();
+    auto execute = [&](std::vector<RValue> args) {
+        ScopedRValue result;
+        F_ScriptExecute(result, caller, nullptr, static_cast<int32_t>(args.size()), args.data());
+        return result.kind == VALUE_REAL ? result.val : std::nan("");
+    };
+    EXPECT_EQ(execute({Number(recordIndex_), Number(2), Number(5)}), 7);
+    EXPECT_EQ(g_SeenSelf, caller);
+    EXPECT_EQ(g_SeenArgc, 2);
+    Function_Add("test_double", TestBuiltin, -1, true);
+    EXPECT_EQ(execute({Number(Function_Find("test_double")), Number(4)}), 8);
+    EXPECT_EQ(ErrorOf([&] { execute({Number(50000)}); }), "Trying to execute non-existing script.");
+    // A constructor reached this way is not a direct call.
+    execute({Number(g_Parent.index), Number(1)});
+    EXPECT_EQ(NumberVar(caller, "a"), 1);
+    EXPECT_EQ(Count(Console(), "calling a constructor directly"), 0);
+    EXPECT_EQ(PendingNewCount, 0);
 }
 
 // --- accessors, Arguments and Locals -----------------------------------------------------------------------
