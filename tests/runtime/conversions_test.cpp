@@ -99,9 +99,7 @@ struct SuppressErrors {
     ~SuppressErrors() { g_ErrorsSuppressed = false; g_ErrorOccurred = false; }
 };
 
-struct MethodObject : BRObjectBase {
-    MethodObject() : BRObjectBase(0, VALUE_UNSET) { m_objectKind = OBJECT_KIND_SCRIPTREF; }
-};
+struct MethodObject : CScriptRef {};
 
 const BuiltinFunctionRecord kDrawSprite = {"draw_sprite", nullptr, 4};
 

@@ -388,7 +388,9 @@ TEST_F(InternalFunctionsTest, LiteralsAndTheSmallInternals) {
     Builtin_CallByIndex(nullptr, nullptr, deleted, 1, Function_Find("@@delete@@"), std::vector<RValue*>{&doomed}.data());
     EXPECT_EQ(deleted.kind, VALUE_UNDEFINED);
     EXPECT_EQ(ErrorOf([] { CallText("$FAIL", {Number(5)}); }), "5");
-    CallText("$PRINT", {Str("printed as is")});
+    RValue printed = Str("printed as is");
+    CallText("$PRINT", {printed});
+    RValue_Release(&printed);
     EXPECT_NE(Console().find("printed as is"), std::string::npos);
     EXPECT_EQ(Function_Find("@@NewTXLArray@@"), Function_Find("@@NewTXLObject@@") + 1) << "one table, in order";
     EXPECT_EQ(Function_Find("@@SetStatic@@"), Function_Find("@@NewTXLObject@@") + 27);
@@ -410,10 +412,27 @@ TEST_F(InternalFunctionsTest, StructsAsJson) {
     s->AddObjectByName("self", s, 0);  // deep nesting ends in null
     RValue value = ObjectValue(s);
     char* json = Json_Stringify(&value, false);
-    std::string out(json);
+    json_tokener* tokener = json_tokener_new_ex(128);  // deeper than the converter's 64 levels
+    json_object* parsed = json_tokener_parse_ex(tokener, json, -1);
+    json_tokener_free(tokener);
     MemoryManager_Free(json);
-    EXPECT_EQ(out.rfind("{\"whole\":3,\"half\":0.5,\"text\":\"a\\\"b\",\"list\":[1],\"self\":{\"whole\":3", 0), 0u) << out;
-    EXPECT_NE(out.find("\"self\":null"), std::string::npos);
+    ASSERT_NE(parsed, nullptr);
+    json_object* field = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(parsed, "whole", &field));
+    EXPECT_TRUE(json_object_is_type(field, json_type_int)) << "an integral number";
+    EXPECT_EQ(json_object_get_int(field), 3);
+    ASSERT_TRUE(json_object_object_get_ex(parsed, "half", &field));
+    EXPECT_EQ(json_object_get_double(field), 0.5);
+    ASSERT_TRUE(json_object_object_get_ex(parsed, "text", &field));
+    EXPECT_STREQ(json_object_get_string(field), "a\"b");
+    ASSERT_TRUE(json_object_object_get_ex(parsed, "list", &field));
+    EXPECT_EQ(json_object_array_length(field), 1u);
+    // The struct holds itself: the nesting ends in null instead of recursing without end.
+    int depth = 0;
+    for (json_object* at = parsed; at && json_object_object_get_ex(at, "self", &field); at = field) ++depth;
+    EXPECT_GT(depth, 10);
+    EXPECT_EQ(field, nullptr);
+    json_object_put(parsed);
 }
 
 }  // namespace
