@@ -65,7 +65,7 @@ void ArgumentVector_Free(ArgumentVector* vector) {
 void WithIterator_Free(WithIterator* iterator) {
     MemMgr_Free(iterator->targets);
     iterator->targets = nullptr;
-    iterator->cursor = nullptr;
+    iterator->cursor = 0;
 }
 
 void* CodeMain_Alloc(uint64_t size) { return MemoryManager_Alloc(size, __FILE__, kCodeMainAllocLine, false); }

@@ -14,7 +14,6 @@
 #include "runtime/value.h"
 
 class BRObjectBase;
-struct WithIterator;
 
 // --- stack-trace frames --------------------------------------------------------------------------
 // Sets the frame's name and line and makes it the head, in front of the previous head.
@@ -52,9 +51,8 @@ void ArgumentVector_Init(ArgumentVector* vector, int32_t givenCount, int32_t dec
 // Releases every value (each left undefined) and frees the block.
 void ArgumentVector_Free(ArgumentVector* vector);
 
-// --- with statements -----------------------------------------------------------------------------
-// Frees the iterator's target list and clears it (a with statement is left).
-void WithIterator_Free(WithIterator* iterator);
+// WithIterator_Free (with_iterator.h), the release of a with statement's target list when the
+// statement is left, is defined with these operations (compiled_support.cpp).
 
 // --- allocations and static structs ---------------------------------------------------------------
 // Memory-manager blocks, not zeroed, tagged with the runtime's main code source (text buffers,

@@ -19,7 +19,7 @@
 #include "world/object_type.h"
 #include "world/room.h"
 
-bool g_InstanceNotFound = false;
+bool g_VariableInstanceNotFound = false;
 CCode* g_RunningCode = nullptr;
 BRObjectBase* g_RunningSelf = nullptr;
 
@@ -190,7 +190,7 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
         ArrayIndexFailure_Clear();
         ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index, failure.length,
                            target, id, id, arrayIndex);
-    } else if (g_InstanceNotFound) {
+    } else if (g_VariableInstanceNotFound) {
         ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
                            Object_GetName(target));
     } else {
@@ -207,7 +207,7 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
 }  // namespace
 
 void Variable_ClearLookupFlags() {
-    g_InstanceNotFound = false;
+    g_VariableInstanceNotFound = false;
     ArrayIndexFailure_Clear();
 }
 
@@ -258,7 +258,7 @@ bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayInd
                                bool extra) {
     CInstance* instance = ObjectReadInstance(objectIndex);
     if (!instance) {
-        g_InstanceNotFound = true;
+        g_VariableInstanceNotFound = true;
         return false;
     }
     return Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
@@ -275,7 +275,7 @@ bool Variable_GetValueByTarget(int32_t target, int32_t id, int32_t arrayIndex, R
         instance = FindLiveId(target);
     }
     if (!instance) {
-        g_InstanceNotFound = true;
+        g_VariableInstanceNotFound = true;
         return false;
     }
     return Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
@@ -294,7 +294,7 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
             ArrayIndexFailure_Clear();
             ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index, failure.length,
                                instance ? instance->i_objectindex : -1, id, id, arrayIndex);
-        } else if (g_InstanceNotFound) {
+        } else if (g_VariableInstanceNotFound) {
             const int32_t objectIndex = instance ? instance->i_objectindex : -1;
             ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", objectIndex,
                                Object_GetName(objectIndex));
@@ -312,7 +312,7 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         if (!instance) {
             // Nothing to read: the caller learns it from the status and the flag, out keeps its value.
             g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
-            g_InstanceNotFound = true;
+            g_VariableInstanceNotFound = true;
             return true;
         }
         ok = Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
@@ -329,11 +329,11 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
             return false;
         }
         CInstance* instance = FirstLiveRoomInstance();
-        if (!instance) g_InstanceNotFound = true;
+        if (!instance) g_VariableInstanceNotFound = true;
         ok = instance && Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
     }
     if (ok) return true;
-    g_AccessStatus = g_InstanceNotFound ? VARIABLE_ACCESS_NO_INSTANCE : VARIABLE_ACCESS_FAILED;
+    g_AccessStatus = g_VariableInstanceNotFound ? VARIABLE_ACCESS_NO_INSTANCE : VARIABLE_ACCESS_FAILED;
     return ReportGetFailure(target, id, arrayIndex);
 }
 
@@ -523,7 +523,7 @@ const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t 
         break;
     }
     if (!object) {
-        g_InstanceNotFound = true;
+        g_VariableInstanceNotFound = true;
         return "<unknown_object>";
     }
     if (CInstance* instance = AsInstance(object)) return ObjectNameOf(instance);
@@ -531,7 +531,7 @@ const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t 
     if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) return "function";
     const char* name = object->m_className;
     if (!name) {
-        g_InstanceNotFound = true;
+        g_VariableInstanceNotFound = true;
         return "<unknown_object>";
     }
     static constexpr char kScriptPrefix[] = "txl_Script_";

@@ -34,7 +34,7 @@ constexpr int32_t TARGET_GLOBAL = -5;
 constexpr int32_t TARGET_FIRST_INSTANCE_ID = 100000;
 
 // Set when a target designated no instance.
-extern bool g_InstanceNotFound;
+extern bool g_VariableInstanceNotFound;
 // Clears the instance-not-found flag and the array index failure.
 void Variable_ClearLookupFlags();
 

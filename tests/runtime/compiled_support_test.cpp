@@ -121,12 +121,12 @@ TEST_F(CompiledSupportTest, FreeingAnArgumentVectorReleasesItsStrings) {
 // --- with statements, allocations and static structs ---------------------------------------------------
 
 TEST_F(CompiledSupportTest, WithIteratorFreeReleasesTheTargets) {
-    WithIterator it{};
+    WithIterator it;
     it.targets = static_cast<BRObjectBase**>(MemMgr_Alloc(sizeof(BRObjectBase*) * 4));
-    it.cursor = it.targets + 1;
+    it.cursor = 2;
     WithIterator_Free(&it);
     EXPECT_EQ(it.targets, nullptr);
-    EXPECT_EQ(it.cursor, nullptr);
+    EXPECT_EQ(it.cursor, 0);
     WithIterator_Free(&it);  // twice: nothing
 }
 

@@ -257,7 +257,7 @@ TEST_F(VariableTest, AMemberReadOfAMissingOrDyingInstanceSaysSoAndKeepsTheValue)
         EXPECT_TRUE(RValue_GetMember(&target, Id("hp"), ARRAY_INDEX_WHOLE, &out, false)) << id;
         EXPECT_EQ(out.val, 42) << id;
         EXPECT_EQ(Variable_LastAccessStatus(), VARIABLE_ACCESS_NO_INSTANCE) << id;
-        EXPECT_TRUE(g_InstanceNotFound) << id;
+        EXPECT_TRUE(g_VariableInstanceNotFound) << id;
     }
 }
 
@@ -415,9 +415,9 @@ TEST_F(VariableTest, OwnerNamesForMessages) {
     EXPECT_STREQ(Variable_OwnerName(a, s, -6, Id("gv")), "struct") << "-6 on a global variable";
     EXPECT_STREQ(Variable_OwnerName(a, s, -6, Builtin("score")), "struct") << "-6 on a global built-in";
     EXPECT_STREQ(Variable_OwnerName(a, s, -8, Id("hp")), "obj_one") << "-8 on anything else is self";
-    EXPECT_FALSE(g_InstanceNotFound);
+    EXPECT_FALSE(g_VariableInstanceNotFound);
     EXPECT_STREQ(Variable_OwnerName(a, s, -4, 0), "<unknown_object>");
-    EXPECT_TRUE(g_InstanceNotFound);
+    EXPECT_TRUE(g_VariableInstanceNotFound);
 }
 
 // --- built-in instance variables ------------------------------------------------------------------------
