@@ -31,6 +31,7 @@
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
+#include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "world/frame_timing.h"
 #include "runtime/memory_manager.h"
@@ -255,7 +256,12 @@ void Runner_Shutdown() {
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.
         MainWindow_Destroy();
-        // Buffers, data structures, the collector's shut-down and full collections, object types.
+        // Buffers and data structures join here; then the collector lets the game's objects go.
+        GC_Shutdown();
+        GC_FullCollect();
+        GC_Reset();
+        GC_StopThread();
+        // Object types.
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
