@@ -32,6 +32,7 @@
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
 #include "runtime/builtin_variables.h"
+#include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "world/frame_timing.h"
@@ -261,7 +262,12 @@ void Runner_Shutdown() {
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.
         MainWindow_Destroy();
-        // Buffers, data structures, the collector's shut-down and full collections, object types.
+        // Buffers and data structures join here; then the collector lets the game's objects go.
+        GC_Shutdown();
+        GC_FullCollect();
+        GC_Reset();
+        GC_StopThread();
+        // Object types.
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
