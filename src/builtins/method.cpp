@@ -86,10 +86,10 @@ CScriptRef* Method_MakeForScript(CScript* script, BRObjectBase* boundSelf) {
     method->m_staticStruct = Script_StaticStructOf(script);
     GC_WriteBarrier(method, method->m_staticStruct);
     if (script->m_codeIndex & static_cast<int32_t>(0x80000000u)) method->m_flags |= OBJFLAG_CONSTRUCTOR;
-    if (script->m_code) {
-        method->m_script = script;
-    } else if (script->m_function) {
+    if (!script->m_code && script->m_function && script->m_function->function) {
         method->m_compiled = CompiledRow_AsScript(script->m_function->function);
+    } else {
+        method->m_script = script;  // byte code, or a script not bound to a function: still named by it
     }
     Bind(method, boundSelf);
     return method;

@@ -22,13 +22,13 @@ extern bool g_InstanceDrawListsChanged;
 void Runner_AddPendingInstance(CInstance* instance);
 bool Runner_IsPendingInstance(const CInstance* instance);
 int32_t Runner_PendingInstanceCount();
-CInstance* Runner_PendingInstanceAt(int32_t index);
+CInstance* Runner_PendingInstanceAt(int32_t index);  // null outside the set
 // The changed-instances list, in the order of the changes (each held once; the instance's flag
 // 0x40000 says it is held).
 void Runner_AddChangedInstance(CInstance* instance);
 bool Runner_IsChangedInstance(const CInstance* instance);
 int32_t Runner_ChangedInstanceCount();
-CInstance* Runner_ChangedInstanceAt(int32_t index);
+CInstance* Runner_ChangedInstanceAt(int32_t index);  // null outside the list
 // The layer-move list.
 void Runner_AddLayerMove(CInstance* instance);
 bool Runner_IsLayerMove(const CInstance* instance);

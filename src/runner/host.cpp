@@ -31,10 +31,14 @@
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
+#include "runtime/builtin_variables.h"
+#include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "runtime/global_object.h"
 #include "world/frame_timing.h"
 #include "runtime/memory_manager.h"
 #include "runtime/script_exception.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -187,6 +191,8 @@ bool Runner_Init() {
         // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
         // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
         // activation lists, the camera built-ins.
+        Variable_Global_Init();
+        Variable_BuiltIn_Init();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {
@@ -251,11 +257,17 @@ void Runner_Shutdown() {
         // directories and temporary files, time sources, the display, backgrounds, texture pages,
         // scripts, variable tables, fonts, runner defaults, files, timelines, time-source tables,
         // graphics support, the built-in variable table, the profiler's data.
+        BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.
         MainWindow_Destroy();
-        // Buffers, data structures, the collector's shut-down and full collections, object types.
+        // Buffers and data structures join here; then the collector lets the game's objects go.
+        GC_Shutdown();
+        GC_FullCollect();
+        GC_Reset();
+        GC_StopThread();
+        // Object types.
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }

@@ -29,9 +29,6 @@ struct VMHooks {
     void (*tryUnhook)() = nullptr;
     // Stops the frame of VM_ReportError (position to the end of its code, call depth 0).
     void (*stopFrame)(void* frame) = nullptr;
-    // The running byte-code function's code entry, and the id of its frame's self (-1 none).
-    CCode* (*currentCode)() = nullptr;
-    int32_t (*currentSelfId)() = nullptr;
     // Profiler sections around byte-code method calls.
     void (*profileBegin)(CCode* code) = nullptr;
     void (*profileEnd)() = nullptr;

@@ -3,16 +3,15 @@
 #include <cstring>
 
 #include "runtime/array.h"
-#include "runtime/bytecode_hooks.h"
 #include "runtime/error_report.h"
 #include "runtime/js_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
+#include "runtime/variable_access.h"
+#include "world/instance.h"
 #include "world/object_type.h"
-
-bool g_VariableInstanceNotFound = false;
 
 void RValue_InitNewStruct(RValue* value) {
     RValue_InitObject(value, JS_NewObject());
@@ -78,6 +77,8 @@ void Variable_ReportGetError(int32_t target, int32_t id, int32_t arrayIndex) {
         ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target, name ? name : "(null)");
         return;
     }
-    if (target == -1 && g_VMHooks.currentSelfId) target = g_VMHooks.currentSelfId();
+    if (target == -1 && g_RunningSelf && g_RunningSelf->m_objectKind == OBJECT_KIND_INSTANCE) {
+        target = static_cast<CInstance*>(g_RunningSelf)->id;
+    }
     ReportRuntimeError("Variable Get %d (%d, %d)", target, id, arrayIndex);
 }

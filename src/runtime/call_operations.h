@@ -20,10 +20,8 @@ char* String_Duplicate(const char* text);
 // string is treated as the empty text. The old record is released.
 void RefString_Append(RValue* value, const RValue* other);
 
-// The instance-not-found flag of the variable lookups: set by a lookup that found no instance for a
-// target, cleared by the callers before an access.
-extern bool g_VariableInstanceNotFound;
 // The report after a failed read of variable `id` (array index `arrayIndex`) of `target`: the
-// index-out-of-range record (g_ArrayIndexFailure) first, then the instance-not-found flag, else
-// "Variable Get %d (%d, %d)" with -1 replaced by the id of the running byte-code frame's self.
+// index-out-of-range record (g_ArrayIndexFailure) first, then the instance-not-found flag
+// (g_VariableInstanceNotFound, runtime/variable_access.h), else "Variable Get %d (%d, %d)" with -1
+// replaced by the id of the running code's self (g_RunningSelf) when that is an instance.
 void Variable_ReportGetError(int32_t target, int32_t id, int32_t arrayIndex);

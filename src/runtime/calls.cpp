@@ -21,6 +21,7 @@
 #include "runtime/script_exception.h"
 #include "runtime/script_ref.h"
 #include "runtime/static_struct.h"
+#include "runtime/variable_access.h"
 #include "runtime/variable_names.h"
 
 namespace {
@@ -149,14 +150,21 @@ void RunByteCode(CScriptRef* method, CCode* code, BRObjectBase* self, BRObjectBa
     arguments.flags = 0;
     if (code->m_flags & CODE_FLAG_ARGUMENTS_OBJECT) Arguments_Create(&arguments, method, argc, args, false);
     if (g_VMHooks.profileBegin) g_VMHooks.profileBegin(code);
+    // The running code and its self, for the variable lookups, while the entry runs.
     struct Cleanup {
         CCode* code;
         BRObjectBase* locals;
+        CCode* savedCode = g_RunningCode;
+        BRObjectBase* savedSelf = g_RunningSelf;
         ~Cleanup() {
+            g_RunningCode = savedCode;
+            g_RunningSelf = savedSelf;
             if (g_VMHooks.profileEnd) g_VMHooks.profileEnd();
             if (!(code->m_flags & (CODE_FLAG_ARGUMENTS_OBJECT | CODE_FLAG_KEEP_LOCALS))) FreeLocals(locals);
         }
     } cleanup{code, locals};
+    g_RunningCode = code;
+    g_RunningSelf = self;
     if (g_VMHooks.execute) {
         g_VMHooks.execute(code, self, other, result, locals, argc, args,
                           KindOf(&arguments) == VALUE_OBJECT ? arguments.pObj : nullptr);

@@ -8,6 +8,7 @@
 #include "runner/support/timing.h"
 #include "runtime/calls.h"
 #include "runtime/collector_internal.h"
+#include "runtime/global_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "world/instance_list.h"
@@ -212,6 +213,7 @@ void GC_Shutdown() {
     GC_WaitForThread();
     GC_ProcessFreeLists();
     World_ForgetCollectedRoots();
+    GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
     Calls_ForgetRoots();
     GlobalObjectContainer_Forget();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "runtime/arguments.h"
+#include "runtime/function_types.h"
 
 struct StackTraceFrame;
 
@@ -19,9 +20,7 @@ struct NameSlot {
 
 // The three shapes of compiled code. A row stores every entry point as a BuiltinFunction and the
 // code entry calls it back through the shape its name selects (CompiledRow_* below).
-// Scripts: (self, other, result, argument count, argument pointers) -> result.
-using CompiledScriptFunction = RValue& (*)(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
-                                           RValue** args);
+// Scripts: CompiledScriptFunction (function_types.h).
 // Object events, room and instance creation code: (self, other).
 using CompiledEventFunction = void (*)(BRObjectBase* self, BRObjectBase* other);
 

@@ -19,6 +19,7 @@
 #include "runtime/static_struct.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
+#include "runtime/variable_access.h"
 #include "runtime/variable_names.h"
 #include "world/instance_iterator.h"
 
@@ -124,10 +125,7 @@ void F_NewProperty(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
 }
 
 // The running byte-code function's static struct, or null outside byte code.
-BRObjectBase* RunningStaticStruct() {
-    CCode* code = g_VMHooks.currentCode ? g_VMHooks.currentCode() : nullptr;
-    return code ? Code_StaticStructOf(code) : nullptr;
-}
+BRObjectBase* RunningStaticStruct() { return g_RunningCode ? Code_StaticStructOf(g_RunningCode) : nullptr; }
 
 void F_CopyStatic(RValue&, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     BRObjectBase* own = RunningStaticStruct();

@@ -2,6 +2,7 @@
 
 #include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
+#include "runtime/compiled_support.h"
 #include "runtime/object_base.h"
 #include "runtime/open_hash_map.h"
 

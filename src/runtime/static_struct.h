@@ -3,6 +3,7 @@
 // to the script's name) whose prototype is the runtime's struct prototype; it is kept by the global
 // object container and never freed while the game runs.
 //
+// Static structs are made by StaticStruct_Create (runtime/compiled_support.h).
 // StaticStructCache maps a script number (function index - 100000) to its static struct: the
 // collector's OpenHashMap with 8 initial slots, made on first use, emptied with the script table.
 #pragma once
@@ -21,7 +22,3 @@ BRObjectBase* Script_StaticStructOf(CScript* script);
 BRObjectBase* Code_StaticStructOf(CCode* code);
 // Forgets every cached static struct (the script table is emptied).
 void StaticStructCache_Clear();
-
-// A new static struct: class "[[Method]]", the struct prototype, the own-variable lookup, kept by
-// the global object container (the compiled-code support's operation).
-BRObjectBase* StaticStruct_Create();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/builtin_variables.h"
 #include "runtime/compiled_code.h"
 #include "runtime/memory_manager.h"
+#include "runtime/open_hash_map.h"
+#include "runner/support/murmur_hash.h"
 
 namespace {
 
@@ -19,35 +19,33 @@ char* CopyName(const char* name) {
     return copy;
 }
 
-// The name map: name -> id, owning a copy of every name it holds.
-// TODO(collector): becomes the runtime's Robin Hood map (MurmurHash3 of the name, seed 0, 31 bits,
-// 8 buckets at creation) once it is on main; this interface stays.
+// The name map: name -> id, owning a copy of every name it holds. MurmurHash3 of the name (seed 0)
+// kept as 31 bits; 8 buckets at creation.
+struct NameKeyTraits {
+    static int32_t Hash(const char* const& name) {
+        return static_cast<int32_t>(MurmurHash3(name, static_cast<int32_t>(strlen(name)), 0) & 0x7FFFFFFF);
+    }
+    static bool Equal(const char* const& a, const char* const& b) { return strcmp(a, b) == 0; }
+};
+
 class NameIdMap {
 public:
-    ~NameIdMap() { Clear(); }
+    NameIdMap() : map_(8, [](const char** key, int32_t*) { MemMgr_Free(const_cast<char*>(*key)); }) {}
     int32_t Find(const char* name) const {
-        auto it = ids_.find(std::string_view(name));
-        return it == ids_.end() ? -1 : it->second;
+        const int32_t* id = map_.Find(name);
+        return id ? *id : -1;
     }
     void Insert(const char* name, int32_t id) {
-        auto it = ids_.find(std::string_view(name));
-        if (it != ids_.end()) {
-            it->second = id;
+        if (int32_t* existing = map_.Find(name)) {
+            *existing = id;
             return;
         }
-        char* copy = CopyName(name);
-        keys_.push_back(copy);
-        ids_.emplace(std::string_view(copy), id);
+        map_.Insert(CopyName(name), id);
     }
-    void Clear() {
-        ids_.clear();
-        for (char* key : keys_) MemMgr_Free(key);
-        keys_.clear();
-    }
+    void Clear() { map_.Destroy(); }
 
 private:
-    std::unordered_map<std::string_view, int32_t> ids_;
-    std::vector<char*> keys_;
+    OpenHashMap<const char*, int32_t, NameKeyTraits> map_;
 };
 
 struct VariableTables {

@@ -149,9 +149,3 @@ void WithIterator_End(WithIterator* iterator, BRObjectBase** self, BRObjectBase*
     *self = iterator->savedSelf;
     *other = iterator->savedOther;
 }
-
-void WithIterator_Free(WithIterator* iterator) {
-    MemMgr_Free(iterator->targets);
-    iterator->targets = nullptr;
-    iterator->cursor = 0;
-}

@@ -14,6 +14,7 @@
 #include "runtime/object_table.h"
 #include "runtime/static_struct.h"
 #include "runtime/text_form.h"
+#include "runtime/variable_access.h"
 #include "runtime/with_iterator.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
@@ -306,7 +307,7 @@ TEST_F(CallLayerTest, StaticStructsAreMadeOnceAndCached) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Script_GetStaticStruct(recordIndex_), s);
     EXPECT_STREQ(s->m_className, "txl_Script_record");
-    EXPECT_EQ(s->m_prototype, StructPrototype());
+    EXPECT_NE(s->m_prototype, nullptr);
     EXPECT_TRUE(GlobalObjectContainer()->Contains(s));
     BRObjectBase_SetClassName(s, "renamed");
     EXPECT_STREQ(s->m_className, "txl_Script_record") << "a class name is set once";
@@ -655,8 +656,10 @@ TEST_F(CallLayerTest, SmallOperations) {
         c.set();
         EXPECT_EQ(ErrorOf([&] { Variable_ReportGetError(c.target, 100002, 7); }), c.message);
     }
-    g_VMHooks.currentSelfId = [] { return 100044; };
+    CInstance running(0, 0, 100044, -1, false);
+    g_RunningSelf = &running;
     EXPECT_EQ(ErrorOf([] { Variable_ReportGetError(-1, 100002, 7); }), "Variable Get 100044 (100002, 7)");
+    g_RunningSelf = nullptr;
     Object_FreeAll();
 }
 

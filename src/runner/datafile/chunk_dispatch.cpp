@@ -13,6 +13,8 @@
 #include "runner/load_game.h"
 #include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
+#include "runner/options.h"
+#include "runtime/collector.h"
 #include "runtime/global_object.h"
 #include "runtime/variable_names.h"
 
@@ -38,7 +40,7 @@ void RegisterGlobalVariables(const CompiledCodeDescriptor* d) {
     // Variables the header pass took from VARI keep their ids: the byte code holds them already.
     if (!g_DataFile.variablesFromFile) Code_Variable_Init(globals, instances, 0);
     if (d) Variable_BindGlobalSlots(d->variableSlots, globals);
-    GlobalObject_Create(static_cast<uint32_t>(globals > instances ? globals : instances));
+    GlobalObject_Create(globals);
 }
 
 }  // namespace
@@ -56,6 +58,13 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         Code_SetRecords(records);
     }
     ResetTables();
+    // Objects made while the file loads are born old; the collector's thread runs from here on.
+    GC_SetHeadless(g_Headless);
+    GC_StartThread();
+    GC_SetAllocationGeneration(GC_GENERATION_COUNT - 1);
+    struct YoungAgain {
+        ~YoungAgain() { GC_SetAllocationGeneration(0); }
+    } youngAgain;
     RegisterGlobalVariables(Runner_Descriptor());
 
     // A file whose FORM size is wrong is refused (reported), not loaded as an empty game.

@@ -20,7 +20,6 @@ struct ScriptTable {
     // compiled name -> index; a later script of an equal name takes the name
     std::unordered_map<std::string, int32_t, ScriptNameHash, std::equal_to<>> nameHash;
     // Lookup caches, made on first use; a cached miss is a null script.
-    // TODO(collector): the runtime's open-addressing map once it is on main.
     std::unordered_map<BuiltinFunction, CScript*> byFunction;
     std::unordered_map<int32_t, CScript*> byCodeIndex;
     int32_t functionScans = 0;        // table walks made by Script_FindByFunction
