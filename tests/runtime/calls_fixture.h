@@ -48,7 +48,7 @@ public:
         GC_Reset();
         Function_Free();
         InitTXLFunctions();
-        g_pGlobal = nullptr;
+        GlobalObject_Forget();
         GlobalObject_Create(16);
         g_Headless = true;
         Console().clear();
@@ -70,8 +70,7 @@ public:
         RValue_AssignUndefined(&g_ExceptionUnhandledHandler);
         scripts_.reset();
         Function_Free();
-        delete g_pGlobal;  // the least global object is a record outside the object table
-        g_pGlobal = nullptr;
+        GlobalObject_Forget();
     }
 
     // Every console line printed since SetUp.
