@@ -32,13 +32,17 @@ Slot::Slot(const char* slotName, SlotKind kind) : NameSlot{slotName, -1} {
 
 const CompiledCodeDescriptor* MakeDescriptor(const CompiledFunctionEntry* rows, int32_t rowCount) {
     const SlotLists& lists = Lists();
-    auto* variables = new std::vector<NameSlot*>(lists.globals);
+    // One descriptor per process: a later call rebuilds it in place (tests load several games).
+    static auto* variables = new std::vector<NameSlot*>();
+    static auto* functions = new std::vector<NameSlot*>();
+    static auto* d = new CompiledCodeDescriptor();
+    *variables = lists.globals;
     variables->insert(variables->end(), lists.variables.begin(), lists.variables.end());
     variables->push_back(nullptr);
-    auto* functions = new std::vector<NameSlot*>(lists.functions);
+    *functions = lists.functions;
     functions->push_back(nullptr);
 
-    auto* d = new CompiledCodeDescriptor();
+    *d = CompiledCodeDescriptor();
     d->globalVariableCount = static_cast<int32_t>(lists.globals.size());
     d->instanceVariableCount = static_cast<int32_t>(variables->size() - 1);
     d->functionCount = rowCount;

@@ -38,7 +38,8 @@ struct FuncSlot : Slot {
 
 // The rows of a table of compiled functions and the registered slots as one descriptor: the global
 // slots first in the variable-slot list (their count is the global-variable count), then the
-// variable slots; both lists null-terminated. The descriptor and its lists live for the process.
+// variable slots; both lists null-terminated. There is one descriptor per process, rebuilt by each
+// call; it and its lists live for the process.
 const CompiledCodeDescriptor* MakeDescriptor(const CompiledFunctionEntry* rows, int32_t rowCount);
 
 // A table row from a compiled function of either shape.
