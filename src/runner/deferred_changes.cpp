@@ -38,6 +38,8 @@ void Runner_AddPendingInstance(CInstance* instance) {
     if (!Holds(Pending(), instance)) Pending().push_back(instance);
 }
 bool Runner_IsPendingInstance(const CInstance* instance) { return Holds(Pending(), instance); }
+int32_t Runner_PendingInstanceCount() { return static_cast<int32_t>(Pending().size()); }
+void Runner_ClearPendingInstances() { Pending().clear(); }
 
 void Runner_AddChangedInstance(CInstance* instance) {
     if (!Holds(Changed(), instance)) Changed().push_back(instance);
@@ -45,10 +47,18 @@ void Runner_AddChangedInstance(CInstance* instance) {
 bool Runner_IsChangedInstance(const CInstance* instance) { return Holds(Changed(), instance); }
 int32_t Runner_ChangedInstanceCount() { return static_cast<int32_t>(Changed().size()); }
 
+void Runner_RelinkChangedInstances() {
+    // RelinkObject clears the instance's flag; the list is taken first so nothing changes under it.
+    std::vector<CInstance*> changed;
+    changed.swap(Changed());
+    for (CInstance* instance : changed) instance->RelinkObject();
+}
+
 void Runner_AddLayerMove(CInstance* instance) {
     if (!Holds(LayerMoves(), instance)) LayerMoves().push_back(instance);
 }
 bool Runner_IsLayerMove(const CInstance* instance) { return Holds(LayerMoves(), instance); }
+void Runner_ClearLayerMoves() { LayerMoves().clear(); }
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);
