@@ -15,7 +15,7 @@
 namespace {
 
 bool OutsideRecord(uint64_t record, const char* what) {
-    return DataFile_Error("the %s of the object record at offset %" PRIu64 " lies outside the file", what, record);
+    return DataFile_Error("the object record at offset %" PRIu64 " has its %s outside the file", record, what);
 }
 
 }  // namespace
@@ -75,12 +75,12 @@ bool CObjectType::Load(const FileView& view, uint64_t record, uint8_t version) {
     if (!view.Has(events + 4, 4ull * typeCount)) return OutsideRecord(record, "event list");
     for (uint32_t t = 0; t < typeCount; ++t) {
         const uint32_t list = view.U32(events + 4 + 4ull * t);
-        if (!view.Has(list, 4)) return OutsideRecord(record, "list of events");
+        if (!view.Has(list, 4)) return OutsideRecord(record, "lists of events");
         const uint32_t count = view.U32(list);
-        if (!view.Has(list + 4, 4ull * count)) return OutsideRecord(record, "list of events");
+        if (!view.Has(list + 4, 4ull * count)) return OutsideRecord(record, "lists of events");
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t entry = view.U32(list + 4 + 4ull * k);
-            if (!view.Has(entry, 8)) return OutsideRecord(record, "event record");
+            if (!view.Has(entry, 8)) return OutsideRecord(record, "event records");
             CEvent* event = AddOwnEvent(static_cast<int32_t>(t), view.I32(entry));
             if (!event->Load(view, entry + 4)) return false;
         }
