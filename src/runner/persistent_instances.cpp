@@ -24,8 +24,10 @@ std::vector<Carried>& List() {
     return *list;
 }
 
-// Gone from the game: the collector takes it, or it is deleted while the collector is off.
+// Gone from the game: the collector takes it, or it is deleted while the collector is off. It is
+// in no object's lists, and its object may be gone before the collector frees it.
 void Drop(CInstance* instance) {
+    instance->m_pObject = nullptr;
     GlobalObjectContainer_Remove(instance);
     if (!GC_IsEnabled()) delete instance;
 }

@@ -12,6 +12,8 @@
 //   - lists change only between stages: events only set marks (marked, deactivated), so a walk
 //     over a list never meets a freed instance.
 //
+// The layer list with the layer, element and instance-element maps join with layers.
+//
 // Files: room.cpp (the record, views, small lists), room_load.cpp (the ROOM record),
 // room_instances.cpp (creating, adding and removing instances), room_run.cpp (running rooms: the
 // copy from a definition, creation events, active lists, persistence, emptying).

@@ -8,7 +8,9 @@
 #include "builtins/asset_names.h"
 #include "motion/physics.h"
 #include "room_fixture.h"
+#include "runner/functions/function_registry.h"
 #include "runtime/code_entry.h"
+#include "runtime/ref_type.h"
 
 using roomtest::NewGame;
 using roomtest::RoomFixture;
@@ -200,6 +202,19 @@ TEST_F(RoomTest, NextAndPreviousFollowTheRoomOrder) {
     }
     EXPECT_TRUE(Room_IsFirstInOrder(Room_Data(5)));
     EXPECT_FALSE(Room_IsFirstInOrder(Room_Data(0)));
+
+    // The built-ins answer with room references.
+    BuiltinFunction next = nullptr;
+    const char* name = nullptr;
+    int32_t argc = 0;
+    Function_GetInfo(Function_Find("room_next"), &name, &next, &argc);
+    ASSERT_NE(next, nullptr);
+    RValue arg;
+    RValue_InitRefValue(&arg, REFTYPE_ROOM, 5);
+    ScopedRValue result;
+    next(result, nullptr, nullptr, 1, &arg);
+    EXPECT_EQ(RValue_RefType(result), REFTYPE_ROOM);
+    EXPECT_EQ(RValue_RefIndex(result), 2);
 
     g_GameHeader.roomOrder = {3};  // one room: no next and no previous
     EXPECT_EQ(Room_Next(3), -1);

@@ -12,6 +12,7 @@
 #include "runner/datafile/optn.h"
 #include "runner/functions/compiled_binding.h"
 #include "runner/load_game.h"
+#include "runner/persistent_instances.h"
 #include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
 #include "runner/options.h"
@@ -28,8 +29,10 @@ namespace {
 // manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
     Script_Init();
-    Object_InitTable();
+    // Instances point at object types: the rooms and the carried-over instances go first.
+    Runner_ClearPersistent();
     Room_InitTables();
+    Object_InitTable();
     Options_Reset();
     g_CameraManager.Reset();
     TexturePages_Clear();

@@ -1,5 +1,6 @@
 #include "runner/functions/function_groups.h"
 
+#include "builtins/room_functions.h"
 #include "runner/console.h"
 #include "runner/functions/function_registry.h"
 #include "runtime/method_least.h"
@@ -11,7 +12,7 @@ void ReleaseModeFunction_Register() { Function_Add("txl_release_mode", F_TxlRele
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {nullptr};  // instances, collisions, motion, rooms, game
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, nullptr};  // instances, collisions, motion, rooms, game
 const FunctionRegistration kMath[] = {&MethodFunctions_Register, nullptr};  // math, strings, arrays, structs, methods
 const FunctionRegistration kGraphic[] = {nullptr};  // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr};     // files, directories, ini, zip, HTTP files
