@@ -7,6 +7,7 @@
 
 #include "motion/physics.h"
 #include "runner/collision_lists.h"
+#include "runner/datafile/data_file.h"
 #include "world/instance.h"
 #include "world/room_table.h"
 
@@ -35,6 +36,12 @@ int32_t Room_NextInstanceId() {
     return g_LastInstanceId;
 }
 void Room_SetLastTileId(int32_t id) { g_LastTileId = id; }
+
+bool IsWadPointer(const void* pointer) {
+    const auto p = reinterpret_cast<uintptr_t>(pointer);
+    const auto base = reinterpret_cast<uintptr_t>(g_DataFile.view.Base());
+    return base && p >= base && p - base < g_DataFile.view.Size();
+}
 int32_t Room_LastTileId() { return g_LastTileId; }
 
 CRoom::CRoom() { ResetToDefaults(); }

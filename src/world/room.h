@@ -221,5 +221,7 @@ int32_t Room_LastTileId();
 // Set once a running room has been made from the first room of the room order; cleared when the
 // game starts or restarts.
 extern bool g_FirstRoomBuilt;
+// Whether a pointer lies inside the loaded data file (such memory is never freed).
+bool IsWadPointer(const void* pointer);
 // The number of instances marked for deletion and not yet removed (CInstance::Destroy counts them).
 extern int32_t g_MarkedInstanceCount;

@@ -150,11 +150,15 @@ TEST_F(RoomRunTest, APersistentRoomIsEnteredAgainWithoutCreationEvents) {
     first.persistent = true;
     first.creationCode = "txl_Code_room";
     Place(first, 100001, "obj_a", true);
+    Place(first, 100003, "obj_a");
     Place(*w.Data().rooms[1], 100002, "obj_a");
     ASSERT_TRUE(Load(w)) << DataFile_LastError();
     Runner_GameStart(false);
     CRoom* kept = CurrentRoom;
     CInstance* a = Instance_FindById(100001);
+    CInstance* asleep = Instance_FindById(100003);
+    asleep->Deactivate();
+    Runner_ApplyDeferredChanges();
 
     Log().clear();
     Runner_RoomGoto(1);
@@ -163,6 +167,7 @@ TEST_F(RoomRunTest, APersistentRoomIsEnteredAgainWithoutCreationEvents) {
     EXPECT_EQ(Room_RunningRoom(0), kept);
     EXPECT_EQ(Ids(kept->m_active), std::vector<int32_t>{100001});
     EXPECT_EQ(Instance_FindById(100001), nullptr);
+    EXPECT_EQ(Instance_FindById(100003), nullptr);  // not even its deactivated instances
     EXPECT_FALSE(Object_FindByIndex(0)->m_instances.Contains(a));
 
     Log().clear();
@@ -170,8 +175,34 @@ TEST_F(RoomRunTest, APersistentRoomIsEnteredAgainWithoutCreationEvents) {
     EXPECT_EQ(Log(), (Lines{"RoomEnd 100002", "CleanUp 100002", "RoomStart 100001"}));
     EXPECT_EQ(CurrentRoom, kept);
     EXPECT_EQ(Instance_FindById(100001), a);
+    EXPECT_EQ(Instance_FindById(100003), asleep);
+    EXPECT_EQ(Ids(kept->m_deactivated), std::vector<int32_t>{100003});
     EXPECT_TRUE(Object_FindByIndex(0)->m_instances.Contains(a));
     EXPECT_EQ(Room_RunningRoom(1), nullptr);  // the room that is not persistent is gone
+}
+
+// A carried-over instance lives on outside any room, whether or not the collector owns instances.
+TEST_F(RoomRunTest, CarriedOverInstancesLiveOnWithAndWithoutTheCollector) {
+    for (bool collector : {true, false}) {
+        SCOPED_TRACE(collector);
+        ResetLoaderState();
+        SetUp();
+        GC_SetEnabled(collector);
+        datafile::DataFileWriter w = TwoRooms();
+        Place(*w.Data().rooms[0], 100001, "obj_p");
+        Place(*w.Data().rooms[0], 100002, "obj_a");
+        ASSERT_TRUE(Load(w)) << DataFile_LastError();
+        Runner_GameStart(false);
+        CInstance* carried = Instance_FindById(100001);
+        Runner_RoomGoto(1);
+        Runner_RoomGoto(0);  // a new build of the first room: its definition gives way again
+        EXPECT_EQ(Instance_FindById(100001), carried);
+        EXPECT_EQ(carried->i_objectindex, 1);
+        EXPECT_EQ(Ids(CurrentRoom->m_active), (std::vector<int32_t>{100001, 100002}));
+        EXPECT_EQ(Object_FindByIndex(1)->m_instances.count, 1);
+        TearDown();
+        GC_SetEnabled(true);
+    }
 }
 
 TEST_F(RoomRunTest, APersistentInstanceTakesThePlaceOfTheNextRoomsInstanceOfItsId) {
