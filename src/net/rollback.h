@@ -1,7 +1,8 @@
 // Rollback multiplayer: what rooms and instances ask of it.
 //
 // Least form until rollback sessions land: no session ever runs, so creating managed instances is
-// always allowed, no destroyed managed instance waits for its clean-up and the frames are 0.
+// refused only inside the read-only periods of rollback_managed.h, no destroyed managed instance
+// waits for its clean-up and the frames are 0.
 #pragma once
 
 #include <cstdint>

@@ -40,12 +40,18 @@ void Runner_AddPendingInstance(CInstance* instance) {
 bool Runner_IsPendingInstance(const CInstance* instance) { return Holds(Pending(), instance); }
 int32_t Runner_PendingInstanceCount() { return static_cast<int32_t>(Pending().size()); }
 void Runner_ClearPendingInstances() { Pending().clear(); }
+CInstance* Runner_PendingInstanceAt(int32_t index) {
+    return index >= 0 && index < Runner_PendingInstanceCount() ? Pending()[static_cast<size_t>(index)] : nullptr;
+}
 
 void Runner_AddChangedInstance(CInstance* instance) {
     if (!Holds(Changed(), instance)) Changed().push_back(instance);
 }
 bool Runner_IsChangedInstance(const CInstance* instance) { return Holds(Changed(), instance); }
 int32_t Runner_ChangedInstanceCount() { return static_cast<int32_t>(Changed().size()); }
+CInstance* Runner_ChangedInstanceAt(int32_t index) {
+    return index >= 0 && index < Runner_ChangedInstanceCount() ? Changed()[static_cast<size_t>(index)] : nullptr;
+}
 
 void Runner_RelinkChangedInstances() {
     // RelinkObject clears the instance's flag; the list is taken first so nothing changes under it.

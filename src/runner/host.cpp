@@ -32,13 +32,16 @@
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
+#include "runtime/builtin_variables.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "runtime/global_object.h"
 #include "world/frame_timing.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
 #include "runtime/memory_manager.h"
 #include "runtime/script_exception.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -191,6 +194,8 @@ bool Runner_Init() {
         // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
         // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
         // activation lists, the camera built-ins.
+        Variable_Global_Init();
+        Variable_BuiltIn_Init();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {
@@ -258,6 +263,7 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.

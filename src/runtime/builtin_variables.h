@@ -1,28 +1,72 @@
-// The built-in variable registry: x, y, sprite_index ... by row index, which is the variable's id
-// (always below 10000).
+// The built-in variable registry: x, y, sprite_index, score, argument0 ... by row index, which is
+// the variable's id.
 //
-// Least form: rows hold names only, looked up by a linear search. The registry proper (getters,
-// setters, the instance/global boundary and the hashed name index) replaces this file; nothing is
-// registered by the runner yet, so every lookup answers "no built-in".
+// Invariants:
+//   - at most 500 rows; a row's index is its variable id, fixed for the run (the rows are filled
+//     once at start-up, in an order the world's registration keeps), always below 10000;
+//   - rows below the boundary (BuiltinVariable_InstanceCount) are instance variables, read and
+//     written through the instance; rows from the boundary up are global built-ins. The byte code
+//     addresses `argument` as boundary + 1 and `argument0` .. `argument15` as boundary + 2 + n;
+//   - the name index maps each name to the latest row registered under it; its keys are the rows'
+//     own name copies, so a row's name lives exactly as long as its index entry.
 #pragma once
 
 #include <cstdint>
 
+class BRObjectBase;
 class CInstance;
 struct RValue;
 
-using BuiltinVariableGetter = bool (*)(CInstance* instance, int32_t arrayIndex, RValue* out);
-using BuiltinVariableSetter = bool (*)(CInstance* instance, int32_t arrayIndex, RValue* value);
+// Accessors of one built-in variable. `self` is the instance whose variable is accessed, or null
+// when the code runs on something that is not an instance (a struct, the global object): global
+// built-ins ignore it, instance built-ins answer as their row says for no instance. The array
+// index is NoArrayIndex when the script gave none. Both return false after reporting an error.
+using BuiltinVariableGetter = bool (*)(CInstance* self, int32_t arrayIndex, RValue* out);
+using BuiltinVariableSetter = bool (*)(CInstance* self, int32_t arrayIndex, const RValue* value);
 
 constexpr int32_t BUILTIN_VARIABLE_ROWS = 500;
+// Ids of built-in variables lie below this.
+constexpr int32_t BUILTIN_VARIABLE_ID_LIMIT = 10000;
+// The array index of a variable named without one.
+constexpr int32_t NoArrayIndex = INT32_MIN;
 
-// Appends a row; a later row of an equal name wins the name. Rows past the 500th are dropped.
+struct BuiltinVariableEntry {
+    char* name;  // owned copy
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter;  // null: read-only
+    uint8_t settable;              // setter present
+};
+
+extern BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
+extern int32_t g_BuiltinVariableCount;
+// The boundary: the row count when the global built-ins began registering.
+extern int32_t BuiltinVariable_InstanceCount;
+
+// Sets the registry up: the name index with 8 entries, all 500 rows cleared, the counts 0.
+void BuiltinVariable_Init();
+// Appends a row (the flag is not kept). A 501st registration shows "INTERNAL ERROR: Adding too many
+// variables" and is dropped; a name registered before goes to the new row.
 void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                               bool flag = false);
+// Records the row count as the boundary (the global built-ins follow).
+void BuiltinVariable_MarkBoundary();
 // The row index of a name, or -1 when no built-in has it.
 int32_t BuiltinVariable_FindIndex(const char* name);
 // The row's name, "<unknown built-in variable>" for an index outside the rows.
 const char* BuiltinVariable_GetName(int32_t index);
 int32_t BuiltinVariable_Count();
-// Forgets every row (shut-down).
+// Whether the id is a global built-in (boundary <= id < 10000, a registered row or not).
+inline bool BuiltinVariable_IsGlobal(int32_t id) { return id >= BuiltinVariable_InstanceCount && id < BUILTIN_VARIABLE_ID_LIMIT; }
+// An instance variable's row (0 <= id < boundary).
+inline bool BuiltinVariable_IsInstanceVar(int32_t id) { return id >= 0 && id < BuiltinVariable_InstanceCount; }
+
+// Reads a row: out becomes unset, then the getter's result for a registered row (self is passed
+// on when it is an instance, else null); false for any other index.
+bool BuiltinVariable_Get(BRObjectBase* self, int32_t index, int32_t arrayIndex, RValue* out);
+// Writes a row through its setter; a row without one reports "unable to set built in variable %s\n"
+// with its name. False for an index outside the rows, and when the setter fails.
+bool BuiltinVariable_Set(BRObjectBase* self, int32_t index, int32_t arrayIndex, const RValue* value);
+
+// Shut-down: frees the names, zeroes the rows, the counts and the name index, and releases the
+// global-variable flags.
 void BuiltinVariable_Clear();

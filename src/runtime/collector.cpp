@@ -7,6 +7,7 @@
 #include "runner/console.h"
 #include "runner/support/timing.h"
 #include "runtime/collector_internal.h"
+#include "runtime/global_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "world/instance_list.h"
@@ -211,6 +212,7 @@ void GC_Shutdown() {
     GC_WaitForThread();
     GC_ProcessFreeLists();
     World_ForgetCollectedRoots();
+    GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
     GlobalObjectContainer_Forget();
 }

@@ -114,6 +114,12 @@ public:
     // Own cell or null; never creates the map.
     RValue* FindVar(int32_t id) const;
 
+    // The write of one variable (runtime/variable_access.cpp): the managed-object rules, an
+    // instance's built-in setters, else the cell BRObjectBase_GetVarRefForWrite gives, stored through
+    // Array_SetElement with this object on the container stack. False when the write was refused
+    // or failed (the reason reported and in Variable_LastAccessStatus).
+    bool SetVariable(int32_t id, int32_t arrayIndex, const RValue* value);
+
     // Variable shortcuts: each returns the own cell (created when absent), or null when the object
     // is not extensible; the old payload is released first and the property flags go into the
     // value's flags word.

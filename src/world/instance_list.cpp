@@ -35,9 +35,21 @@ void Room_UnlinkInstance(CInstance* instance) {
 int32_t Room_InstanceCount() { return CurrentRoom ? CurrentRoom->m_active.count : 0; }
 
 CInstance* Room_InstanceAt(int32_t index) {
-    CInstance* instance = CurrentRoom ? CurrentRoom->m_active.first : nullptr;
-    for (; instance && index > 0; --index) instance = instance->m_pNext;
-    return instance;
+    // A walk by index in order costs one step per call: the last answer is kept while no room
+    // list has changed.
+    static const CRoom* room = nullptr;
+    static uint64_t version = 0;
+    static int32_t at = -1;
+    static CInstance* found = nullptr;
+    if (!CurrentRoom || index < 0) return nullptr;
+    if (room != CurrentRoom || version != g_RoomListVersion || !found || index < at) {
+        room = CurrentRoom;
+        version = g_RoomListVersion;
+        at = 0;
+        found = CurrentRoom->m_active.first;
+    }
+    for (; found && at < index; ++at) found = found->m_pNext;
+    return found;
 }
 
 void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance) { Runtime().runtime[role] = instance; }

@@ -223,5 +223,7 @@ int32_t Room_LastTileId();
 extern bool g_FirstRoomBuilt;
 // Whether a pointer lies inside the loaded data file (such memory is never freed).
 bool IsWadPointer(const void* pointer);
+// Raised by every change of any room list (a cursor over a list is good while it is unchanged).
+extern uint64_t g_RoomListVersion;
 // The number of instances marked for deletion and not yet removed (CInstance::Destroy counts them).
 extern int32_t g_MarkedInstanceCount;

@@ -19,7 +19,14 @@ namespace {
 
 constexpr uint32_t kLayerFlags = INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER;
 
+}  // namespace
+
+uint64_t g_RoomListVersion = 0;
+
+namespace {
+
 void Append(RoomInstanceList& list, CInstance* instance) {
+    ++g_RoomListVersion;
     instance->m_pNext = nullptr;
     instance->m_pPrev = list.last;
     (list.last ? list.last->m_pNext : list.first) = instance;
@@ -28,6 +35,7 @@ void Append(RoomInstanceList& list, CInstance* instance) {
 }
 
 void Prepend(RoomInstanceList& list, CInstance* instance) {
+    ++g_RoomListVersion;
     instance->m_pPrev = nullptr;
     instance->m_pNext = list.first;
     (list.first ? list.first->m_pPrev : list.last) = instance;
@@ -36,6 +44,7 @@ void Prepend(RoomInstanceList& list, CInstance* instance) {
 }
 
 void Unlink(RoomInstanceList& list, CInstance* instance) {
+    ++g_RoomListVersion;
     (instance->m_pPrev ? instance->m_pPrev->m_pNext : list.first) = instance->m_pNext;
     (instance->m_pNext ? instance->m_pNext->m_pPrev : list.last) = instance->m_pPrev;
     instance->m_pNext = instance->m_pPrev = nullptr;

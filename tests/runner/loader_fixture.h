@@ -22,6 +22,8 @@
 #include "runner/scripts/script.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
+#include "runtime/global_object.h"
+#include "runtime/object_base.h"
 #include "runtime/variable_names.h"
 
 // Collects every console line printed while it lives; the start-up console prints while it lives.
@@ -83,6 +85,9 @@ inline void ResetLoaderState() {
     Code_SetRecords({});
     Code_SetCompiledFunctions(nullptr, 0);
     Code_Variable_Init(0, 0, 0);
+    // A load starts from no global object and no struct prototype, as in a fresh process.
+    GlobalObject_Forget();
+    Struct_ForgetSharedPrototype();
     g_CompiledMode = true;
     DataFile_ClearError();
 }

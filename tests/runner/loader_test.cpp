@@ -140,9 +140,11 @@ TEST_F(LoaderTest, BindsNameSlotsAndPrintsTheLookupLine) {
     EXPECT_GE(g_CallMethod.id, 0);
     EXPECT_EQ(g_CallMissing.id, -1);
     EXPECT_EQ(g_HelloSlot.id, 100000);  // the row's own slot
-    // Global "score" first, then "hp" by name; "lives" keeps the id it came with.
+    // Global "score" first, then the struct prototype's "toString" (made with the global object),
+    // then "hp" by name; "lives" keeps the id it came with.
     EXPECT_EQ(g_ScoreSlot.id, 100000);
-    EXPECT_EQ(g_HpSlot.id, 100001);
+    EXPECT_EQ(Variable_FindId("toString"), 100001);
+    EXPECT_EQ(g_HpSlot.id, 100002);
     EXPECT_EQ(g_LivesSlot.id, 100003);
     EXPECT_STREQ(Variable_NameOfId(100003), "lives");
     EXPECT_STREQ(Variable_GlobalName(0), "score");

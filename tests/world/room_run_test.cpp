@@ -300,6 +300,11 @@ TEST_F(RoomRunTest, ListsFollowTheMarksBetweenStages) {
     Runner_ApplyDeferredChanges();
     EXPECT_EQ(Ids(room->m_active), (std::vector<int32_t>{100001, 100003, 100002}));
     EXPECT_TRUE(Object_FindByIndex(0)->m_instances.Contains(b));
+    // The collector's and variable access's view by index follows every change of the lists.
+    EXPECT_EQ(Room_InstanceAt(1)->id, 100003);
+    EXPECT_EQ(Room_InstanceAt(2), b);
+    EXPECT_EQ(Room_InstanceAt(3), nullptr);
+    EXPECT_EQ(Room_InstanceAt(0)->id, 100001);
 
     // Deactivated by its flag alone and destroyed in the same stage: it leaves the list that holds
     // it, the active one.
@@ -307,6 +312,8 @@ TEST_F(RoomRunTest, ListsFollowTheMarksBetweenStages) {
     b->Destroy();
     Runner_RemoveMarkedInstances();
     EXPECT_EQ(Ids(room->m_active), (std::vector<int32_t>{100001, 100003}));
+    EXPECT_EQ(Room_InstanceAt(1)->id, 100003);
+    EXPECT_EQ(Room_InstanceCount(), 2);
     EXPECT_EQ(Instance_FindById(100002), nullptr);
     ExpectCountsMatchLists(room);
     EXPECT_EQ(g_MarkedInstanceCount, 0);

@@ -49,7 +49,7 @@ void RegisterGlobalVariables(const CompiledCodeDescriptor* d) {
     // Variables the header pass took from VARI keep their ids: the byte code holds them already.
     if (!g_DataFile.variablesFromFile) Code_Variable_Init(globals, instances, 0);
     if (d) Variable_BindGlobalSlots(d->variableSlots, globals);
-    GlobalObject_Create(static_cast<uint32_t>(globals > instances ? globals : instances));
+    GlobalObject_Create(globals);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The rollback layer's managed-object checks, as variable writes see them: whether the checks are
+// on (a rollback game was created or joined), and a read-only count above 0 while managed objects
+// must not change (draw and destroy events, before the rollback start event) with the reason.
+//
+// Least form until rollback sessions land: nothing turns the checks on but the calls the session
+// built-ins will make (rollback_create_game and rollback_join_game switch them on,
+// rollback_leave_game off).
+#pragma once
+
+#include <cstdint>
+
+bool Rollback_IsManagedCheckOn();
+void Rollback_SetManagedCheck(bool on);
+
+// Read-only periods nest; the reason of the innermost one is kept. "No error" outside any.
+void Rollback_BeginReadOnly(const char* reason);
+void Rollback_EndReadOnly();
+int32_t Rollback_ReadOnlyCount();
+const char* Rollback_ReadOnlyReason();
