@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input events and clipboard
   libsdl2-dev
+  # JSON (the JSON form of values)
+  libjson-c-dev
   # a virtual display to try the window on by hand (xvfb-run)
   xvfb xauth
 )

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <limits>
 
+#include "builtins/method.h"
 #include "runtime/array.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/js_conversions.h"
+#include "runtime/js_object.h"
 #include "runtime/memory_manager.h"
-#include "runtime/method_least.h"
-#include "runtime/number_parse.h"
 #include "runtime/nursery.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
@@ -45,20 +46,12 @@ bool IsDigitString(const RValue* v, bool allowMinus) {
     return allowMinus && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
 }
 
-// The number value of a digit string; NaN when the text is no number. With integerResult an
-// integer text becomes an int64 value.
-// TODO(calls): this is the script-object number conversion (F_JS_ToNumber) once it exists.
+// The number value of a digit string through the script-object number conversion (NaN when the
+// text is no number); the int64 reader asks for an integer result.
 RValue DigitStringNumber(const RValue* v, bool integerResult) {
-    const char* text = StringText(v);
     RValue number{};
-    int64_t integer;
-    if (integerResult && String_ToInt64(text, &integer)) {
-        RValue_InitInt64(&number, integer);
-        return number;
-    }
-    double real;
-    if (!String_ToNumber(text, &real)) real = std::numeric_limits<double>::quiet_NaN();
-    RValue_InitReal(&number, real);
+    RValue_InitReal(&number, std::numeric_limits<double>::quiet_NaN());
+    F_JS_ToNumber(&number, v, integerResult);
     return number;
 }
 

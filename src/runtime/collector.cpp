@@ -6,6 +6,7 @@
 
 #include "runner/console.h"
 #include "runner/support/timing.h"
+#include "runtime/calls.h"
 #include "runtime/collector_internal.h"
 #include "runtime/global_object.h"
 #include "runtime/memory_manager.h"
@@ -214,6 +215,7 @@ void GC_Shutdown() {
     World_ForgetCollectedRoots();
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
+    Calls_ForgetRoots();
     GlobalObjectContainer_Forget();
 }
 

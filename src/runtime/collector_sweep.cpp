@@ -8,6 +8,7 @@
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
 #include "runtime/object_table.h"
+#include "runtime/calls.h"
 #include "runtime/script_ref.h"
 #include "runtime/variable_names.h"
 

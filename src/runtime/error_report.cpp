@@ -30,6 +30,19 @@ void ReportRuntimeError(const char* format, ...) {
     ReportRuntimeErrorText(message);
 }
 
+void ReportRuntimeErrorAndContinue(const char* format, ...) {
+    if (g_ErrorsSuppressed) {
+        g_ErrorOccurred = true;
+        return;
+    }
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Error_Show(message, false, true);
+}
+
 void ReportWarning(const char* format, ...) {
     char message[1024];
     va_list args;

@@ -7,12 +7,16 @@
 // aborted, and ReportRuntimeError returns.
 #pragma once
 
-#include <exception>
-#include <string>
-#include <vector>
+// The native exception of script errors (BRTXLException, also named RuntimeErrorException).
+#include "runtime/script_exception.h"
 
 void ReportRuntimeError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportRuntimeErrorText(const char* text);
+// A runtime error after which the caller goes on: while errors are suppressed only the
+// error-occurred flag is set; otherwise the report is shown (error console, error_last,
+// error_occurred, the dialog when enabled) without raising a script exception, and the game ends
+// only when the dialog or the options make the error fatal.
+void ReportRuntimeErrorAndContinue(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "Warning! - %s(%d) : %s\n" on the error console, with the innermost stack-trace frame's name and
 // line + 1; raised as a runtime error instead while warnings are errors ("ErrorOnWarning").
@@ -23,31 +27,3 @@ void Extension_DebugOutput(const char* format, ...) __attribute__((format(printf
 extern bool g_ErrorsSuppressed;
 extern bool g_ErrorOccurred;
 extern bool g_WarningsAreErrors;
-
-// The native exception that carries a runtime error up to a compiled try/catch or the top level,
-// with the parts of the script exception: the message as reported, the long message (the report
-// header), the script that raised it, its line and one text per stack-trace frame, innermost first.
-class RuntimeErrorException : public std::exception {
-public:
-    explicit RuntimeErrorException(std::string message) : message_(std::move(message)) {}
-    RuntimeErrorException(std::string message, std::string longMessage, std::string script, int line,
-                          std::vector<std::string> stacktrace)
-        : message_(std::move(message)),
-          longMessage_(std::move(longMessage)),
-          script_(std::move(script)),
-          line_(line),
-          stacktrace_(std::move(stacktrace)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-    const std::string& message() const { return message_; }
-    const std::string& longMessage() const { return longMessage_; }
-    const std::string& script() const { return script_; }
-    int line() const { return line_; }
-    const std::vector<std::string>& stacktrace() const { return stacktrace_; }
-
-private:
-    std::string message_;
-    std::string longMessage_;
-    std::string script_ = "unknown";
-    int line_ = 0;
-    std::vector<std::string> stacktrace_;
-};

@@ -8,7 +8,7 @@
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
 #include "runtime/memory_manager.h"
-#include "runtime/method_least.h"
+#include "builtins/method.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"

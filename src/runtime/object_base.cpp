@@ -5,10 +5,11 @@
 #include "runner/runner_state.h"
 #include "runtime/collector_internal.h"
 #include "runtime/error_report.h"
+#include "runtime/js_object.h"
+#include "runtime/script_ref.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "runtime/property_object.h"
-#include "runtime/script_ref.h"
 #include "runtime/variable_map.h"
 #include "runtime/variable_names.h"
 
@@ -48,27 +49,6 @@ inline VariableMap* EnsureMap(BRObjectBase* object) {
 inline RValue* AddCell(BRObjectBase* object, int32_t id) {
     if (!(object->m_flags & OBJFLAG_EXTENSIBLE)) return nullptr;
     return BRObjectBase_FindOrAddVar(object, id);
-}
-
-// Default property hooks of plain structs: own variables by name.
-void StructGetOwnProperty(BRObjectBase* object, RValue* out, const char* name) {
-    int32_t id = Variable_FindId(name);
-    RValue* cell = id < 0 ? nullptr : object->FindVar(id);
-    if (cell) RValue_Assign(out, cell);
-}
-void StructDeleteProperty(BRObjectBase* object, const char* name) {
-    int32_t id = Variable_FindId(name);
-    if (id < 0 || !object->m_variables) return;
-    if (RValue* cell = VariableMap_Remove(object->m_variables, id)) ValueCell_Release(cell);
-}
-void StructDefineOwnProperty(BRObjectBase* object, const char* name, RValue* value, int32_t flags) {
-    object->AddValueByName(name, value, static_cast<uint32_t>(flags));
-}
-
-RValue& StructToStringNative(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    // The struct text form belongs to the built-in prototypes; until then toString gives undefined.
-    RValue_AssignUndefined(&result);
-    return result;
 }
 
 BRObjectBase* g_StructPrototype = nullptr;
@@ -487,12 +467,12 @@ BRObjectBase* Struct_SharedPrototype() {
     if (!g_StructPrototype) {
         BRObjectBase* p = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
         p->m_className = "___struct___";
-        p->m_getOwnProperty = StructGetOwnProperty;
-        ScopedRValue method;
-        Method_Create(&method, StructToStringNative, nullptr);
-        p->AddValueByName("toString", &method, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+        p->m_getOwnProperty = JS_OwnLookup;
+        p->m_deleteProperty = nullptr;
+        p->m_defineOwnProperty = nullptr;
         GlobalObjectContainer_Add(p);
         g_StructPrototype = p;
+        p->AddObjectByName("toString", JS_CreateFunctionObject(StructText, 0, false), PROPERTY_FLAGS_HIDDEN);
     }
     return g_StructPrototype;
 }
@@ -507,9 +487,7 @@ void SetupStructObject(RValue* value) {
     if (!object) return;
     object->m_flags |= OBJFLAG_EXTENSIBLE;
     object->m_className = "Object";
-    object->m_getOwnProperty = StructGetOwnProperty;
-    object->m_deleteProperty = StructDeleteProperty;
-    object->m_defineOwnProperty = StructDefineOwnProperty;
+    JS_SetDefaultHooks(object);
     object->m_prototype = Struct_SharedPrototype();
     GC_WriteBarrier(object, object->m_prototype);
 }
@@ -518,16 +496,16 @@ void BRObjectBase::InitBuiltinStruct(BRObjectBase** sharedPrototype, const char*
                                      const char* prototypeClassName, const BuiltinStructProperty* table,
                                      int32_t count) {
     m_flags |= OBJFLAG_EXTENSIBLE;
-    m_getOwnProperty = StructGetOwnProperty;
-    m_deleteProperty = StructDeleteProperty;
-    m_defineOwnProperty = StructDefineOwnProperty;
+    JS_SetDefaultHooks(this);
     m_className = className;
     if (!*sharedPrototype) {
         BRObjectBase* p = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
-        p->m_prototype = Struct_SharedPrototype();
+        p->m_prototype = StructPrototype();
         GC_WriteBarrier(p, p->m_prototype);
         p->m_className = prototypeClassName;
-        p->m_getOwnProperty = StructGetOwnProperty;
+        p->m_getOwnProperty = JS_OwnLookup;
+        p->m_deleteProperty = nullptr;
+        p->m_defineOwnProperty = nullptr;
         for (int32_t i = 0; i < count; ++i) {
             const int32_t id = Variable_IdForName(table[i].name);
             p->AddObject(id, PropertyObject_Create(nullptr, table[i].getter, table[i].setter), 0);
@@ -539,4 +517,3 @@ void BRObjectBase::InitBuiltinStruct(BRObjectBase** sharedPrototype, const char*
     GC_WriteBarrier(this, m_prototype);
 }
 
-bool Object_CallToString(BRObjectBase*, RValue*) { return false; }

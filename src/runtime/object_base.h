@@ -72,9 +72,15 @@ constexpr int32_t OBJFLAG_ON_MARK_STACK = 0x10;   // queued on the mark stack
 constexpr int32_t OBJFLAG_REMEMBERED_OWN = 0x20;  // in its own generation's remembered set
 constexpr int32_t OBJFLAG_REMEMBERED_MID = 0x40;  // in a remembered set between its own and a younger object's
 
+// Property hooks (runtime/js_object.h has the defaults). A hook is taken from the object or, when
+// it has none, from the nearest prototype that has one; it always receives the object that the
+// lookup started from.
+// get: fills `out` with the own property, else leaves it unset.
 using GetOwnPropertyHook = void (*)(BRObjectBase* object, RValue* out, const char* name);
-using DeletePropertyHook = void (*)(BRObjectBase* object, const char* name);
-using DefineOwnPropertyHook = void (*)(BRObjectBase* object, const char* name, RValue* value, int32_t flags);
+// delete: `out` becomes a bool value, whether the property is gone.
+using DeletePropertyHook = void (*)(BRObjectBase* object, RValue* out, const char* name, bool strict);
+// define: the value's flags word carries the property flags; 1 done, else 0 (2 with throwFlag).
+using DefineOwnPropertyHook = int32_t (*)(BRObjectBase* object, const char* name, RValue* value, bool throwFlag);
 
 // The abstract root: a virtual destructor and the two variable accessors.
 class CInstanceBase {
@@ -146,6 +152,10 @@ public:
     // Appends to the weak-reference array (storage exactly count + 1) with the write barrier.
     void AddWeakRef(CWeakRef* weakRef);
 
+    // object -> first -> second (no write barrier: both prototypes are static structs, which the
+    // global object container keeps).
+    static void SetPrototypeChain(BRObjectBase* object, BRObjectBase* first, BRObjectBase* second);
+
     // Makes this a built-in struct of the class: extensible, the three hooks, the class name, and
     // the shared prototype (made on first use with one property object per table row).
     void InitBuiltinStruct(BRObjectBase** sharedPrototype, const char* className, const char* prototypeClassName,
@@ -195,6 +205,9 @@ RValue* BRObjectBase_GetOwnVarRef(BRObjectBase* object, int32_t id);
 // RValue_AssignWithAccessor), else a new own cell. Never a scratch value.
 RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id);
 
+// Sets the class name once: flag 0x8 marks it set and later calls change nothing. No-op for null.
+void BRObjectBase_SetClassName(BRObjectBase* object, const char* name);
+
 // Makes the object held by the value a plain script struct: extensible, class "Object", the
 // property hooks and the shared struct prototype ("___struct___", made on first use).
 void SetupStructObject(RValue* value);
@@ -202,9 +215,9 @@ BRObjectBase* Struct_SharedPrototype();
 // Forgets the shared prototype (game end); it is then collected like any other object.
 void Struct_ForgetSharedPrototype();
 
-// Calls the object's `toString` (read through the prototype chain) with no arguments when it is a
-// method; true with the call's result in `result` (which the caller releases), false when the
-// object has no callable `toString`.
+// Calls the object's `toString` (read through the prototype chain) with no arguments through
+// Method_Invoke when it is a method; true with the call's result in `result` (which the caller
+// releases), false when the object has no callable `toString`.
 bool Object_CallToString(BRObjectBase* object, RValue* result);
 
 // The collected owner of an array record and its storage (kind 5, slot count 0).

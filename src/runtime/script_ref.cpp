@@ -53,20 +53,3 @@ void CScriptRef::ThreadFree(bool reuse, GCFreePool* pool) {
     m_prototype = nullptr;
     delete this;
 }
-
-void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase* boundSelf) {
-    auto* method = new CScriptRef();
-    method->m_compiled = function;
-    if (boundSelf) {
-        RValue_InitObject(&method->m_boundSelf, boundSelf);
-        GC_WriteBarrier(method, boundSelf);
-    }
-    RValue_AssignObject(result, method);
-}
-
-void Method_CreateBuiltin(RValue* result, BuiltinFunction function, const char* name) {
-    auto* method = new CScriptRef();
-    method->m_builtin = function;
-    method->m_functionName = name;
-    RValue_AssignObject(result, method);
-}

@@ -1,6 +1,7 @@
 // Method objects (CScriptRef, kind 3): a callable (byte-code script, native built-in, compiled
-// entry or extension function) with an optional bound self. How they are called belongs to the
-// call layer; the collector marks the scope value, the bound self and the static struct.
+// entry or extension function) with an optional bound self. How they are called is the call
+// layer's (runtime/calls.h); the collector marks the scope value, the bound self and the static
+// struct.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include "runtime/object_base.h"
 
 class CScript;
-using HasInstanceHook = bool (*)(BRObjectBase* function, const RValue* value);
-using ConstructHook = void (*)(RValue& result, BRObjectBase* function, int32_t argc, RValue* args);
+// `@@instanceof@@`: 1 the value is an instance of the function, 0 not, 2 the function's prototype
+// object is not a struct.
+using HasInstanceHook = int32_t (*)(BRObjectBase* function, const RValue* value);
+// `@@new@@`: builds the new object into result from (function, other, argc, args).
+using ConstructHook = void (*)(RValue& result, BRObjectBase* function, BRObjectBase* other, int32_t argc, RValue* args);
 
 class CScriptRef : public BRObjectBase {
 public:
@@ -20,6 +24,8 @@ public:
 
     bool Mark(uint32_t* markBitmap, uint32_t bitmapBits) override;
     void ThreadFree(bool reuse, GCFreePool* pool) override;
+
+    bool IsBound() const { return (m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && m_boundSelf.pObj; }
 
     CScript* m_script = nullptr;                   // byte-code script, or null
     BuiltinFunction m_builtin = nullptr;           // native built-in, or null
@@ -33,11 +39,15 @@ public:
     int32_t m_extensionFunction = -1;              // extension function number, -1 when none
 };
 
-// A value holding a new method on a compiled function, bound to `boundSelf` when not null.
-void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase* boundSelf);
-// A value holding a new method on a native built-in, unbound.
-void Method_CreateBuiltin(RValue* result, BuiltinFunction function, const char* name);
+// The method object a value holds, or null (not kind 6, no object, or not a method object).
+inline CScriptRef* RValue_AsMethod(const RValue* value) {
+    if ((value->kind & KIND_MASK) != VALUE_OBJECT || !value->pObj) return nullptr;
+    return value->pObj->m_objectKind == OBJECT_KIND_SCRIPTREF ? static_cast<CScriptRef*>(value->pObj) : nullptr;
+}
 
-// Calls a method value: 1 when the value holds no method object; else 0 after calling it with its
-// bound self (if any, else `self`) as self and `self` as other.
-int32_t Method_Invoke(BRObjectBase* self, RValue* result, const RValue* method, int32_t argc, RValue* args);
+// A value holding a new method on a compiled function (born in the allocation generation), bound
+// to `boundSelf` when not null. When a script of the script table runs that function, the method
+// takes its constructor flag, its name and its static struct (made on demand).
+void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase* boundSelf);
+// A value holding a new, empty method object (class "method", the method prototype, unbound).
+void RValue_InitEmptyMethod(RValue* value);

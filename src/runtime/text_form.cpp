@@ -178,6 +178,11 @@ void TextOut_Append(char** position, char** start, size_t* capacity, const char*
     if (text) AppendText(position, start, capacity, text);
 }
 
+void RValue_AppendMemberText(char** position, char** start, size_t* capacity, const RValue* value) {
+    DepthScope depth(g_NestingDepth + 1);
+    RValue_AppendText(position, start, capacity, value);
+}
+
 int Real_ToText(double value, char* buffer) {
     if (std::isnan(value)) return snprintf(buffer, REAL_TEXT_SIZE, "NaN");
     if (std::isinf(value)) return snprintf(buffer, REAL_TEXT_SIZE, value < 0 ? "-inf" : "inf");

@@ -17,6 +17,8 @@ class BRObjectBase;
 
 void RValue_AppendText(char** position, char** start, size_t* capacity, const RValue* value);
 void TextOut_Append(char** position, char** start, size_t* capacity, const char* text);
+// RValue_AppendText one nesting level deeper (strings quoted): the members of a struct's text form.
+void RValue_AppendMemberText(char** position, char** start, size_t* capacity, const RValue* value);
 
 // The text form of a value in a new memory-manager block the caller frees.
 char* RValue_TextForm(const RValue* value);

@@ -33,7 +33,7 @@ void PlayerCreate(BRObjectBase*, BRObjectBase*) { g_pDebugConsole->Output("playe
 NameSlot g_HelloSlot{"txl_Script_scr_hello", -1};
 NameSlot g_ScoreSlot{"score", -1};
 NameSlot g_HpSlot{"hp", -1};
-NameSlot g_LivesSlot{"lives", 100003};  // an id given ahead of time
+NameSlot g_LivesSlot{"lives", 100004};  // an id given ahead of time
 NameSlot* g_VariableSlots[] = {&g_ScoreSlot, &g_HpSlot, &g_LivesSlot, nullptr};
 NameSlot g_CallHello{"txl_Script_scr_hello", -1};
 NameSlot g_CallMethod{"method", -1};
@@ -79,7 +79,7 @@ protected:
         g_HelloSlot.id = -1;
         g_ScoreSlot.id = -1;
         g_HpSlot.id = -1;
-        g_LivesSlot.id = 100003;
+        g_LivesSlot.id = 100004;
         g_CallHello.id = g_CallMethod.id = -1;
         g_CallMissing.id = 5;
         Runner_SetCompiledCode(&g_Descriptor);
@@ -140,13 +140,14 @@ TEST_F(LoaderTest, BindsNameSlotsAndPrintsTheLookupLine) {
     EXPECT_GE(g_CallMethod.id, 0);
     EXPECT_EQ(g_CallMissing.id, -1);
     EXPECT_EQ(g_HelloSlot.id, 100000);  // the row's own slot
-    // Global "score" first, then the struct prototype's "toString" (made with the global object),
-    // then "hp" by name; "lives" keeps the id it came with.
+    // Global "score" first, then the struct prototype's "toString" and its function object's
+    // "length" (made with the global object), then "hp" by name; "lives" keeps the id it came with.
     EXPECT_EQ(g_ScoreSlot.id, 100000);
-    EXPECT_EQ(Variable_FindId("toString"), 100001);
-    EXPECT_EQ(g_HpSlot.id, 100002);
-    EXPECT_EQ(g_LivesSlot.id, 100003);
-    EXPECT_STREQ(Variable_NameOfId(100003), "lives");
+    EXPECT_EQ(Variable_FindId("length"), 100001);
+    EXPECT_EQ(Variable_FindId("toString"), 100002);
+    EXPECT_EQ(g_HpSlot.id, 100003);
+    EXPECT_EQ(g_LivesSlot.id, 100004);
+    EXPECT_STREQ(Variable_NameOfId(100004), "lives");
     EXPECT_STREQ(Variable_GlobalName(0), "score");
     EXPECT_THAT(console.text, ::testing::ContainsRegex("BRC lookup took [0-9]+ \\([0-9]+\\) \\([0-9]+\\) \\([0-9]+\\) ms "
                                                        "with 3 userfuncs 3 patched funcs 3 vars\n"));

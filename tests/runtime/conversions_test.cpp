@@ -12,7 +12,10 @@
 #include "runtime/array.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
-#include "runtime/method_least.h"
+#include "builtins/method.h"
+#include "runtime/js_object.h"
+#include "runtime/script_ref.h"
+#include "script_table_fixture.h"
 #include "runtime/nursery.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
@@ -96,9 +99,7 @@ struct SuppressErrors {
     ~SuppressErrors() { g_ErrorsSuppressed = false; g_ErrorOccurred = false; }
 };
 
-struct MethodObject : BRObjectBase {
-    MethodObject() : BRObjectBase(0, VALUE_UNSET) { m_objectKind = OBJECT_KIND_SCRIPTREF; }
-};
+struct MethodObject : CScriptRef {};
 
 const BuiltinFunctionRecord kDrawSprite = {"draw_sprite", nullptr, 4};
 
@@ -372,6 +373,8 @@ TEST(Arguments, InstancesReadAsTheirId) {
     EXPECT_EQ(RequireInstanceContext(&instance), &instance);
 }
 
+RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) { return result; }
+
 TEST(Arguments, ArraysStructsAndMethods) {
     Nursery_Reset();
     RValue array = ArrayOf({1});
@@ -387,6 +390,8 @@ TEST(Arguments, ArraysStructsAndMethods) {
     RValue methodValue = Object(&method);
     EXPECT_EQ(Arg_GetMethod(&methodValue, 0, nullptr, nullptr), &methodValue);  // as is
 
+    ScriptTableScope scripts;
+    for (const char* name : {"a", "b", "c", "d"}) scripts.Add(name, NoScript);
     RValue numbers[] = {Real(100003), Int32(100003), Kind(VALUE_INT64, 100003), Ref(REFTYPE_SCRIPT, 100003)};
     const RValue* first = nullptr;
     for (const RValue& n : numbers) {

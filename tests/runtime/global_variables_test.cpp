@@ -10,7 +10,7 @@
 #include "runner/loader_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
-#include "runtime/method_least.h"
+#include "builtins/method.h"
 #include "runtime/string_record.h"
 #include "variable_fixture.h"
 

@@ -80,7 +80,7 @@ bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, 
     try {
         const int32_t index = self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->i_objectindex : -1;
         return PerformEvent(self, other, index, type, subtype, false);
-    } catch (const RuntimeErrorException& exception) {
+    } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
 }

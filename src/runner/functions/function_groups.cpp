@@ -1,28 +1,43 @@
 #include "runner/functions/function_groups.h"
 
+#include "builtins/method.h"
 #include "builtins/room_functions.h"
+#include "builtins/script_builtins.h"
+#include "builtins/string_format.h"
+#include "builtins/type_builtins.h"
 #include "runner/console.h"
 #include "runner/functions/function_registry.h"
-#include "runtime/method_least.h"
+#include "runtime/internal_functions.h"
+#include "runtime/script_exception.h"
 
 namespace {
 
-void MethodFunctions_Register() { Function_Add("method", F_Method, 2, true); }
+// The math group's methods, types and the `string` formatter, in the group's order.
+void MathFunctions_Register() {
+    Function_Add("method", F_Method, 2, true);
+    Function_Add("typeof", F_Typeof, 1, true);
+    Function_Add("instanceof", F_Instanceof, 1, true);
+    Function_Add("@@string@@", F_StringInternal, -1, true);
+}
+void ScriptFunctions_Register() { Function_Add("script_execute", F_ScriptExecute, -1, true); }
+void DebugFunctions_Register() { Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true); }
 void ReleaseModeFunction_Register() { Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true); }
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
 const FunctionRegistration kGame[] = {&RoomFunctions_Register, nullptr};  // instances, collisions, motion, rooms, game
-const FunctionRegistration kMath[] = {&MethodFunctions_Register, nullptr};  // math, strings, arrays, structs, methods
+// math, strings, arrays, structs, methods; then the internal "@@" functions of the language
+const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr};  // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr};     // files, directories, ini, zip, HTTP files
-const FunctionRegistration kResource[] = {nullptr};  // assets, animation curves, layers, tags, room queries
+// assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
+const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr};  // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};        // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
 // messages and overlay; the release-mode switch
-const FunctionRegistration kMisc[] = {&ReleaseModeFunction_Register, nullptr};
+const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
 const FunctionRegistration kTime[] = {nullptr};     // time sources
 const FunctionRegistration kDS[] = {nullptr};       // data structures
 const FunctionRegistration kSound[] = {nullptr};

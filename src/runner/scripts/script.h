@@ -8,6 +8,7 @@
 
 #include "runtime/arguments.h"
 
+class BRObjectBase;
 class CCode;
 struct CompiledFunctionEntry;
 struct DataChunk;
@@ -32,6 +33,7 @@ public:
     const CompiledFunctionEntry* m_function = nullptr;  // compiled mode
     int32_t m_codeIndex = -1;                        // bit 31 is carried, ignored for the row
     const char* m_name = nullptr;                    // "txl_Script_<name>", inside the data file
+    BRObjectBase* m_staticStruct = nullptr;          // made on demand; kept by the global object container
 };
 
 // Empties the table before a data file is loaded.

@@ -5,12 +5,15 @@
 #include "runner/scripts/script_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/global_object.h"
+#include "runtime/js_object.h"
 
 void Script_SetGlobalInit(const std::vector<int32_t>& codeIndices) { Scripts().globalInit = codeIndices; }
 int32_t Script_GlobalInitCount() { return static_cast<int32_t>(Scripts().globalInit.size()); }
 
 bool Script_Prepare() {
-    // The shared "[[Method]]" prototype of function and method objects comes with the calls layer.
+    // The shared "[[Method]]" prototype of function objects, once per process (the global object
+    // container keeps it).
+    FunctionPrototype();
     ScriptTable& t = Scripts();
     for (CScript* script : t.scripts) {
         if (!script || script->Compile()) continue;

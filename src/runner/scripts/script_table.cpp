@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "builtins/method.h"
 #include "runner/console.h"
 #include "runner/datafile/data_file.h"
 #include "runner/scripts/script.h"
@@ -13,6 +14,7 @@
 #include "runner/functions/compiled_binding.h"
 #include "runtime/code_entry.h"
 #include "runtime/compiled_code.h"
+#include "runtime/static_struct.h"
 
 size_t ScriptNameHash::operator()(std::string_view name) const {
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -34,6 +36,7 @@ void CScript::Load(const char* name, int32_t codeIndex) {
     delete m_code;
     m_code = nullptr;
     m_function = nullptr;
+    m_staticStruct = nullptr;
     m_name = name;
     m_codeIndex = codeIndex;
 }
@@ -70,6 +73,8 @@ void Script_Init() {
     t.byFunction.clear();
     t.byCodeIndex.clear();
     t.globalInit.clear();
+    StaticStructCache_Clear();
+    MethodCache_Clear();
 }
 
 bool Script_Load(const DataChunk& chunk) {
@@ -114,6 +119,8 @@ void Script_Free() {
     t.nameHash.clear();
     t.byFunction.clear();
     t.byCodeIndex.clear();
+    StaticStructCache_Clear();
+    MethodCache_Clear();
 }
 
 int32_t Script_Number() { return static_cast<int32_t>(Scripts().scripts.size()); }

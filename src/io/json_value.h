@@ -1,0 +1,15 @@
+// Values as JSON (json-c nodes): the converter the JSON built-ins and the runtime's struct form use.
+//
+// Least form until the JSON built-ins land: numbers (integral ones as integers), strings, bools,
+// undefined and null as null, int32 and int64, arrays, structs (Struct_ToJsonObject), references as
+// their text form; nesting deeper than 64 levels (a struct that holds itself) becomes null.
+#pragma once
+
+#include "runtime/value.h"
+
+struct json_object;
+
+// A new JSON node for the value (null pointer = JSON null); the caller puts it.
+json_object* RValueToJson(const RValue* value);
+// The value as JSON text (pretty: indented) in a memory-manager block the caller frees.
+char* Json_Stringify(const RValue* value, bool pretty);
