@@ -87,15 +87,14 @@ public:
     Value operator--(int) { Value old = *this; RValue_OpDecrement(this); return old; }
 };
 
+static_assert(sizeof(Value) == sizeof(RValue), "a Value is an RValue: arrays of them pass as RValue arrays");
+
 // A binary form writes into uninitialised storage; a Value starts undefined with nothing to release.
 #define TXL_BINARY(op, fn)                                                        \
     inline Value operator op(const RValue& a, const RValue& b) {                  \
         Value r;                                                                  \
         fn(&r, &a, &b);                                                           \
         return r;                                                                 \
-    }                                                                             \
-    inline Value operator op(const Value& a, const Value& b) {                    \
-        return static_cast<const RValue&>(a) op static_cast<const RValue&>(b);    \
     }                                                                             \
     inline Value operator op(const RValue& a, double k) { return a op Value(k); } \
     inline Value operator op(double k, const RValue& b) { return Value(k) op b; }
@@ -107,10 +106,12 @@ TXL_BINARY(%, RValue_OpMod)
 #undef TXL_BINARY
 
 inline Value operator-(const RValue& a) { return Value(0.0) - a; }
+// Text operands: concatenation and comparison with a literal.
+inline Value operator+(const RValue& a, const char* text) { return a + Value(text); }
+inline Value operator+(const char* text, const RValue& b) { return Value(text) + b; }
 
 #define TXL_COMPARE(op, fn)                                                                      \
     inline bool operator op(const RValue& a, const RValue& b) { return fn(&a, &b); }             \
-    inline bool operator op(const Value& a, const Value& b) { return fn(&a, &b); }               \
     inline bool operator op(const RValue& a, double k) { Value kv(k); return fn(&a, &kv); }      \
     inline bool operator op(double k, const RValue& b) { Value kv(k); return fn(&kv, &b); }
 TXL_COMPARE(==, RValue_OpEqual)
@@ -120,6 +121,8 @@ TXL_COMPARE(<=, RValue_OpLessEqual)
 TXL_COMPARE(>, RValue_OpGreater)
 TXL_COMPARE(>=, RValue_OpGreaterEqual)
 #undef TXL_COMPARE
+inline bool operator==(const RValue& a, const char* text) { return a == Value(text); }
+inline bool operator!=(const RValue& a, const char* text) { return a != Value(text); }
 
 // `div`
 inline Value Div(const RValue& a, const RValue& b) {

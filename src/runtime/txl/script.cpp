@@ -1,0 +1,197 @@
+#include "runtime/txl/script.h"
+
+#include <memory>
+
+#include "runner/functions/function_registry.h"
+#include "runtime/call_operations.h"
+#include "runtime/calls.h"
+#include "runtime/error_report.h"
+#include "runtime/global_object.h"
+#include "runtime/internal_functions.h"
+#include "runtime/object_base.h"
+#include "runtime/memory_manager.h"
+#include "runtime/script_ref.h"
+#include "runtime/text_form.h"
+#include "runtime/variable_access.h"
+#include "runtime/variable_names.h"
+
+namespace txl {
+
+// --- variables -------------------------------------------------------------------------------------
+
+Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
+    Value out;
+    Variable_ClearLookupFlags();
+    if (object && Variable_GetValue(object, id, index, &out, false) && out.kind != VALUE_UNSET) return out;
+    if (g_ArrayIndexFailure.failed) {
+        ArrayIndexFailure_Report();
+        return Value();
+    }
+    ReportRuntimeError("Variable %s.%s(%d, %d) not set before reading it.",
+                       Variable_OwnerName(object, nullptr, TARGET_SELF, id), Variable_NameOfId(id), id, index);
+    return Value();
+}
+
+void WriteVariable(BRObjectBase* object, int32_t id, int32_t index, const RValue& value) {
+    if (!object) {
+        ReportRuntimeError("Unable to set variable %s: no instance or struct", Variable_NameOfId(id));
+        return;
+    }
+    object->SetVariable(id, index, &value);
+}
+
+Value ReadGlobal(int32_t id, int32_t index) {
+    Value out;
+    Variable_ClearLookupFlags();
+    if (Variable_Global_Get(id, index, &out, false) && out.kind != VALUE_UNSET) return out;
+    if (g_ArrayIndexFailure.failed) {
+        ArrayIndexFailure_Report();
+        return Value();
+    }
+    ReportRuntimeError("global variable name '%s' index (%d) not set before reading it.", Variable_NameOfId(id), id);
+    return Value();
+}
+
+void WriteGlobal(int32_t id, int32_t index, const RValue& value) { Variable_Global_Set(id, index, &value); }
+
+Value ReadMember(const RValue& holder, int32_t id, int32_t index) {
+    Value out;
+    Variable_ClearLookupFlags();
+    RValue_GetMember(&holder, id, index, &out, false);
+    if (out.kind == VALUE_UNSET) {
+        ReportRuntimeError("Variable %s.%s(%d, %d) not set before reading it.",
+                           holder.kind == VALUE_OBJECT ? Variable_OwnerName(holder.pObj, nullptr, TARGET_SELF, id)
+                                                       : "<unknown_object>",
+                           Variable_NameOfId(id), id, index);
+        return Value();
+    }
+    return out;
+}
+
+void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& value) {
+    RValue_SetMember(&holder, id, index, &value);
+}
+
+Value Element(const RValue& array, int32_t index) {
+    Value out;
+    ArrayIndexFailure_Clear();
+    // A read never changes the array value (write is false).
+    if (!Array_IndexValue(&out, const_cast<RValue*>(&array), nullptr, index, false, false)) ArrayIndexFailure_Report();
+    return out;
+}
+
+void SetElement(RValue& target, int32_t index, const RValue& value) {
+    Array_SetElement(&target, &value, nullptr, index);
+}
+
+int32_t Length(const RValue& array) {
+    return array.kind == VALUE_ARRAY && array.pArray ? array.pArray->length : 0;
+}
+
+// --- calls -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Pointers to the call's values, as the compiled and built-in call paths take them; on the stack
+// for the usual counts.
+struct Pointers {
+    explicit Pointers(int32_t count, Value* values)
+        : heap(count > kInline ? std::make_unique<RValue*[]>(static_cast<size_t>(count)) : nullptr),
+          data_(heap ? heap.get() : inline_) {
+        for (int32_t i = 0; i < count; ++i) data_[i] = &values[i];
+    }
+    RValue** data() { return data_; }
+
+private:
+    static constexpr int32_t kInline = 16;
+    RValue* inline_[kInline];
+    std::unique_ptr<RValue*[]> heap;
+    RValue** data_;
+};
+
+}  // namespace
+
+Value Script::CallById(const NameSlot& function, int32_t argc, Value* values) {
+    Value result;
+    const int32_t id = function.id;
+    Pointers p(argc, values);
+    if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) {
+        Builtin_CallByIndex(self, other, result, argc, id, p.data());
+    } else if (id >= FUNCTION_ID_EXTENSION_BASE) {
+        Extension_CallByIndex(self, other, result, argc, id, p.data());
+    } else if (id >= FUNCTION_ID_SCRIPT_BASE) {
+        Value number(static_cast<double>(id));
+        Method_Call(self, other, result, argc, number, p.data());
+    } else {
+        ReportRuntimeError("Unable to find function %s", function.name ? function.name : "<unknown>");
+    }
+    return result;
+}
+
+Value Script::CallCompiled(CompiledScriptFunction script, int32_t declared, int32_t argc, Value* values) {
+    Pointers p(argc, values);
+    ArgumentVector vector;
+    ArgumentVector_Init(&vector, argc, declared, p.data());
+    struct FreeVector {
+        ArgumentVector* v;
+        ~FreeVector() { ArgumentVector_Free(v); }
+    } freeVector{&vector};
+    Value result;
+    script(self, other, result, vector.count, vector.pointers);
+    return result;
+}
+
+Value Script::CallValue(const RValue& callable, int32_t argc, Value* values) {
+    Pointers p(argc, values);
+    Value result;
+    Method_Call(self, other, result, argc, callable, p.data());
+    return result;
+}
+
+Value Script::NewObject(int32_t argc, Value* values) {
+    Value result;
+    F_NewTXLObject(result, self, other, argc, values);
+    return result;
+}
+
+Value Script::SelfValue() const { return ObjectValue(self); }
+Value Script::OtherValue() const { return ObjectValue(other); }
+
+Value MethodOn(CompiledScriptFunction script, BRObjectBase* self) {
+    Value result;
+    Method_Create(&result, script, self);
+    return result;
+}
+
+Value ObjectValue(BRObjectBase* object) {
+    Value v;
+    if (object) RValue_InitObject(&v, object);
+    return v;
+}
+
+// --- literals ----------------------------------------------------------------------------------------
+
+Value Struct(std::initializer_list<Field> fields) {
+    Value result;
+    RValue_InitNewStruct(&result);
+    for (const Field& field : fields) result.pObj->SetVariable(field.slot.id, ARRAY_INDEX_WHOLE, &field.value);
+    return result;
+}
+
+Value Array(std::initializer_list<Value> elements) {
+    Value result;
+    RValue_NewArrayLiteralFrom(&result, GCContainer_Top(), static_cast<int32_t>(elements.size()), elements.begin());
+    return result;
+}
+
+Value String(const RValue& value) {
+    if (value.kind == VALUE_STRING) return Value(value);
+    char* text = RValue_TextForm(&value);
+    Value result(text);
+    MemMgr_Free(text);
+    return result;
+}
+
+void Throw(const RValue& value) { throw BRTXLException(value); }
+
+}  // namespace txl

@@ -1,0 +1,152 @@
+// The context of one run of a compiled script or event: its stack-trace frame (pushed for the
+// run's lifetime, so an exception unwinding through the function pops it too), its self and
+// other (which `with` statements change and restore), and its arguments.
+//
+//     TXL_SCRIPT(scr_add) {
+//         TXL_ENTER(scr_add);
+//         return c.Return(result, c.Arg(0) + c.Arg(1));
+//     }
+//     TXL_EVENT(obj_player, Step_0) {
+//         TXL_ENTER_EVENT(obj_player, Step_0);
+//         c.Self(v_hp) -= 1;
+//     }
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "runtime/compiled_support.h"
+#include "runtime/script_exception.h"
+#include "runtime/with_iterator.h"
+#include "runtime/txl/slots.h"
+#include "runtime/txl/vars.h"
+
+namespace txl {
+
+class Script {
+public:
+    Script(const char* name, BRObjectBase* selfObject, BRObjectBase* otherObject, int32_t argc = 0,
+           RValue** argv = nullptr)
+        : self(selfObject), other(otherObject), frame_(name), argc_(argc), argv_(argv) {}
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    BRObjectBase* self;
+    BRObjectBase* other;
+
+    // The line the function is at, for error reports and stack traces.
+    void Line(int line) { frame_.SetLine(line); }
+
+    int32_t ArgCount() const { return argc_; }
+    // Argument i, undefined when not passed.
+    Value Arg(int32_t i) const { return i >= 0 && i < argc_ && argv_[i] ? Value(*argv_[i]) : Value(); }
+
+    VarRef Self(const NameSlot& slot) const { return VarRef(self, slot); }
+    VarRef Other(const NameSlot& slot) const { return VarRef(other, slot); }
+    Value SelfValue() const;
+    Value OtherValue() const;
+
+    // Calls through a function slot: a built-in, a script or an extension function, by its id.
+    template <class... A>
+    Value Call(const NameSlot& function, const A&... args) {
+        Value values[] = {Value(args)..., Value()};
+        return CallById(function, static_cast<int32_t>(sizeof...(A)), values);
+    }
+    // Calls a compiled script directly with an argument vector of its declared count, so it finds
+    // at least its declared arguments (missing ones undefined).
+    template <class... A>
+    Value CallScript(CompiledScriptFunction script, int32_t declared, const A&... args) {
+        Value values[] = {Value(args)..., Value()};
+        return CallCompiled(script, declared, static_cast<int32_t>(sizeof...(A)), values);
+    }
+    // Calls a method value or function number.
+    template <class... A>
+    Value CallMethod(const RValue& callable, const A&... args) {
+        Value values[] = {Value(args)..., Value()};
+        return CallValue(callable, static_cast<int32_t>(sizeof...(A)), values);
+    }
+    // `new constructor(args...)`: the constructor is a method value or a script's function number.
+    template <class... A>
+    Value New(const RValue& constructor, const A&... args) {
+        Value values[] = {Value(constructor), Value(args)...};
+        return NewObject(static_cast<int32_t>(sizeof...(A)) + 1, values);
+    }
+
+    // Sets the function's result and returns it (the compiled script's return statement).
+    static RValue& Return(RValue& result, const RValue& value) {
+        RValue_Assign(&result, &value);
+        return result;
+    }
+
+private:
+    Value CallById(const NameSlot& function, int32_t argc, Value* values);
+    Value CallCompiled(CompiledScriptFunction script, int32_t declared, int32_t argc, Value* values);
+    Value CallValue(const RValue& callable, int32_t argc, Value* values);
+    Value NewObject(int32_t argc, Value* values);
+
+    ScopedStackTraceFrame frame_;
+    int32_t argc_;
+    RValue** argv_;
+};
+
+// A method value bound to `self` on a compiled script (a function declared inside a constructor
+// or assigned to a variable).
+Value MethodOn(CompiledScriptFunction script, BRObjectBase* self);
+// The value of an object (struct or instance) for storing or passing.
+Value ObjectValue(BRObjectBase* object);
+
+// Struct literal {a: 1, b: "x"}: a new plain struct with the variables in order.
+struct Field {
+    const NameSlot& slot;
+    Value value;
+};
+Value Struct(std::initializer_list<Field> fields);
+// Array literal [1, 2, 3].
+Value Array(std::initializer_list<Value> elements);
+
+// The text form of a value as a string value (string(x) of one value).
+Value String(const RValue& value);
+
+// `throw value`: raises the value as a script exception.
+[[noreturn]] void Throw(const RValue& value);
+
+}  // namespace txl
+
+#define TXL_SCRIPT(name)                                                                                    \
+    RValue& txl_Script_##name(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, \
+                              RValue** argv)
+#define TXL_ENTER(name) txl::Script c("txl_Script_" #name, self, other, argc, argv)
+
+#define TXL_EVENT(object, event) void txl_Object_##object##_##event(BRObjectBase* self, BRObjectBase* other)
+#define TXL_ENTER_EVENT(object, event) txl::Script c("txl_Object_" #object "_" #event, self, other)
+
+// with (target) { ... }: the body runs once per target with c.self the target and c.other the
+// old self; both are restored when the statement is left, also by break, return or an exception.
+namespace txl {
+class With {
+public:
+    With(Script& c, const RValue& target) : scope_(&c.self, &c.other, &target), running_(scope_.Any()) {}
+    bool Running() const { return running_; }
+    void Next() { running_ = scope_.Next(); }
+
+private:
+    WithScope scope_;
+    bool running_;
+};
+}  // namespace txl
+#define TXL_WITH(c, target) for (txl::With txl_with_(c, target); txl_with_.Running(); txl_with_.Next())
+
+// try { ... } catch (e) { ... }:
+//     TXL_TRY { ... }
+//     TXL_CATCH { TXL_CAUGHT(e); ... }
+// The catch restores the stack-trace head and the collector's container stack of the try.
+namespace txl {
+inline Value Caught(ScriptTryScope& scope, const BRTXLException& exception) {
+    Value caught;
+    scope.Catch(exception, &caught);
+    return caught;
+}
+}  // namespace txl
+#define TXL_TRY if (ScriptTryScope txl_try_; true) try
+#define TXL_CATCH catch (const BRTXLException& txl_exception_)
+#define TXL_CAUGHT(name) txl::Value name = txl::Caught(txl_try_, txl_exception_)

@@ -1,0 +1,150 @@
+// Scripts written in the authoring layer, loaded from a written data file and run through the
+// table of compiled functions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loader_fixture.h"
+#include "runtime/txl/txl.h"
+
+namespace {
+
+TXL_VAR(count);
+TXL_VAR(name);
+TXL_GLOBAL(total);
+TXL_FUNC(typeof);
+TXL_SCRIPT_SLOT(scr_sum);
+
+std::vector<std::string> g_Trace;  // stack-trace frames seen by scr_trace, innermost first
+
+// function scr_counter() { return {count: 0, name: "c"}; }
+TXL_SCRIPT(scr_counter) {
+    TXL_ENTER(scr_counter);
+    return c.Return(result, txl::Struct({{v_count, 0}, {v_name, "c"}}));
+}
+
+// function scr_bump(counter, by) { counter.count += by; global.total += by; return counter.count; }
+TXL_SCRIPT(scr_bump) {
+    TXL_ENTER(scr_bump);
+    txl::Value counter = c.Arg(0);
+    txl::Member(counter, v_count) += c.Arg(1);
+    txl::Global(g_total) += c.Arg(1);
+    return c.Return(result, txl::Member(counter, v_count));
+}
+
+// function scr_sum(items) { var s = 0; for (var i = 0; i < array_length(items); i++) s += items[i]; return s; }
+TXL_SCRIPT(scr_sum) {
+    TXL_ENTER(scr_sum);
+    txl::Value items = c.Arg(0);
+    txl::Value s = 0;
+    for (int32_t i = 0; i < txl::Length(items); ++i) s += txl::Element(items, i);
+    return c.Return(result, s);
+}
+
+// function scr_describe(x) { return typeof(x) + ":" + string(scr_sum([1, 2, x])) + ":" + string(scr_sum([x, x])); }
+TXL_SCRIPT(scr_describe) {
+    TXL_ENTER(scr_describe);
+    txl::Value x = c.Arg(0);
+    txl::Value sum = c.CallScript(txl_Script_scr_sum, 1, txl::Array({1, 2, x}));
+    txl::Value bySlot = c.Call(s_scr_sum, txl::Array({x, x}));
+    return c.Return(result, c.Call(f_typeof, x) + ":" + txl::String(sum) + ":" + txl::String(bySlot));
+}
+
+// function scr_trace() { record the frames; throw "boom"; }
+TXL_SCRIPT(scr_trace) {
+    TXL_ENTER(scr_trace);
+    c.Line(3);
+    for (StackTraceFrame* f = g_StackTraceTop; f; f = f->next) g_Trace.push_back(f->name);
+    txl::Throw(txl::Value("boom"));
+}
+
+// function scr_catch() { try { scr_trace(); } catch (e) { return e + " caught"; } }
+TXL_SCRIPT(scr_catch) {
+    TXL_ENTER(scr_catch);
+    TXL_TRY { c.CallScript(txl_Script_scr_trace, 0); }
+    TXL_CATCH {
+        TXL_CAUGHT(e);
+        g_Trace.push_back(std::string("after catch: ") + g_StackTraceTop->name);
+        return c.Return(result, e + " caught");
+    }
+    return result;
+}
+
+#define TEST_FUNCTIONS(X) \
+    X(txl_Script_scr_counter) \
+    X(txl_Script_scr_bump)    \
+    X(txl_Script_scr_sum)     \
+    X(txl_Script_scr_describe) \
+    X(txl_Script_scr_trace)   \
+    X(txl_Script_scr_catch)
+
+const CompiledFunctionEntry kRows[] = {TEST_FUNCTIONS(TXL_ROW)};
+
+class AuthoringLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLoaderState();
+        Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
+        datafile::DataFileWriter w;
+        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(kRows, std::size(kRows)));
+        for (const char* s : {"scr_counter", "scr_bump", "scr_sum", "scr_describe", "scr_trace", "scr_catch"})
+            w.AddScript(s);
+        ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+        ASSERT_TRUE(PrepareGame());
+        g_Trace.clear();
+    }
+    void TearDown() override { ResetLoaderState(); }
+
+    // Runs script n (its index in the script table) with the arguments.
+    txl::Value Run(int32_t n, std::vector<txl::Value> args = {}) {
+        txl::Value result;
+        EXPECT_TRUE(Script_Perform(100000 + n, nullptr, nullptr, static_cast<int32_t>(args.size()), result,
+                                   args.data()));
+        return result;
+    }
+    TempFolder folder;
+};
+
+TEST_F(AuthoringLayerTest, CounterOnAStructAndAGlobal) {
+    txl::Value counter = Run(0);
+    ASSERT_EQ(counter.kind, VALUE_OBJECT);
+    txl::Global(g_total) = 10;
+    EXPECT_EQ(Run(1, {counter, 2}).Real(), 2);
+    EXPECT_EQ(Run(1, {counter, 3}).Real(), 5);
+    EXPECT_EQ(txl::Global(g_total).Get().Real(), 15);
+    EXPECT_STREQ(txl::Member(counter, v_name).Get().Text(), "c");
+}
+
+TEST_F(AuthoringLayerTest, LoopsCallsOfBuiltinsAndScripts) {
+    EXPECT_EQ(Run(2, {txl::Array({1.5, 2.5, 4})}).Real(), 8);
+    EXPECT_STREQ(Run(3, {10}).Text(), "number:13:20");
+    try {
+        Run(3, {"x"});
+        FAIL() << "number + string is refused";
+    } catch (const BRTXLException& e) {
+        EXPECT_EQ(e.message(), "unable to convert string \"x\" to number");
+    }
+}
+
+TEST_F(AuthoringLayerTest, ExceptionsUnwindStackTraceFramesInOrder) {
+    StackTraceFrame* before = g_StackTraceTop;
+    EXPECT_STREQ(Run(5).Text(), "boom caught");
+    ASSERT_EQ(g_Trace.size(), 3u);
+    EXPECT_EQ(g_Trace[0], "txl_Script_scr_trace");
+    EXPECT_EQ(g_Trace[1], "txl_Script_scr_catch");
+    EXPECT_EQ(g_Trace[2], "after catch: txl_Script_scr_catch");
+    EXPECT_EQ(g_StackTraceTop, before) << "every frame popped";
+}
+
+TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {
+    txl::Value plain = txl::Struct({});
+    try {
+        (void)txl::Member(plain, v_count).Get();
+        FAIL() << "no error";
+    } catch (const BRTXLException& e) {
+        EXPECT_EQ(e.message().rfind("Unable to get variable count from object", 0), 0u) << e.message();
+    }
+}
+
+}  // namespace
