@@ -56,7 +56,21 @@ public:
 
 class CPhysicsWorld {
 public:
-    explicit CPhysicsWorld(float pixelToMetres) : m_pixelToMetres(pixelToMetres) {}
+    // A world of a scale (metres per pixel) stepped at a speed (steps per second).
+    explicit CPhysicsWorld(float pixelToMetres, int32_t updateSpeed = 30)
+        : m_pixelToMetres(pixelToMetres), m_updateSpeed(updateSpeed) {}
+    // A world with another's settings and no bodies (a running room's, made from its definition's).
+    CPhysicsWorld(const CPhysicsWorld& other)
+        : m_pixelToMetres(other.m_pixelToMetres),
+          m_updateSpeed(other.m_updateSpeed),
+          m_gravityX(other.m_gravityX),
+          m_gravityY(other.m_gravityY) {}
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+    void SetGravity(float x, float y) {
+        m_gravityX = x;
+        m_gravityY = y;
+    }
 
     // The body of an instance made from a fixture and an offset; null (after "No fixture shape data
     // present for %s\n" with the name on the debug console) when the fixture has no shape.
@@ -64,6 +78,8 @@ public:
                                float offsetY);
 
     float m_pixelToMetres;
+    int32_t m_updateSpeed;
+    float m_gravityX = 0, m_gravityY = 0;
     int32_t m_bodiesCreated = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "world/instance.h"
 #include "world/object_type.h"
+#include "world/room.h"
 
 namespace {
 
@@ -99,4 +100,19 @@ void CollisionTrees_Reset() {
     for (CollisionTree& tree : g_trees) tree.clear();
     InstanceLinkList_Clear(&g_BBoxDirtyList);
     InstanceLinkList_Clear(&g_CollisionEventList);
+}
+
+void CollisionTree_Drop() {
+    for (CollisionTree& tree : g_trees) {
+        // A tree holds live instances only: each leaves its tree when it is torn down.
+        for (auto& entry : tree) const_cast<CInstance*>(entry.first)->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
+        tree.clear();
+    }
+}
+
+void CollisionTree_Rebuild(bool) {
+    CollisionTree_Drop();
+    if (!CurrentRoom) return;
+    for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext)
+        Instance_UpdateCollisionTree(instance, instance->i_bbox);
 }

@@ -42,3 +42,7 @@ bool CollisionTree_Contains(int32_t space, const CInstance* instance, CInstanceB
 int32_t CollisionTree_Count(int32_t space);
 // Empty trees and lists (room end, game end).
 void CollisionTrees_Reset();
+// Drops the three trees (their instances lose flag 0x8000).
+void CollisionTree_Drop();
+// Drops the trees and enters the current room's active instances again by the usual rules.
+void CollisionTree_Rebuild(bool flag);

@@ -39,6 +39,7 @@ void Runner_AddPendingInstance(CInstance* instance) {
 }
 bool Runner_IsPendingInstance(const CInstance* instance) { return Holds(Pending(), instance); }
 int32_t Runner_PendingInstanceCount() { return static_cast<int32_t>(Pending().size()); }
+void Runner_ClearPendingInstances() { Pending().clear(); }
 CInstance* Runner_PendingInstanceAt(int32_t index) {
     return index >= 0 && index < Runner_PendingInstanceCount() ? Pending()[static_cast<size_t>(index)] : nullptr;
 }
@@ -52,10 +53,18 @@ CInstance* Runner_ChangedInstanceAt(int32_t index) {
     return index >= 0 && index < Runner_ChangedInstanceCount() ? Changed()[static_cast<size_t>(index)] : nullptr;
 }
 
+void Runner_RelinkChangedInstances() {
+    // RelinkObject clears the instance's flag; the list is taken first so nothing changes under it.
+    std::vector<CInstance*> changed;
+    changed.swap(Changed());
+    for (CInstance* instance : changed) instance->RelinkObject();
+}
+
 void Runner_AddLayerMove(CInstance* instance) {
     if (!Holds(LayerMoves(), instance)) LayerMoves().push_back(instance);
 }
 bool Runner_IsLayerMove(const CInstance* instance) { return Holds(LayerMoves(), instance); }
+void Runner_ClearLayerMoves() { LayerMoves().clear(); }
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);

@@ -25,6 +25,7 @@
 #include "runner/load_game.h"
 #include "runner/main_thread.h"
 #include "runner/options.h"
+#include "runner/persistent_instances.h"
 #include "runner/process_priority.h"
 #include "runner/room_change.h"
 #include "runner/scheduler_resolution.h"
@@ -36,6 +37,8 @@
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "world/frame_timing.h"
+#include "world/object_type.h"
+#include "world/room_table.h"
 #include "runtime/memory_manager.h"
 #include "runtime/script_exception.h"
 #include "world/variable_builtin.h"
@@ -240,9 +243,10 @@ void Runner_Quit() {
 
 void Runner_GameEnd() {
     try {
-        // UI layers, Room End and Game End, the room table, the extensions' finalisation, then the
-        // cursor, audio, text drawing, render states, spatial index, layer effects, time sources
-        // and a collection join here in this order.
+        // UI layers join here; then Room End and Game End; the room table, the extensions'
+        // finalisation, then the cursor, audio, text drawing, render states, spatial index, layer
+        // effects, time sources and a collection join after them in this order.
+        Runner_RoomEnd(true);
         g_CurrentRoom = -1;
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
@@ -257,6 +261,8 @@ void Runner_Shutdown() {
         // directories and temporary files, time sources, the display, backgrounds, texture pages,
         // scripts, variable tables, fonts, runner defaults, files, timelines, time-source tables,
         // graphics support, the built-in variable table, the profiler's data.
+        Room_FreeAll();
+        Runner_ClearPersistent();
         BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();
@@ -267,7 +273,7 @@ void Runner_Shutdown() {
         GC_FullCollect();
         GC_Reset();
         GC_StopThread();
-        // Object types.
+        Object_FreeAll();
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }

@@ -33,6 +33,8 @@ constexpr uint32_t INSTFLAG_BBOX_DIRTY = 0x8;           // bounding box out of d
 constexpr uint32_t INSTFLAG_VISIBLE = 0x10;             // from the object
 constexpr uint32_t INSTFLAG_SOLID = 0x20;               // from the object
 constexpr uint32_t INSTFLAG_PERSISTENT = 0x40;          // from the object
+constexpr uint32_t INSTFLAG_CLEANUP_DONE = 0x80;        // its CleanUp ran when its room was emptied
+constexpr uint32_t INSTFLAG_ALREADY_CREATED = 0x100;    // carried into a room: no creation events there
 constexpr uint32_t INSTFLAG_PRECISE_MASK = 0x200;       // per-pixel mask or skeleton bounds
 constexpr uint32_t INSTFLAG_ON_LAYER = 0x400;           // set by the layer code only
 constexpr uint32_t INSTFLAG_TIMELINE_RUNNING = 0x800;
@@ -104,6 +106,9 @@ public:
     void DetachWeakRefs() override;
     // Leaves the room bookkeeping, the collision tree and the object's lists; the record stays.
     void DetachFromRoom();
+    // Destroys the instance once: its Destroy event, its CleanUp event, then the mark for deletion
+    // (counted); the room removes it between stages.
+    void Destroy();
 
     // --- object ---------------------------------------------------------------------------------
     void SetObjectIndex(int32_t index, bool addToObjectList);
@@ -233,6 +238,7 @@ public:
     float i_depth = 0;
     float i_lastImageNumber = -1;  // frame count of the sprite when the image index was last rescaled
     int32_t m_collisionPassStamp = -1;  // the collision pass that last queried the tree for it
+    CRoom* m_pRoom = nullptr;  // the room whose active or deactivated list holds the instance
 
 private:
     void Teardown(bool full);

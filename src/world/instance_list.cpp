@@ -1,60 +1,71 @@
 #include "world/instance_list.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "runtime/collector.h"
+#include "runtime/object_base.h"
 #include "world/instance.h"
+#include "world/room.h"
 
 namespace {
 
-struct RoomInstances {
-    std::vector<CInstance*> active;  // creation order
+struct RuntimeInstances {
     CInstance* runtime[3] = {nullptr, nullptr, nullptr};
     bool running = false;
 };
 
-RoomInstances& Room() {
-    static RoomInstances* room = new RoomInstances();  // lives for the process
-    return *room;
+RuntimeInstances& Runtime() {
+    static RuntimeInstances* state = new RuntimeInstances();  // lives for the process
+    return *state;
 }
 
 }  // namespace
 
 void Room_AddInstance(CInstance* instance) {
-    Room().active.push_back(instance);
     if (GC_IsEnabled()) GlobalObjectContainer_Add(instance);
+    if (CurrentRoom) CurrentRoom->LinkActive(instance);
 }
 
 void Room_UnlinkInstance(CInstance* instance) {
-    RoomInstances& room = Room();
-    auto it = std::find(room.active.begin(), room.active.end(), instance);
-    if (it != room.active.end()) {
-        room.active.erase(it);
-        GlobalObjectContainer_Remove(instance);
-    }
-    for (CInstance*& r : room.runtime) {
+    if (instance->m_pRoom) instance->m_pRoom->UnlinkFromList(instance);
+    GlobalObjectContainer_Remove(instance);
+    for (CInstance*& r : Runtime().runtime) {
         if (r == instance) r = nullptr;
     }
 }
 
-int32_t Room_InstanceCount() { return static_cast<int32_t>(Room().active.size()); }
-CInstance* Room_InstanceAt(int32_t index) { return Room().active[static_cast<size_t>(index)]; }
+int32_t Room_InstanceCount() { return CurrentRoom ? CurrentRoom->m_active.count : 0; }
 
-void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance) { Room().runtime[role] = instance; }
-void Room_SetRunning(bool running) { Room().running = running; }
+CInstance* Room_InstanceAt(int32_t index) {
+    // A walk by index in order costs one step per call: the last answer is kept while no room
+    // list has changed.
+    static const CRoom* room = nullptr;
+    static uint64_t version = 0;
+    static int32_t at = -1;
+    static CInstance* found = nullptr;
+    if (!CurrentRoom || index < 0) return nullptr;
+    if (room != CurrentRoom || version != g_RoomListVersion || !found || index < at) {
+        room = CurrentRoom;
+        version = g_RoomListVersion;
+        at = 0;
+        found = CurrentRoom->m_active.first;
+    }
+    for (; found && at < index; ++at) found = found->m_pNext;
+    return found;
+}
+
+void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance) { Runtime().runtime[role] = instance; }
+void Room_SetRunning(bool running) { Runtime().running = running; }
 
 int32_t World_CollectorRoots(BRObjectBase** out, int32_t capacity) {
-    RoomInstances& room = Room();
-    if (!room.running) return 0;
+    RuntimeInstances& state = Runtime();
+    if (!state.running) return 0;
     int32_t n = 0;
-    for (CInstance* instance : room.runtime) {
+    for (CInstance* instance : state.runtime) {
         if (instance && n < capacity) out[n++] = instance;
     }
     return n;
 }
 
 void World_ForgetCollectedRoots() {
-    for (CInstance*& r : Room().runtime) r = nullptr;
+    for (CInstance*& r : Runtime().runtime) r = nullptr;
     Instance_ForgetSharedPrototype();
 }

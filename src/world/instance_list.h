@@ -1,6 +1,6 @@
-// The current room's instances as far as the collector needs them: the active-instance list in
-// creation order, whose members the global object container keeps alive while the collector is on,
-// and the runtime instances that are collector roots while a room runs.
+// The current room's instances as far as the collector needs them: the room lists, whose members
+// the global object container keeps alive while the collector is on, and the runtime instances
+// that are collector roots while a room runs.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,13 @@
 class BRObjectBase;
 class CInstance;
 
-// Appends to the room's list and, while the collector is on, to the global object container.
+// Appends to the current room's active list (when there is one) and, while the collector is on,
+// to the global object container.
 void Room_AddInstance(CInstance* instance);
-// Unlinks from the room's list and from the global object container; nothing when not linked.
+// Unlinks from the room list that holds it and leaves the global object container (an instance
+// being destroyed must leave both).
 void Room_UnlinkInstance(CInstance* instance);
+// The current room's active instances.
 int32_t Room_InstanceCount();
 CInstance* Room_InstanceAt(int32_t index);
 

@@ -126,7 +126,7 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
     EXPECT_EQ(Script_GlobalInitCount(), 1);
     std::string deferred;
     for (const DataChunk& c : g_DataFile.deferred) deferred += ChunkTagText(c.tag) + " ";
-    EXPECT_EQ(deferred, "TMLN OBJT ROOM ");
+    EXPECT_EQ(deferred, "TMLN ");
     EXPECT_EQ(g_GameOptions.versionMajor, 2);
     EXPECT_EQ(g_GameOptions.constantNames, std::vector<std::string>{"colour"});
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/camera_manager.h"
 #include "gfx/texture_pages.h"
 #include "runner/console.h"
 #include "runner/datafile/chunk_table.h"
@@ -11,21 +12,29 @@
 #include "runner/datafile/optn.h"
 #include "runner/functions/compiled_binding.h"
 #include "runner/load_game.h"
+#include "runner/persistent_instances.h"
 #include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
 #include "runner/options.h"
 #include "runtime/collector.h"
 #include "runtime/global_object.h"
 #include "runtime/variable_names.h"
+#include "world/object_type.h"
+#include "world/room_table.h"
 
 namespace {
 
-// Empties the asset tables a new file fills. Tables of subsystems still to come join here in this
-// order: sprites, tilesets and backgrounds, paths, scripts, fonts, timelines, object types, rooms;
-// then the game options, and the camera manager with its default camera.
+// Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
+// paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
+// manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
     Script_Init();
+    // Instances point at object types: the rooms and the carried-over instances go first.
+    Runner_ClearPersistent();
+    Room_InitTables();
+    Object_InitTable();
     Options_Reset();
+    g_CameraManager.Reset();
     TexturePages_Clear();
 }
 

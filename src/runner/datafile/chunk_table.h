@@ -9,6 +9,8 @@
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
 #include "runner/scripts/script.h"
+#include "world/object_type.h"
+#include "world/room_table.h"
 
 // clang-format off
 #define RUNNER_CHUNKS(X)                      \
@@ -32,8 +34,8 @@
     X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
     X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
     X(TMLN, nullptr,      Chunk_Defer)  /* timelines */                            \
-    X(OBJT, nullptr,      Chunk_Defer)  /* object types */                         \
-    X(ROOM, nullptr,      Chunk_Defer)  /* rooms */                                \
+    X(OBJT, nullptr,      Object_Load)          \
+    X(ROOM, nullptr,      Room_LoadChunk)       \
     X(DAFL, nullptr,      Chunk_Skip)         \
     X(TPAG, nullptr,      TPAG_Load)          \
     X(FUNC, nullptr,      FUNC_Load)          \

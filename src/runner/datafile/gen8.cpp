@@ -8,6 +8,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "world/frame_timing.h"
+#include "world/room.h"
 
 GameHeader g_GameHeader;
 const char* g_GameProjectName = "";
@@ -112,6 +113,8 @@ bool GEN8_Load(const DataChunk& chunk) {
     for (int i = 0; i < 5; ++i) h.gameId[i] = v.U32(chunk.offset + 20 + 4 * i);
     h.lastInstanceId = v.I32(chunk.offset + 12);
     h.lastTileId = v.I32(chunk.offset + 16);
+    Room_SetLastInstanceId(h.lastInstanceId);
+    Room_SetLastTileId(h.lastTileId);
     if (version >= 8) {
         ReadWindow(chunk, h);
         h.word72 = v.U32(chunk.offset + 72);

@@ -24,6 +24,8 @@
 #include "runtime/memory_manager.h"
 #include "sequence/sequences.h"
 #include "world/frame_timing.h"
+#include "world/object_type.h"
+#include "world/room_table.h"
 
 namespace {
 
@@ -227,7 +229,9 @@ bool PrepareGame() {
     if (!Script_Prepare()) return fail("Failed to compile the scripts.");
     g_pErrorConsole->Output("TimeLine_Prepare() \n");
     g_pErrorConsole->Output("Object_Prepare() \n");
+    Object_Prepare();
     g_pErrorConsole->Output("Room_Prepare() \n");
+    Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
     g_pErrorConsole->Output("Finished PrepareGame() \n");
     return true;

@@ -1,11 +1,12 @@
 #include "runner/functions/function_groups.h"
 
-#include "runner/console.h"
-#include "runner/functions/function_registry.h"
 #include "builtins/method.h"
+#include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/string_format.h"
 #include "builtins/type_builtins.h"
+#include "runner/console.h"
+#include "runner/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/script_exception.h"
 
@@ -24,7 +25,7 @@ void ReleaseModeFunction_Register() { Function_Add("txl_release_mode", F_TxlRele
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {nullptr};  // instances, collisions, motion, rooms, game
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, nullptr};  // instances, collisions, motion, rooms, game
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr};  // drawing, sprites, display

@@ -1,0 +1,56 @@
+// Cameras: the cameras that draw a room's views.
+//
+// Least form until the camera code lands: a camera keeps the view settings it was made with; the
+// manager hands out ids, finds, clones and destroys cameras. Ids index the manager's table; a
+// destroyed camera's slot is reused by a later camera, searched from the search start on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A view record of a room in the data file, as a camera is made from it.
+struct CameraViewRecord {
+    int32_t x, y, width, height;
+    int32_t hborder, vborder, hspeed, vspeed;
+    int32_t object;  // followed object or instance, -1 none
+};
+
+class CCamera {
+public:
+    int32_t GetId() const { return m_id; }
+    float GetViewX() const { return m_viewX; }
+    float GetViewY() const { return m_viewY; }
+    float GetViewWidth() const { return m_viewWidth; }
+    float GetViewHeight() const { return m_viewHeight; }
+
+    int32_t m_id = -1;
+    float m_viewX = 0, m_viewY = 0, m_viewWidth = 0, m_viewHeight = 0;
+    float m_angle = 0;
+    int32_t m_hborder = 0, m_vborder = 0, m_hspeed = -1, m_vspeed = -1;
+    int32_t m_object = -1;
+    bool m_temporaryCopy = false;  // cloned for a running room; destroyed when the room ends
+};
+
+class CCameraManager {
+public:
+    CCamera* CreateFromViewRecord(const CameraViewRecord& record);
+    // A new camera with every setting of the camera with that id (marked as a temporary copy);
+    // null when there is none.
+    CCamera* CloneCamera(int32_t id);
+    CCamera* GetCamera(int32_t id) const;
+    void DestroyCamera(int32_t id);
+    // The cameras made so far belong to the room definitions: the free-slot search for cameras
+    // made later starts after the last one.
+    void MarkDefinitionCameras();
+    // Destroys every camera (a new data file).
+    void Reset();
+    int32_t Count() const;
+
+private:
+    CCamera* Add(std::unique_ptr<CCamera> camera);
+    std::vector<std::unique_ptr<CCamera>> m_cameras;
+    size_t m_searchStart = 0;
+};
+
+extern CCameraManager g_CameraManager;
