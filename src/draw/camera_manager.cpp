@@ -1,5 +1,7 @@
 #include "draw/camera_manager.h"
 
+#include <cmath>
+
 CCameraManager g_CameraManager;
 
 CCamera* CCameraManager::Add(std::unique_ptr<CCamera> camera) {
@@ -53,4 +55,22 @@ int32_t CCameraManager::Count() const {
     int32_t n = 0;
     for (const auto& c : m_cameras) n += c != nullptr;
     return n;
+}
+
+void CCamera::GetInverseViewProjection(float out[4][4]) const {
+    const double radians = static_cast<double>(m_angle) * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    const float hw = m_viewWidth / 2, hh = m_viewHeight / 2;
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k) out[r][k] = 0;
+    }
+    out[0][0] = hw * c;
+    out[0][1] = hw * s;
+    out[1][0] = -hh * s;
+    out[1][1] = hh * c;
+    out[2][2] = 1;
+    out[3][0] = m_viewX + hw;
+    out[3][1] = m_viewY + hh;
+    out[3][3] = 1;
 }

@@ -23,6 +23,14 @@ public:
     float GetViewY() const { return m_viewY; }
     float GetViewWidth() const { return m_viewWidth; }
     float GetViewHeight() const { return m_viewHeight; }
+    // The inverse view-projection matrix as four rows of four floats (row vectors): row 0 the
+    // view's half-width vector, row 1 its half-height vector (toward increasing room y when
+    // unrotated), row 3 the view centre. Least form: made from the view rectangle and the angle
+    // (degrees) without a projection of its own.
+    void GetInverseViewProjection(float out[4][4]) const;
+    // Pending changes (a followed object, changed settings): none until the camera code lands.
+    bool IsDirty() const { return false; }
+    void Refresh() {}
 
     int32_t m_id = -1;
     float m_viewX = 0, m_viewY = 0, m_viewWidth = 0, m_viewHeight = 0;

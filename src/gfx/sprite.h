@@ -22,6 +22,11 @@ enum SpriteType : int32_t {
     SPRITE_TYPE_SVG = 3,
 };
 
+enum SpriteSpeedType : int32_t {
+    SPRITE_SPEED_PER_FRAME = 0,   // playback speed in frames per game frame
+    SPRITE_SPEED_PER_SECOND = 1,  // playback speed in frames per second
+};
+
 // Room-space box (left, top, right, bottom), or a rectangle given the same way.
 struct SpriteBox {
     float left, top, right, bottom;
@@ -49,6 +54,8 @@ public:
     int32_t type = SPRITE_TYPE_BITMAP;
     int32_t collisionKind = SPRITE_COLLISION_PRECISE;
     uint8_t masksPerFrame = 1;
+    float playbackSpeed = 1;  // frames per game frame, or per second (playbackSpeedType 1)
+    int32_t playbackSpeedType = SPRITE_SPEED_PER_FRAME;
 
     // The mask of a frame (wrapped into the frame count), or null when the sprite has no masks.
     const SpriteMaskRect* FrameMask(int32_t frame) const;

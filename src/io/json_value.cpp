@@ -79,3 +79,25 @@ char* Json_Stringify(const RValue* value, bool pretty) {
     json_object_put(node);
     return copy;
 }
+
+bool JsonParseToRValue(RValue* out, const char* text) {
+    RValue_AssignUndefined(out);
+    if (!text) return false;
+    json_tokener* tokener = json_tokener_new();
+    json_object* node = json_tokener_parse_ex(tokener, text, static_cast<int>(strlen(text)));
+    const bool ok = json_tokener_get_error(tokener) == json_tokener_success;
+    json_tokener_free(tokener);
+    if (!ok) {
+        json_object_put(node);
+        return false;
+    }
+    switch (json_object_get_type(node)) {
+    case json_type_boolean: RValue_AssignBool(out, json_object_get_boolean(node) ? 1 : 0); break;
+    case json_type_double:
+    case json_type_int: RValue_AssignReal(out, json_object_get_double(node)); break;
+    case json_type_string: RValue_SetString(out, json_object_get_string(node)); break;
+    default: break;  // null, arrays and objects
+    }
+    json_object_put(node);
+    return true;
+}

@@ -13,3 +13,8 @@ struct json_object;
 json_object* RValueToJson(const RValue* value);
 // The value as JSON text (pretty: indented) in a memory-manager block the caller frees.
 char* Json_Stringify(const RValue* value, bool pretty);
+
+// Parses JSON text into a value -> false on a parse error (out undefined). Least form: numbers,
+// strings, true/false and null (undefined); arrays and objects give undefined until the JSON
+// built-ins land.
+bool JsonParseToRValue(RValue* out, const char* text);

@@ -34,3 +34,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(CInstance* instance, const char* name,
 }
 
 void PhysicsObject_Destroy(CPhysicsObject* body) { delete body; }
+
+void PhysicsWorld_Step(CPhysicsWorld* world, int32_t, bool) {
+    if (world) ++world->m_steps;
+}

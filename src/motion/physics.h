@@ -81,7 +81,12 @@ public:
     int32_t m_updateSpeed;
     float m_gravityX = 0, m_gravityY = 0;
     int32_t m_bodiesCreated = 0;
+    int32_t m_steps = 0;  // steps taken (nothing is simulated yet)
 };
+
+// One step of a room's world at the game speed; anyPath: some instance follows a path (their End
+// Of Path events come from the world's step). Least form: counts the step.
+void PhysicsWorld_Step(CPhysicsWorld* world, int32_t framesPerSecond, bool anyPath);
 
 // Removes the body (with its joints and fixtures) from its world and frees it.
 void PhysicsObject_Destroy(CPhysicsObject* body);

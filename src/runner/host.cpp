@@ -16,6 +16,12 @@
 #include "runner/command_line.h"
 #include "runner/console.h"
 #include "runner/error_show.h"
+#include "runner/event/event_object_lists.h"
+#include "runner/extension/extension_functions.h"
+#include "runner/collision_lists.h"
+#include "draw/render_state.h"
+#include "io/async_requests.h"
+#include "io/ds_map.h"
 #include "runner/event_context.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
@@ -194,6 +200,7 @@ bool Runner_Init() {
         // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
         // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
         // activation lists, the camera built-ins.
+        AsyncRequests_Init();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
@@ -243,11 +250,16 @@ void Runner_Quit() {
 
 void Runner_GameEnd() {
     try {
-        // UI layers join here; then Room End and Game End; the room table, the extensions'
-        // finalisation, then the cursor, audio, text drawing, render states, spatial index, layer
-        // effects, time sources and a collection join after them in this order.
+        // The UI layers are removed here with UI layers.
         Runner_RoomEnd(true);
+        Room_DeleteRunningRooms();
         g_CurrentRoom = -1;
+        if (!Extension_Finalize()) return;
+        // The cursor, audio and text-drawing state are reset here with them.
+        RenderStateManager::Reset();
+        CollisionTrees_Reset();
+        // The layer effects are freed and the second root's time sources destroyed here with them.
+        GC_Collect(4);
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
@@ -263,6 +275,9 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        ObjectLists_Free();
+        Ds_DestroyAll();
+        AsyncRequests_Init();
         BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();

@@ -96,6 +96,15 @@ void Runner_ClearPersistent() {
     List().clear();
 }
 
+void Runner_DropPersistentInstances() {
+    std::vector<Carried> kept;
+    for (const Carried& c : List()) {
+        if (c.instance->m_Instflags & INSTFLAG_PERSISTENT) Drop(c.instance);
+        else kept.push_back(c);
+    }
+    List().swap(kept);
+}
+
 int32_t Runner_PersistentCount() { return static_cast<int32_t>(List().size()); }
 CInstance* Runner_PersistentAt(int32_t index) { return List()[static_cast<size_t>(index)].instance; }
 const char* Runner_PersistentLayerName(int32_t index) {

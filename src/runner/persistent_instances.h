@@ -17,6 +17,9 @@ void Runner_CollectPersistent(bool roomEnding);
 void Runner_RestorePersistent();
 // Forgets the collected instances (game end: deleted while the collector does not own them).
 void Runner_ClearPersistent();
+// A restart: the collected persistent instances leave the lists and the game (the collector takes
+// them, or they are deleted while it is off); instances carried because they live on UI layers stay.
+void Runner_DropPersistentInstances();
 
 int32_t Runner_PersistentCount();
 CInstance* Runner_PersistentAt(int32_t index);

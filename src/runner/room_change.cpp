@@ -2,17 +2,27 @@
 // the creation events, in the order the rest of the runner relies on.
 #include "runner/room_change.h"
 
+#include <cstdio>
+
 #include "draw/camera_manager.h"
+#include "draw/render_state.h"
 #include "input/io.h"
 #include "runner/collision_lists.h"
 #include "runner/console.h"
 #include "runner/deferred_changes.h"
+#include "runner/datafile/game_header.h"
+#include "runner/debugger/debug_link.h"
 #include "runner/event/event.h"
+#include "runner/event/event_object_lists.h"
+#include "runner/extension/extension_functions.h"
+#include "runner/host.h"
 #include "runner/event/perform_event.h"
 #include "runner/event_context.h"
 #include "runner/host_state.h"
 #include "runner/persistent_instances.h"
+#include "runner/save/game_load.h"
 #include "runner/step/deferred_changes.h"
+#include "runtime/memory_manager.h"
 #include "world/instance_list.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -30,22 +40,48 @@ void ApplyAndRemove() {
 }  // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects, render states, event object lists and extensions join here in this order.
+    // The layer effects and the render-state manager start here with them.
+    g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    RenderStateManager::Reset();
+    g_pErrorConsole->Output("Done RenderStateManager\n");
+    ObjectLists_Build();
+    g_pErrorConsole->Output("Done ObjectLists\n");
+    if (!Extension_Initialize()) return false;
+    g_pErrorConsole->Output("Done Extension_Initialize\n");
+    // On a restart the UI layers are reset here with UI layers.
+    if (Runner_PersistentCount() > 0) {
+        g_pErrorConsole->Output("Doing Persistent Instances\n");
+        // A first start forgets them all. A restart lets the previous game's persistent instances
+        // go (their Game End and CleanUp have run): the restarted game makes its own from the rooms.
+        if (restart) Runner_DropPersistentInstances();
+        else Runner_ClearPersistent();
+        g_pErrorConsole->Output("Done Persistent Instances\n");
+    }
+
     const int32_t code = g_RoomChangeCode;
     if (code == ROOM_CHANGE_END_GAME || code == ROOM_CHANGE_ABORT) {
         g_pDebugConsole->Output("Game ended before loading first room\n");
         g_Running = false;
         return true;
     }
-    if (!restart) Runner_ClearPersistent();
     g_FirstRoomBuilt = false;
-    const int32_t first = Room_First();
-    // A game without rooms waits for its end.
-    if (first < 0) return true;
-    g_pErrorConsole->Output("About to startroom\n");
-    Runner_RoomStart(first, true);
-    if (g_RoomChangeCode >= 0) Runner_RoomGoto(g_RoomChangeCode);
+    if (code == ROOM_CHANGE_NONE || code == ROOM_CHANGE_RESTART_GAME) g_RoomChangeCode = Room_First();
+    // A game without rooms (-1: none to start) waits for its end.
+    if (g_RoomChangeCode >= 0) {
+        g_pErrorConsole->Output("About to startroom\n");
+        Runner_RoomStart(g_RoomChangeCode, true);
+        if (g_RoomChangeCode >= 0) Runner_RoomGoto(g_RoomChangeCode);
+    }
+    MemoryManager_ReportStats(nullptr, nullptr, false);
     return true;
+}
+
+void Runner_GameRestart() {
+    Runner_GameEnd();
+    // The gamepads are reset here with the gamepad layer.
+    Debug_AfterRestart();
+    if (g_GameHeader.debugLogOff == 0) Debug_QueueLogMessage(DEBUG_LOG_GAME_FLOW, "Game restarted");
+    Runner_GameStart(true);
 }
 
 bool Runner_CheckRoomChange() {
@@ -60,11 +96,10 @@ bool Runner_CheckRoomChange() {
     case ROOM_CHANGE_LOAD_GAME:
         g_RoomChangeCode = ROOM_CHANGE_NONE;
         IO_Clear();
-        // The saved game's load joins here.
+        GameLoad_FromFile(GameLoad_Name());
         return false;
     case ROOM_CHANGE_RESTART_GAME:
-        // The restart joins here with the game end; until then the request is dropped.
-        g_RoomChangeCode = ROOM_CHANGE_NONE;
+        Runner_GameRestart();
         return false;
     default:
         if (code >= 0) Runner_RoomGoto(code);
@@ -74,7 +109,11 @@ bool Runner_CheckRoomChange() {
 }
 
 void Runner_RoomGoto(int32_t index) {
-    // The remote debugger's room-switch line joins here with the debugger link.
+    if (g_GameHeader.debugLogOff == 0) {
+        char line[512];
+        snprintf(line, sizeof line, "Room switch from %s to %s", Room_GetName(g_CurrentRoom), Room_GetName(index));
+        Debug_QueueLogMessage(DEBUG_LOG_GAME_FLOW, line);
+    }
     Runner_RoomEnd(false);
     Runner_RoomStart(index, false);
 }

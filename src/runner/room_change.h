@@ -19,8 +19,13 @@ extern std::atomic<int32_t> g_RoomChangeCode;
 // the first room of the room order starts.
 bool Runner_GameStart(bool restart);
 
+// The restart (-200): the game end (Room End and Game End, every running room deleted), then the
+// game start again in the first room.
+void Runner_GameRestart();
+
 // Acts on the room-change code at the end of a frame -> true when the game ended (-100, -400: the
-// running flag is cleared). -300 loads the saved game, a room index goes to that room.
+// running flag is cleared). -200 restarts the game, -300 queues the load of the saved game named
+// by the load-game name, a room index goes to that room.
 bool Runner_CheckRoomChange();
 
 // Room End on the current room, then Room Start on the room of the index.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gfx/sprite.h"
+#include "io/async_requests.h"
 #include "runner/collision_lists.h"
 #include "runner/deferred_changes.h"
 #include "runner/frame/frame.h"
@@ -245,8 +246,9 @@ GETTER(TimelineLoop, return Flag(out, self, INSTFLAG_TIMELINE_LOOP);)
 SETTER(TimelineLoop, SetFlag(self, INSTFLAG_TIMELINE_LOOP, BuiltinValue_AboveHalf(value));)
 
 // --- global state registered among the instance variables -----------------------------------------
-// Waits for the asynchronous delivery and the event-data maps: no map is handed to code yet.
-bool GV_AsyncLoad(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_DS_MAP, -1); }
+// The map of the asynchronous event being delivered (-1 outside one).
+bool GV_AsyncLoad(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_DS_MAP, g_AsyncLoad); }
+// Waits for the event-data maps of sequence, skeleton and gesture events.
 bool GV_EventData(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_DS_MAP, -1); }
 // Waits for the display's multisample query: no counts are known.
 bool GV_DisplayAa(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
@@ -406,7 +408,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_speed", GV_TimelineSpeed, SV_TimelineSpeed},
     {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
-    {"async_load", GV_AsyncLoad, nullptr},    // waits for the asynchronous delivery
+    {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},    // waits for sequence, skeleton and gesture events
     // The physics block: the checks are real, the body's values wait for the physics world.
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},

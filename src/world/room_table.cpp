@@ -199,3 +199,9 @@ CRoom* Room_TakeRunningRoom(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= running.size()) return nullptr;
     return running[static_cast<size_t>(index)].release();
 }
+
+void Room_DeleteRunningRooms() {
+    CurrentRoom = nullptr;
+    Room_SetRunning(false);
+    Table().running.clear();
+}

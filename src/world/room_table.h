@@ -49,5 +49,7 @@ int32_t Room_Duplicate(int32_t index);
 // The running rooms by index (grown as needed); setting one takes ownership, deleting the old.
 CRoom* Room_RunningRoom(int32_t index);
 void Room_SetRunningRoom(int32_t index, CRoom* room);
+// Game end: deletes every running room (kept persistent rooms included); no current room after.
+void Room_DeleteRunningRooms();
 // Takes a running room out of its slot without deleting it.
 CRoom* Room_TakeRunningRoom(int32_t index);

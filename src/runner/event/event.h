@@ -9,6 +9,7 @@ class CCode;
 class FileView;
 
 // Event types: the list at position t of an object's data-file record holds type t.
+// (type, subtype) pairs of 32-bit integers; type 11 has no sender.
 enum EventType : int32_t {
     EVENT_CREATE = 0,
     EVENT_DESTROY = 1,
@@ -25,14 +26,59 @@ enum EventType : int32_t {
     EVENT_GESTURE = 13,
     EVENT_PRECREATE = 14,
 };
+constexpr int32_t EVENT_TYPE_COUNT = 15;
 
-// Subtypes of Other that rooms send.
+// Step subtypes.
+enum StepEventSubtype : int32_t {
+    STEP_NORMAL = 0,
+    STEP_BEGIN = 1,
+    STEP_END = 2,
+};
+
+// Subtypes of Other (OtherEventSubtype), with the names reports and the debugger show.
 enum OtherEventSubtype : int32_t {
+    OTHER_OUTSIDE_ROOM = 0,        // "Outside Room"
+    OTHER_INTERSECT_BOUNDARY = 1,  // "Intersect Boundary"
     OTHER_GAME_START = 2,
     OTHER_GAME_END = 3,
     OTHER_ROOM_START = 4,
     OTHER_ROOM_END = 5,
+    OTHER_NO_MORE_LIVES = 6,
+    OTHER_ANIMATION_END = 7,
+    OTHER_END_OF_PATH = 8,
+    OTHER_NO_MORE_HEALTH = 9,
+    OTHER_USER0 = 10,              // "User Defined 0" .. 15 at 25
+    OTHER_CLOSE_BUTTON = 30,
+    OTHER_OUTSIDE_VIEW0 = 40,      // "Outside View 0" .. 7 at 47
+    OTHER_BOUNDARY_VIEW0 = 50,     // "Boundary View 0" .. 7 at 57
+    OTHER_ANIMATION_UPDATE = 58,
+    OTHER_ANIMATION_EVENT = 59,    // skeleton animation event
+    OTHER_ASYNC_IMAGE_LOADED = 60,
+    OTHER_ASYNC_SOUND_LOADED = 61,
+    OTHER_ASYNC_HTTP = 62,
+    OTHER_ASYNC_DIALOG = 63,
+    OTHER_ASYNC_UNNAMED = 64,
+    OTHER_ASYNC_CLOUD = 67,
+    OTHER_ASYNC_NETWORKING = 68,
+    OTHER_ASYNC_STEAM = 69,
+    OTHER_ASYNC_SOCIAL = 70,
+    OTHER_ASYNC_PUSH = 71,
+    OTHER_ASYNC_SAVE_LOAD = 72,
+    OTHER_ASYNC_AUDIO_RECORDING = 73,
+    OTHER_ASYNC_AUDIO_PLAYBACK = 74,
+    OTHER_ASYNC_SYSTEM = 75,
+    OTHER_BROADCAST_MESSAGE = 76,
+    OTHER_ROLLBACK_START = 77,
+    OTHER_ROLLBACK_EVENT = 78,
+    OTHER_WALLPAPER_CONFIG = 79,
+    OTHER_ASYNC_AUDIO_PLAYBACK_ENDED = 80,
+    OTHER_WALLPAPER_SUBSCRIPTION = 81,
 };
+
+// The subtypes the asynchronous delivery accepts: 60 to 64, 67 to 75 and 80.
+inline bool Event_IsAsyncSubtype(int32_t subtype) {
+    return (subtype >= 60 && subtype <= 64) || (subtype >= 67 && subtype <= 75) || subtype == 80;
+}
 
 // The key of an event in an object's event map: type in the high 32 bits, subtype in the low.
 inline int64_t Event_Key(int32_t type, int32_t subtype) {

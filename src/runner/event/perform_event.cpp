@@ -8,25 +8,28 @@
 #include "world/instance.h"
 #include "world/object_type.h"
 #include "world/room.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
-constexpr int32_t kMaxDepth = 32;
 int32_t g_Depth = 0;
 
-// The depth and the event context of one dispatch, restored however it ends.
+// The depth and the event context of one dispatch, restored however the event ends (an exception
+// unwinding through the dispatch restores them too).
 class DispatchScope {
 public:
     DispatchScope(int32_t type, int32_t subtype, int32_t owner)
-        : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject) {
+        : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), relative_(g_CurrentActionRelative) {
         g_EventType = type;
         g_EventNumber = subtype;
         g_EventObject = owner;
+        g_CurrentActionRelative = false;
     }
     ~DispatchScope() {
         g_EventType = type_;
         g_EventNumber = number_;
         g_EventObject = object_;
+        g_CurrentActionRelative = relative_;
         --g_Depth;
     }
     DispatchScope(const DispatchScope&) = delete;
@@ -34,12 +37,29 @@ public:
 
 private:
     int32_t type_, number_, object_;
+    bool relative_;
 };
 
 // During a pending room change only these kinds reach instances that live on.
 bool PassesRoomChange(int32_t type) {
     return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER ||
            type == EVENT_PRECREATE;
+}
+
+// Steps shared by PerformEvent and PerformEventDirect: the object and event lookup, the depth
+// limit, the context and the run.
+void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    const CObjectType* object = Object_FindByIndex(objectIndex);
+    if (!object) return;
+    const CEvent* event = object->GetEvent(type, subtype);
+    if (!event) return;
+    if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) {
+        --g_Depth;
+        ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        return;
+    }
+    DispatchScope scope(type, subtype, event->m_owner);
+    event->Execute(self, other);
 }
 
 }  // namespace
@@ -61,17 +81,7 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
         if (!(instance->m_Instflags & INSTFLAG_PERSISTENT) && !CurrentRoom->m_persistent) return false;
         if (!PassesRoomChange(type)) return false;
     }
-    const CObjectType* object = Object_FindByIndex(objectIndex);
-    if (!object) return true;
-    const CEvent* event = object->GetEvent(type, subtype);
-    if (!event) return true;
-    if (++g_Depth > kMaxDepth) {
-        --g_Depth;
-        ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
-        return true;
-    }
-    DispatchScope scope(type, subtype, event->m_owner);
-    event->Execute(self, other);
+    Dispatch(self, other, objectIndex, type, subtype);
     return true;
 }
 
@@ -83,6 +93,10 @@ bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, 
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
+}
+
+void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    Dispatch(self, other, objectIndex, type, subtype);
 }
 
 void PerformEventAll(int32_t type, int32_t subtype) {

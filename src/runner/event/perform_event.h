@@ -1,24 +1,32 @@
-// Event dispatch: running one event of an object type on an instance, and sending an event to
-// every active instance of the current room.
+// Event dispatch: running one event of an object type on an instance, and the three ways of
+// sending an event to many instances (the event pass of event_pass.h, PerformEventAll over the
+// room's active list, and PerformEventDirect for the asynchronous delivery).
 //
-// Least form until the event dispatch lands: no per-event object lists and no event passes yet;
-// PerformEvent is complete (object and event lookup with parents resolved at load, the room-change
-// filter, the CleanUp rule, the nesting limit and the event context).
+// One depth counter and one event context (event_type, event_number, event_object and
+// argument_relative) serve every dispatch. Each dispatch saves the context and restores it, and
+// lowers the depth again, however its event ends: also when a script exception leaves the event,
+// so a caught exception never leaves the depth raised or the context of the event it left.
 #pragma once
 
 #include <cstdint>
 
 class BRObjectBase;
 
+// Nested dispatches allowed: the 33rd fails.
+constexpr int32_t PERFORM_EVENT_MAX_DEPTH = 32;
+
 // Runs event (type, subtype) of the object type with the index on self, with other as the other
 // instance; `always` lifts the room-change filter. False when refused (self not an instance is a
 // runtime error; no current room; the room-change filter; a refused CleanUp); true otherwise, also
-// when the object or event is missing.
+// when the object or event is missing. Script exceptions pass to the caller.
 bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype,
                   bool always);
 // PerformEvent of self's own object with self as self and other; an uncaught script exception
 // ends the game (the unhandled-exception path). False for a null self or a refused event.
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype);
+// The lookup, depth limit, context and run of PerformEvent without the instance-kind check, the
+// room-change and CleanUp rules or an exception handler (the asynchronous delivery).
+void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // Sends an event to every active instance of the current room that is not marked, deactivated or
 // destroyed under rollback, in list order (an instance added by one of these events gets it in the
 // same walk); nothing while a room change is pending or without a current room.

@@ -25,3 +25,8 @@ void Extension_CallDLL(BRObjectBase* self, BRObjectBase* other, int32_t id, int3
 // Calls a script-backed extension function.
 void Extension_CallScript(BRObjectBase* self, BRObjectBase* other, int32_t id, int32_t argc, RValue* args,
                           RValue* result);
+
+// Runs the packages' initialisation functions at game start (false stops the start) and their
+// finalisation functions at game end. No package is loaded yet: both succeed at once.
+bool Extension_Initialize();
+bool Extension_Finalize();

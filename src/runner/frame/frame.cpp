@@ -40,7 +40,6 @@ namespace {
 constexpr uint32_t kColourTimingWait = 0xFF804040;
 constexpr uint32_t kColourGarbageCollector = 0xFFFF0000;
 constexpr uint32_t kColourIO = 0xFF00FF00;
-constexpr uint32_t kColourUpdate = 0xFF0000FF;
 constexpr uint32_t kColourDraw = 0xFF00FFFF;
 
 constexpr int32_t kEndedFps = 60;
@@ -218,12 +217,11 @@ void Runner_GCOnly() {
 void Runner_StepAndDraw() {
     // The rollback layer's update callback replaces everything below once it exists.
     Runner_GCSectionOnly();
-    GameLoad_ApplyPending();
+    // The frame does not use the load's result.
+    Game_RunPendingLoad();
     Runner_IOOnly();
     if (g_OptionFreezeWhenInactive && !GameWindowActive()) return;
-    FrameTiming_Begin(kColourUpdate, "Update");
     Runner_Update();
-    FrameTiming_End();
     if (RoomChangePending()) return;
     Runner_DrawOnly();
     if (!RoomChangePending()) Runner_GCOnly();

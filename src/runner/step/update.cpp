@@ -1,4 +1,89 @@
+// The step of one frame, in its fixed order. "Check" after a stage: the deferred changes are
+// applied, then the step returns when a room change is pending (the rest of the step and the draw
+// wait for the room change at the end of the frame).
 #include "runner/step/update.h"
 
-// The event stages join here with the rooms and instances; until then a step has nothing to move.
-void Runner_Update() {}
+#include "input/input_events.h"
+#include "runner/event/event.h"
+#include "runner/room_change.h"
+#include "runner/step/async_delivery.h"
+#include "runner/step/deferred_changes.h"
+#include "runner/step/stages.h"
+#include "ui/frame_timing.h"
+#include "world/instance.h"
+#include "world/room.h"
+
+namespace {
+
+constexpr uint32_t kColourUpdate = 0xFF0000FF;
+
+// The "Update" section of the overlay's frame timing, closed however the step ends.
+struct UpdateSection {
+    UpdateSection() { FrameTiming_Begin(kColourUpdate, "Update"); }
+    ~UpdateSection() { FrameTiming_End(); }
+};
+
+bool Check() {
+    Runner_ApplyDeferredChanges();
+    return g_RoomChangeCode != ROOM_CHANGE_NONE;
+}
+
+// Previous positions and the image advance; notes whether any instance follows a path.
+bool AdvanceInstances(CRoom* room) {
+    bool anyPath = false;
+    for (CInstance* instance = room->m_active.first; instance; instance = instance->m_pNext) {
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (instance->pPath) {
+            instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+            anyPath = anyPath || instance->pPath->i_pathindex >= 0;
+        }
+        // Whether an instance runs a timeline is noted here with the timelines.
+        Instance_AdvanceImage(instance);
+    }
+    return anyPath;
+}
+
+}  // namespace
+
+void Runner_Update() {
+    UpdateSection section;
+    CRoom* room = CurrentRoom;
+    if (!room) return;
+    const bool anyPath = AdvanceInstances(room);
+    // The room's layers scroll and their animated elements advance here with layers.
+
+    // Sequence instances' Begin Step runs first here with sequences.
+    PerformStepEvents(STEP_BEGIN);
+    if (Check()) return;
+    // Sockets are polled here with networking.
+    if (Check()) return;
+    // Timelines advance here (only while an instance runs one) with timelines.
+    if (Check()) return;
+    // Time sources run here with time sources.
+    if (Check()) return;
+    ProcessAlarms();
+    if (Check()) return;
+    KeyboardEvents();
+    if (Check()) return;
+    JoystickEvents();
+    if (Check()) return;
+    MouseEvents();
+    if (Check()) return;
+    // Layer effects, the sequences' update and their Step events run here first.
+    PerformStepEvents(STEP_NORMAL);
+    if (Check()) return;
+    // The sequences' post-update work joins here.
+    ProcessMotion(anyPath);
+    if (Check()) return;
+    ProcessBoundaryEvents();
+    if (Check()) return;
+    ProcessAsyncRequests();
+    if (Check()) return;
+    // Collision events run here (rooms without a physics world) with the collision pass.
+    if (Check()) return;
+    // Sequence End Step events run first here with sequences.
+    PerformStepEvents(STEP_END);
+    if (Check()) return;
+    // Particle systems update here; then, in the live-wallpaper mode, the companion connection.
+}

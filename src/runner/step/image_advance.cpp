@@ -1,0 +1,42 @@
+// The per-step image advance of an instance.
+#include <cmath>
+
+#include "gfx/sprite.h"
+#include "runner/event/event.h"
+#include "runner/event/perform_event.h"
+#include "runner/step/update.h"
+#include "world/frame_timing.h"
+#include "world/instance.h"
+
+void Instance_AdvanceImage(CInstance* instance) {
+    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    float index = instance->i_imageindex;
+    if (!sprite) {
+        instance->i_imageindex = index + instance->i_imagespeed;
+        return;
+    }
+    // Sprites whose frames a sequence drives advance through their sequence here once sequences
+    // exist.
+    if (sprite->playbackSpeedType == SPRITE_SPEED_PER_SECOND) {
+        const double fps = Timing_GetFPS();
+        if (fps != 0) index += static_cast<float>(sprite->playbackSpeed / fps * instance->i_imagespeed);
+    } else {
+        index += instance->i_imagespeed * sprite->playbackSpeed;
+    }
+    instance->i_imageindex = index;
+
+    const int32_t n = instance->GetImageNumber();
+    if (n == 0) return;
+    const float frames = static_cast<float>(n);
+    if (index >= frames) {
+        instance->i_imageindex = std::fmod(index, frames);
+    } else if (index < 0) {
+        float wrapped = std::fmod(index, frames);
+        if (wrapped < 0) wrapped += frames;
+        instance->i_imageindex = wrapped;
+    } else {
+        return;
+    }
+    // The wrapped-away amount joins the instance's loop counter once the record has one.
+    PerformEventGuarded(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+}

@@ -1,0 +1,27 @@
+// The step events and the alarms.
+#include "runner/event/event.h"
+#include "runner/event/event_pass.h"
+#include "runner/event/perform_event.h"
+#include "runner/step/stages.h"
+#include "world/instance.h"
+
+// The profiler's sections (6, 4) and (6, 8) open around these passes once the profiler exists.
+
+void PerformStepEvents(int32_t subtype) { Event_Pass(EVENT_STEP, subtype); }
+
+namespace {
+
+void CountDown(CInstance* instance, int32_t, void* context) {
+    const int32_t alarm = *static_cast<int32_t*>(context);
+    int32_t& counter = instance->timer[alarm];
+    if (counter >= 0) --counter;
+    if (counter == 0) PerformEventGuarded(instance, instance, EVENT_ALARM, alarm);
+}
+
+}  // namespace
+
+void ProcessAlarms() {
+    const uint64_t stamp = Event_TakePassStamp();
+    for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm)
+        Event_WalkList(EVENT_ALARM, alarm, stamp, INSTFLAG_EVENT_EXCLUDED, CountDown, &alarm);
+}
