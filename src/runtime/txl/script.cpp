@@ -1,3 +1,4 @@
+#include "runtime/builtin_variables.h"
 #include "runtime/txl/script.h"
 
 #include <memory>
@@ -43,6 +44,8 @@ void WriteVariable(BRObjectBase* object, int32_t id, int32_t index, const RValue
 Value ReadGlobal(int32_t id, int32_t index) {
     Value out;
     Variable_ClearLookupFlags();
+    // A global built-in (event_type, room, async_load...) reads through its getter.
+    if (BuiltinVariable_IsGlobal(id) && BuiltinVariable_Get(nullptr, id, index, &out)) return out;
     if (Variable_Global_Get(id, index, &out, false) && out.kind != VALUE_UNSET) return out;
     if (g_ArrayIndexFailure.failed) {
         ArrayIndexFailure_Report();
@@ -52,7 +55,13 @@ Value ReadGlobal(int32_t id, int32_t index) {
     return Value();
 }
 
-void WriteGlobal(int32_t id, int32_t index, const RValue& value) { Variable_Global_Set(id, index, &value); }
+void WriteGlobal(int32_t id, int32_t index, const RValue& value) {
+    if (BuiltinVariable_IsGlobal(id)) {
+        BuiltinVariable_Set(nullptr, id, index, &value);
+        return;
+    }
+    Variable_Global_Set(id, index, &value);
+}
 
 Value ReadMember(const RValue& holder, int32_t id, int32_t index) {
     Value out;

@@ -1,0 +1,94 @@
+// A game written with the data-file writer, loaded and started in-process on the null window, so a
+// test can run frames through the frame function and read back what the event code logged. The
+// event code of the test files is written in the authoring layer and collected into one table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datafile/datafile_writer.h"
+#include "draw/camera_manager.h"
+#include "gfx/sprite.h"
+#include "io/async_requests.h"
+#include "io/ds_map.h"
+#include "loader_fixture.h"
+#include "runner/collision_lists.h"
+#include "runner/debugger/debug_link.h"
+#include "runner/deferred_changes.h"
+#include "runner/event/event_object_lists.h"
+#include "runner/event_context.h"
+#include "runner/persistent_instances.h"
+#include "runner_window_fixture.h"
+#include "runtime/txl/txl.h"
+#include "world/instance.h"
+#include "world/variable_builtin.h"
+#include "runtime/global_object.h"
+#include "world/instance_map.h"
+#include "world/object_type.h"
+#include "world/room.h"
+#include "world/room_table.h"
+
+class GameTest : public RunnerWindowTest {
+protected:
+    // A writer whose code table is the rows, with the remote debugger's log on.
+    static datafile::DataFileWriter NewGame(const CompiledFunctionEntry* rows, size_t count) {
+        datafile::DataFileWriter w;
+        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(rows, count));
+        w.Gen8().projectName = "StepTest";
+        w.Gen8().debugLogOff = 0;
+        return w;
+    }
+
+    void UseRows(const CompiledFunctionEntry* rows, size_t count) {
+        Runner_SetCompiledCode(txl::MakeDescriptor(rows, static_cast<int32_t>(count)));
+    }
+
+    void SetUp() override {
+        RunnerWindowTest::SetUp();
+        ResetLoaderState();
+        // The built-in variables, so the event code's slots bind to them as Runner_Init has it.
+        Variable_Global_Init();
+        Variable_BuiltIn_Init();
+        Debug_ClearLogMessages();
+    }
+
+    // Loads the game, then the start-up's last stages: the frame clocks and the game start.
+    void Start(const datafile::DataFileWriter& game) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(game.TryBuild(bytes, error)) << error;
+        ASSERT_TRUE(LoadFile(folder_.Write("data.win", bytes))) << DataFile_LastError();
+        ASSERT_TRUE(PrepareGame());
+        BeforeGameStart();
+        StartRunner();
+        ASSERT_TRUE(Runner_GameStart(false));
+    }
+
+    // Loaded and prepared, the first room not started yet (global variables exist).
+    virtual void BeforeGameStart() {}
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Turn();
+    }
+
+    void TearDown() override {
+        Room_FreeAll();
+        Runner_ClearPersistent();
+        Runner_ClearInstanceSets();
+        CollisionTrees_Reset();
+        ObjectLists_Free();
+        Object_FreeAll();
+        Sprite_FreeAll();
+        g_CameraManager.Reset();
+        AsyncRequests_Init();
+        Ds_DestroyAll();
+        ResetLoaderState();
+        Game_FreeFileImage();
+        g_MarkedInstanceCount = 0;
+        g_FirstRoomBuilt = false;
+        g_CurrentRoom = -1;
+        RunnerWindowTest::TearDown();
+    }
+
+    TempFolder folder_;
+};
