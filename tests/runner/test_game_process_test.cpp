@@ -1,0 +1,76 @@
+// A written data file run end to end by the test game (the runner with a compiled table of its own)
+// as a subprocess on the null window: start-up, the global script, frames at the game speed, and
+// the game ending itself through the room-change code -100.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "datafile/datafile_writer.h"
+#include "loader_fixture.h"
+#include "test_game/test_game_code.h"
+
+namespace {
+
+#define TEST_GAME_NAME(name) #name,
+const char* const kNames[] = {SKARROW_TEST_GAME_FUNCTIONS(TEST_GAME_NAME)};
+#undef TEST_GAME_NAME
+
+struct GameRun {
+    int exitCode = -1;
+    std::string out;
+    double seconds = 0;
+};
+
+GameRun RunTestGame(const std::string& folder, const std::string& dataFile) {
+    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' -game '" +
+                                dataFile + "' 2>/dev/null";
+    GameRun run;
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
+    datafile::DataFileWriter w;
+    w.SetCompiledFunctions(datafile::CompiledNames(std::begin(kNames), std::end(kNames)));
+    w.Gen8().projectName = "TestGame";
+    w.Gen8().gameSpeed = 30;
+    w.AddScript("scr_hello");
+    w.AddGlobalInit("txl_Script_scr_hello");
+    w.AddObject("obj_counter")
+        .On(datafile::kEventCreate, 0, "txl_Object_obj_counter_Create_0")
+        .On(datafile::kEventStep, 0, "txl_Object_obj_counter_Step_0");
+    w.AddRoom("rm").Instance(32, 32, "obj_counter");
+    TempFolder folder;
+    const std::string file = folder.Write("game.win", w.Build());
+
+    const GameRun run = RunTestGame(folder.Path(), file);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const size_t hello = run.out.find("hello from the test game\n");
+    const size_t loop = run.out.find("Entering main loop.\n");
+    const size_t first = run.out.find("frame 1\n");
+    const size_t last = run.out.find("frame " + std::to_string(SKARROW_TEST_GAME_FRAMES) + "\n");
+    ASSERT_NE(hello, std::string::npos) << run.out;
+    ASSERT_NE(first, std::string::npos) << run.out;
+    ASSERT_NE(last, std::string::npos) << run.out;
+    EXPECT_LT(hello, loop);
+    EXPECT_LT(loop, first);
+    EXPECT_LT(first, last);
+    EXPECT_EQ(run.out.find("frame " + std::to_string(SKARROW_TEST_GAME_FRAMES + 1) + "\n"), std::string::npos);
+    // 30 frames at 30 per second: the waits alone take most of a second.
+    EXPECT_GE(run.seconds, 0.7);
+}
+
+}  // namespace
