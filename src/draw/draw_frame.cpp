@@ -1,13 +1,23 @@
 #include "draw/draw_frame.h"
 
 #include "runner/event/perform_event.h"
+#include "runner/room_change.h"
+#include "world/instance.h"
+#include "world/room.h"
 #include "runner/step/deferred_changes.h"
 
 namespace {
 int g_ResetCount = 0;
 
+// One draw event to every visible instance of the room in list order (the layers' depth order
+// joins with layers); an instance added by a draw event is drawn in the same pass.
 void DrawPass(int subtype) {
-    PerformEventAll(EVENT_DRAW, subtype);
+    if (CurrentRoom && g_RoomChangeCode == ROOM_CHANGE_NONE) {
+        for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext) {
+            if ((instance->m_Instflags & (INSTFLAG_EVENT_EXCLUDED | INSTFLAG_VISIBLE)) != INSTFLAG_VISIBLE) continue;
+            PerformEvent(instance, instance, instance->i_objectindex, EVENT_DRAW, subtype, false);
+        }
+    }
     Runner_ApplyDeferredChanges();
 }
 }  // namespace

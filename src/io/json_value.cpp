@@ -84,7 +84,8 @@ bool JsonParseToRValue(RValue* out, const char* text) {
     RValue_AssignUndefined(out);
     if (!text) return false;
     json_tokener* tokener = json_tokener_new();
-    json_object* node = json_tokener_parse_ex(tokener, text, static_cast<int>(strlen(text)));
+    // The terminator is passed too, so a number at the end of the text is complete.
+    json_object* node = json_tokener_parse_ex(tokener, text, static_cast<int>(strlen(text) + 1));
     const bool ok = json_tokener_get_error(tokener) == json_tokener_success;
     json_tokener_free(tokener);
     if (!ok) {

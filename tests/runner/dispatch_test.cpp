@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "game_fixture.h"
+#include "input/input_handlers.h"
+#include "runtime/memory_manager.h"
 #include "runner/event/event.h"
 #include "runner/event/perform_event.h"
 #include "runner/step/async_delivery.h"
@@ -61,10 +63,19 @@ TXL_EVENT(any, Async) {
     Log().push_back(line);
 }
 
+// A callback of the debug overlay's queue: "callback <argument> global=<self is the global object>".
+TXL_SCRIPT(scr_callback) {
+    TXL_ENTER(scr_callback);
+    Log().push_back(std::string("callback ") + txl::String(c.Arg(0)).Text() + " global=" +
+                    (c.self == g_pGlobal && c.other == g_pGlobal ? "yes" : "no"));
+    return result;
+}
+
 #define DISPATCH_TEST_FUNCTIONS(X) \
     X(txl_Object_any_Log)          \
     X(txl_Object_any_Throw)        \
-    X(txl_Object_any_Async)
+    X(txl_Object_any_Async)        \
+    X(txl_Script_scr_callback)
 
 const CompiledFunctionEntry kRows[] = {DISPATCH_TEST_FUNCTIONS(TXL_ROW)};
 
@@ -210,6 +221,37 @@ TEST_F(DispatchTest, IntersectBoundaryEveryStepAndTheViewTests) {
     EXPECT_EQ(Log(), both);
 }
 
+TEST_F(DispatchTest, MouseEventsUnderThePointerAndGlobal) {
+    datafile::DataFileWriter w = Game();
+    datafile::ObjectDef& o = w.AddObject("obj_button");
+    for (int32_t n : {0, 3, 4, 10, 11, 50, 53}) o.On(datafile::kEventMouse, n, "txl_Object_any_Log");
+    w.AddRoom("rm").Instance(100, 100, "obj_button").id = 100001;
+    Start(w);
+    const int32_t sprite = Sprite_AddNew(nullptr);
+    CSprite* s = Sprite_Get(sprite);
+    s->width = s->height = 32;
+    s->bboxRight = s->bboxBottom = 31;
+    s->frameCount = 1;
+    s->collisionKind = SPRITE_COLLISION_BOX;
+    Instance(100001)->SetSpriteIndex(sprite);
+    Log().clear();
+    Input_MouseMove(300, 300);
+    Frames(1);
+    EXPECT_EQ(Log(), Lines{});  // a new instance counts as not under the pointer
+    Input_MouseMove(110, 110);
+    Frames(1);
+    EXPECT_EQ(Log(), (Lines{"6:3 100001", "6:10 100001"}));
+    Log().clear();
+    Input_MouseDown(1, 110, 110);
+    Frames(1);
+    EXPECT_EQ(Log(), (Lines{"6:4 100001", "6:53 100001", "6:0 100001", "6:50 100001"}));
+    Input_MouseUp(1, 110, 110);
+    Log().clear();
+    Input_MouseMove(300, 300);
+    Frames(2);
+    EXPECT_EQ(Log(), Lines{"6:11 100001"});  // left once
+}
+
 // [SECTION] Asynchronous delivery
 
 // A request record whose routines log what they are given.
@@ -332,6 +374,24 @@ TEST_F(AsyncTest, AnExceptionInAnAsynchronousEventReleasesTheLockTheMapAndTheRec
     EXPECT_THROW(ProcessAsyncRequests(), BRTXLException);
     EXPECT_EQ(DsMap_LiveCount(), 0);
     EXPECT_EQ(AsyncRequests_Count(), 1);
+}
+
+TEST_F(AsyncTest, QueuedScriptCallbacksRunFirstWithTheGlobalObject) {
+    StartWith("txl_Object_any_Async");
+    const txl::Value callback = txl::MethodOn(txl_Script_scr_callback, g_pGlobal);
+    const char* json = "42";
+    char* text = static_cast<char*>(MemMgr_Alloc(3));
+    memcpy(text, json, 3);
+    QueueScriptCallback(callback, text);
+    QueueScriptCallback(callback, nullptr);
+    PostAsyncEvent(CreateDsMap(0), 62);
+    EXPECT_EQ(ScriptCallbackQueue_Count(), 2);
+    Frames(1);
+    ASSERT_EQ(Log().size(), 3u);
+    EXPECT_EQ(Log()[0], "callback 42 global=yes");
+    EXPECT_EQ(Log()[1], "callback 0 global=yes");
+    EXPECT_THAT(Log()[2], ::testing::StartsWith("async 62 "));
+    EXPECT_EQ(ScriptCallbackQueue_Count(), 0);
 }
 
 }  // namespace
