@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile_writer.h"
 #include "loader_fixture.h"
@@ -26,9 +27,9 @@ struct GameRun {
     double seconds = 0;
 };
 
-GameRun RunTestGame(const std::string& folder, const std::string& dataFile) {
-    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' -game '" +
-                                dataFile + "' 2>/dev/null";
+GameRun RunTestGame(const std::string& folder, const std::string& dataFile, const std::string& options = "") {
+    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' " + options +
+                                " -game '" + dataFile + "' 2>/dev/null";
     GameRun run;
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
@@ -42,7 +43,7 @@ GameRun RunTestGame(const std::string& folder, const std::string& dataFile) {
     return run;
 }
 
-TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
+datafile::DataFileWriter TestGameFile() {
     datafile::DataFileWriter w;
     w.SetCompiledFunctions(datafile::CompiledNames(std::begin(kNames), std::end(kNames)));
     w.Gen8().projectName = "TestGame";
@@ -53,8 +54,41 @@ TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
         .On(datafile::kEventCreate, 0, "txl_Object_obj_counter_Create_0")
         .On(datafile::kEventStep, 0, "txl_Object_obj_counter_Step_0");
     w.AddRoom("rm").Instance(32, 32, "obj_counter");
+    return w;
+}
+
+// Checks that each text appears in `out`, in the given order.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        const size_t found = out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << out;
+        at = found + text.size();
+    }
+}
+
+TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
     TempFolder folder;
-    const std::string file = folder.Write("game.win", w.Build());
+    const std::string file = folder.Write("game.win", TestGameFile().Build());
+    const GameRun run = RunTestGame(folder.Path(), file, "-headless -normalprocesspriority -debugoutput debug.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // The start-up stages with the built-in groups registered by the header pass, the chunks in file
+    // order, the binding line with its counts (3 compiled functions, no function slots, the counter's
+    // one variable slot) and the global script.
+    ExpectInOrder(run.out, {"Create Error Form", "Get Header Information", "InitTXLFunctions",
+                            "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
+                            "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini",
+                            "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
+                            "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
+                            "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
+                            "with 3 userfuncs 0 patched funcs 1 vars\n", "hello from the test game\n",
+                            "Entering main loop.\n"});
+    EXPECT_EQ(run.out.find("frame 1\n"), std::string::npos) << "-headless runs no frame";
+}
+
+TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
+    TempFolder folder;
+    const std::string file = folder.Write("game.win", TestGameFile().Build());
 
     const GameRun run = RunTestGame(folder.Path(), file);
     EXPECT_EQ(run.exitCode, 0) << run.out;
