@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "value_builders.h"
 #include "runtime/array.h"
 #include "runtime/object_table.h"
 #include "runtime/collector.h"
@@ -31,12 +32,6 @@ protected:
     void SetUp() override { ResetArrayState(); }
     void TearDown() override { ResetArrayState(); }
 };
-
-RValue Real(double d) {
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 // Makes v (holding nothing) an array value of the given numbers with the given owner stamp.
 void MakeNumbers(RValue* v, std::initializer_list<double> numbers, int64_t owner = 0) {

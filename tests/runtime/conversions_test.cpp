@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "value_builders.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/conversions.h"
@@ -25,37 +26,6 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-RValue Real(double d) {
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Bool(bool b) {
-    RValue v{};
-    RValue_InitBool(&v, b);
-    return v;
-}
-
-RValue Kind(uint32_t kind, int64_t payload = 0) {
-    RValue v{};
-    v.v64 = payload;
-    v.kind = kind;
-    return v;
-}
-
-RValue Int32(int32_t i) {
-    RValue v{};
-    RValue_InitInt32(&v, i);
-    return v;
-}
-
-RValue Ref(int32_t type, int32_t index) {
-    RValue v{};
-    RValue_InitRefValue(&v, type, index);
-    return v;
-}
 
 RValue Object(BRObjectBase* object) {
     RValue v{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "value_builders.h"
 #include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/operators.h"
@@ -17,48 +18,12 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-RValue Real(double d) {
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
-RValue I32(int32_t i) {
-    RValue v{};
-    RValue_InitInt32(&v, i);
-    return v;
-}
-RValue I64(int64_t i) {
-    RValue v{};
-    RValue_InitInt64(&v, i);
-    return v;
-}
-RValue Bool(bool b) {
-    RValue v{};
-    RValue_InitBool(&v, b);
-    return v;
-}
-RValue Undef() {
-    RValue v{};
-    RValue_InitUndefined(&v);
-    return v;
-}
-RValue Unset() {
-    RValue v{};
-    RValue_InitUnset(&v);
-    return v;
-}
 RValue Raw(uint32_t kind, const void* p) {
     RValue v{};
     v.ptr = const_cast<void*>(p);
     v.kind = kind;
     return v;
 }
-RValue Ref(int32_t type, int32_t index) {
-    RValue v{};
-    RValue_InitRefValue(&v, type, index);
-    return v;
-}
-
 // String values made for a test; released when the test ends.
 class Strings {
 public:
@@ -128,8 +93,8 @@ TEST(Compare, KindPairTable) {
         {"NaN vs 1", Real(kNaN), Real(1), O, -2},
         {"inf vs inf", Real(kInf), Real(kInf), E, 0},
         {"-inf vs inf", Real(-kInf), Real(kInf), O, -1},
-        {"NaN vs int32", Real(kNaN), I32(1), O, 1},
-        {"NaN vs int64", Real(kNaN), I64(1), O, 1},
+        {"NaN vs int32", Real(kNaN), Int32(1), O, 1},
+        {"NaN vs int64", Real(kNaN), Int64(1), O, 1},
         {"bool vs number", Bool(true), Real(1), E, 0},
         {"undefined vs 0", Undef(), Real(0), E, -2},
         {"0 vs undefined", Real(0), Undef(), O, -2},
@@ -141,21 +106,21 @@ TEST(Compare, KindPairTable) {
         {"\"abc\" vs 10", str("abc"), Real(10), E, 1},
         {"10 vs \"abc\"", Real(10), str("abc"), E, 1},
         {"inf vs \"inf\"", Real(kInf), str("inf"), E, 0},
-        {"16777217 vs int32 16777216 (single precision)", Real(16777217), I32(16777216), E, 0},
-        {"int32 16777216 vs 16777217", I32(16777216), Real(16777217), E, 0},
-        {"number vs int64", Real(2), I64(3), O, -1},
-        {"int64 vs number", I64(3), Real(2), O, 1},
-        {"int32 max vs -1", I32(INT32_MAX), I32(-1), O, 1},
-        {"int32 min vs 1", I32(INT32_MIN), I32(1), O, -1},
-        {"int32 vs ref low half", I32(7), Ref(0x1000001, 7), E, 0},
+        {"16777217 vs int32 16777216 (single precision)", Real(16777217), Int32(16777216), E, 0},
+        {"int32 16777216 vs 16777217", Int32(16777216), Real(16777217), E, 0},
+        {"number vs int64", Real(2), Int64(3), O, -1},
+        {"int64 vs number", Int64(3), Real(2), O, 1},
+        {"int32 max vs -1", Int32(INT32_MAX), Int32(-1), O, 1},
+        {"int32 min vs 1", Int32(INT32_MIN), Int32(1), O, -1},
+        {"int32 vs ref low half", Int32(7), Ref(0x1000001, 7), E, 0},
         {"refs far apart", Ref(0x7FFFFFFF, 0), Ref(-1, 0), O, 1},
-        {"int32 vs int64", I32(5), I64(7), O, -1},
-        {"int64 vs int32", I64(INT64_MIN), I32(1), O, -1},
-        {"int64 max vs -1", I64(INT64_MAX), I64(-1), O, 1},
-        {"int64 min vs 1", I64(INT64_MIN), I64(1), O, -1},
-        {"int32 vs bool", I32(1), Bool(true), E, 0},
-        {"bool vs int32 min", Bool(false), I32(INT32_MIN), O, 1},
-        {"int64 vs bool", I64(0), Bool(true), O, -1},
+        {"int32 vs int64", Int32(5), Int64(7), O, -1},
+        {"int64 vs int32", Int64(INT64_MIN), Int32(1), O, -1},
+        {"int64 max vs -1", Int64(INT64_MAX), Int64(-1), O, 1},
+        {"int64 min vs 1", Int64(INT64_MIN), Int64(1), O, -1},
+        {"int32 vs bool", Int32(1), Bool(true), E, 0},
+        {"bool vs int32 min", Bool(false), Int32(INT32_MIN), O, 1},
+        {"int64 vs bool", Int64(0), Bool(true), O, -1},
         {"strings", str("abc"), str("abd"), O, -1},
         {"strings, first byte decides", str("b"), str("abc"), O, 1},
         {"string prefix", str("ab"), str("abc"), O, -1},
@@ -164,12 +129,12 @@ TEST(Compare, KindPairTable) {
         {"missing vs empty", str(nullptr), str(""), E, 0},
         {"missing vs text", str(nullptr), str("a"), E, 1},
         {"text vs missing", str("a"), str(nullptr), E, 1},
-        {"\"12\" vs int32 7", str("12"), I32(7), O, 1},
-        {"\"-1\" vs int32 max", str("-1"), I32(INT32_MAX), O, -1},
-        {"int32 max vs \"-1\"", I32(INT32_MAX), str("-1"), O, 1},
-        {"\"5\" vs int64 5", str("5"), I64(5), E, 0},
-        {"int64 min vs \"1\"", I64(INT64_MIN), str("1"), O, -1},
-        {"\"x\" vs int32", str("x"), I32(1), E, 1},
+        {"\"12\" vs int32 7", str("12"), Int32(7), O, 1},
+        {"\"-1\" vs int32 max", str("-1"), Int32(INT32_MAX), O, -1},
+        {"int32 max vs \"-1\"", Int32(INT32_MAX), str("-1"), O, 1},
+        {"\"5\" vs int64 5", str("5"), Int64(5), E, 0},
+        {"int64 min vs \"1\"", Int64(INT64_MIN), str("1"), O, -1},
+        {"\"x\" vs int32", str("x"), Int32(1), E, 1},
         {"\"true\" vs bool true", str("true"), Bool(true), E, 0},
         {"bool false vs \"TRUE\"", Bool(false), str("TRUE"), O, -1},
         {"\"maybe\" vs bool", str("maybe"), Bool(true), E, 1},
@@ -206,11 +171,11 @@ TEST(Compare, OrderingRaisesWhereEqualityDoesNot) {
     const Case cases[] = {
         {str("abc"), Real(10), "unable to convert string \"abc\" to float", ""},
         {Real(10), str(nullptr), "unable to convert string \"\" to float", ""},
-        {str("1.5"), I32(1), "unable to convert string \"1.5\" to int64", ""},
-        {I64(1), str("x"), "unable to convert string \"x\" to int64", ""},
+        {str("1.5"), Int32(1), "unable to convert string \"1.5\" to int64", ""},
+        {Int64(1), str("x"), "unable to convert string \"x\" to int64", ""},
         {str("maybe"), Bool(true), "unable to convert string \"maybe\" to bool", ""},
         {arrayValue, Real(1), "Illegal array use", ""},
-        {I32(1), arrayValue, "Illegal array use", ""},
+        {Int32(1), arrayValue, "Illegal array use", ""},
         {Unset(), Unset(), "Cannot compare unset variables", "Cannot compare unset variables"},
         {Real(1), Unset(), "Cannot compare unset variables", "Cannot compare unset variables"},
         {arrayValue, Unset(), "Cannot compare unset variables", "Cannot compare unset variables"},
@@ -229,7 +194,7 @@ TEST(Compare, OrderingRaisesWhereEqualityDoesNot) {
 }
 
 TEST(Compare, OperatorTruthValues) {
-    RValue nan = Real(kNaN), one = Real(1), zero = Real(0), undef = Undef(), i1 = I32(1);
+    RValue nan = Real(kNaN), one = Real(1), zero = Real(0), undef = Undef(), i1 = Int32(1);
     EXPECT_FALSE(RValue_OpEqual(&nan, &nan));
     EXPECT_TRUE(RValue_OpNotEqual(&nan, &nan));
     EXPECT_FALSE(RValue_OpLess(&nan, &one));
@@ -245,7 +210,7 @@ TEST(Compare, OperatorTruthValues) {
     EXPECT_TRUE(RValue_OpLessEqual(&one, &one));
     EXPECT_TRUE(RValue_OpGreaterEqual(&one, &zero));
 
-    RValue big = I32(INT32_MAX), minus = I32(-1);
+    RValue big = Int32(INT32_MAX), minus = Int32(-1);
     EXPECT_TRUE(RValue_OpGreater(&big, &minus));
     EXPECT_TRUE(RValue_OpLess(&minus, &big));
 
@@ -253,7 +218,7 @@ TEST(Compare, OperatorTruthValues) {
     RValue near = Real(16777217);
     EXPECT_TRUE(RValue_OpEqualInt32(&near, 16777216));  // single precision against an int32
     EXPECT_FALSE(RValue_OpEqualInt(&near, 16777216));  // a number constant
-    RValue seven = I32(7), eight = I64(8);
+    RValue seven = Int32(7), eight = Int64(8);
     EXPECT_TRUE(RValue_OpLessInt(&seven, 8));
     EXPECT_FALSE(RValue_OpGreaterEqualEight(&seven));
     EXPECT_TRUE(RValue_OpGreaterEqualEight(&eight));
@@ -294,40 +259,40 @@ TEST(Operators, ResultsByKind) {
         {"bool + number", RValue_OpAdd, Bool(true), Real(1), "number 2"},
         {"\"ab\" + \"cd\"", RValue_OpAdd, str("ab"), str("cd"), "string abcd"},
         {"missing + \"cd\"", RValue_OpAdd, str(nullptr), str("cd"), "string cd"},
-        {"int32 max + 1 wraps", RValue_OpAdd, I32(INT32_MAX), I32(1), "int32 -2147483648"},
-        {"int32 + number", RValue_OpAdd, I32(5), Real(1.5), "number 6.5"},
-        {"int32 + int64", RValue_OpAdd, I32(5), I64(1LL << 40), "int64 1099511627781"},
-        {"int32 + bool", RValue_OpAdd, I32(5), Bool(true), "int32 6"},
-        {"int32 + \"7\"", RValue_OpAdd, I32(5), str("7"), "int32 12"},
-        {"int64 + int32", RValue_OpAdd, I64(INT64_MAX), I32(1), "int64 -9223372036854775808"},
-        {"int64 + number", RValue_OpAdd, I64(2), Real(0.5), "number 2.5"},
+        {"int32 max + 1 wraps", RValue_OpAdd, Int32(INT32_MAX), Int32(1), "int32 -2147483648"},
+        {"int32 + number", RValue_OpAdd, Int32(5), Real(1.5), "number 6.5"},
+        {"int32 + int64", RValue_OpAdd, Int32(5), Int64(1LL << 40), "int64 1099511627781"},
+        {"int32 + bool", RValue_OpAdd, Int32(5), Bool(true), "int32 6"},
+        {"int32 + \"7\"", RValue_OpAdd, Int32(5), str("7"), "int32 12"},
+        {"int64 + int32", RValue_OpAdd, Int64(INT64_MAX), Int32(1), "int64 -9223372036854775808"},
+        {"int64 + number", RValue_OpAdd, Int64(2), Real(0.5), "number 2.5"},
         {"\"5\" - 2", RValue_OpSub, str("5"), Real(2), "number 3"},
-        {"int32 min - 1 wraps", RValue_OpSub, I32(INT32_MIN), I32(1), "int32 2147483647"},
-        {"int64 - int32", RValue_OpSub, I64(10), I32(3), "int64 7"},
+        {"int32 min - 1 wraps", RValue_OpSub, Int32(INT32_MIN), Int32(1), "int32 2147483647"},
+        {"int64 - int32", RValue_OpSub, Int64(10), Int32(3), "int64 7"},
         {"3 * \"ab\"", RValue_OpMul, Real(3), str("ab"), "string ababab"},
-        {"int32 2 * \"ab\"", RValue_OpMul, I32(2), str("ab"), "string abab"},
-        {"int64 0 * \"ab\"", RValue_OpMul, I64(0), str("ab"), "string "},
-        {"int32 * int32 wraps", RValue_OpMul, I32(INT32_MIN), I32(-1), "int32 -2147483648"},
-        {"int32 * int64", RValue_OpMul, I32(3), I64(4), "int64 12"},
-        {"int32 * number", RValue_OpMul, I32(3), Real(0.5), "number 1.5"},
-        {"int64 * int32", RValue_OpMul, I64(1LL << 62), I32(4), "int64 0"},
-        {"int64 * number", RValue_OpMul, I64(3), Real(0.5), "number 1.5"},
+        {"int32 2 * \"ab\"", RValue_OpMul, Int32(2), str("ab"), "string abab"},
+        {"int64 0 * \"ab\"", RValue_OpMul, Int64(0), str("ab"), "string "},
+        {"int32 * int32 wraps", RValue_OpMul, Int32(INT32_MIN), Int32(-1), "int32 -2147483648"},
+        {"int32 * int64", RValue_OpMul, Int32(3), Int64(4), "int64 12"},
+        {"int32 * number", RValue_OpMul, Int32(3), Real(0.5), "number 1.5"},
+        {"int64 * int32", RValue_OpMul, Int64(1LL << 62), Int32(4), "int64 0"},
+        {"int64 * number", RValue_OpMul, Int64(3), Real(0.5), "number 1.5"},
         {"7 / 0 numbers", RValue_OpDiv, Real(7), Real(0), "number inf"},
-        {"int32 5 / int32 2", RValue_OpDiv, I32(5), I32(2), "int32 2"},
-        {"int32 -7 / int32 2", RValue_OpDiv, I32(-7), I32(2), "int32 -3"},
-        {"int32 min / -1", RValue_OpDiv, I32(INT32_MIN), I32(-1), "int32 -2147483648"},
-        {"int32 / int64", RValue_OpDiv, I32(9), I64(2), "int64 4"},
-        {"int32 / number", RValue_OpDiv, I32(5), Real(2), "number 2.5"},
-        {"int64 min / -1", RValue_OpDiv, I64(INT64_MIN), I64(-1), "int64 -9223372036854775808"},
-        {"int64 min / int32 -1", RValue_OpDiv, I64(INT64_MIN), I32(-1), "int64 -9223372036854775808"},
+        {"int32 5 / int32 2", RValue_OpDiv, Int32(5), Int32(2), "int32 2"},
+        {"int32 -7 / int32 2", RValue_OpDiv, Int32(-7), Int32(2), "int32 -3"},
+        {"int32 min / -1", RValue_OpDiv, Int32(INT32_MIN), Int32(-1), "int32 -2147483648"},
+        {"int32 / int64", RValue_OpDiv, Int32(9), Int64(2), "int64 4"},
+        {"int32 / number", RValue_OpDiv, Int32(5), Real(2), "number 2.5"},
+        {"int64 min / -1", RValue_OpDiv, Int64(INT64_MIN), Int64(-1), "int64 -9223372036854775808"},
+        {"int64 min / int32 -1", RValue_OpDiv, Int64(INT64_MIN), Int32(-1), "int64 -9223372036854775808"},
         {"\"9\" / 2", RValue_OpDiv, str("9"), Real(2), "number 4.5"},
-        {"int32 7 % 3", RValue_OpMod, I32(7), I32(3), "int32 1"},
-        {"int32 -7 % 3 keeps the dividend's sign", RValue_OpMod, I32(-7), I32(3), "int32 -1"},
-        {"int32 min % -1", RValue_OpMod, I32(INT32_MIN), I32(-1), "int32 0"},
-        {"int64 min % -1", RValue_OpMod, I64(INT64_MIN), I64(-1), "int64 0"},
-        {"int32 % int64", RValue_OpMod, I32(7), I64(4), "int64 3"},
+        {"int32 7 % 3", RValue_OpMod, Int32(7), Int32(3), "int32 1"},
+        {"int32 -7 % 3 keeps the dividend's sign", RValue_OpMod, Int32(-7), Int32(3), "int32 -1"},
+        {"int32 min % -1", RValue_OpMod, Int32(INT32_MIN), Int32(-1), "int32 0"},
+        {"int64 min % -1", RValue_OpMod, Int64(INT64_MIN), Int64(-1), "int64 0"},
+        {"int32 % int64", RValue_OpMod, Int32(7), Int64(4), "int64 3"},
         {"7.5 % 2", RValue_OpMod, Real(7.5), Real(2), "number 1.5"},
-        {"int32 7 % 2.5", RValue_OpMod, I32(7), Real(2.5), "number 2"},
+        {"int32 7 % 2.5", RValue_OpMod, Int32(7), Real(2.5), "number 2"},
         {"\"7\" % 2", RValue_OpMod, str("7"), Real(2), "number 1"},
     };
     for (const Case& c : cases) {
@@ -345,15 +310,15 @@ TEST(Operators, ErrorTexts) {
         {"\"ab\" * 3", RValue_OpMulAssign, str("ab"), Real(3), "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
         {"undefined + 1", RValue_OpAddAssign, Undef(), Real(1), "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
         {"undefined - 2.5", RValue_OpSubAssign, Undef(), Real(2.5), "invalid type for -= lhs=undefined (type=5), rhs=2.50 (type=0)"},
-        {"undefined | 1", RValue_OpOrAssign, Undef(), I32(1), "invalid type for |= lhs=undefined (type=5), rhs=1 (type=7)"},
-        {"int32 7 % 0", RValue_OpModAssign, I32(7), I32(0), "divide by zero"},
-        {"int64 7 % int32 0", RValue_OpModAssign, I64(7), I32(0), "divide by zero"},
+        {"undefined | 1", RValue_OpOrAssign, Undef(), Int32(1), "invalid type for |= lhs=undefined (type=5), rhs=1 (type=7)"},
+        {"int32 7 % 0", RValue_OpModAssign, Int32(7), Int32(0), "divide by zero"},
+        {"int64 7 % int32 0", RValue_OpModAssign, Int64(7), Int32(0), "divide by zero"},
         {"7.5 % 0", RValue_OpModAssign, Real(7.5), Real(0), "unable to mod by 0"},
-        {"int32 7 % 0.0", RValue_OpModAssign, I32(7), Real(0), "unable to mod by 0"},
+        {"int32 7 % 0.0", RValue_OpModAssign, Int32(7), Real(0), "unable to mod by 0"},
         {"7 % NaN", RValue_OpModAssign, Real(7), Real(kNaN), "unable to mod by 0"},
-        {"int32 7 / 0", RValue_OpDivAssign, I32(7), I32(0), "divide by zero"},
-        {"int64 7 / int64 0", RValue_OpDivAssign, I64(7), I64(0), "divide by zero"},
-        {"int32 7 / int64 0", RValue_OpDivAssign, I32(7), I64(0), "divide by zero"},
+        {"int32 7 / 0", RValue_OpDivAssign, Int32(7), Int32(0), "divide by zero"},
+        {"int64 7 / int64 0", RValue_OpDivAssign, Int64(7), Int64(0), "divide by zero"},
+        {"int32 7 / int64 0", RValue_OpDivAssign, Int32(7), Int64(0), "divide by zero"},
         {"undefined / 1", RValue_OpDivAssign, Undef(), Real(1), "invalid type for /= lhs=undefined (type=5), rhs=1 (type=0)"},
     };
     for (const Case& c : cases) {
@@ -377,8 +342,8 @@ TEST(Operators, StepsAndConstantForms) {
     Strings str;
     struct StepCase { RValue v; bool increment; std::string expected; };
     const StepCase steps[] = {
-        {str("5"), true, "number 6"},         {I32(INT32_MAX), true, "int32 -2147483648"},
-        {I64(INT64_MIN), false, "int64 9223372036854775807"}, {Bool(true), false, "number 0"},
+        {str("5"), true, "number 6"},         {Int32(INT32_MAX), true, "int32 -2147483648"},
+        {Int64(INT64_MIN), false, "int64 9223372036854775807"}, {Bool(true), false, "number 0"},
         {Real(0.5), true, "number 1.5"},
     };
     for (const StepCase& c : steps) {
@@ -395,13 +360,13 @@ TEST(Operators, StepsAndConstantForms) {
     EXPECT_EQ(Raised([&] { RValue_OpDecrement(&undef); }),
               "invalid type for -- lhs=undefined (type=5), rhs=undefined (type=5)");
 
-    RValue v = I32(INT32_MAX);
+    RValue v = Int32(INT32_MAX);
     RValue_OpAddAssignInt(&v, 1);
     EXPECT_EQ(Show(v), "int32 -2147483648");
-    v = I64(5);
+    v = Int64(5);
     RValue_OpAddAssignInt(&v, -6);
     EXPECT_EQ(Show(v), "int64 -1");
-    v = I32(2);
+    v = Int32(2);
     RValue_OpAddAssignReal(&v, 0.5);
     EXPECT_EQ(Show(v), "number 2.5");
     RValue s = str("a");
@@ -410,7 +375,7 @@ TEST(Operators, StepsAndConstantForms) {
     EXPECT_EQ(Raised([&] { RValue_OpAddAssignInt(&undef, 3); }),
               "invalid type for += lhs=undefined (type=5), rhs=3 (type=0)");
 
-    RValue ten32 = I32(10), ten = Real(10), ab = str("ab"), four = Real(4);
+    RValue ten32 = Int32(10), ten = Real(10), ab = str("ab"), four = Real(4);
     struct Made { const char* what; std::string shown; };
     auto made = [](auto op) {
         ScopedRValue r;
@@ -432,7 +397,7 @@ TEST(Operators, StepsAndConstantForms) {
                               "number 9.5", "string ababab", "number 0.25", "number -9"};
     for (size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i].shown, expected[i]) << results[i].what;
 
-    RValue counter = I32(4);
+    RValue counter = Int32(4);
     ScopedRValue before;
     RValue_OpPostIncrement(&before, &counter);
     EXPECT_EQ(Show(before), "int32 4");
@@ -440,13 +405,13 @@ TEST(Operators, StepsAndConstantForms) {
 }
 
 TEST(Operators, BitwiseOr) {
-    RValue v = I32(6), three = I32(3), one = Real(1);
+    RValue v = Int32(6), three = Int32(3), one = Real(1);
     RValue_OpOrAssign(&v, &three);
     EXPECT_EQ(Show(v), "int32 7");
     v = Real(4.7);
     RValue_OpOrAssign(&v, &one);
     EXPECT_EQ(Show(v), "int64 5");
-    v = I64(1LL << 40);
+    v = Int64(1LL << 40);
     RValue_OpOrAssign(&v, &one);
     EXPECT_EQ(Show(v), "int64 1099511627777");
 }
@@ -472,15 +437,15 @@ TEST(Operators, IntegerDivision) {
     Strings str;
     struct Case { const char* what; RValue a, b; std::string expected; };
     const Case cases[] = {
-        {"int32 7 div 2", I32(7), Real(2), "int32 3"},
-        {"int32 -7 div 2", I32(-7), I32(2), "int32 -3"},
+        {"int32 7 div 2", Int32(7), Real(2), "int32 3"},
+        {"int32 -7 div 2", Int32(-7), Int32(2), "int32 -3"},
         {"number 5 div 2", Real(5), Real(2), "number 2"},
         {"number -7.9 div 2", Real(-7.9), Real(2), "number -3"},
-        {"int64 min div -1", I64(INT64_MIN), I32(-1), "int64 -9223372036854775808"},
-        {"int32 min div -1", I32(INT32_MIN), I64(-1), "int32 -2147483648"},
+        {"int64 min div -1", Int64(INT64_MIN), Int32(-1), "int64 -9223372036854775808"},
+        {"int32 min div -1", Int32(INT32_MIN), Int64(-1), "int32 -2147483648"},
         {"number beyond int64 div -1", Real(-1e19), Real(-1), "number -9.2233720368547758e+18"},
         {"\"10\" div 3", str("10"), Real(3), "number 3"},
-        {"int64 div \"4\"", I64(17), str("4"), "int64 4"},
+        {"int64 div \"4\"", Int64(17), str("4"), "int64 4"},
     };
     for (const Case& c : cases) {
         ScopedRValue result;
@@ -490,7 +455,7 @@ TEST(Operators, IntegerDivision) {
         EXPECT_EQ(Show(result), c.expected) << c.what;
         EXPECT_EQ(result.flags, 0u) << c.what;
     }
-    RValue seven = I32(7), zero = Real(0.5);  // truncates to a zero divisor
+    RValue seven = Int32(7), zero = Real(0.5);  // truncates to a zero divisor
     ScopedRValue result;
     EXPECT_EQ(Raised([&] { RValue_OpIntDiv(&result, &seven, &zero); }), "divide by zero");
     EXPECT_EQ(Raised([&] { RValue_OpIntDivInt(&result, &seven, 0); }), "divide by zero");
@@ -500,7 +465,7 @@ TEST(Operators, IntegerDivision) {
     g_ErrorOccurred = false;
     RValue_OpIntDivInt(&result, &seven, 0);
     EXPECT_EQ(Show(result), "number 0");
-    RValue v = I32(7), izero = I32(0);
+    RValue v = Int32(7), izero = Int32(0);
     RValue_OpDivAssign(&v, &izero);
     EXPECT_EQ(Show(v), "int32 7");
     EXPECT_TRUE(g_ErrorOccurred);

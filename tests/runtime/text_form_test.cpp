@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "value_builders.h"
 #include "builtins/asset_names.h"
 #include "runner/console.h"
 #include "runtime/array.h"
@@ -23,25 +24,6 @@ std::string TextOf(const RValue& v) {
     std::string result = text;
     MemMgr_Free(text);
     return result;
-}
-
-RValue Real(double d) {
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Ref(int32_t type, int32_t index) {
-    RValue v{};
-    RValue_InitRefValue(&v, type, index);
-    return v;
-}
-
-RValue Kind(uint32_t kind, int64_t payload = 0) {
-    RValue v{};
-    v.v64 = payload;
-    v.kind = kind;
-    return v;
 }
 
 // Arrays belong to the collector, which does not run here: they stay reachable from this list for
