@@ -17,7 +17,7 @@ int32_t Runner_Frame();
 // "IO&Brelo" (input start of frame, pause event), the step ("Update"), "Draw", and, unless a room
 // change is pending, "Garbage Collector" around a collection step.
 void Runner_StepAndDraw();
-// Parts of Runner_StepAndDraw as separate calls, each doing exactly what that part does.
+// Pieces of Runner_StepAndDraw as separate calls, each doing exactly what that piece of the frame does.
 void Runner_GCSectionOnly();
 void Runner_IOOnly();
 void Runner_DrawOnly();
