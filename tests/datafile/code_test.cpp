@@ -1,28 +1,11 @@
 // CODE records and the occurrence chains of VARI and FUNC, read the way the loader walks them.
+#include "datafile/sample_bytecode.h"
 #include "datafile/datafile_writer.h"
 #include "datafile/file_view.h"
 
 using namespace datafile;
 
 namespace {
-
-void Put(std::vector<uint8_t>& code, uint32_t word) {
-    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(word >> (8 * i)));
-}
-
-// push.v self.x (the operand a variable reference with bits 31 and 29 set), call with one
-// argument, pushref, ret: operands at bytes 4, 12 and 20.
-std::vector<uint8_t> SampleCode() {
-    std::vector<uint8_t> code;
-    Put(code, 0xC005FFFF);
-    Put(code, 0xA0000000);
-    Put(code, 0xD9020001);
-    Put(code, 0);
-    Put(code, 0xFF02FFF5);
-    Put(code, 0);
-    Put(code, 0x9C000000);
-    return code;
-}
 
 DataFileWriter BytecodeGame(uint8_t version) {
     DataFileWriter w;

@@ -1,5 +1,6 @@
 // Byte code data files: FUNC and VARI patch the places that name a function or variable with its
 // id, staying inside the file when the chains are damaged; CODE records become code entries.
+#include "datafile/sample_bytecode.h"
 #include <gmock/gmock.h>
 
 #include "loader_fixture.h"
@@ -8,23 +9,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-void Put(std::vector<uint8_t>& code, uint32_t word) {
-    for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(word >> (8 * i)));
-}
-
-// push.v self.<var> (operand at 4), call <fn> (operand at 12), pushref <script> (operand at 20), ret.
-std::vector<uint8_t> SampleCode() {
-    std::vector<uint8_t> code;
-    Put(code, 0xC005FFFF);
-    Put(code, 0xA0000000);
-    Put(code, 0xD9020001);
-    Put(code, 0);
-    Put(code, 0xFF02FFF5);
-    Put(code, 0);
-    Put(code, 0x9C000000);
-    return code;
-}
 
 void NativeHelper(RValue&, BRObjectBase*, BRObjectBase*, int, RValue*) {}
 
