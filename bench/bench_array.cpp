@@ -79,7 +79,7 @@ void BM_ArrayCopyOnWrite(benchmark::State& state) {
         RValue_AssignReal(element, 5);
         benchmark::DoNotOptimize(second.pArray);
         RValueArray* copy = second.pArray;
-        second.pArray = shared;  // the scope's release gives back the count the copy took over
+        second.pArray = shared; // the scope's release gives back the count the copy took over
         ++shared->refCount;
         copy->wrapper->Free(false);
     }
@@ -88,4 +88,4 @@ void BM_ArrayCopyOnWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayCopyOnWrite);
 
-}  // namespace
+} // namespace

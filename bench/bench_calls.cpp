@@ -188,4 +188,4 @@ void BM_BuiltinCallByIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuiltinCallByIndex);
 
-}  // namespace
+} // namespace

@@ -15,7 +15,9 @@
 
 namespace {
 
-BRObjectBase* NewStruct() { return BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT); }
+BRObjectBase* NewStruct() {
+    return BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+}
 
 // Everything earlier collected, the roots made anew.
 void FreshHeap() {
@@ -106,4 +108,4 @@ void BM_FullCollectionMillionLive(benchmark::State& state) {
 }
 BENCHMARK(BM_FullCollectionMillionLive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr size_t kTextureBytes = 1 << 20;  // 64 pages of 1 MB
+constexpr size_t kTextureBytes = 1 << 20; // 64 pages of 1 MB
 constexpr int kTextures = 64;
-constexpr int kStrings = 400000;  // about 36 MB of texts with their entries
+constexpr int kStrings = 400000; // about 36 MB of texts with their entries
 
 // The file, written once to a temporary folder.
 const std::string& DataFilePath() {
@@ -36,7 +36,8 @@ const std::string& DataFilePath() {
         std::vector<std::string>& strings = w.Data().strings;
         strings.reserve(kStrings);
         for (int i = 0; i < kStrings; ++i)
-            strings.push_back("string number " + std::to_string(i) + " of the benchmark's text table, padded out");
+            strings.push_back("string number " + std::to_string(i) +
+                              " of the benchmark's text table, padded out");
         const std::vector<uint8_t> bytes = w.Build();
         char folder[] = "/tmp/skarrow_bench_loader_XXXXXX";
         std::string file = std::string(mkdtemp(folder)) + "/data.win";
@@ -64,7 +65,7 @@ void BM_LoadGame(benchmark::State& state) {
         if (!ok) state.SkipWithError("the data file did not load");
     }
     state.SetBytesProcessed(state.iterations() * Game_FileSize());
-    Game_FreeFileImage();  // the plain read starts from the same memory state
+    Game_FreeFileImage(); // the plain read starts from the same memory state
 }
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
 
@@ -87,4 +88,4 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -17,9 +17,15 @@ void PoolAllocFree(benchmark::State& state, uint64_t size) {
     }
 }
 
-void BM_PoolAlloc16(benchmark::State& state) { PoolAllocFree(state, 16); }
-void BM_PoolAlloc512(benchmark::State& state) { PoolAllocFree(state, 512); }
-void BM_GuardedAlloc1K(benchmark::State& state) { PoolAllocFree(state, 1024); }
+void BM_PoolAlloc16(benchmark::State& state) {
+    PoolAllocFree(state, 16);
+}
+void BM_PoolAlloc512(benchmark::State& state) {
+    PoolAllocFree(state, 512);
+}
+void BM_GuardedAlloc1K(benchmark::State& state) {
+    PoolAllocFree(state, 1024);
+}
 
 // Many live items at once: the free list and the range search work over several chunks.
 void BM_PoolAlloc64Batch(benchmark::State& state) {
@@ -50,7 +56,7 @@ void BM_Malloc16(benchmark::State& state) {
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_PoolAlloc16)->ThreadRange(1, 4);
 BENCHMARK(BM_PoolAlloc512);

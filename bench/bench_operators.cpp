@@ -27,7 +27,7 @@ void BM_AddNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNumbers);
 
-void BM_AddInt32(benchmark::State& state) {  // the out-of-line path
+void BM_AddInt32(benchmark::State& state) { // the out-of-line path
     RValue a = Int32(7), b = Int32(3), result{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(&a);
@@ -46,7 +46,7 @@ void BM_LessNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_LessNumbers);
 
-void BM_EqualNumberInt32(benchmark::State& state) {  // the table dispatch
+void BM_EqualNumberInt32(benchmark::State& state) { // the table dispatch
     RValue a = Real(3), b = Int32(3);
     for (auto _ : state) {
         benchmark::DoNotOptimize(&a);
@@ -68,7 +68,7 @@ void BM_ConcatStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_ConcatStrings);
 
-void BM_AppendInLoop(benchmark::State& state) {  // s += "x", 1,000 times
+void BM_AppendInLoop(benchmark::State& state) { // s += "x", 1,000 times
     ScopedRValue piece;
     RValue_SetString(&piece, "x");
     for (auto _ : state) {
@@ -80,4 +80,4 @@ void BM_AppendInLoop(benchmark::State& state) {  // s += "x", 1,000 times
 }
 BENCHMARK(BM_AppendInLoop);
 
-}  // namespace
+} // namespace

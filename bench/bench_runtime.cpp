@@ -42,17 +42,29 @@ void MakeMixedArray(RValue* out) {
             continue;
         }
         switch (i % 7) {
-        case 0: RValue_InitReal(item, i * 0.5); break;
+        case 0:
+            RValue_InitReal(item, i * 0.5);
+            break;
         case 1:
             snprintf(text, sizeof text, "item %d", i);
             RValue_InitReal(item, 0);
             RValue_SetString(item, text);
             break;
-        case 2: RValue_InitInt32(item, -i); break;
-        case 3: RValue_InitInt64(item, static_cast<int64_t>(i) << 33); break;
-        case 4: RValue_InitBool(item, static_cast<uint8_t>(i & 1)); break;
-        case 5: RValue_InitRefValue(item, REFTYPE_SPRITE, i); break;
-        default: RValue_InitUndefined(item); break;
+        case 2:
+            RValue_InitInt32(item, -i);
+            break;
+        case 3:
+            RValue_InitInt64(item, static_cast<int64_t>(i) << 33);
+            break;
+        case 4:
+            RValue_InitBool(item, static_cast<uint8_t>(i & 1));
+            break;
+        case 5:
+            RValue_InitRefValue(item, REFTYPE_SPRITE, i);
+            break;
+        default:
+            RValue_InitUndefined(item);
+            break;
         }
     }
 }
@@ -151,4 +163,4 @@ void BM_DeserialiseMixedArray(benchmark::State& state) {
 }
 BENCHMARK(BM_DeserialiseMixedArray);
 
-}  // namespace
+} // namespace

@@ -49,7 +49,8 @@ TXL_EVENT(obj_bench, Step_0) {
     c.Self(v_score) += c.Self(v_energy).Get();
 }
 
-const CompiledFunctionEntry kRows[] = {TXL_ROW(txl_Object_obj_bench_Create_0) TXL_ROW(txl_Object_obj_bench_Step_0)};
+const CompiledFunctionEntry kRows[] = {TXL_ROW(txl_Object_obj_bench_Create_0)
+                                           TXL_ROW(txl_Object_obj_bench_Step_0)};
 
 void Quiet() {
     static DummyConsole quiet;
@@ -66,7 +67,7 @@ bool StartGame(int count) {
         .On(datafile::kEventCreate, 0, "txl_Object_obj_bench_Create_0")
         .On(datafile::kEventStep, 0, "txl_Object_obj_bench_Step_0");
     datafile::RoomDef& room = w.AddRoom("rm");
-    room.width = room.height = 1 << 20;  // nobody leaves it
+    room.width = room.height = 1 << 20; // nobody leaves it
     for (int i = 0; i < count; ++i) room.Instance(i % 1000, i / 1000, "obj_bench");
     const std::vector<uint8_t> bytes = w.Build();
     char folder[] = "/tmp/skarrow_bench_step_XXXXXX";
@@ -107,10 +108,10 @@ void BM_StepStages(benchmark::State& state) {
     for (auto _ : state) Runner_Update();
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["per_instance"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     EndGame();
 }
 BENCHMARK(BM_StepStages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -34,4 +34,4 @@ void BM_MurmurHash3(benchmark::State& state) {
 }
 BENCHMARK(BM_MurmurHash3)->Arg(64)->Arg(4096)->Arg(1 << 20);
 
-}  // namespace
+} // namespace

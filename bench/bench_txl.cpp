@@ -28,4 +28,4 @@ void BM_ScriptCallsScript(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptCallsScript);
 
-}  // namespace
+} // namespace

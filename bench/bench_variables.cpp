@@ -128,4 +128,4 @@ void BM_GlobalWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_GlobalWrite);
 
-}  // namespace
+} // namespace

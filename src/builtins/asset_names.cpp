@@ -3,7 +3,7 @@
 namespace {
 constexpr int kAssetTypes = 14;
 AssetNameLookup g_Lookups[kAssetTypes] = {};
-}  // namespace
+} // namespace
 
 void Asset_RegisterNameLookup(int32_t assetType, AssetNameLookup lookup) {
     if (assetType >= 0 && assetType < kAssetTypes) g_Lookups[assetType] = lookup;

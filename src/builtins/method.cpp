@@ -17,19 +17,23 @@
 namespace {
 
 struct FunctionIndexTraits {
-    static int32_t Hash(const int32_t& n) { return static_cast<int32_t>((static_cast<uint32_t>(n) * 0x9E3779B1u) >> 1); }
+    static int32_t Hash(const int32_t& n) {
+        return static_cast<int32_t>((static_cast<uint32_t>(n) * 0x9E3779B1u) >> 1);
+    }
     static bool Equal(const int32_t& a, const int32_t& b) { return a == b; }
 };
 using MethodMap = OpenHashMap<int32_t, CScriptRef*, FunctionIndexTraits>;
 
-MethodMap* g_MethodCache = nullptr;  // made on first use
+MethodMap* g_MethodCache = nullptr; // made on first use
 
 MethodMap& Cache() {
     if (!g_MethodCache) g_MethodCache = new MethodMap(8);
     return *g_MethodCache;
 }
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 void Bind(CScriptRef* method, BRObjectBase* boundSelf) {
     if (!boundSelf) return;
@@ -73,7 +77,7 @@ CScriptRef* MakeForIndex(int32_t index, BRObjectBase* boundSelf) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 CScriptRef* Method_MakeForScript(CScript* script, BRObjectBase* boundSelf) {
     BRObjectBase* prototype = MethodObjectPrototype();
@@ -89,7 +93,7 @@ CScriptRef* Method_MakeForScript(CScript* script, BRObjectBase* boundSelf) {
     if (!script->m_code && script->m_function && script->m_function->function) {
         method->m_compiled = CompiledRow_AsScript(script->m_function->function);
     } else {
-        method->m_script = script;  // byte code, or a script not bound to a function: still named by it
+        method->m_script = script; // byte code, or a script not bound to a function: still named by it
     }
     Bind(method, boundSelf);
     return method;
@@ -124,13 +128,14 @@ void F_Method(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t a
         if (!method) return;
         CScript* script = ScriptOf(method);
         if (!script) {
-            RValue_AssignObject(&result, method);  // a built-in's function object is not rebound
+            RValue_AssignObject(&result, method); // a built-in's function object is not rebound
             return;
         }
         RValue_AssignObject(&result, Method_MakeForScript(script, boundSelf));
         return;
     }
-    const int32_t index = KindOf(function) == VALUE_REF ? RValue_RefIndex(*function) : RValue_ToInt32(function);
+    const int32_t index =
+        KindOf(function) == VALUE_REF ? RValue_RefIndex(*function) : RValue_ToInt32(function);
     CScriptRef* method = boundSelf ? MakeForIndex(index, boundSelf) : Method_ForFunctionIndex(index);
     if (method) RValue_AssignObject(&result, method);
 }
@@ -139,7 +144,8 @@ int32_t Method_GetFunctionIndex(const BRObjectBase* object) {
     if (!object || object->m_objectKind != OBJECT_KIND_SCRIPTREF) return -1;
     const auto* method = static_cast<const CScriptRef*>(object);
     if (method->m_script || method->m_compiled) {
-        const BuiltinFunction compiled = method->m_compiled ? CompiledRow_Script(method->m_compiled) : nullptr;
+        const BuiltinFunction compiled =
+            method->m_compiled ? CompiledRow_Script(method->m_compiled) : nullptr;
         for (int32_t i = Script_Number() - 1; i >= 0; --i) {
             const CScript* script = Script_Data(i);
             if (!script) continue;

@@ -15,21 +15,25 @@ void RoomResult(RValue& result, int32_t index) {
     RValue_InitRefValue(&result, REFTYPE_ROOM, index);
 }
 
-void F_RoomAdd(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) { RoomResult(result, Room_Add()); }
+void F_RoomAdd(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
+    RoomResult(result, Room_Add());
+}
 
 void F_RoomDuplicate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue* args) {
     RoomResult(result, Room_Duplicate(Arg_GetInt32(args, 0)));
 }
 
 void F_RoomAssign(RValue&, BRObjectBase*, BRObjectBase*, int32_t, RValue* args) {
-    if (!Room_Assign(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1))) ReportRuntimeError("Error assigning a room.");
+    if (!Room_Assign(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)))
+        ReportRuntimeError("Error assigning a room.");
 }
 
 void F_RoomInstanceAdd(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue* args) {
     CRoom* room = Room_Data(Arg_GetInt32(args, 0));
-    const int32_t id = room ? room->AddInstanceDefinition(static_cast<float>(Arg_GetReal(args, 1)),
-                                                          static_cast<float>(Arg_GetReal(args, 2)), Arg_GetInt32(args, 3))
-                            : -1;
+    const int32_t id =
+        room ? room->AddInstanceDefinition(static_cast<float>(Arg_GetReal(args, 1)),
+                                           static_cast<float>(Arg_GetReal(args, 2)), Arg_GetInt32(args, 3))
+             : -1;
     RValue_Release(&result);
     RValue_InitRefValue(&result, REFTYPE_INSTANCE, id);
 }
@@ -46,7 +50,7 @@ void F_RoomPrevious(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValu
     RoomResult(result, Room_Previous(Arg_GetInt32(args, 0)));
 }
 
-}  // namespace
+} // namespace
 
 void RoomFunctions_Register() {
     Function_Add("room_add", F_RoomAdd, 0, true);

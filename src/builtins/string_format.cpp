@@ -11,8 +11,9 @@ namespace {
 
 std::string TextOf(const RValue* value) {
     if ((value->kind & KIND_MASK) == VALUE_STRING) {
-        return value->pString && value->pString->text ? std::string(value->pString->text, RefString_Length(value->pString))
-                                                      : std::string();
+        return value->pString && value->pString->text
+                   ? std::string(value->pString->text, RefString_Length(value->pString))
+                   : std::string();
     }
     char* text = RValue_TextForm(value);
     std::string s = text ? text : "";
@@ -20,7 +21,7 @@ std::string TextOf(const RValue* value) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void F_StringInternal(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     if (argc <= 0) {
@@ -43,7 +44,8 @@ void F_StringInternal(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc
         if (format[i] == '{') {
             size_t j = i + 1;
             int64_t n = 0;
-            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && n < 1000000) n = n * 10 + (format[j++] - '0');
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && n < 1000000)
+                n = n * 10 + (format[j++] - '0');
             if (j > i + 1 && j < format.size() && format[j] == '}' && n < argc - 1) {
                 out += TextOf(&args[n + 1]);
                 i = j + 1;

@@ -24,12 +24,22 @@ void F_Instanceof(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RV
     if ((args[0].kind & KIND_MASK) != VALUE_OBJECT || !args[0].pObj) return;
     BRObjectBase* object = args[0].pObj;
     switch (object->m_objectKind) {
-    case OBJECT_KIND_INSTANCE: RValue_SetString(&result, "instance"); return;
-    case OBJECT_KIND_ACCESSOR: RValue_SetString(&result, "accessor"); return;
-    case OBJECT_KIND_SCRIPTREF: RValue_SetString(&result, "function"); return;
-    case OBJECT_KIND_WEAKREF: RValue_SetString(&result, "weakref"); return;
-    case OBJECT_KIND_STRUCT: break;
-    default: return;
+    case OBJECT_KIND_INSTANCE:
+        RValue_SetString(&result, "instance");
+        return;
+    case OBJECT_KIND_ACCESSOR:
+        RValue_SetString(&result, "accessor");
+        return;
+    case OBJECT_KIND_SCRIPTREF:
+        RValue_SetString(&result, "function");
+        return;
+    case OBJECT_KIND_WEAKREF:
+        RValue_SetString(&result, "weakref");
+        return;
+    case OBJECT_KIND_STRUCT:
+        break;
+    default:
+        return;
     }
     const char* name = object->m_prototype ? object->m_prototype->m_className : object->m_className;
     if (!name) {

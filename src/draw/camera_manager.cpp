@@ -44,7 +44,9 @@ void CCameraManager::DestroyCamera(int32_t id) {
     if (GetCamera(id)) m_cameras[static_cast<size_t>(id)].reset();
 }
 
-void CCameraManager::MarkDefinitionCameras() { m_searchStart = m_cameras.size(); }
+void CCameraManager::MarkDefinitionCameras() {
+    m_searchStart = m_cameras.size();
+}
 
 void CCameraManager::Reset() {
     m_cameras.clear();

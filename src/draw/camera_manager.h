@@ -13,7 +13,7 @@
 struct CameraViewRecord {
     int32_t x, y, width, height;
     int32_t hborder, vborder, hspeed, vspeed;
-    int32_t object;  // followed object or instance, -1 none
+    int32_t object; // followed object or instance, -1 none
 };
 
 class CCamera {
@@ -37,7 +37,7 @@ public:
     float m_angle = 0;
     int32_t m_hborder = 0, m_vborder = 0, m_hspeed = -1, m_vspeed = -1;
     int32_t m_object = -1;
-    bool m_temporaryCopy = false;  // cloned for a running room; destroyed when the room ends
+    bool m_temporaryCopy = false; // cloned for a running room; destroyed when the room ends
 };
 
 class CCameraManager {

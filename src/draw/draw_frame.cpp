@@ -2,9 +2,9 @@
 
 #include "runner/event/perform_event.h"
 #include "runner/room_change.h"
+#include "runner/step/deferred_changes.h"
 #include "world/instance.h"
 #include "world/room.h"
-#include "runner/step/deferred_changes.h"
 
 namespace {
 int g_ResetCount = 0;
@@ -14,13 +14,14 @@ int g_ResetCount = 0;
 void DrawPass(int subtype) {
     if (CurrentRoom && g_RoomChangeCode == ROOM_CHANGE_NONE) {
         for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext) {
-            if ((instance->m_Instflags & (INSTFLAG_EVENT_EXCLUDED | INSTFLAG_VISIBLE)) != INSTFLAG_VISIBLE) continue;
+            if ((instance->m_Instflags & (INSTFLAG_EVENT_EXCLUDED | INSTFLAG_VISIBLE)) != INSTFLAG_VISIBLE)
+                continue;
             PerformEvent(instance, instance, instance->i_objectindex, EVENT_DRAW, subtype, false);
         }
     }
     Runner_ApplyDeferredChanges();
 }
-}  // namespace
+} // namespace
 
 void Runner_DrawFrame() {
     DrawPass(EVENT_DRAW_PRE);
@@ -35,6 +36,10 @@ void Runner_DrawFrame() {
     DrawPass(EVENT_DRAW_GUI_END);
 }
 
-void Graphics_ResetDevice() { ++g_ResetCount; }
+void Graphics_ResetDevice() {
+    ++g_ResetCount;
+}
 
-int Graphics_ResetCount() { return g_ResetCount; }
+int Graphics_ResetCount() {
+    return g_ResetCount;
+}

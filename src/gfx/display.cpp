@@ -1,8 +1,8 @@
 #include "gfx/display.h"
 
 #include "platform/window/window.h"
-#include "runner/window/main_window.h"
 #include "runner/support/timing.h"
+#include "runner/window/main_window.h"
 
 bool g_VSync = false;
 int32_t g_PresentInterval = 0;
@@ -11,7 +11,7 @@ namespace {
 bool g_Exists = false;
 int64_t g_PresentStart = 0;
 int64_t g_FramesShown = 0;
-}  // namespace
+} // namespace
 
 bool GR_D3D_Init(PlatformWindow*, int, int, uint32_t) {
     g_Exists = true;
@@ -19,7 +19,9 @@ bool GR_D3D_Init(PlatformWindow*, int, int, uint32_t) {
     return true;
 }
 
-bool Display_Exists() { return g_Exists; }
+bool Display_Exists() {
+    return g_Exists;
+}
 
 void Display_Shutdown() {
     g_Exists = false;
@@ -39,13 +41,23 @@ bool GR_D3D_Present(bool show) {
     return true;
 }
 
-int64_t Display_PresentStartTime() { return g_PresentStart; }
-int64_t Display_FramesShown() { return g_FramesShown; }
+int64_t Display_PresentStartTime() {
+    return g_PresentStart;
+}
+int64_t Display_FramesShown() {
+    return g_FramesShown;
+}
 
 void Display_Check() {}
-int64_t Display_GetFrameInterval() { return -1; }
-int32_t Display_RefreshRate() { return 60; }
-bool Display_VsyncFallback() { return true; }
+int64_t Display_GetFrameInterval() {
+    return -1;
+}
+int32_t Display_RefreshRate() {
+    return 60;
+}
+bool Display_VsyncFallback() {
+    return true;
+}
 
 void SpriteCache_Trim() {}
 void TextureLoadManager_Update() {}

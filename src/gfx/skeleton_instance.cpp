@@ -5,11 +5,11 @@
 
 CSkeletonInstance::CSkeletonInstance(const CSprite* sprite)
     : m_animationLength(sprite ? sprite->frameCount : 0),
-      m_hasBounds(sprite != nullptr),
-      m_localBounds{0, 0, 0, 0} {
+      m_hasBounds(sprite != nullptr), m_localBounds{0, 0, 0, 0} {
     if (sprite) {
-        m_localBounds = SpriteBox{sprite->bboxLeft - sprite->xOrigin, sprite->bboxTop - sprite->yOrigin,
-                                  sprite->bboxRight - sprite->xOrigin + 1, sprite->bboxBottom - sprite->yOrigin + 1};
+        m_localBounds =
+            SpriteBox{sprite->bboxLeft - sprite->xOrigin, sprite->bboxTop - sprite->yOrigin,
+                      sprite->bboxRight - sprite->xOrigin + 1, sprite->bboxBottom - sprite->yOrigin + 1};
     }
 }
 
@@ -34,15 +34,15 @@ bool CSkeletonInstance::GetBounds(float, float x, float y, float xscale, float y
     return true;
 }
 
-bool CSkeletonInstance::CollidePoint(float frame, float x, float y, float xscale, float yscale, float angle, float px,
-                                     float py) const {
+bool CSkeletonInstance::CollidePoint(float frame, float x, float y, float xscale, float yscale, float angle,
+                                     float px, float py) const {
     SpriteBox b;
     if (!GetBounds(frame, x, y, xscale, yscale, angle, &b)) return false;
     return px >= b.left && px < b.right && py >= b.top && py < b.bottom;
 }
 
-bool CSkeletonInstance::CollideRectangle(float frame, float x, float y, float xscale, float yscale, float angle,
-                                         const SpriteBox& rect) const {
+bool CSkeletonInstance::CollideRectangle(float frame, float x, float y, float xscale, float yscale,
+                                         float angle, const SpriteBox& rect) const {
     SpriteBox b;
     if (!GetBounds(frame, x, y, xscale, yscale, angle, &b)) return false;
     return rect.left < b.right && rect.right >= b.left && rect.top < b.bottom && rect.bottom >= b.top;

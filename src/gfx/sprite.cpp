@@ -14,7 +14,7 @@ std::vector<std::unique_ptr<SpriteSlot>>& Table() {
     static std::vector<std::unique_ptr<SpriteSlot>> table;
     return table;
 }
-}  // namespace
+} // namespace
 
 const SpriteMaskRect* CSprite::FrameMask(int32_t frame) const {
     if (masks.empty()) return nullptr;
@@ -58,6 +58,10 @@ CSprite* Sprite_Get(int32_t index) {
     return table[static_cast<size_t>(index)]->sprite.get();
 }
 
-bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
+bool Sprite_Exists(int32_t index) {
+    return Sprite_Get(index) != nullptr;
+}
 
-void Sprite_FreeAll() { Table().clear(); }
+void Sprite_FreeAll() {
+    Table().clear();
+}

@@ -38,18 +38,23 @@ struct LocalMap {
 };
 
 bool InLocalRange(const CSprite& sprite, float lx, float ly) {
-    return lx >= sprite.bboxLeft && lx < sprite.bboxRight + 1 && ly >= sprite.bboxTop && ly < sprite.bboxBottom + 1;
+    return lx >= sprite.bboxLeft && lx < sprite.bboxRight + 1 && ly >= sprite.bboxTop &&
+           ly < sprite.bboxBottom + 1;
 }
 
-bool ScalesUsable(float xs, float ys) { return xs != 0 && ys != 0 && std::isfinite(xs) && std::isfinite(ys); }
+bool ScalesUsable(float xs, float ys) {
+    return xs != 0 && ys != 0 && std::isfinite(xs) && std::isfinite(ys);
+}
 
 // Sample walks step by one pixel in single precision, which stops advancing at 2^24 (and never
 // ends for NaN): regions outside that range are not sampled.
-bool Walkable(float from, float to) { return std::fabs(from) < 16777216.0f && std::fabs(to) < 16777216.0f; }
+bool Walkable(float from, float to) {
+    return std::fabs(from) < 16777216.0f && std::fabs(to) < 16777216.0f;
+}
 
 // Samples along a segment (ordered by the caller's walk) one pixel apart on its longer axis.
-bool WalkLine(const CSprite& sprite, int32_t frame, const SpriteBox& box, const LocalMap& map, float x1, float y1,
-              float x2, float y2) {
+bool WalkLine(const CSprite& sprite, int32_t frame, const SpriteBox& box, const LocalMap& map, float x1,
+              float y1, float x2, float y2) {
     float lx, ly;
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         if (x2 < x1) {
@@ -77,10 +82,10 @@ bool WalkLine(const CSprite& sprite, int32_t frame, const SpriteBox& box, const 
     return false;
 }
 
-}  // namespace
+} // namespace
 
-bool CSprite::PreciseCollisionPoint(int32_t frame, float x, float y, float xscale, float yscale, float angle, float px,
-                                    float py) const {
+bool CSprite::PreciseCollisionPoint(int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                                    float px, float py) const {
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     LocalMap map(*this, x, y, xscale, yscale, angle, std::fabs(angle) >= 0.0001f);
     float lx, ly;
@@ -88,8 +93,8 @@ bool CSprite::PreciseCollisionPoint(int32_t frame, float x, float y, float xscal
     return PointInMask(frame, lx, ly, true);
 }
 
-bool CSprite::PreciseCollisionPointCompat(int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle,
-                                          int32_t px, int32_t py) const {
+bool CSprite::PreciseCollisionPointCompat(int32_t frame, int32_t x, int32_t y, float xscale, float yscale,
+                                          float angle, int32_t px, int32_t py) const {
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle,
                  std::fabs(angle) >= 0.0001f);
@@ -105,7 +110,8 @@ bool CSprite::PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, flo
     LocalMap map(*this, x, y, xscale, yscale, angle, std::fabs(angle) > kEpsilon);
     float xEnd = std::ceil(std::min(box.right, rect.right));
     float yEnd = std::ceil(std::min(box.bottom, rect.bottom));
-    if (!Walkable(std::max(box.left, rect.left), xEnd) || !Walkable(std::max(box.top, rect.top), yEnd)) return false;
+    if (!Walkable(std::max(box.left, rect.left), xEnd) || !Walkable(std::max(box.top, rect.top), yEnd))
+        return false;
     for (float sx = std::floor(std::max(box.left, rect.left)) + 0.5f; sx < xEnd; sx += 1.0f) {
         if (sx < rect.left || sx > rect.right) continue;
         for (float sy = std::floor(std::max(box.top, rect.top)) + 0.5f; sy < yEnd; sy += 1.0f) {
@@ -118,12 +124,14 @@ bool CSprite::PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, flo
     return false;
 }
 
-bool CSprite::PreciseCollisionRectangleCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale,
-                                              float yscale, float angle, const SpriteBox& rect) const {
+bool CSprite::PreciseCollisionRectangleCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y,
+                                              float xscale, float yscale, float angle,
+                                              const SpriteBox& rect) const {
     if (masks.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     bool plain = xscale == 1 && yscale == 1 && std::fabs(angle) < 0.0001f;
-    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle, !plain);
+    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle,
+                 !plain);
     if (!Walkable(std::max(box.left, rect.left), std::min(box.right, rect.right)) ||
         !Walkable(std::max(box.top, rect.top), std::min(box.bottom, rect.bottom)))
         return false;
@@ -153,9 +161,11 @@ bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     float cx = (ellipse.left + ellipse.right) / 2, rx = (ellipse.right - ellipse.left) / 2;
     float cy = (ellipse.top + ellipse.bottom) / 2, ry = (ellipse.bottom - ellipse.top) / 2;
-    if (!(rx > 0 && ry > 0)) return PreciseCollisionRectangleCompat(frame, box, x, y, xscale, yscale, angle, ellipse);
+    if (!(rx > 0 && ry > 0))
+        return PreciseCollisionRectangleCompat(frame, box, x, y, xscale, yscale, angle, ellipse);
     bool plain = xscale == 1 && yscale == 1 && std::fabs(angle) < 0.0001f;
-    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle, !plain);
+    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle,
+                 !plain);
     if (!Walkable(std::max(box.left, ellipse.left), std::min(box.right, ellipse.right)) ||
         !Walkable(std::max(box.top, ellipse.top), std::min(box.bottom, ellipse.bottom)))
         return false;
@@ -168,8 +178,8 @@ bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32
             float ex = (static_cast<float>(i) - cx) / rx, ey = (static_cast<float>(j) - cy) / ry;
             if (ex * ex + ey * ey > 1) continue;
             if (plain) {
-                if (PointInMask(frame, static_cast<float>(xOrigin + i - x), static_cast<float>(yOrigin + j - y),
-                                false))
+                if (PointInMask(frame, static_cast<float>(xOrigin + i - x),
+                                static_cast<float>(yOrigin + j - y), false))
                     return true;
             } else {
                 float lx, ly;
@@ -181,8 +191,8 @@ bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32
     return false;
 }
 
-bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, float x, float y, float xscale, float yscale,
-                                   float angle, float x1, float y1, float x2, float y2) const {
+bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, float x, float y, float xscale,
+                                   float yscale, float angle, float x1, float y1, float x2, float y2) const {
     if (masks.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     if (x1 == x2 && y1 == y2) {
@@ -192,9 +202,9 @@ bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, float x,
     return WalkLine(*this, frame, box, map, x1, y1, x2, y2);
 }
 
-bool CSprite::PreciseCollisionLineCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale,
-                                         float yscale, float angle, int32_t x1, int32_t y1, int32_t x2,
-                                         int32_t y2) const {
+bool CSprite::PreciseCollisionLineCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y,
+                                         float xscale, float yscale, float angle, int32_t x1, int32_t y1,
+                                         int32_t x2, int32_t y2) const {
     if (masks.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     if (x1 == x2 || y1 == y2) {
@@ -202,9 +212,10 @@ bool CSprite::PreciseCollisionLineCompat(int32_t frame, const SpriteBox& box, in
                        static_cast<float>(std::max(y1, y2))};
         return PreciseCollisionRectangleCompat(frame, box, x, y, xscale, yscale, angle, rect);
     }
-    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle, true);
-    return WalkLine(*this, frame, box, map, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                    static_cast<float>(y2));
+    LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle,
+                 true);
+    return WalkLine(*this, frame, box, map, static_cast<float>(x1), static_cast<float>(y1),
+                    static_cast<float>(x2), static_cast<float>(y2));
 }
 
 bool CSprite::PreciseCollision(int32_t frame1, const SpriteBox& box1, float x1, float y1, float xscale1,
@@ -217,7 +228,8 @@ bool CSprite::PreciseCollision(int32_t frame1, const SpriteBox& box1, float x1, 
     LocalMap map2(*sprite2, x2, y2, xscale2, yscale2, angle2, std::fabs(angle2) > kEpsilon);
     float xEnd = std::ceil(std::min(box1.right, box2.right));
     float yEnd = std::ceil(std::min(box1.bottom, box2.bottom));
-    if (!Walkable(std::max(box1.left, box2.left), xEnd) || !Walkable(std::max(box1.top, box2.top), yEnd)) return false;
+    if (!Walkable(std::max(box1.left, box2.left), xEnd) || !Walkable(std::max(box1.top, box2.top), yEnd))
+        return false;
     for (float sx = std::floor(std::max(box1.left, box2.left)) + 0.5f; sx < xEnd; sx += 1.0f) {
         for (float sy = std::floor(std::max(box1.top, box2.top)) + 0.5f; sy < yEnd; sy += 1.0f) {
             float lx, ly;
@@ -235,6 +247,7 @@ bool CSprite::PreciseCollisionCompat(int32_t frame1, const SpriteBox& box1, floa
                                      const SpriteBox& box2, float x2, float y2, float xscale2, float yscale2,
                                      float angle2) const {
     // Whole pixels: the positions are rounded before the sampling.
-    return PreciseCollision(frame1, box1, std::nearbyint(x1), std::nearbyint(y1), xscale1, yscale1, angle1, sprite2,
-                            frame2, box2, std::nearbyint(x2), std::nearbyint(y2), xscale2, yscale2, angle2);
+    return PreciseCollision(frame1, box1, std::nearbyint(x1), std::nearbyint(y1), xscale1, yscale1, angle1,
+                            sprite2, frame2, box2, std::nearbyint(x2), std::nearbyint(y2), xscale2, yscale2,
+                            angle2);
 }

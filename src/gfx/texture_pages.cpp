@@ -4,10 +4,10 @@
 
 namespace {
 std::vector<TexturePage>& Pages() {
-    static std::vector<TexturePage>* pages = new std::vector<TexturePage>();  // lives for the process
+    static std::vector<TexturePage>* pages = new std::vector<TexturePage>(); // lives for the process
     return *pages;
 }
-}  // namespace
+} // namespace
 
 int32_t TexturePage_Create(const uint8_t* data, uint32_t length, int32_t, uint32_t flags) {
     TexturePage page;
@@ -23,8 +23,12 @@ TexturePage* TexturePage_Get(int32_t id) {
     return &Pages()[id];
 }
 
-int32_t TexturePage_Count() { return static_cast<int32_t>(Pages().size()); }
+int32_t TexturePage_Count() {
+    return static_cast<int32_t>(Pages().size());
+}
 
 void TextureManager_Finish() {}
 
-void TexturePages_Clear() { Pages().clear(); }
+void TexturePages_Clear() {
+    Pages().clear();
+}

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 struct TexturePage {
-    const uint8_t* data = nullptr;  // the image file's bytes, or null when the file holds none
+    const uint8_t* data = nullptr; // the image file's bytes, or null when the file holds none
     uint32_t length = 0;
-    uint32_t flags = 0;             // bit 0 from the record
-    int32_t index = -1;             // the TXTR record's index
-    uint32_t word4 = 0;             // two words of the record kept with the page
+    uint32_t flags = 0; // bit 0 from the record
+    int32_t index = -1; // the TXTR record's index
+    uint32_t word4 = 0; // two words of the record kept with the page
     uint32_t word20 = 0;
-    bool hasTexture = false;        // a device texture exists
+    bool hasTexture = false; // a device texture exists
     int32_t width = 0, height = 0;
     float invWidth = 0.0f, invHeight = 0.0f;
 };

@@ -8,17 +8,20 @@
 
 namespace {
 
-constexpr int32_t kFirstEventKey = 8;  // codes 0-7 raise no events of their own
+constexpr int32_t kFirstEventKey = 8; // codes 0-7 raise no events of their own
 constexpr int32_t kMouseEnter = 10;
 constexpr int32_t kMouseLeave = 11;
 
 // The pointer position of this mouse pass.
 float g_PointerX = 0, g_PointerY = 0;
 
-bool UnderPointer(CInstance* instance) { return instance->CollidePoint(g_PointerX, g_PointerY, true); }
+bool UnderPointer(CInstance* instance) {
+    return instance->CollidePoint(g_PointerX, g_PointerY, true);
+}
 
 void PerformIfUnder(CInstance* instance, int32_t, void* context) {
-    if (UnderPointer(instance)) PerformEventGuarded(instance, instance, EVENT_MOUSE, *static_cast<int32_t*>(context));
+    if (UnderPointer(instance))
+        PerformEventGuarded(instance, instance, EVENT_MOUSE, *static_cast<int32_t*>(context));
 }
 
 // Bits 0-1: 1 over, 2 not over (0 before the first check); bits 2-3: what changed.
@@ -32,17 +35,25 @@ void UpdateMouseOver(CInstance* instance, int32_t, void* context) {
 }
 
 void PerformEnter(CInstance* instance, int32_t, void*) {
-    if ((instance->m_nMouseOver & 0x5) == 0x5) PerformEventGuarded(instance, instance, EVENT_MOUSE, kMouseEnter);
+    if ((instance->m_nMouseOver & 0x5) == 0x5)
+        PerformEventGuarded(instance, instance, EVENT_MOUSE, kMouseEnter);
 }
 void PerformLeave(CInstance* instance, int32_t, void*) {
-    if ((instance->m_nMouseOver & 0xA) == 0xA) PerformEventGuarded(instance, instance, EVENT_MOUSE, kMouseLeave);
+    if ((instance->m_nMouseOver & 0xA) == 0xA)
+        PerformEventGuarded(instance, instance, EVENT_MOUSE, kMouseLeave);
 }
 
-}  // namespace
+} // namespace
 
-void KeyEvent_Keyboard(int32_t key) { Event_Pass(EVENT_KEYBOARD, key); }
-void KeyEvent_Press(int32_t key) { Event_Pass(EVENT_KEYPRESS, key); }
-void KeyEvent_Release(int32_t key) { Event_Pass(EVENT_KEYRELEASE, key); }
+void KeyEvent_Keyboard(int32_t key) {
+    Event_Pass(EVENT_KEYBOARD, key);
+}
+void KeyEvent_Press(int32_t key) {
+    Event_Pass(EVENT_KEYPRESS, key);
+}
+void KeyEvent_Release(int32_t key) {
+    Event_Pass(EVENT_KEYRELEASE, key);
+}
 
 void KeyboardEvents() {
     bool anyHeld = false, anyPressed = false, anyReleased = false;
@@ -69,10 +80,13 @@ void KeyboardEvents() {
 // The gamepads' button and axis events join here with the gamepad layer.
 void JoystickEvents() {}
 
-void MouseEvent_All(int32_t number) { Event_Pass(EVENT_MOUSE, number); }
+void MouseEvent_All(int32_t number) {
+    Event_Pass(EVENT_MOUSE, number);
+}
 
 void MouseEvent_UnderPointer(int32_t number) {
-    Event_WalkList(EVENT_MOUSE, number, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED, PerformIfUnder, &number);
+    Event_WalkList(EVENT_MOUSE, number, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED, PerformIfUnder,
+                   &number);
 }
 
 void MouseEvent_EnterLeave() {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kStringCapacity = 1024;  // characters of the keyboard string
+constexpr int kStringCapacity = 1024; // characters of the keyboard string
 
 struct Keys {
     uint8_t held[IO_KEY_COUNT];
@@ -23,8 +23,8 @@ struct Device {
     uint8_t held[IO_MOUSE_BUTTONS];
     uint8_t pressed[IO_MOUSE_BUTTONS];
     uint8_t released[IO_MOUSE_BUTTONS];
-    int32_t current;  // button held now, 0 after the last release
-    int32_t last;     // button pressed last
+    int32_t current; // button held now, 0 after the last release
+    int32_t last;    // button pressed last
     bool wheelUp, wheelDown;
     float wheelY;
 };
@@ -37,18 +37,24 @@ struct State {
 
 State g_Visible;
 State g_Pending;
-int32_t g_PreviousKey = 0;  // the pending current key before the latest key-down
+int32_t g_PreviousKey = 0; // the pending current key before the latest key-down
 // The keyboard string as code points, 0-terminated; one count for both copies.
 uint32_t g_String[kStringCapacity + 1];
 uint32_t g_PendingString[kStringCapacity + 1];
 int32_t g_CharCount = 0;
-uint32_t g_HighSurrogate = 0;  // first half of a pair still waiting for its second
+uint32_t g_HighSurrogate = 0; // first half of a pair still waiting for its second
 int32_t g_FrameCounter = 0;
 char g_Utf8[kStringCapacity * 4 + 1];
 
-bool ValidKey(int key) { return key >= 0 && key < IO_KEY_COUNT; }
-bool ValidButton(int button) { return button >= 1 && button <= IO_MOUSE_BUTTONS; }
-bool ValidDevice(int device) { return device >= 0 && device < IO_DEVICE_COUNT; }
+bool ValidKey(int key) {
+    return key >= 0 && key < IO_KEY_COUNT;
+}
+bool ValidButton(int button) {
+    return button >= 1 && button <= IO_MOUSE_BUTTONS;
+}
+bool ValidDevice(int device) {
+    return device >= 0 && device < IO_DEVICE_COUNT;
+}
 
 void ButtonDown(Device& d, int button) {
     const int i = button - 1;
@@ -107,7 +113,7 @@ void DeriveSidedShift() {
     }
 }
 
-}  // namespace
+} // namespace
 
 void IO_Init() {
     g_FrameCounter = 0;
@@ -160,12 +166,24 @@ void IO_Clear() {
     Input_ClearMouseButton(0);
 }
 
-bool IO_KeyDown(int key) { return ValidKey(key) && g_Visible.keys.held[key]; }
-bool IO_KeyPressed(int key) { return ValidKey(key) && g_Visible.keys.pressed[key]; }
-bool IO_KeyReleased(int key) { return ValidKey(key) && g_Visible.keys.released[key]; }
-int32_t IO_GetCurrentKey() { return g_Visible.currentKey; }
-int32_t IO_GetLastKey() { return g_Visible.lastKey; }
-int32_t IO_GetLastChar() { return g_Visible.lastChar; }
+bool IO_KeyDown(int key) {
+    return ValidKey(key) && g_Visible.keys.held[key];
+}
+bool IO_KeyPressed(int key) {
+    return ValidKey(key) && g_Visible.keys.pressed[key];
+}
+bool IO_KeyReleased(int key) {
+    return ValidKey(key) && g_Visible.keys.released[key];
+}
+int32_t IO_GetCurrentKey() {
+    return g_Visible.currentKey;
+}
+int32_t IO_GetLastKey() {
+    return g_Visible.lastKey;
+}
+int32_t IO_GetLastChar() {
+    return g_Visible.lastChar;
+}
 
 const char* IO_GetKeyboardString() {
     char* out = g_Utf8;
@@ -200,14 +218,30 @@ bool IO_MouseButtonPressed(int button, int device) {
 bool IO_MouseButtonReleased(int button, int device) {
     return ValidButton(button) && ValidDevice(device) && g_Visible.devices[device].released[button - 1];
 }
-int32_t IO_GetMouseButton(int device) { return ValidDevice(device) ? g_Visible.devices[device].current : 0; }
-int32_t IO_GetLastMouseButton(int device) { return ValidDevice(device) ? g_Visible.devices[device].last : 0; }
-bool IO_WheelUp(int device) { return ValidDevice(device) && g_Visible.devices[device].wheelUp; }
-bool IO_WheelDown(int device) { return ValidDevice(device) && g_Visible.devices[device].wheelDown; }
-float IO_GetWheelAmountY(int device) { return ValidDevice(device) ? g_Visible.devices[device].wheelY : 0.0f; }
-int32_t IO_GetDeviceX(int device) { return ValidDevice(device) ? g_Visible.devices[device].x : 0; }
-int32_t IO_GetDeviceY(int device) { return ValidDevice(device) ? g_Visible.devices[device].y : 0; }
-int32_t IO_GetFrameCounter() { return g_FrameCounter; }
+int32_t IO_GetMouseButton(int device) {
+    return ValidDevice(device) ? g_Visible.devices[device].current : 0;
+}
+int32_t IO_GetLastMouseButton(int device) {
+    return ValidDevice(device) ? g_Visible.devices[device].last : 0;
+}
+bool IO_WheelUp(int device) {
+    return ValidDevice(device) && g_Visible.devices[device].wheelUp;
+}
+bool IO_WheelDown(int device) {
+    return ValidDevice(device) && g_Visible.devices[device].wheelDown;
+}
+float IO_GetWheelAmountY(int device) {
+    return ValidDevice(device) ? g_Visible.devices[device].wheelY : 0.0f;
+}
+int32_t IO_GetDeviceX(int device) {
+    return ValidDevice(device) ? g_Visible.devices[device].x : 0;
+}
+int32_t IO_GetDeviceY(int device) {
+    return ValidDevice(device) ? g_Visible.devices[device].y : 0;
+}
+int32_t IO_GetFrameCounter() {
+    return g_FrameCounter;
+}
 
 // [SECTION] Message handlers
 

@@ -30,7 +30,7 @@ void IO_Clear();
 bool IO_KeyDown(int key);
 bool IO_KeyPressed(int key);
 bool IO_KeyReleased(int key);
-int32_t IO_GetCurrentKey();  // the latest key pressed that is still down, else 0
+int32_t IO_GetCurrentKey(); // the latest key pressed that is still down, else 0
 int32_t IO_GetLastKey();
 int32_t IO_GetLastChar();
 // The typed text as UTF-8 (at most 1024 characters), in a buffer overwritten by the next call.
@@ -38,11 +38,11 @@ const char* IO_GetKeyboardString();
 bool IO_MouseButtonDown(int button, int device);
 bool IO_MouseButtonPressed(int button, int device);
 bool IO_MouseButtonReleased(int button, int device);
-int32_t IO_GetMouseButton(int device);      // the button held now, 0 after the last release
+int32_t IO_GetMouseButton(int device); // the button held now, 0 after the last release
 int32_t IO_GetLastMouseButton(int device);
 bool IO_WheelUp(int device);
 bool IO_WheelDown(int device);
-float IO_GetWheelAmountY(int device);       // notches (delta / 120); the horizontal amount is 0 here
+float IO_GetWheelAmountY(int device); // notches (delta / 120); the horizontal amount is 0 here
 int32_t IO_GetDeviceX(int device);
 int32_t IO_GetDeviceY(int device);
 int32_t IO_GetFrameCounter();

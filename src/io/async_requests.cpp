@@ -17,7 +17,7 @@ HTTP_REQ_CONTEXT* g_Head = nullptr;
 // A record of PostAsyncEvent: complete at once; its process routine hands over the map.
 struct PostedEvent : HTTP_REQ_CONTEXT {
     ~PostedEvent() override {
-        if (map >= 0) DestroyDsMap(map);  // never delivered
+        if (map >= 0) DestroyDsMap(map); // never delivered
     }
     int32_t map = -1;
     int32_t event = 0;
@@ -26,13 +26,15 @@ struct PostedEvent : HTTP_REQ_CONTEXT {
 int32_t ProcessPosted(HTTP_REQ_CONTEXT* record, void*, int32_t* asyncLoad) {
     auto* posted = static_cast<PostedEvent*>(record);
     *asyncLoad = posted->map;
-    posted->map = -1;  // handed over: the delivery destroys it
+    posted->map = -1; // handed over: the delivery destroys it
     return posted->event;
 }
 
-}  // namespace
+} // namespace
 
-HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() { MemMgr_Free(m_pURL); }
+HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
+    MemMgr_Free(m_pURL);
+}
 
 void HTTP_REQ_CONTEXT::SetURL(const char* url) {
     MemMgr_Free(m_pURL);
@@ -44,11 +46,13 @@ void HTTP_REQ_CONTEXT::SetURL(const char* url) {
 }
 
 Mutex& HttpMutex() {
-    static Mutex* mutex = new Mutex("HttpMutex");  // lives for the process
+    static Mutex* mutex = new Mutex("HttpMutex"); // lives for the process
     return *mutex;
 }
 
-HTTP_REQ_CONTEXT*& AsyncRequests_Head() { return g_Head; }
+HTTP_REQ_CONTEXT*& AsyncRequests_Head() {
+    return g_Head;
+}
 
 void AsyncRequests_Init() {
     std::lock_guard<Mutex> lock(HttpMutex());

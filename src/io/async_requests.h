@@ -14,9 +14,9 @@
 // Record status values.
 enum HttpRequestStatus : int32_t {
     HTTP_STATUS_RUNNING = 1,
-    HTTP_STATUS_PROGRESS = 3,  // delivered as HTTP progress; stays queued
-    HTTP_STATUS_COMPLETE = 7,  // delivered once, then unlinked and deleted
-    HTTP_STATUS_WAITING = 8,   // 8 to 10: waiting for an HTTP thread
+    HTTP_STATUS_PROGRESS = 3, // delivered as HTTP progress; stays queued
+    HTTP_STATUS_COMPLETE = 7, // delivered once, then unlinked and deleted
+    HTTP_STATUS_WAITING = 8,  // 8 to 10: waiting for an HTTP thread
 };
 
 struct HTTP_REQ_CONTEXT;
@@ -38,7 +38,7 @@ struct HTTP_REQ_CONTEXT {
     bool m_active = true;
     int32_t m_status = HTTP_STATUS_RUNNING;
     int32_t m_id = 0;
-    char* m_pURL = nullptr;  // owned copy (memory manager), may be null
+    char* m_pURL = nullptr; // owned copy (memory manager), may be null
     int32_t m_downloaded = 0;
     int32_t m_contentLength = 0;
     void* m_pUserData = nullptr;

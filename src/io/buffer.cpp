@@ -229,14 +229,12 @@ void DecodeValue(int type, const uint8_t* bytes, RValue* result) {
     case BUFFER_S32:
         RValue_InitInt32(result, static_cast<int32_t>(bits));
         break;
-    case BUFFER_F16:
-        {
-            uint32_t single = HalfToFloat(static_cast<uint16_t>(bits));
-            float f;
-            memcpy(&f, &single, sizeof f);
-            RValue_InitReal(result, f);
-        }
-        break;
+    case BUFFER_F16: {
+        uint32_t single = HalfToFloat(static_cast<uint16_t>(bits));
+        float f;
+        memcpy(&f, &single, sizeof f);
+        RValue_InitReal(result, f);
+    } break;
     case BUFFER_F32: {
         uint32_t b = static_cast<uint32_t>(bits);
         float f;

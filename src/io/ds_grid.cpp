@@ -10,7 +10,7 @@ std::vector<CDS_Grid*>& GridTable() {
     static std::vector<CDS_Grid*> table;
     return table;
 }
-}  // namespace
+} // namespace
 
 CDS_Grid::~CDS_Grid() {
     int64_t count = static_cast<int64_t>(width_) * height_;

@@ -47,7 +47,7 @@ public:
 private:
     int32_t width_;
     int32_t height_;
-    RValue* cells_;  // row by row
+    RValue* cells_; // row by row
     CDS_GridProxy* proxy_ = nullptr;
 };
 

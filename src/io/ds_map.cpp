@@ -21,13 +21,14 @@ struct DsMapRecord {
 };
 
 std::vector<std::unique_ptr<DsMapRecord>>& Table() {
-    static auto* table = new std::vector<std::unique_ptr<DsMapRecord>>();  // lives for the process
+    static auto* table = new std::vector<std::unique_ptr<DsMapRecord>>(); // lives for the process
     return *table;
 }
 
 DsMapRecord* Find(int32_t index) {
     auto& table = Table();
-    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)].get()
+                                                                   : nullptr;
 }
 
 void Store(DsMapRecord* map, const char* key, const RValue& value) {
@@ -36,10 +37,10 @@ void Store(DsMapRecord* map, const char* key, const RValue& value) {
     slot = value;
 }
 
-}  // namespace
+} // namespace
 
 Mutex& DsMutex() {
-    static Mutex* mutex = new Mutex("DsMutex");  // lives for the process
+    static Mutex* mutex = new Mutex("DsMutex"); // lives for the process
     return *mutex;
 }
 

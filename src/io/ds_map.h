@@ -28,8 +28,8 @@ bool DsMap_AddStringValue(int32_t index, const char* key, const char* text);
 bool DsMap_Exists(int32_t index);
 // Copies the entry's value into out (undefined when the map or key is missing) -> whether found.
 bool DsMap_FindValue(int32_t index, const char* key, RValue* out);
-int32_t DsMap_Size(int32_t index);  // -1 for no map
-int32_t DsMap_LiveCount();          // maps that exist now
+int32_t DsMap_Size(int32_t index); // -1 for no map
+int32_t DsMap_LiveCount();         // maps that exist now
 
 // Destroys every map (shut-down, game change) and sets async_load back to -1.
 void Ds_DestroyAll();

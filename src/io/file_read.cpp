@@ -67,7 +67,8 @@ int32_t Answer(char* out, int32_t size, const std::string& path) {
 // Absolute names are taken as they are when they lie in one of the allowed folders.
 std::string ResolveAbsolute(const std::string& path, bool forWriting) {
     if (IsInside(g_SaveRoot, path)) return path;
-    if (!forWriting && (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path))) return path;
+    if (!forWriting && (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)))
+        return path;
     return std::string();
 }
 
@@ -111,16 +112,22 @@ uint8_t* ReadWhole(const std::string& path, int32_t* size) {
     fclose(file);
     return block;
 }
-}  // namespace
+} // namespace
 
 void SaveArea_SetRoot(const char* path) {
     g_SaveRoot = path ? path : "";
     while (g_SaveRoot.size() > 1 && g_SaveRoot.back() == '/') g_SaveRoot.pop_back();
 }
-const char* SaveArea_Root() { return g_SaveRoot.c_str(); }
+const char* SaveArea_Root() {
+    return g_SaveRoot.c_str();
+}
 
-int32_t ResolveReadPath(char* out, int32_t size, const char* name) { return Answer(out, size, ResolveRead(name)); }
-int32_t ResolveSavePath(char* out, int32_t size, const char* name) { return Answer(out, size, ResolveSave(name)); }
+int32_t ResolveReadPath(char* out, int32_t size, const char* name) {
+    return Answer(out, size, ResolveRead(name));
+}
+int32_t ResolveSavePath(char* out, int32_t size, const char* name) {
+    return Answer(out, size, ResolveSave(name));
+}
 
 bool SaveFileExists(const char* name) {
     std::string path = ResolveSave(name);
@@ -131,5 +138,9 @@ bool BundleFileExists(const char* name) {
     return !path.empty() && IsFile(path);
 }
 
-uint8_t* ReadSaveFile(const char* name, int32_t* size) { return ReadWhole(ResolveSave(name), size); }
-uint8_t* ReadBundleFile(const char* name, int32_t* size) { return ReadWhole(ResolveRead(name), size); }
+uint8_t* ReadSaveFile(const char* name, int32_t* size) {
+    return ReadWhole(ResolveSave(name), size);
+}
+uint8_t* ReadBundleFile(const char* name, int32_t* size) {
+    return ReadWhole(ResolveRead(name), size);
+}

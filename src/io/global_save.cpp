@@ -30,7 +30,9 @@ bool ReadS32(IBuffer* buffer, int32_t* v) {
     return true;
 }
 
-uint64_t Remaining(const IBuffer* buffer) { return buffer->position < buffer->size ? buffer->size - buffer->position : 0; }
+uint64_t Remaining(const IBuffer* buffer) {
+    return buffer->position < buffer->size ? buffer->size - buffer->position : 0;
+}
 
 struct SavedGlobal {
     int32_t id;
@@ -90,7 +92,7 @@ bool HoldsObject(const RValue* v) {
     return (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v->pObj;
 }
 
-}  // namespace
+} // namespace
 
 bool Variable_Global_Serialise(IBuffer* buffer) {
     bool ok = WriteS32(buffer, g_GlobalVariableCount);
@@ -150,6 +152,7 @@ bool Variable_Global_Deserialise(IBuffer* buffer, bool restoreMethods) {
             Variable_Global_Set(g.id, ARRAY_INDEX_WHOLE, &undefined);
         }
     }
-    if (static_cast<int32_t>(saved.globals.size()) != currentCount) ReportRuntimeError("Save game format has changed");
+    if (static_cast<int32_t>(saved.globals.size()) != currentCount)
+        ReportRuntimeError("Save game format has changed");
     return true;
 }

@@ -11,7 +11,7 @@ std::string Trim(const std::string& s) {
     if (first == std::string::npos) return "";
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
-}  // namespace
+} // namespace
 
 IniFile::IniFile(const char* path) {
     FILE* file = path ? fopen(path, "rb") : nullptr;
@@ -31,13 +31,15 @@ IniFile::IniFile(const char* path) {
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             const size_t close = line.find(']');
-            sections_.push_back({Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
+            sections_.push_back(
+                {Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
             continue;
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos || sections_.empty()) continue;
         std::string value = Trim(line.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         sections_.back().entries.push_back({Trim(line.substr(0, equals)), value});
     }
 }

@@ -23,7 +23,7 @@ json_object* TextNode(const RValue* value) {
     return node;
 }
 
-}  // namespace
+} // namespace
 
 json_object* RValueToJson(const RValue* value) {
     if (g_JsonDepth >= kMaxJsonDepth) return nullptr;
@@ -41,7 +41,8 @@ json_object* RValueToJson(const RValue* value) {
     }
     case VALUE_STRING:
         if (!value->pString || !value->pString->text) return json_object_new_string("");
-        return json_object_new_string_len(value->pString->text, static_cast<int>(RefString_Length(value->pString)));
+        return json_object_new_string_len(value->pString->text,
+                                          static_cast<int>(RefString_Length(value->pString)));
     case VALUE_BOOL:
         return json_object_new_boolean(value->val != 0.0);
     case VALUE_INT32:
@@ -68,7 +69,8 @@ json_object* RValueToJson(const RValue* value) {
 
 char* Json_Stringify(const RValue* value, bool pretty) {
     json_object* node = RValueToJson(value);
-    const int flags = (pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN) | JSON_C_TO_STRING_NOSLASHESCAPE;
+    const int flags =
+        (pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN) | JSON_C_TO_STRING_NOSLASHESCAPE;
     const char* text = json_object_to_json_string_ext(node, flags);
     const size_t length = text ? strlen(text) : 0;
     auto* copy = static_cast<char*>(MemMgr_AllocNoClear(length + 1));
@@ -93,11 +95,18 @@ bool JsonParseToRValue(RValue* out, const char* text) {
         return false;
     }
     switch (json_object_get_type(node)) {
-    case json_type_boolean: RValue_AssignBool(out, json_object_get_boolean(node) ? 1 : 0); break;
+    case json_type_boolean:
+        RValue_AssignBool(out, json_object_get_boolean(node) ? 1 : 0);
+        break;
     case json_type_double:
-    case json_type_int: RValue_AssignReal(out, json_object_get_double(node)); break;
-    case json_type_string: RValue_SetString(out, json_object_get_string(node)); break;
-    default: break;  // null, arrays and objects
+    case json_type_int:
+        RValue_AssignReal(out, json_object_get_double(node));
+        break;
+    case json_type_string:
+        RValue_SetString(out, json_object_get_string(node));
+        break;
+    default:
+        break; // null, arrays and objects
     }
     json_object_put(node);
     return true;

@@ -6,10 +6,12 @@
 
 namespace {
 std::atomic<bool> g_Raised{false};
-bool g_Registered = false;  // main thread only
-}  // namespace
+bool g_Registered = false; // main thread only
+} // namespace
 
-void PauseEvent_Raise() { g_Raised.store(true); }
+void PauseEvent_Raise() {
+    g_Raised.store(true);
+}
 
 void PauseEvent_Update() {
     if (g_Raised.exchange(false)) {
@@ -21,7 +23,9 @@ void PauseEvent_Update() {
     }
 }
 
-bool PauseEvent_IsRegistered() { return g_Registered; }
+bool PauseEvent_IsRegistered() {
+    return g_Registered;
+}
 
 void PauseEvent_Reset() {
     g_Raised.store(false);

@@ -12,15 +12,19 @@ std::vector<std::unique_ptr<CPath>>& Table() {
 float SegmentLength(const PathPoint& a, const PathPoint& b) {
     return static_cast<float>(std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y));
 }
-}  // namespace
+} // namespace
 
 void CPath::Clear() {
     m_points.clear();
     m_length = 0;
 }
 
-void CPath::SetKind(int32_t kind) { m_kind = kind; }
-void CPath::SetPrecision(int32_t precision) { m_precision = precision; }
+void CPath::SetKind(int32_t kind) {
+    m_kind = kind;
+}
+void CPath::SetPrecision(int32_t precision) {
+    m_precision = precision;
+}
 
 void CPath::SetClosed(bool closed) {
     m_closed = closed;
@@ -44,7 +48,7 @@ PathPoint CPath::GetPosition(float position) const {
     size_t n = m_points.size();
     if (n == 0) return PathPoint{0, 0, 100};
     if (n == 1 || !(m_length > 0)) return m_points[0];
-    if (!(position > 0)) position = 0;  // NaN counts as the start
+    if (!(position > 0)) position = 0; // NaN counts as the start
     if (position > 1) position = 1;
     double remaining = static_cast<double>(position) * m_length;
     size_t segments = m_closed ? n : n - 1;
@@ -55,7 +59,8 @@ PathPoint CPath::GetPosition(float position) const {
         if (remaining <= len || i + 1 == segments) {
             double t = len > 0 ? remaining / len : 0;
             if (t > 1) t = 1;
-            return PathPoint{static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t),
+            return PathPoint{static_cast<float>(a.x + (b.x - a.x) * t),
+                             static_cast<float>(a.y + (b.y - a.y) * t),
                              static_cast<float>(a.speed + (b.speed - a.speed) * t)};
         }
         remaining -= len;

@@ -10,13 +10,13 @@
 
 struct PathPoint {
     float x, y;
-    float speed;  // speed factor, 100 = normal speed
+    float speed; // speed factor, 100 = normal speed
 };
 
 class CPath {
 public:
     void Clear();
-    void SetKind(int32_t kind);  // 0 straight, 1 smooth
+    void SetKind(int32_t kind); // 0 straight, 1 smooth
     void SetPrecision(int32_t precision);
     void SetClosed(bool closed);
     void AddPoint(float x, float y, float speed);
@@ -38,8 +38,8 @@ private:
 };
 
 // The path table.
-int32_t Path_Add();  // a new empty path; its index
-CPath* Path_Get(int32_t index);  // null when out of range or deleted
+int32_t Path_Add();             // a new empty path; its index
+CPath* Path_Get(int32_t index); // null when out of range or deleted
 void Path_Delete(int32_t index);
 int32_t Path_CountUsed();
-void Path_ResetTable();  // no paths, no storage
+void Path_ResetTable(); // no paths, no storage

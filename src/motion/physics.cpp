@@ -13,10 +13,12 @@ void CPhysicsFixture::SetPolygon() {
     m_points.clear();
 }
 
-void CPhysicsFixture::AddPolygonPoint(float x, float y) { m_points.push_back(PhysicsPoint{x, y}); }
+void CPhysicsFixture::AddPolygonPoint(float x, float y) {
+    m_points.push_back(PhysicsPoint{x, y});
+}
 
-CPhysicsObject* CPhysicsWorld::CreateBody(CInstance* instance, const char* name, const CPhysicsFixture& fixture,
-                                          float offsetX, float offsetY) {
+CPhysicsObject* CPhysicsWorld::CreateBody(CInstance* instance, const char* name,
+                                          const CPhysicsFixture& fixture, float offsetX, float offsetY) {
     if (fixture.m_shape == PHYSICS_SHAPE_NONE) {
         g_pDebugConsole->Output("No fixture shape data present for %s\n", name ? name : "");
         return nullptr;
@@ -33,7 +35,9 @@ CPhysicsObject* CPhysicsWorld::CreateBody(CInstance* instance, const char* name,
     return body;
 }
 
-void PhysicsObject_Destroy(CPhysicsObject* body) { delete body; }
+void PhysicsObject_Destroy(CPhysicsObject* body) {
+    delete body;
+}
 
 void PhysicsWorld_Step(CPhysicsWorld* world, int32_t, bool) {
     if (world) ++world->m_steps;

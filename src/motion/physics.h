@@ -29,7 +29,7 @@ struct PhysicsPoint {
 class CPhysicsFixture {
 public:
     void SetCircle(float radius);
-    void SetPolygon();  // an empty polygon; points follow in order
+    void SetPolygon(); // an empty polygon; points follow in order
     void AddPolygonPoint(float x, float y);
 
     int32_t m_shape = PHYSICS_SHAPE_NONE;
@@ -49,7 +49,7 @@ public:
 class CPhysicsObject {
 public:
     CInstance* m_instance = nullptr;
-    CPhysicsFixture m_fixture;  // the shape the body was made with
+    CPhysicsFixture m_fixture; // the shape the body was made with
     float m_offsetX = 0, m_offsetY = 0;
     int32_t m_bodyType = PHYSICS_BODY_STATIC;
 };
@@ -61,10 +61,8 @@ public:
         : m_pixelToMetres(pixelToMetres), m_updateSpeed(updateSpeed) {}
     // A world with another's settings and no bodies (a running room's, made from its definition's).
     CPhysicsWorld(const CPhysicsWorld& other)
-        : m_pixelToMetres(other.m_pixelToMetres),
-          m_updateSpeed(other.m_updateSpeed),
-          m_gravityX(other.m_gravityX),
-          m_gravityY(other.m_gravityY) {}
+        : m_pixelToMetres(other.m_pixelToMetres), m_updateSpeed(other.m_updateSpeed),
+          m_gravityX(other.m_gravityX), m_gravityY(other.m_gravityY) {}
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
     void SetGravity(float x, float y) {
@@ -74,14 +72,14 @@ public:
 
     // The body of an instance made from a fixture and an offset; null (after "No fixture shape data
     // present for %s\n" with the name on the debug console) when the fixture has no shape.
-    CPhysicsObject* CreateBody(CInstance* instance, const char* name, const CPhysicsFixture& fixture, float offsetX,
-                               float offsetY);
+    CPhysicsObject* CreateBody(CInstance* instance, const char* name, const CPhysicsFixture& fixture,
+                               float offsetX, float offsetY);
 
     float m_pixelToMetres;
     int32_t m_updateSpeed;
     float m_gravityX = 0, m_gravityY = 0;
     int32_t m_bodiesCreated = 0;
-    int32_t m_steps = 0;  // steps taken (nothing is simulated yet)
+    int32_t m_steps = 0; // steps taken (nothing is simulated yet)
 };
 
 // One step of a room's world at the game speed; anyPath: some instance follows a path (their End

@@ -13,16 +13,20 @@ timespec Now() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t;
 }
-}  // namespace
+} // namespace
 
-int64_t Clock_Frequency() { return kNanosPerSecond; }
+int64_t Clock_Frequency() {
+    return kNanosPerSecond;
+}
 
 int64_t Clock_Counter() {
     timespec t = Now();
     return static_cast<int64_t>(t.tv_sec) * kNanosPerSecond + t.tv_nsec;
 }
 
-uint64_t Clock_TickCount64() { return static_cast<uint64_t>(Clock_Counter() / 1000000); }
+uint64_t Clock_TickCount64() {
+    return static_cast<uint64_t>(Clock_Counter() / 1000000);
+}
 
 void Clock_Wait(int64_t microseconds) {
     if (microseconds <= 0) return;
@@ -35,4 +39,4 @@ void Clock_Wait(int64_t microseconds) {
     }
 }
 
-}  // namespace platform
+} // namespace platform

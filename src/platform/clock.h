@@ -16,4 +16,4 @@ uint64_t Clock_TickCount64();
 // Blocks the calling thread for at least `microseconds` (nothing for 0 or less).
 void Clock_Wait(int64_t microseconds);
 
-}  // namespace platform
+} // namespace platform

@@ -28,6 +28,8 @@ bool Debugger_IsAttached() {
     return attached;
 }
 
-void Debugger_Break() { raise(SIGTRAP); }
+void Debugger_Break() {
+    raise(SIGTRAP);
+}
 
-}  // namespace platform
+} // namespace platform

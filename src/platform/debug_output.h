@@ -11,4 +11,4 @@ bool Debugger_IsAttached();
 // Stops in the attached debugger (SIGTRAP).
 void Debugger_Break();
 
-}  // namespace platform
+} // namespace platform

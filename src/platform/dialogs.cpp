@@ -7,11 +7,11 @@ namespace platform {
 int Dialog_RunCodeError(const char* text, bool allowIgnore) {
     fputs("[Code Error]\n", stderr);
     for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p != '\r') fputc(*p, stderr);  // the edit control's CR LF line breaks
+        if (*p != '\r') fputc(*p, stderr); // the edit control's CR LF line breaks
     }
     fprintf(stderr, "\n[Abort]%s [Copy] [Clear]\n", allowIgnore ? " [Ignore]" : "");
     fflush(stderr);
     return allowIgnore ? DIALOG_RESULT_IGNORE : DIALOG_RESULT_ABORT;
 }
 
-}  // namespace platform
+} // namespace platform

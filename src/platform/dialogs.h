@@ -12,4 +12,4 @@ constexpr int DIALOG_RESULT_ABORT = 1;
 // answer of a run without dialogs: Ignore when it may be chosen, else Abort.
 int Dialog_RunCodeError(const char* text, bool allowIgnore);
 
-}  // namespace platform
+} // namespace platform

@@ -13,13 +13,15 @@ constexpr int kNiceHigh = -10;
 constexpr int kNiceAboveNormal = -5;
 constexpr int kHighestSteps = 2;
 
-id_t CurrentThreadId() { return static_cast<id_t>(syscall(SYS_gettid)); }
+id_t CurrentThreadId() {
+    return static_cast<id_t>(syscall(SYS_gettid));
+}
 
 uint32_t SetNice(int nice) {
     if (setpriority(PRIO_PROCESS, CurrentThreadId(), nice) != 0) return static_cast<uint32_t>(errno);
     return 0;
 }
-}  // namespace
+} // namespace
 
 bool Timer_GetDevCaps(TimerCaps* caps) {
     caps->periodMin = 1;
@@ -27,7 +29,9 @@ bool Timer_GetDevCaps(TimerCaps* caps) {
     return true;
 }
 
-bool Timer_BeginPeriod(uint32_t) { return true; }
+bool Timer_BeginPeriod(uint32_t) {
+    return true;
+}
 void Timer_EndPeriod(uint32_t) {}
 
 uint32_t Process_SetPriorityClass(PriorityClass priority) {
@@ -41,13 +45,17 @@ uint32_t Thread_SetHighestPriority() {
     return SetNice(current - kHighestSteps);
 }
 
-bool Process_KeepTimerResolution() { return true; }
+bool Process_KeepTimerResolution() {
+    return true;
+}
 
 uint32_t Thread_RegisterMultimediaTask(const char*, void** handle) {
     *handle = nullptr;
     return ENOSYS;
 }
 
-uint32_t Thread_SetMultimediaPriorityCritical(void*) { return ENOSYS; }
+uint32_t Thread_SetMultimediaPriorityCritical(void*) {
+    return ENOSYS;
+}
 
-}  // namespace platform
+} // namespace platform

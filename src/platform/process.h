@@ -15,7 +15,7 @@
 namespace platform {
 
 struct TimerCaps {
-    uint32_t periodMin;  // milliseconds
+    uint32_t periodMin; // milliseconds
     uint32_t periodMax;
 };
 bool Timer_GetDevCaps(TimerCaps* caps);
@@ -32,4 +32,4 @@ bool Process_KeepTimerResolution();
 uint32_t Thread_RegisterMultimediaTask(const char* task, void** handle);
 uint32_t Thread_SetMultimediaPriorityCritical(void* handle);
 
-}  // namespace platform
+} // namespace platform

@@ -23,7 +23,7 @@ private:
     std::mutex m_;
 };
 
-}  // namespace platform
+} // namespace platform
 
 class Mutex {
 public:

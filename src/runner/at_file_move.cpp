@@ -13,11 +13,11 @@
 namespace {
 
 bool IsCandidate(int dir, const char* name) {
-    if (name[0] == '.') return false;  // hidden (and "." / "..")
+    if (name[0] == '.') return false; // hidden (and "." / "..")
     struct stat st;
     if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISREG(st.st_mode)) return false;
-    return (st.st_mode & 0222) != 0;  // read-only files stay
+    return (st.st_mode & 0222) != 0; // read-only files stay
 }
 
 // The folder parts and the file name a name spells, or false when the name is refused.
@@ -53,7 +53,7 @@ bool MoveNoReplace(int dir, const char* from, const char* to) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int Runner_MoveAtFiles(const char* folder) {
     DIR* listing = opendir(folder);
@@ -73,7 +73,7 @@ int Runner_MoveAtFiles(const char* folder) {
         std::string path;
         bool ok = true;
         for (size_t i = 0; i + 1 < parts.size() && ok; ++i) {
-            if (parts[i].empty()) continue;  // "a@@b": a doubled separator, as a/b
+            if (parts[i].empty()) continue; // "a@@b": a doubled separator, as a/b
             if (!path.empty()) path += '/';
             path += parts[i];
             ok = MakeFolder(dir, path);

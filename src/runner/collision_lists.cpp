@@ -21,13 +21,14 @@ void RemoveEntry(const CInstance* instance) {
     for (CollisionTree& tree : g_trees) tree.erase(instance);
 }
 
-}  // namespace
+} // namespace
 
 // Constant-initialised (empty: the sentinel points at itself), so usable from any static initialiser.
-CInstanceLinkList g_BBoxDirtyList = {
-    {&g_BBoxDirtyList.sentinel, &g_BBoxDirtyList.sentinel, &g_BBoxDirtyList}, INSTANCE_LINK_BBOX_DIRTY};
+CInstanceLinkList g_BBoxDirtyList = {{&g_BBoxDirtyList.sentinel, &g_BBoxDirtyList.sentinel, &g_BBoxDirtyList},
+                                     INSTANCE_LINK_BBOX_DIRTY};
 CInstanceLinkList g_CollisionEventList = {
-    {&g_CollisionEventList.sentinel, &g_CollisionEventList.sentinel, &g_CollisionEventList}, INSTANCE_LINK_COLLISION};
+    {&g_CollisionEventList.sentinel, &g_CollisionEventList.sentinel, &g_CollisionEventList},
+    INSTANCE_LINK_COLLISION};
 
 bool g_CollisionCompatibility = false;
 bool g_CollisionAllInstances = false;
@@ -58,8 +59,9 @@ void Instance_UpdateCollisionTree(CInstance* instance, const CInstanceBBox& oldB
     uint32_t flags = instance->m_Instflags;
     if (!(flags & INSTFLAG_IN_COLLISION_TREE) && (flags & INSTFLAG_EVENT_EXCLUDED)) return;
     if (!(object->m_flags & OBJECT_FLAG_COLLISIONS)) return;
-    if (!(object->m_flags & OBJECT_FLAGS_TAKES_PART) && !(flags & INSTFLAG_SOLID) && !g_CollisionAllInstances) return;
-    (void)oldBox;  // the R-tree removes by the old box; this table finds the entry by instance
+    if (!(object->m_flags & OBJECT_FLAGS_TAKES_PART) && !(flags & INSTFLAG_SOLID) && !g_CollisionAllInstances)
+        return;
+    (void)oldBox; // the R-tree removes by the old box; this table finds the entry by instance
     RemoveEntry(instance);
     g_trees[Instance_GetCollisionSpace(instance)][instance] = Normalised(instance->i_bbox);
     instance->m_Instflags |= INSTFLAG_IN_COLLISION_TREE;
@@ -105,7 +107,8 @@ void CollisionTrees_Reset() {
 void CollisionTree_Drop() {
     for (CollisionTree& tree : g_trees) {
         // A tree holds live instances only: each leaves its tree when it is torn down.
-        for (auto& entry : tree) const_cast<CInstance*>(entry.first)->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
+        for (auto& entry : tree)
+            const_cast<CInstance*>(entry.first)->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
         tree.clear();
     }
 }

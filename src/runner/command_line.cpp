@@ -25,7 +25,9 @@ bool g_ArgumentsOverflowed = false;
 const char* g_ParseLine = nullptr;
 size_t g_ParseOffset = 0;
 
-inline bool IsSeparator(unsigned char c) { return c >= 1 && c <= 32; }
+inline bool IsSeparator(unsigned char c) {
+    return c >= 1 && c <= 32;
+}
 
 char* CopyText(const char* text) {
     size_t length = strlen(text);
@@ -194,7 +196,7 @@ const Option kOptions[] = {
     {"-normalprocesspriority", [] { g_HighPriority = false; }},
 };
 
-}  // namespace
+} // namespace
 
 void Runner_PrintBanner() {
     g_pErrorConsole->Output("\n***************************************\n *     Torvex v%d.%d.%d.%d    *\n"
@@ -202,7 +204,9 @@ void Runner_PrintBanner() {
                             kVersion[0], kVersion[1], kVersion[2], kVersion[3]);
 }
 
-const char* Runner_CurrentToken() { return g_Token; }
+const char* Runner_CurrentToken() {
+    return g_Token;
+}
 
 size_t Runner_NextToken(size_t start, const char* commandLine) {
     g_Token[0] = '\0';
@@ -210,7 +214,7 @@ size_t Runner_NextToken(size_t start, const char* commandLine) {
     const unsigned char* text = reinterpret_cast<const unsigned char*>(commandLine);
     size_t pos = start;
     while (IsSeparator(text[pos])) ++pos;
-    if (text[pos] == '\0') return pos;  // only separators were left: no token
+    if (text[pos] == '\0') return pos; // only separators were left: no token
 
     size_t length = 0;
     bool cut = false;
@@ -225,7 +229,7 @@ size_t Runner_NextToken(size_t start, const char* commandLine) {
         if (length + 1 < COMMAND_LINE_TOKEN_SIZE) {
             g_Token[length++] = static_cast<char>(c);
         } else {
-            cut = true;  // the rest of the token is read and dropped
+            cut = true; // the rest of the token is read and dropped
         }
     }
     g_Token[length] = '\0';
@@ -265,7 +269,9 @@ void Runner_ParseCommandLine(const char* commandLine) {
     g_ParseLine = nullptr;
 }
 
-int32_t Runner_ParameterCount() { return g_ArgumentCount; }
+int32_t Runner_ParameterCount() {
+    return g_ArgumentCount;
+}
 
 const char* Runner_ParameterString(int32_t n) {
     if (n < 0 || n >= g_ArgumentCount) return "";

@@ -17,17 +17,19 @@ ConsoleOutputHook g_OutputHook = nullptr;
 void AppendToFile(const char* name, const char* text) {
     if (!name || !*name) return;
     FILE* file = fopen(name, "a+");
-    if (!file) return;  // the text still reaches the other destinations
+    if (!file) return; // the text still reaches the other destinations
     fputs(text, file);
     fclose(file);
 }
-}  // namespace
+} // namespace
 
 tagIConsole* g_pDebugConsole = &g_DebugConsoleObject;
 tagIConsole* g_pErrorConsole = &g_ErrorConsoleObject;
 tagIConsole* g_pStartupConsole = &g_SilentConsoleObject;
 
-void Console_SetOutputHook(ConsoleOutputHook hook) { g_OutputHook = hook; }
+void Console_SetOutputHook(ConsoleOutputHook hook) {
+    g_OutputHook = hook;
+}
 
 void Console_SetStartupOutput(bool on) {
     g_pStartupConsole = on ? static_cast<tagIConsole*>(&g_StartupConsoleObject) : &g_SilentConsoleObject;

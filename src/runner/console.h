@@ -23,7 +23,7 @@ class TConsole : public tagIConsole {
 public:
     constexpr explicit TConsole(unsigned char fileSelector) : fileSelector_(fileSelector) {}
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-    unsigned char fileSelector_;  // 0: the -output file; non-zero: the -debugoutput file
+    unsigned char fileSelector_; // 0: the -output file; non-zero: the -debugoutput file
 };
 
 class DummyConsole : public tagIConsole {

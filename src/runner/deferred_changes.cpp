@@ -32,25 +32,37 @@ void RemoveAll(std::vector<CInstance*>& list, const CInstance* instance) {
     list.erase(std::remove(list.begin(), list.end(), instance), list.end());
 }
 
-}  // namespace
+} // namespace
 
 void Runner_AddPendingInstance(CInstance* instance) {
     if (!Holds(Pending(), instance)) Pending().push_back(instance);
 }
-bool Runner_IsPendingInstance(const CInstance* instance) { return Holds(Pending(), instance); }
-int32_t Runner_PendingInstanceCount() { return static_cast<int32_t>(Pending().size()); }
-void Runner_ClearPendingInstances() { Pending().clear(); }
+bool Runner_IsPendingInstance(const CInstance* instance) {
+    return Holds(Pending(), instance);
+}
+int32_t Runner_PendingInstanceCount() {
+    return static_cast<int32_t>(Pending().size());
+}
+void Runner_ClearPendingInstances() {
+    Pending().clear();
+}
 CInstance* Runner_PendingInstanceAt(int32_t index) {
-    return index >= 0 && index < Runner_PendingInstanceCount() ? Pending()[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < Runner_PendingInstanceCount() ? Pending()[static_cast<size_t>(index)]
+                                                               : nullptr;
 }
 
 void Runner_AddChangedInstance(CInstance* instance) {
     if (!Holds(Changed(), instance)) Changed().push_back(instance);
 }
-bool Runner_IsChangedInstance(const CInstance* instance) { return Holds(Changed(), instance); }
-int32_t Runner_ChangedInstanceCount() { return static_cast<int32_t>(Changed().size()); }
+bool Runner_IsChangedInstance(const CInstance* instance) {
+    return Holds(Changed(), instance);
+}
+int32_t Runner_ChangedInstanceCount() {
+    return static_cast<int32_t>(Changed().size());
+}
 CInstance* Runner_ChangedInstanceAt(int32_t index) {
-    return index >= 0 && index < Runner_ChangedInstanceCount() ? Changed()[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < Runner_ChangedInstanceCount() ? Changed()[static_cast<size_t>(index)]
+                                                               : nullptr;
 }
 
 void Runner_RelinkChangedInstances() {
@@ -63,8 +75,12 @@ void Runner_RelinkChangedInstances() {
 void Runner_AddLayerMove(CInstance* instance) {
     if (!Holds(LayerMoves(), instance)) LayerMoves().push_back(instance);
 }
-bool Runner_IsLayerMove(const CInstance* instance) { return Holds(LayerMoves(), instance); }
-void Runner_ClearLayerMoves() { LayerMoves().clear(); }
+bool Runner_IsLayerMove(const CInstance* instance) {
+    return Holds(LayerMoves(), instance);
+}
+void Runner_ClearLayerMoves() {
+    LayerMoves().clear();
+}
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);

@@ -23,7 +23,7 @@ void Runner_AddPendingInstance(CInstance* instance);
 bool Runner_IsPendingInstance(const CInstance* instance);
 int32_t Runner_PendingInstanceCount();
 void Runner_ClearPendingInstances();
-CInstance* Runner_PendingInstanceAt(int32_t index);  // null outside the set
+CInstance* Runner_PendingInstanceAt(int32_t index); // null outside the set
 // The changed-instances list, in the order of the changes (each held once; the instance's flag
 // 0x40000 says it is held).
 void Runner_AddChangedInstance(CInstance* instance);
@@ -32,7 +32,7 @@ int32_t Runner_ChangedInstanceCount();
 // Each changed instance leaves its previous object's lists and joins its new object's; the list
 // is emptied.
 void Runner_RelinkChangedInstances();
-CInstance* Runner_ChangedInstanceAt(int32_t index);  // null outside the list
+CInstance* Runner_ChangedInstanceAt(int32_t index); // null outside the list
 // The layer-move list.
 void Runner_AddLayerMove(CInstance* instance);
 bool Runner_IsLayerMove(const CInstance* instance);

@@ -14,8 +14,10 @@ constexpr int kTabSpaces = 7;
 constexpr int kRuleLength = 43;
 constexpr int64_t kSettleMicros = 100000;
 
-inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-}  // namespace
+inline bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+} // namespace
 
 std::string ErrorDialog_Layout(const char* text) {
     // Sized as it is built: each tab adds seven characters, so no fixed multiple of the input holds

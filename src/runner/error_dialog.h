@@ -8,7 +8,7 @@
 #include <string>
 
 struct ErrorDialogState {
-    const char* text;  // the laid-out text, borrowed while the dialog runs
+    const char* text; // the laid-out text, borrowed while the dialog runs
     bool allowIgnore;
 };
 extern ErrorDialogState g_ErrorDialogState;

@@ -33,7 +33,7 @@ constexpr int32_t kAssetObject = 0;
 constexpr int32_t kAssetRoom = 3;
 constexpr int32_t kAssetTimeline = 7;
 
-RefCountedString* g_LastErrorText = nullptr;  // replaced under "MemoryManagerMutex"
+RefCountedString* g_LastErrorText = nullptr; // replaced under "MemoryManagerMutex"
 
 // A report raised while the same thread is composing or showing one (an allocation failing inside
 // the reporter reports again) is dropped instead of recursing.
@@ -62,8 +62,8 @@ int FormatHeader(char* out, int size, const char* message, int32_t action) {
                      g_ShaderErrorName ? g_ShaderErrorName : "", message);
         break;
     case EVENT_TYPE_TIMELINE:
-        n = snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", action,
-                     g_EventNumber, Asset_GetName(g_EventObject, kAssetTimeline), message);
+        n = snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "",
+                     action, g_EventNumber, Asset_GetName(g_EventObject, kAssetTimeline), message);
         break;
     default:
         n = snprintf(out, size, "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
@@ -91,7 +91,7 @@ std::vector<std::string> StackTraceTexts() {
     return texts;
 }
 
-}  // namespace
+} // namespace
 
 RefCountedString* Error_AcquireLastText() {
     MemoryManager_Lock();
@@ -127,7 +127,7 @@ void Error_Show(const char* message, bool abort, bool noThrow) {
         texts.reserve(frames.size());
         for (const std::string& frame : frames) texts.push_back(frame.c_str());
         const char* script = g_StackTraceTop && g_StackTraceTop->name ? g_StackTraceTop->name : "unknown";
-        t_InReport = false;  // the raise leaves the reporter
+        t_InReport = false; // the raise leaves the reporter
         ScriptException_Raise(message, report, script, 0, texts.data(), static_cast<int>(texts.size()));
     }
 

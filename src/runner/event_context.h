@@ -11,10 +11,10 @@ constexpr int32_t EVENT_TYPE_SHADER = -1;
 constexpr int32_t EVENT_TYPE_TIMELINE = 100000;
 
 extern int32_t g_EventType;
-extern int32_t g_EventNumber;   // the subtype; a timeline moment's step
-extern int32_t g_EventAction;   // action number, counted from 0
-extern int32_t g_EventObject;   // index of the object that defines the event; a timeline's index
-extern int32_t g_CurrentRoom;   // index of the running room, -1 while none runs
+extern int32_t g_EventNumber; // the subtype; a timeline moment's step
+extern int32_t g_EventAction; // action number, counted from 0
+extern int32_t g_EventObject; // index of the object that defines the event; a timeline's index
+extern int32_t g_CurrentRoom; // index of the running room, -1 while none runs
 
 // Set together with event type -1 by the shader code before it reports a compilation error.
 extern const char* g_ShaderErrorName;

@@ -6,4 +6,6 @@ bool GameChange_TakePending(char** dataFile, char** exitFile, char** savePrePend
     return false;
 }
 
-bool GameChange_IsPending() { return false; }
+bool GameChange_IsPending() {
+    return false;
+}

@@ -9,20 +9,20 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "draw/render_state.h"
 #include "gfx/display.h"
 #include "input/io.h"
+#include "io/async_requests.h"
+#include "io/ds_map.h"
 #include "platform/process.h"
 #include "runner/at_file_move.h"
+#include "runner/collision_lists.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
 #include "runner/error_show.h"
 #include "runner/event/event_object_lists.h"
-#include "runner/extension/extension_functions.h"
-#include "runner/collision_lists.h"
-#include "draw/render_state.h"
-#include "io/async_requests.h"
-#include "io/ds_map.h"
 #include "runner/event_context.h"
+#include "runner/extension/extension_functions.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
@@ -42,11 +42,11 @@
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
+#include "runtime/memory_manager.h"
+#include "runtime/script_exception.h"
 #include "world/frame_timing.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
-#include "runtime/memory_manager.h"
-#include "runtime/script_exception.h"
 #include "world/variable_builtin.h"
 
 namespace {
@@ -84,7 +84,7 @@ void FindDataFileBesideProgram() {
 
 void MakeDataFilePathAbsolute() {
     if (!g_DataFilePath) return;
-    if (!*g_DataFilePath) {  // -game without a name
+    if (!*g_DataFilePath) { // -game without a name
         ReplaceText(&g_DataFilePath, nullptr);
         return;
     }
@@ -94,7 +94,9 @@ void MakeDataFilePathAbsolute() {
     ReplaceText(&g_DataFilePath, CopyText(absolute.lexically_normal().string()));
 }
 
-void Stage(const char* text) { g_pStartupConsole->Output("%s\n", text); }
+void Stage(const char* text) {
+    g_pStartupConsole->Output("%s\n", text);
+}
 
 void SetCaption(CaptionText* caption, const char* text) {
     ReplaceText(&caption->text, text ? CopyText(text) : nullptr);
@@ -109,7 +111,8 @@ bool RunStages() {
     Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
-    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight, g_GameOptionFlags)) {
+    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
+                     g_GameOptionFlags)) {
         return true;
     }
     Stage("IO Init");
@@ -120,9 +123,9 @@ bool RunStages() {
     // The splash joins here (not with -headless).
     Stage("Start Frame");
     Stage("Part Create Textures");
-    Stage("Debug Init Remote Interface");  // the remote debugger link never opens in this program
+    Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
-    Stage("Wallpaper Network");  // the companion connection (-wallpaper) joins here
+    Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
     Stage("Create Load Form");
     Stage("Do The Work");
     // The C library's generator, not the runner's: its seed is the calendar time.
@@ -140,7 +143,7 @@ bool RunStages() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int Runner_Main(int argc, char** argv) {
     g_ExitCode = 0;
@@ -157,7 +160,8 @@ int Runner_Main(int argc, char** argv) {
         if (!Runner_Init()) return 0;
 
         platform::TimerCaps caps;
-        if (platform::Timer_GetDevCaps(&caps)) Timing_SetSchedulerResolution(static_cast<int32_t>(caps.periodMin));
+        if (platform::Timer_GetDevCaps(&caps))
+            Timing_SetSchedulerResolution(static_cast<int32_t>(caps.periodMin));
         if (g_HighPriority) Runner_RaisePriority();
 
         Runner_StartUp();

@@ -45,7 +45,7 @@ std::string UserDataFolder() {
     if (!home || !*home) return std::string();
     return std::string(home) + "/.local/share";
 }
-}  // namespace
+} // namespace
 
 const char* GetExecutablePath() {
     if (!g_ExecutablePath) {

@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
-extern int32_t g_ExitCode;        // returned by Runner_Main; game_end, the uncaught-exception path
-extern bool g_Running;            // 1 while the main loop runs
-extern bool g_QuitSeen;           // WM_QUIT was taken from the queue
-extern bool g_TimerWaitMode;      // the live-wallpaper mouse hook runs the frames from a timer
-extern bool g_GameSwitch;         // the outer loop of Runner_Main runs again
-extern bool g_DebuggerPause;      // the remote debugger holds the game
-extern int64_t g_FrameCount;      // frames run since the game started
+extern int32_t g_ExitCode;   // returned by Runner_Main; game_end, the uncaught-exception path
+extern bool g_Running;       // 1 while the main loop runs
+extern bool g_QuitSeen;      // WM_QUIT was taken from the queue
+extern bool g_TimerWaitMode; // the live-wallpaper mouse hook runs the frames from a timer
+extern bool g_GameSwitch;    // the outer loop of Runner_Main runs again
+extern bool g_DebuggerPause; // the remote debugger holds the game
+extern int64_t g_FrameCount; // frames run since the game started
 extern bool g_DrawEnabled;
-extern int64_t g_StartupTime;     // Timing_Time when Runner_Init started the clock
-extern int64_t g_CalendarTimeAtLoad;  // time(nullptr) once the data file was read
+extern int64_t g_StartupTime;        // Timing_Time when Runner_Init started the clock
+extern int64_t g_CalendarTimeAtLoad; // time(nullptr) once the data file was read
 
 // The UTF-8 command line this pass parses (replaced on a game switch), and its private copy.
 extern char* g_CommandLine;

@@ -7,11 +7,15 @@ thread_local uint32_t t_MainThreadMark = 0;
 
 // Static initialisation runs on the process's first thread: mark it as the program entry would.
 const bool g_MarkedAtEntry = (MainThread_Mark(), true);
-}  // namespace
+} // namespace
 
-void MainThread_Mark() { t_MainThreadMark = MAIN_THREAD_MARK; }
+void MainThread_Mark() {
+    t_MainThreadMark = MAIN_THREAD_MARK;
+}
 
-bool IsMainThread() { return t_MainThreadMark == MAIN_THREAD_MARK; }
+bool IsMainThread() {
+    return t_MainThreadMark == MAIN_THREAD_MARK;
+}
 
 void CheckMainThread(const char* what) {
     if (IsMainThread()) return;

@@ -20,7 +20,7 @@ struct Carried {
 };
 
 std::vector<Carried>& List() {
-    static std::vector<Carried>* list = new std::vector<Carried>();  // lives for the process
+    static std::vector<Carried>* list = new std::vector<Carried>(); // lives for the process
     return *list;
 }
 
@@ -32,7 +32,7 @@ void Drop(CInstance* instance) {
     if (!GC_IsEnabled()) delete instance;
 }
 
-}  // namespace
+} // namespace
 
 void Runner_AddPersistent(CInstance* instance) {
     // Layers are named here with layers; until then an instance was on none.
@@ -46,8 +46,9 @@ void Runner_CollectPersistent(bool roomEnding) {
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_pNext) {
         instance->DestroyPhysicsBody();
         const uint32_t flags = instance->m_Instflags;
-        const bool carried = (flags & INSTFLAG_UI_LAYER) ||
-                             (roomEnding && !(flags & INSTFLAG_EVENT_EXCLUDED) && (flags & INSTFLAG_PERSISTENT));
+        const bool carried =
+            (flags & INSTFLAG_UI_LAYER) ||
+            (roomEnding && !(flags & INSTFLAG_EVENT_EXCLUDED) && (flags & INSTFLAG_PERSISTENT));
         if (carried) Runner_AddPersistent(instance);
     }
     for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_pNext) {
@@ -99,14 +100,20 @@ void Runner_ClearPersistent() {
 void Runner_DropPersistentInstances() {
     std::vector<Carried> kept;
     for (const Carried& c : List()) {
-        if (c.instance->m_Instflags & INSTFLAG_PERSISTENT) Drop(c.instance);
-        else kept.push_back(c);
+        if (c.instance->m_Instflags & INSTFLAG_PERSISTENT)
+            Drop(c.instance);
+        else
+            kept.push_back(c);
     }
     List().swap(kept);
 }
 
-int32_t Runner_PersistentCount() { return static_cast<int32_t>(List().size()); }
-CInstance* Runner_PersistentAt(int32_t index) { return List()[static_cast<size_t>(index)].instance; }
+int32_t Runner_PersistentCount() {
+    return static_cast<int32_t>(List().size());
+}
+CInstance* Runner_PersistentAt(int32_t index) {
+    return List()[static_cast<size_t>(index)].instance;
+}
 const char* Runner_PersistentLayerName(int32_t index) {
     const Carried& c = List()[static_cast<size_t>(index)];
     return c.hasLayerName ? c.layerName.c_str() : nullptr;

@@ -10,15 +10,17 @@ void Runner_RaisePriority() {
     if (error == 0) {
         out->Output("Set process priority to HIGH_PRIORITY_CLASS\n");
     } else {
-        out->Output("!!! Couldn't set priority class of process to HIGH_PRIORITY_CLASS (error: 0x%08x), trying "
-                    "ABOVE_NORMAL_PRIORITY_CLASS\n",
-                    error);
+        out->Output(
+            "!!! Couldn't set priority class of process to HIGH_PRIORITY_CLASS (error: 0x%08x), trying "
+            "ABOVE_NORMAL_PRIORITY_CLASS\n",
+            error);
         error = platform::Process_SetPriorityClass(platform::PriorityClass::AboveNormal);
         if (error == 0) {
             out->Output("Set process priority to ABOVE_NORMAL_PRIORITY_CLASS\n");
         } else {
-            out->Output("!!! Couldn't set priority class of process to ABOVE_NORMAL_PRIORITY_CLASS (error: 0x%08x)\n",
-                        error);
+            out->Output(
+                "!!! Couldn't set priority class of process to ABOVE_NORMAL_PRIORITY_CLASS (error: 0x%08x)\n",
+                error);
         }
     }
 
@@ -34,8 +36,9 @@ void Runner_RaisePriority() {
     void* task = nullptr;
     error = platform::Thread_RegisterMultimediaTask("Games", &task);
     if (error != 0) {
-        out->Output("Couldn't set main thread characteristics with AvSetMmThreadCharacteristicsA() - error: 0x%08x\n",
-                    error);
+        out->Output(
+            "Couldn't set main thread characteristics with AvSetMmThreadCharacteristicsA() - error: 0x%08x\n",
+            error);
         return;
     }
     out->Output("Registered with MMCSS 'Games' task\n");

@@ -9,15 +9,15 @@
 #include "input/io.h"
 #include "runner/collision_lists.h"
 #include "runner/console.h"
-#include "runner/deferred_changes.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
+#include "runner/deferred_changes.h"
 #include "runner/event/event.h"
 #include "runner/event/event_object_lists.h"
-#include "runner/extension/extension_functions.h"
-#include "runner/host.h"
 #include "runner/event/perform_event.h"
 #include "runner/event_context.h"
+#include "runner/extension/extension_functions.h"
+#include "runner/host.h"
 #include "runner/host_state.h"
 #include "runner/persistent_instances.h"
 #include "runner/save/game_load.h"
@@ -37,7 +37,7 @@ void ApplyAndRemove() {
     Runner_RemoveMarkedInstances();
 }
 
-}  // namespace
+} // namespace
 
 bool Runner_GameStart(bool restart) {
     // The layer effects and the render-state manager start here with them.
@@ -53,8 +53,10 @@ bool Runner_GameStart(bool restart) {
         g_pErrorConsole->Output("Doing Persistent Instances\n");
         // A first start forgets them all. A restart lets the previous game's persistent instances
         // go (their Game End and CleanUp have run): the restarted game makes its own from the rooms.
-        if (restart) Runner_DropPersistentInstances();
-        else Runner_ClearPersistent();
+        if (restart)
+            Runner_DropPersistentInstances();
+        else
+            Runner_ClearPersistent();
         g_pErrorConsole->Output("Done Persistent Instances\n");
     }
 
@@ -102,8 +104,10 @@ bool Runner_CheckRoomChange() {
         Runner_GameRestart();
         return false;
     default:
-        if (code >= 0) Runner_RoomGoto(code);
-        else g_RoomChangeCode = ROOM_CHANGE_NONE;
+        if (code >= 0)
+            Runner_RoomGoto(code);
+        else
+            g_RoomChangeCode = ROOM_CHANGE_NONE;
         return false;
     }
 }
@@ -111,7 +115,8 @@ bool Runner_CheckRoomChange() {
 void Runner_RoomGoto(int32_t index) {
     if (g_GameHeader.debugLogOff == 0) {
         char line[512];
-        snprintf(line, sizeof line, "Room switch from %s to %s", Room_GetName(g_CurrentRoom), Room_GetName(index));
+        snprintf(line, sizeof line, "Room switch from %s to %s", Room_GetName(g_CurrentRoom),
+                 Room_GetName(index));
         Debug_QueueLogMessage(DEBUG_LOG_GAME_FLOW, line);
     }
     Runner_RoomEnd(false);
@@ -188,8 +193,10 @@ void Runner_RoomEnd(bool gameEnd) {
             if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
         }
         room->Clear();
-        if (Room_RunningRoom(index) == room) Room_SetRunningRoom(index, nullptr);
-        else delete room;
+        if (Room_RunningRoom(index) == room)
+            Room_SetRunningRoom(index, nullptr);
+        else
+            delete room;
     }
     CollisionTree_Drop();
     CurrentRoom = nullptr;

@@ -9,7 +9,7 @@ constexpr int32_t ROOM_CHANGE_NONE = -1;
 constexpr int32_t ROOM_CHANGE_END_GAME = -100;
 constexpr int32_t ROOM_CHANGE_RESTART_GAME = -200;
 constexpr int32_t ROOM_CHANGE_LOAD_GAME = -300;
-constexpr int32_t ROOM_CHANGE_ABORT = -400;  // an aborting error report or a pending game switch
+constexpr int32_t ROOM_CHANGE_ABORT = -400; // an aborting error report or a pending game switch
 
 // Set by built-ins on the main thread and by an aborting error report on any thread.
 extern std::atomic<int32_t> g_RoomChangeCode;

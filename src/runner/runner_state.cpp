@@ -2,5 +2,9 @@
 
 #include "runner/host_state.h"
 
-bool Runner_IsRunning() { return g_Running; }
-void Runner_SetRunning(bool running) { g_Running = running; }
+bool Runner_IsRunning() {
+    return g_Running;
+}
+void Runner_SetRunning(bool running) {
+    g_Running = running;
+}

@@ -8,7 +8,7 @@ namespace {
 bool g_PeriodSet = false;
 int32_t g_Period = -1;
 int32_t g_SavedSleepMargin = 0;
-}  // namespace
+} // namespace
 
 void Timing_SetSchedulerResolution(int32_t ms) {
     if (g_PeriodSet) {
@@ -32,4 +32,6 @@ void Timing_SetSchedulerResolution(int32_t ms) {
     if (g_Period < g_SleepMargin) g_SleepMargin = g_Period;
 }
 
-int32_t Timing_GetSchedulerResolution() { return g_PeriodSet ? g_Period : -1; }
+int32_t Timing_GetSchedulerResolution() {
+    return g_PeriodSet ? g_Period : -1;
+}

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <system_error>
 
-RunnerThread::~RunnerThread() { Join(); }
+RunnerThread::~RunnerThread() {
+    Join();
+}
 
 bool Thread_Start(RunnerThread* thread, RunnerThread::Procedure procedure, void* argument, const char*, int) {
     thread->m_procedure = procedure;
@@ -30,7 +32,8 @@ int RunnerThread::Wait(int64_t timeoutMicros) {
         m_waitSignal.wait(lock, [this] { return m_signalled; });
         woken = true;
     } else {
-        woken = m_waitSignal.wait_for(lock, std::chrono::microseconds(timeoutMicros), [this] { return m_signalled; });
+        woken = m_waitSignal.wait_for(lock, std::chrono::microseconds(timeoutMicros),
+                                      [this] { return m_signalled; });
     }
     m_signalled = false;
     m_waiting = 0;

@@ -32,7 +32,7 @@ public:
     uint32_t m_lastError = 0;
     uint8_t m_stop = 0;
     std::atomic<uint8_t> m_running{0};
-    uint8_t m_passSelf = 0;  // the procedure receives the record instead of the argument
+    uint8_t m_passSelf = 0; // the procedure receives the record instead of the argument
     void* m_argument = nullptr;
     Procedure m_procedure = nullptr;
     Mutex m_termMutex{"TermMutex"};
@@ -42,4 +42,5 @@ public:
     bool m_signalled = false;
 };
 
-bool Thread_Start(RunnerThread* thread, RunnerThread::Procedure procedure, void* argument, const char* name, int priority);
+bool Thread_Start(RunnerThread* thread, RunnerThread::Procedure procedure, void* argument, const char* name,
+                  int priority);

@@ -30,11 +30,19 @@ void ReportArgType(int i, const RValue* v, const char* expecting) {
                        RValue_KindName(v), expecting);
 }
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-int32_t Low32(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->v64)); }
-int32_t Low32Of64(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
+int32_t Low32(const RValue* v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v->v64));
+}
+int32_t Low32Of64(int64_t n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(n));
+}
 
-const char* StringText(const RValue* v) { return v->pString ? v->pString->text : nullptr; }
+const char* StringText(const RValue* v) {
+    return v->pString ? v->pString->text : nullptr;
+}
 
 // A string whose text begins with a decimal digit; with allowMinus also a text of two or more
 // characters that begins with '-' and a digit.
@@ -55,19 +63,25 @@ RValue DigitStringNumber(const RValue* v, bool integerResult) {
     return number;
 }
 
-}  // namespace
+} // namespace
 
 bool Arg_GetBool(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
-    case VALUE_REAL: return v->val > 0.5;
-    case VALUE_BOOL: return v->val != 0.0;
+    case VALUE_REAL:
+        return v->val > 0.5;
+    case VALUE_BOOL:
+        return v->val != 0.0;
     case VALUE_PTR:
-    case VALUE_OBJECT: return v->ptr != nullptr;
+    case VALUE_OBJECT:
+        return v->ptr != nullptr;
     case VALUE_INT32:
-    case VALUE_REF: return Low32(v) > 0;
-    case VALUE_INT64: return v->v64 > 0;
-    case VALUE_UNDEFINED: return false;
+    case VALUE_REF:
+        return Low32(v) > 0;
+    case VALUE_INT64:
+        return v->v64 > 0;
+    case VALUE_UNDEFINED:
+        return false;
     default:
         ReportArgType(i, v, "Boolean (BRGB)");
         return false;
@@ -78,10 +92,13 @@ float Arg_GetFloat(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return static_cast<float>(v->val);
+    case VALUE_BOOL:
+        return static_cast<float>(v->val);
     case VALUE_INT32:
-    case VALUE_REF: return static_cast<float>(Low32(v));
-    case VALUE_INT64: return static_cast<float>(v->v64);
+    case VALUE_REF:
+        return static_cast<float>(Low32(v));
+    case VALUE_INT64:
+        return static_cast<float>(v->v64);
     case VALUE_OBJECT:
         if (CInstance* instance = RValue_AsInstance(v)) return static_cast<float>(instance->id);
         break;
@@ -102,10 +119,13 @@ double Arg_GetReal(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return v->val;
+    case VALUE_BOOL:
+        return v->val;
     case VALUE_INT32:
-    case VALUE_REF: return Low32(v);
-    case VALUE_INT64: return static_cast<double>(v->v64);
+    case VALUE_REF:
+        return Low32(v);
+    case VALUE_INT64:
+        return static_cast<double>(v->v64);
     case VALUE_STRING:
         if (IsDigitString(v, false)) {
             RValue number = DigitStringNumber(v, false);
@@ -123,10 +143,12 @@ int32_t Arg_GetInt32(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return Low32Of64(Real_TruncToInt64(v->val));
+    case VALUE_BOOL:
+        return Low32Of64(Real_TruncToInt64(v->val));
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF: return Low32(v);
+    case VALUE_REF:
+        return Low32(v);
     case VALUE_OBJECT:
         if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
         break;
@@ -152,7 +174,8 @@ uint32_t Arg_GetUInt32(const RValue* args, int i) {
         return static_cast<uint32_t>(Real_TruncToInt64(v->val));
     case VALUE_INT32:
     case VALUE_INT64:
-    case VALUE_REF: return static_cast<uint32_t>(v->v64);
+    case VALUE_REF:
+        return static_cast<uint32_t>(v->v64);
     case VALUE_OBJECT:
         if (CInstance* instance = RValue_AsInstance(v)) return static_cast<uint32_t>(instance->id);
         break;
@@ -173,10 +196,13 @@ int64_t Arg_GetInt64(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return Real_TruncToInt64(v->val);
+    case VALUE_BOOL:
+        return Real_TruncToInt64(v->val);
     case VALUE_INT32:
-    case VALUE_REF: return Low32(v);
-    case VALUE_INT64: return v->v64;
+    case VALUE_REF:
+        return Low32(v);
+    case VALUE_INT64:
+        return v->v64;
     case VALUE_OBJECT:
         if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
         break;
@@ -203,11 +229,14 @@ void* Arg_GetPtr(const RValue* args, int i) {
 intptr_t Arg_GetPtrOrNumber(const RValue* args, int i) {
     const RValue* v = &args[i];
     switch (KindOf(v)) {
-    case VALUE_REAL: return static_cast<intptr_t>(Real_TruncToInt64(v->val));
+    case VALUE_REAL:
+        return static_cast<intptr_t>(Real_TruncToInt64(v->val));
     case VALUE_PTR:
-    case VALUE_INT64: return static_cast<intptr_t>(v->v64);
+    case VALUE_INT64:
+        return static_cast<intptr_t>(v->v64);
     case VALUE_INT32:
-    case VALUE_REF: return Low32(v);
+    case VALUE_REF:
+        return Low32(v);
     default:
         ReportArgType(i, v, "Number or Pointer");
         return -1;
@@ -272,15 +301,16 @@ BRObjectBase* Arg_GetStruct(const RValue* args, int i) {
         ReportRuntimeError("%s argument %d cannot be an instance", BuiltinFunction_GetName(), i + 1);
         return nullptr;
     }
-    ReportRuntimeError("%s argument %d incorrect type (%s) needs to be a struct", BuiltinFunction_GetName(), i + 1,
-                       RValue_KindName(v));
+    ReportRuntimeError("%s argument %d incorrect type (%s) needs to be a struct", BuiltinFunction_GetName(),
+                       i + 1, RValue_KindName(v));
     return nullptr;
 }
 
 const RValue* Arg_GetMethod(const RValue* args, int i, BRObjectBase* self, BRObjectBase* other) {
     const RValue* v = &args[i];
     if (!Value_IsFunction(v)) {
-        ReportRuntimeError("%s :: argument %d is neither a method or a function", BuiltinFunction_GetName(), i);
+        ReportRuntimeError("%s :: argument %d is neither a method or a function", BuiltinFunction_GetName(),
+                           i);
         return nullptr;
     }
     if (KindOf(v) == VALUE_OBJECT) return v;
@@ -307,8 +337,8 @@ int64_t RefArg_Check(const RValue* args, int i, int32_t expectedRefType, bool qu
         int32_t type = RValue_RefType(*v);
         if (type == expectedRefType) return v->v64;
         if (!quiet) {
-            ReportRuntimeError("%s argument %d incorrect type (%s) expecting a %s", BuiltinFunction_GetName(), i + 1,
-                               RefType_Name(type), RefType_Name(expectedRefType));
+            ReportRuntimeError("%s argument %d incorrect type (%s) expecting a %s", BuiltinFunction_GetName(),
+                               i + 1, RefType_Name(type), RefType_Name(expectedRefType));
         }
         return -1;
     }
@@ -317,22 +347,22 @@ int64_t RefArg_Check(const RValue* args, int i, int32_t expectedRefType, bool qu
     }
 }
 
-int32_t Arg_GetRefIndex(const RValue* args, int i, int32_t expectedRefType, int32_t limit, const void* const* table,
-                        bool quiet, bool quietCheck) {
+int32_t Arg_GetRefIndex(const RValue* args, int i, int32_t expectedRefType, int32_t limit,
+                        const void* const* table, bool quiet, bool quietCheck) {
     int32_t index = Low32Of64(RefArg_Check(args, i, expectedRefType, quietCheck));
     if (!quiet && (index < 0 || index >= limit || (table && !table[index]))) {
-        ReportRuntimeError("%s argument %d invalid reference to (%s) - requested %d max is %d", BuiltinFunction_GetName(),
-                           i + 1, RefType_Name(expectedRefType), index, limit);
+        ReportRuntimeError("%s argument %d invalid reference to (%s) - requested %d max is %d",
+                           BuiltinFunction_GetName(), i + 1, RefType_Name(expectedRefType), index, limit);
     }
     return index;
 }
 
-int32_t Arg_GetRefChecked(const RValue* args, int i, int32_t expectedRefType, RefValidator validator, bool quiet,
-                          bool quietCheck) {
+int32_t Arg_GetRefChecked(const RValue* args, int i, int32_t expectedRefType, RefValidator validator,
+                          bool quiet, bool quietCheck) {
     int32_t index = Low32Of64(RefArg_Check(args, i, expectedRefType, quietCheck));
     if (!quiet && validator && !validator(index)) {
-        ReportRuntimeError("%s argument %d invalid reference to (%s) - requested %d", BuiltinFunction_GetName(), i + 1,
-                           RefType_Name(expectedRefType), index);
+        ReportRuntimeError("%s argument %d invalid reference to (%s) - requested %d",
+                           BuiltinFunction_GetName(), i + 1, RefType_Name(expectedRefType), index);
     }
     return index;
 }

@@ -21,12 +21,11 @@ class BRObjectBase;
 class CInstance;
 struct RValueArray;
 
-
 // A row of the built-in table, 24 bytes. The name must stay first: error reports read it.
 struct BuiltinFunctionRecord {
-    const char* name;         // the registered text, not copied; lives for the program
+    const char* name; // the registered text, not copied; lives for the program
     BuiltinFunction function;
-    int32_t argumentCount;    // -1: any number
+    int32_t argumentCount; // -1: any number
 };
 
 // The row of the built-in now running; null outside built-ins.
@@ -39,7 +38,9 @@ const char* BuiltinFunction_GetName();
 // when the built-in raises a script error.
 class CurrentBuiltinScope {
 public:
-    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved_(CurrentBuiltin) { CurrentBuiltin = record; }
+    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved_(CurrentBuiltin) {
+        CurrentBuiltin = record;
+    }
     ~CurrentBuiltinScope() { CurrentBuiltin = saved_; }
     CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
     CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
@@ -87,12 +88,13 @@ int64_t RefArg_Check(const RValue* args, int i, int32_t expectedRefType, bool qu
 // The index of a reference argument (the type check is quiet with quietCheck). Unless quiet, an
 // index below 0, at or above limit, or whose table entry is null (when a table is given) is
 // reported. The table is read only for indices inside the limit.
-int32_t Arg_GetRefIndex(const RValue* args, int i, int32_t expectedRefType, int32_t limit, const void* const* table,
-                        bool quiet = false, bool quietCheck = false);
+int32_t Arg_GetRefIndex(const RValue* args, int i, int32_t expectedRefType, int32_t limit,
+                        const void* const* table, bool quiet = false, bool quietCheck = false);
 template <typename T>
 int32_t Arg_GetRefIndex(const RValue* args, int i, int32_t expectedRefType, int32_t limit, T* const* table,
                         bool quiet = false, bool quietCheck = false) {
-    return Arg_GetRefIndex(args, i, expectedRefType, limit, reinterpret_cast<const void* const*>(table), quiet, quietCheck);
+    return Arg_GetRefIndex(args, i, expectedRefType, limit, reinterpret_cast<const void* const*>(table),
+                           quiet, quietCheck);
 }
 
 // As Arg_GetRefIndex with a validator in place of the limit and table.

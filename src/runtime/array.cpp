@@ -17,9 +17,13 @@ ArrayIndexFailure g_ArrayIndexFailure = {false, 0, 0, 0, -1};
 
 // --- the last index failure --------------------------------------------------------------------------
 
-void ArrayIndexFailure_Set(int32_t index, int32_t length) { g_ArrayIndexFailure = {true, index, 0, length, -1}; }
+void ArrayIndexFailure_Set(int32_t index, int32_t length) {
+    g_ArrayIndexFailure = {true, index, 0, length, -1};
+}
 
-void ArrayIndexFailure_Clear() { g_ArrayIndexFailure = {false, 0, 0, 0, -1}; }
+void ArrayIndexFailure_Clear() {
+    g_ArrayIndexFailure = {false, 0, 0, 0, -1};
+}
 
 void ArrayIndexFailure_Report() {
     if (!g_ArrayIndexFailure.failed) return;
@@ -47,7 +51,8 @@ bool ResizeStorage(RValueArray* array, int32_t capacity) {
         array->capacity = 0;
         return true;
     }
-    auto* items = static_cast<RValue*>(MemMgr_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(capacity)));
+    auto* items =
+        static_cast<RValue*>(MemMgr_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(capacity)));
     if (!items) {
         ReportAllocationFailure(capacity);
         return false;
@@ -133,7 +138,7 @@ void StoreElement(RValueArray* array, const RValue* value, BRObjectBase* self, i
     RValue_AssignWithAccessor(&array->items[index], value, self, index);
 }
 
-}  // namespace
+} // namespace
 
 // --- creation and copies ---------------------------------------------------------------------------
 
@@ -172,13 +177,16 @@ void Array_SetLength(RValueArray* array, int32_t count) {
     if (count < 0) count = 0;
     for (int32_t i = count; i < array->length; ++i) RValue_Release(&array->items[i]);
     if (count < array->length) {
-        memset(static_cast<void*>(array->items + count), 0, sizeof(RValue) * static_cast<size_t>(array->length - count));
+        memset(static_cast<void*>(array->items + count), 0,
+               sizeof(RValue) * static_cast<size_t>(array->length - count));
     }
     if (!ResizeStorage(array, count)) return;
     array->length = count;
 }
 
-BRObjectBase* RValueArray_Wrapper(const RValueArray* array) { return array ? array->wrapper : nullptr; }
+BRObjectBase* RValueArray_Wrapper(const RValueArray* array) {
+    return array ? array->wrapper : nullptr;
+}
 
 // --- compiled code ------------------------------------------------------------------------------------
 
@@ -236,17 +244,19 @@ bool Array_IndexValue(RValue* out, RValue* value, BRObjectBase* self, int32_t in
             RValue_ReadAccessor(out, value, self, index);
             return true;
         }
-        if (g_ArrayCopyOnWrite && value->kind == VALUE_ARRAY && value->pArray && value->pArray->ownerStamp == 0) {
+        if (g_ArrayCopyOnWrite && value->kind == VALUE_ARRAY && value->pArray &&
+            value->pArray->ownerStamp == 0) {
             value->pArray->ownerStamp = g_CurrentArrayOwner;
         }
         RValue_Assign(out, value);
         return true;
     }
 
-    BRObjectBase* owner = g_CurrentVariableOwner;  // null: the global object container
+    BRObjectBase* owner = g_CurrentVariableOwner; // null: the global object container
     if (value->kind != VALUE_ARRAY || (write && !value->pArray)) {
         if (!write) {
-            if (!RValue_IsPropertyObject(value)) ReportRuntimeError("trying to index a variable which is not an array");
+            if (!RValue_IsPropertyObject(value))
+                ReportRuntimeError("trying to index a variable which is not an array");
             RValue_ReadAccessor(out, value, self, index);
             return true;
         }

@@ -8,8 +8,8 @@
 //
 // Invariants: 0 <= length <= capacity; items holds capacity elements (null when capacity is 0);
 // the slots from length to capacity are zero bytes (the number 0), so growth within the capacity
-// only moves the length: code that shortens an array releases and zeroes the slots it drops. An element pointer (and an
-// element reference) is valid only until the array's storage moves: any growth may move it.
+// only moves the length: code that shortens an array releases and zeroes the slots it drops. An element
+// pointer (and an element reference) is valid only until the array's storage moves: any growth may move it.
 #pragma once
 
 #include <cstdint>
@@ -17,20 +17,20 @@
 #include "runtime/value.h"
 
 struct RValueArray {
-    GCArrayThing* wrapper;  // the collected object that owns this record
-    RValue* items;          // capacity x RValue, or null; slots added by growth are zero (the number 0)
-    int64_t ownerStamp;     // copy-on-write owner; 0 = none yet
-    int32_t refCount;       // values holding the array, counted only while copy-on-write is on
-    uint32_t flags;         // ARRAY_FLAG_*
+    GCArrayThing* wrapper; // the collected object that owns this record
+    RValue* items;         // capacity x RValue, or null; slots added by growth are zero (the number 0)
+    int64_t ownerStamp;    // copy-on-write owner; 0 = none yet
+    int32_t refCount;      // values holding the array, counted only while copy-on-write is on
+    uint32_t flags;        // ARRAY_FLAG_*
     int32_t length;
     int32_t capacity;
 };
 
 constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 0x1;
-constexpr uint32_t ARRAY_FLAG_GROW_BY_HALF = 0x2;  // set by the appending built-ins: keeps appends linear
+constexpr uint32_t ARRAY_FLAG_GROW_BY_HALF = 0x2; // set by the appending built-ins: keeps appends linear
 
-constexpr int32_t ARRAY_INDEX_WHOLE = INT32_MIN;  // the index that names the whole value
-constexpr int32_t ARRAY_COPY_WHOLE = INT32_MAX;   // Array_CopyForOwner count: the source's length
+constexpr int32_t ARRAY_INDEX_WHOLE = INT32_MIN; // the index that names the whole value
+constexpr int32_t ARRAY_COPY_WHOLE = INT32_MAX;  // Array_CopyForOwner count: the source's length
 
 // --- runtime state (main thread) ------------------------------------------------------------------
 extern bool g_ArrayCopyOnWrite;
@@ -103,4 +103,3 @@ void Array_SetElement(RValue* target, const RValue* value, BRObjectBase* self, i
 // The same store for a target known to hold an array record, without copy-on-write (the array
 // built-ins): immutable check, growth, failure record for a negative index, element store.
 void Array_SetElementDirect(RValue* target, const RValue* value, BRObjectBase* self, int32_t index);
-

@@ -18,7 +18,9 @@ int32_t BuiltinVariable_InstanceCount = 0;
 namespace {
 
 struct BuiltinNameTraits {
-    static int32_t Hash(const char* const& name) { return static_cast<int32_t>(HashString(name) & 0x7FFFFFFF); }
+    static int32_t Hash(const char* const& name) {
+        return static_cast<int32_t>(HashString(name) & 0x7FFFFFFF);
+    }
     static bool Equal(const char* const& a, const char* const& b) { return StringEquals(a, b); }
 };
 using BuiltinNameIndex = OpenHashMap<const char*, int32_t, BuiltinNameTraits>;
@@ -43,7 +45,7 @@ void ClearRows() {
     BuiltinVariable_InstanceCount = 0;
 }
 
-}  // namespace
+} // namespace
 
 void BuiltinVariable_Init() {
     // The index's keys are the rows' names: drop it before they go.
@@ -52,7 +54,8 @@ void BuiltinVariable_Init() {
     ClearRows();
 }
 
-void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter, bool) {
+void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
+                              bool) {
     if (g_BuiltinVariableCount >= BUILTIN_VARIABLE_ROWS) {
         ShowMessageBoxUtf8("INTERNAL ERROR: Adding too many variables");
         return;
@@ -70,7 +73,9 @@ void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, Bu
     ++g_BuiltinVariableCount;
 }
 
-void BuiltinVariable_MarkBoundary() { BuiltinVariable_InstanceCount = g_BuiltinVariableCount; }
+void BuiltinVariable_MarkBoundary() {
+    BuiltinVariable_InstanceCount = g_BuiltinVariableCount;
+}
 
 int32_t BuiltinVariable_FindIndex(const char* name) {
     if (!name || !g_NameIndex) return -1;
@@ -83,7 +88,9 @@ const char* BuiltinVariable_GetName(int32_t index) {
     return g_BuiltinVariables[index].name;
 }
 
-int32_t BuiltinVariable_Count() { return g_BuiltinVariableCount; }
+int32_t BuiltinVariable_Count() {
+    return g_BuiltinVariableCount;
+}
 
 bool BuiltinVariable_Get(BRObjectBase* self, int32_t index, int32_t arrayIndex, RValue* out) {
     RValue_Release(out);

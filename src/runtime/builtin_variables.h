@@ -31,10 +31,10 @@ constexpr int32_t BUILTIN_VARIABLE_ID_LIMIT = 10000;
 constexpr int32_t NoArrayIndex = INT32_MIN;
 
 struct BuiltinVariableEntry {
-    char* name;  // owned copy
+    char* name; // owned copy
     BuiltinVariableGetter getter;
-    BuiltinVariableSetter setter;  // null: read-only
-    uint8_t settable;              // setter present
+    BuiltinVariableSetter setter; // null: read-only
+    uint8_t settable;             // setter present
 };
 
 extern BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
@@ -56,9 +56,13 @@ int32_t BuiltinVariable_FindIndex(const char* name);
 const char* BuiltinVariable_GetName(int32_t index);
 int32_t BuiltinVariable_Count();
 // Whether the id is a global built-in (boundary <= id < 10000, a registered row or not).
-inline bool BuiltinVariable_IsGlobal(int32_t id) { return id >= BuiltinVariable_InstanceCount && id < BUILTIN_VARIABLE_ID_LIMIT; }
+inline bool BuiltinVariable_IsGlobal(int32_t id) {
+    return id >= BuiltinVariable_InstanceCount && id < BUILTIN_VARIABLE_ID_LIMIT;
+}
 // An instance variable's row (0 <= id < boundary).
-inline bool BuiltinVariable_IsInstanceVar(int32_t id) { return id >= 0 && id < BuiltinVariable_InstanceCount; }
+inline bool BuiltinVariable_IsInstanceVar(int32_t id) {
+    return id >= 0 && id < BuiltinVariable_InstanceCount;
+}
 
 // Reads a row: out becomes unset, then the getter's result for a registered row (self is passed
 // on when it is an instance, else null); false for any other index.

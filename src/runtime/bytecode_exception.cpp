@@ -25,9 +25,11 @@ bool TextOf(const RValue* value, RValue* text) {
     return F_JS_ToString(text, value) == 0 && (text->kind & KIND_MASK) == VALUE_STRING;
 }
 
-const char* Chars(const RValue* text) { return text->pString && text->pString->text ? text->pString->text : ""; }
+const char* Chars(const RValue* text) {
+    return text->pString && text->pString->text ? text->pString->text : "";
+}
 
-}  // namespace
+} // namespace
 
 bool Exception_Dispatch() {
     if (g_VMHooks.dispatch && g_VMHooks.dispatch()) return true;
@@ -61,14 +63,17 @@ bool Exception_Dispatch() {
                             ? BRObjectBase_FindVarByName(value.pObj, "callstack")
                             : nullptr;
     if (callstack && (callstack->kind & KIND_MASK) != VALUE_UNSET && TextOf(callstack, &callstackText)) {
-        ReportRuntimeError("Unable to find a handler for exception %s\n%s\n", Chars(&text), Chars(&callstackText));
+        ReportRuntimeError("Unable to find a handler for exception %s\n%s\n", Chars(&text),
+                           Chars(&callstackText));
     } else {
         ReportRuntimeError("Unable to find a handler for exception %s\n", Chars(&text));
     }
     return false;
 }
 
-bool VM_HasTryHandler() { return g_VMHooks.hasTryHandler && g_VMHooks.hasTryHandler(); }
+bool VM_HasTryHandler() {
+    return g_VMHooks.hasTryHandler && g_VMHooks.hasTryHandler();
+}
 
 void VM_ReportError(void* frame, const char* format, ...) {
     g_ErrorOccurred = true;
@@ -98,8 +103,10 @@ void F_Throw(RValue&, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) 
     RValue thrown;
     RValue_InitUndefined(&thrown);
     thrown.flags = 0;
-    if (argc > 0) RValue_Assign(&g_VMPendingException, &args[0]);
-    else RValue_Assign(&g_VMPendingException, &thrown);
+    if (argc > 0)
+        RValue_Assign(&g_VMPendingException, &args[0]);
+    else
+        RValue_Assign(&g_VMPendingException, &thrown);
     g_VMThrowPending = true;
     Exception_Dispatch();
 }

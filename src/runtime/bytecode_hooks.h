@@ -16,8 +16,8 @@ class CCode;
 
 struct VMHooks {
     // Runs a byte-code entry with its Locals and Arguments objects (either may be null).
-    void (*execute)(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result, BRObjectBase* locals,
-                    int32_t argc, RValue* args, BRObjectBase* arguments) = nullptr;
+    void (*execute)(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result,
+                    BRObjectBase* locals, int32_t argc, RValue* args, BRObjectBase* arguments) = nullptr;
     // Exception_Dispatch's walk of the byte-code frames: unwinds call levels without a try hook
     // (setting the propagating flag) and resumes the first frame whose hook has a catch or finally
     // target -> true; false (frames restored) when none has one.
@@ -35,7 +35,7 @@ struct VMHooks {
 };
 extern VMHooks g_VMHooks;
 
-extern RValue g_VMPendingException;  // the pending thrown value; unset when none
+extern RValue g_VMPendingException; // the pending thrown value; unset when none
 extern bool g_VMThrowPending;
 extern bool g_VMExceptionPropagating;
 extern void* g_VMHandlingFrame;

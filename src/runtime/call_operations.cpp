@@ -56,7 +56,7 @@ void RefString_Append(RValue* value, const RValue* other) {
     RefCountedString* record = RefString_Create(joined, static_cast<uint32_t>(leftLength + rightLength));
     MemMgr_Free(joined);
     MemMgr_Free(otherText);
-    RValue_Release(value);  // the old record is released under "MemoryManagerMutex" by the string layer
+    RValue_Release(value); // the old record is released under "MemoryManagerMutex" by the string layer
     value->pString = record;
     value->flags = 0;
     value->kind = VALUE_STRING;
@@ -67,14 +67,15 @@ void Variable_ReportGetError(int32_t target, int32_t id, int32_t arrayIndex) {
         const int32_t index = g_ArrayIndexFailure.index;
         const int32_t length = g_ArrayIndexFailure.length;
         ArrayIndexFailure_Clear();
-        ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", index, length, target, id, id,
-                           arrayIndex);
+        ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", index, length, target, id,
+                           id, arrayIndex);
         return;
     }
     if (g_VariableInstanceNotFound) {
         g_VariableInstanceNotFound = false;
         const char* name = Object_GetName(target);
-        ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target, name ? name : "(null)");
+        ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
+                           name ? name : "(null)");
         return;
     }
     if (target == -1 && g_RunningSelf && g_RunningSelf->m_objectKind == OBJECT_KIND_INSTANCE) {

@@ -26,7 +26,9 @@
 
 namespace {
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 // Argument values of one call: on the stack up to kInline values, else a memory-manager block.
 class ArgumentValues {
@@ -34,7 +36,8 @@ public:
     explicit ArgumentValues(int32_t count)
         : count_(count > 0 ? count : 0),
           data_(count_ <= kInline ? inline_
-                                  : static_cast<RValue*>(MemMgr_AllocNoClear(sizeof(RValue) * static_cast<uint64_t>(count_)))) {}
+                                  : static_cast<RValue*>(MemMgr_AllocNoClear(
+                                        sizeof(RValue) * static_cast<uint64_t>(count_)))) {}
     ~ArgumentValues() {
         if (owned_) {
             for (int32_t i = 0; i < count_; ++i) RValue_ReleaseNoexcept(&data_[i]);
@@ -69,7 +72,8 @@ public:
     ArgumentPointers(RValue* values, int32_t count)
         : count_(count > 0 ? count : 0),
           data_(count_ <= kInline ? inline_
-                                  : static_cast<RValue**>(MemMgr_AllocNoClear(sizeof(RValue*) * static_cast<uint64_t>(count_)))) {
+                                  : static_cast<RValue**>(MemMgr_AllocNoClear(
+                                        sizeof(RValue*) * static_cast<uint64_t>(count_)))) {
         for (int32_t i = 0; i < count_; ++i) data_[i] = &values[i];
     }
     ~ArgumentPointers() {
@@ -117,7 +121,8 @@ void FreeLocals(BRObjectBase* locals) {
 // scope struct), arguments padded to the declared length, an Arguments object when the code asks.
 void RunByteCode(CScriptRef* method, CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result,
                  int32_t argc, RValue* args) {
-    BRObjectBase* locals = (code->m_flags & CODE_FLAG_NO_LOCALS) ? nullptr : Locals_Create(code->m_localsCount);
+    BRObjectBase* locals =
+        (code->m_flags & CODE_FLAG_NO_LOCALS) ? nullptr : Locals_Create(code->m_localsCount);
     if (locals && KindOf(&method->m_scope) == VALUE_OBJECT && method->m_scope.pObj) {
         locals->m_prototype = method->m_scope.pObj;
         GC_WriteBarrier(locals, locals->m_prototype);
@@ -209,12 +214,12 @@ void CallAccessor(CScriptRef* method, BRObjectBase* self, RValue* result, int32_
     }
 }
 
-}  // namespace
+} // namespace
 
 // --- calls ---------------------------------------------------------------------------------------------
 
-RValue& Builtin_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, int32_t index,
-                            RValue** args) {
+RValue& Builtin_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                            int32_t index, RValue** args) {
     const BuiltinFunctionRecord* record = Function_Record(index);
     if (!record || !record->function) {
         ReportRuntimeError("attempting to call invalid function with script index %d", index);
@@ -229,8 +234,8 @@ RValue& Builtin_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& res
     return result;
 }
 
-RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, const RValue& callable,
-                    RValue** args) {
+RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                    const RValue& callable, RValue** args) {
     RValue converted;
     RValue_InitUndefined(&converted);
     converted.flags = 0;
@@ -264,8 +269,9 @@ RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int
                                functionIndex);
             return result;
         }
-        if (CScriptRef* unbound = Method_ForFunctionIndex(functionIndex)) RValue_InitObject(&converted, unbound);
-        methodValue = &converted;  // kept by the method cache: nothing to release
+        if (CScriptRef* unbound = Method_ForFunctionIndex(functionIndex))
+            RValue_InitObject(&converted, unbound);
+        methodValue = &converted; // kept by the method cache: nothing to release
     }
     CScriptRef* method = methodValue ? RValue_AsMethod(methodValue) : nullptr;
     if (!method) {
@@ -297,8 +303,8 @@ RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int
     return result;
 }
 
-int32_t Method_CallObject(BRObjectBase* self, BRObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
-                          RValue* args) {
+int32_t Method_CallObject(BRObjectBase* self, BRObjectBase* other, RValue* result, CScriptRef* method,
+                          int32_t argc, RValue* args) {
     if (CCode* code = ByteCodeOf(method)) {
         RunByteCode(method, code, self, other, result, argc, args);
     } else if (method->m_builtin) {
@@ -326,8 +332,8 @@ int32_t Method_Invoke(BRObjectBase* self, RValue* result, const RValue* method, 
     return Method_CallObject(callSelf, self, result, ref, argc, args);
 }
 
-RValue& Extension_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, int32_t index,
-                              RValue** args) {
+RValue& Extension_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                              int32_t index, RValue** args) {
     const int32_t id = index - FUNCTION_ID_EXTENSION_BASE;
     ArgumentValues values(argc);
     values.CopyOwned(args);
@@ -341,12 +347,13 @@ RValue& Extension_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& r
         Extension_CallScript(self, other, id, argc, values.Data(), &result);
         break;
     default:
-        break;  // no such function, or a kind that does nothing
+        break; // no such function, or a kind that does nothing
     }
     return result;
 }
 
-RValue& Builtin_CallString(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, RValue** args) {
+RValue& Builtin_CallString(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                           RValue** args) {
     ArgumentValues values(argc);
     values.CopyBits(args);
     RValue_Release(&result);
@@ -394,7 +401,8 @@ void Arguments_Create(RValue* result, CScriptRef* method, int32_t argc, RValue* 
 
     const int32_t declared = method ? DeclaredLength(method) : -1;
     const int32_t slots = declared > argc ? declared : (argc > 0 ? argc : 0);
-    BRObjectBase* elements = BRObjectBase_Alloc(static_cast<uint32_t>(slots), VALUE_UNSET, OBJECT_KIND_STRUCT);
+    BRObjectBase* elements =
+        BRObjectBase_Alloc(static_cast<uint32_t>(slots), VALUE_UNSET, OBJECT_KIND_STRUCT);
     JS_SetDefaultHooks(elements);
     object->AddObject(1, elements, 0);
     for (int32_t i = argc - 1; i >= 0; --i) elements->AddValue(i, &args[i], PROPERTY_FLAGS_ALL);
@@ -414,7 +422,8 @@ void Arguments_Create(RValue* result, CScriptRef* method, int32_t argc, RValue* 
 
 BRObjectBase* Locals_Create(int32_t slotCount) {
     if (slotCount <= 0) return nullptr;
-    BRObjectBase* locals = BRObjectBase_Alloc(static_cast<uint32_t>(slotCount), VALUE_UNSET, OBJECT_KIND_STRUCT);
+    BRObjectBase* locals =
+        BRObjectBase_Alloc(static_cast<uint32_t>(slotCount), VALUE_UNSET, OBJECT_KIND_STRUCT);
     locals->m_className = "Locals";
     JS_SetDefaultHooks(locals);
     return locals;

@@ -21,30 +21,31 @@ class CScriptRef;
 // Copies the argc arguments (no references taken) into a stack array, releases the result, and calls
 // built-in `index` with CurrentBuiltin pointing at its row. An index that names no built-in reports
 // "attempting to call invalid function with script index %d".
-RValue& Builtin_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, int32_t index,
-                            RValue** args);
+RValue& Builtin_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                            int32_t index, RValue** args);
 // Calls a method value, or a function number (number, int32, int64, bool, script ref) through an
 // unbound method made by `method`. A bound method runs with its bound self as self; when the
 // callable was a method value and the game option asks for it, other becomes the caller's self.
 // Refusals: "argument is not a method, unable to call"; an invalid function number raises one error
 // whose text is "attempting to call invalid function with script index %d" followed by a line
 // break and that refusal.
-RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, const RValue& callable,
-                    RValue** args);
+RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                    const RValue& callable, RValue** args);
 // Dispatches on the method's entry: byte-code script, native built-in, compiled entry, extension
 // function. 0, or 2 while a byte-code exception propagates.
-int32_t Method_CallObject(BRObjectBase* self, BRObjectBase* other, RValue* result, CScriptRef* method, int32_t argc,
-                          RValue* args);
+int32_t Method_CallObject(BRObjectBase* self, BRObjectBase* other, RValue* result, CScriptRef* method,
+                          int32_t argc, RValue* args);
 // 1 when the value holds no method object; else calls it with its bound self (or `self`) as self and
 // `self` as other (the collector's dispose hooks, toString, the conversions).
 int32_t Method_Invoke(BRObjectBase* self, RValue* result, const RValue* method, int32_t argc, RValue* args);
 // Calls extension function `index` (500000 upwards) with copied arguments (references taken): a
 // DLL function (kind 0) or a script-backed one (kind 2); other kinds, and functions that do not
 // exist (no extension is loaded), do nothing and leave the result undefined.
-RValue& Extension_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, int32_t index,
-                              RValue** args);
+RValue& Extension_CallByIndex(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                              int32_t index, RValue** args);
 // Calls the `string` formatter (`@@string@@`) directly.
-RValue& Builtin_CallString(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, RValue** args);
+RValue& Builtin_CallString(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
+                           RValue** args);
 
 // --- constructors ---------------------------------------------------------------------------------------
 // Constructor calls that `new` (or a derived constructor calling its parent) has announced and

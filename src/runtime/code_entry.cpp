@@ -37,18 +37,24 @@ uint16_t U16At(const uint8_t* p) {
     return v;
 }
 
-bool StartsWith(const char* name, const char* prefix) { return strncmp(name, prefix, strlen(prefix)) == 0; }
+bool StartsWith(const char* name, const char* prefix) {
+    return strncmp(name, prefix, strlen(prefix)) == 0;
+}
 
-}  // namespace
+} // namespace
 
-void Code_SetRecords(const CodeRecords& records) { g_Records = records; }
+void Code_SetRecords(const CodeRecords& records) {
+    g_Records = records;
+}
 
 void Code_SetCompiledFunctions(const CompiledFunctionEntry* rows, int32_t count) {
     g_CompiledRows = rows;
     g_CompiledRowCount = rows ? count : 0;
 }
 
-int32_t Code_RecordCount() { return g_CompiledMode ? g_CompiledRowCount : g_Records.count; }
+int32_t Code_RecordCount() {
+    return g_CompiledMode ? g_CompiledRowCount : g_Records.count;
+}
 
 // --- VMBuffer ---------------------------------------------------------------------------------------
 
@@ -83,7 +89,8 @@ CCode::CCode(int32_t index, uint8_t kindArgument) {
                 m_startWord = 1;
         }
     } else if (m_codeIndex < g_Records.count) {
-        const uint8_t* record = g_Records.image + U32At(g_Records.offsets + 4 * static_cast<size_t>(m_codeIndex));
+        const uint8_t* record =
+            g_Records.image + U32At(g_Records.offsets + 4 * static_cast<size_t>(m_codeIndex));
         const uint32_t nameOffset = U32At(record);
         m_name = nameOffset ? reinterpret_cast<const char*>(g_Records.image + nameOffset) : nullptr;
         m_sourceText = DebugInfo_SourceText(m_codeIndex);
@@ -94,7 +101,8 @@ CCode::CCode(int32_t index, uint8_t kindArgument) {
             const uint16_t argumentWord = U16At(record + 10);
             int32_t blockOffset;
             memcpy(&blockOffset, record + 12, 4);
-            m_code->m_code = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(record + 12 + blockOffset));
+            m_code->m_code =
+                const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(record + 12 + blockOffset));
             m_code->m_numLocals = locals;
             m_code->m_numArguments = argumentWord;
             m_localsCount = locals;
@@ -124,8 +132,12 @@ CCode::~CCode() {
     RValue_ReleaseNoexcept(&m_value);
 }
 
-CCode* Code_FirstEntry() { return g_FirstCode; }
-int32_t Code_EntryCount() { return g_CodeCount; }
+CCode* Code_FirstEntry() {
+    return g_FirstCode;
+}
+int32_t Code_EntryCount() {
+    return g_CodeCount;
+}
 
 // --- the code table ----------------------------------------------------------------------------------
 
@@ -138,7 +150,8 @@ int32_t Code_Add(int32_t index, uint8_t kindArgument) {
         if (capacity <= g_CodeTableCount) capacity = g_CodeTableCount + 1;
         if (capacity > 0x7FFFFFFF / static_cast<int64_t>(sizeof(CCode*))) return -1;
         auto* table = static_cast<CCode**>(
-            MemoryManager_Realloc(g_CodeTable, static_cast<uint64_t>(capacity) * sizeof(CCode*), "Platform/MemoryManager", 98, true));
+            MemoryManager_Realloc(g_CodeTable, static_cast<uint64_t>(capacity) * sizeof(CCode*),
+                                  "Platform/MemoryManager", 98, true));
         if (!table) return -1;
         g_CodeTable = table;
         g_CodeTableCapacity = static_cast<int32_t>(capacity);
@@ -154,8 +167,12 @@ CCode* Code_GetEntry(int32_t position) {
     return g_CodeTable[position];
 }
 
-int32_t Code_TableCount() { return g_CodeTableCount; }
-int32_t Code_TableCapacity() { return g_CodeTableCapacity; }
+int32_t Code_TableCount() {
+    return g_CodeTableCount;
+}
+int32_t Code_TableCapacity() {
+    return g_CodeTableCapacity;
+}
 
 void Code_FreeTable() {
     for (int32_t i = 0; i < g_CodeTableCount; ++i) delete g_CodeTable[i];

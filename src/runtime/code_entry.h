@@ -33,14 +33,14 @@ public:
     // Frees the dispatch arrays when this buffer prepared them for its code address.
     void Unregister();
 
-    int32_t m_size = 0;            // code length in bytes (line table: count x 4)
-    int32_t m_numLocals = 0;       // from the CODE record
-    int32_t m_numArguments = 0;    // the record's argument word, flag bits included
-    uint32_t* m_code = nullptr;    // inside the data file for CODE entries
-    bool m_ownsCode = false;       // m_code is a memory-manager block of this buffer
-    void** m_handlers = nullptr;   // one per instruction plus a null end; built by the byte code machine
-    int32_t* m_offsetMap = nullptr;  // word -> instruction number, -1 for operand words
-    bool m_ownsDispatch = false;   // this buffer registered the dispatch arrays of its code address
+    int32_t m_size = 0;             // code length in bytes (line table: count x 4)
+    int32_t m_numLocals = 0;        // from the CODE record
+    int32_t m_numArguments = 0;     // the record's argument word, flag bits included
+    uint32_t* m_code = nullptr;     // inside the data file for CODE entries
+    bool m_ownsCode = false;        // m_code is a memory-manager block of this buffer
+    void** m_handlers = nullptr;    // one per instruction plus a null end; built by the byte code machine
+    int32_t* m_offsetMap = nullptr; // word -> instruction number, -1 for operand words
+    bool m_ownsDispatch = false;    // this buffer registered the dispatch arrays of its code address
 };
 
 // Called with an entry that holds byte code; set by the byte code machine (none yet: such entries
@@ -59,19 +59,19 @@ public:
     CCode(const CCode&) = delete;
     CCode& operator=(const CCode&) = delete;
 
-    CCode* m_next = nullptr;           // list of all code entries
-    int32_t m_kind = CODE_KIND_CODE;   // 1 or 2 run code, 3 yields m_value
-    const char* m_sourceText = "";     // byte code: from the debug side file, else null
-    RValue m_value;                    // the constant of kind 3; unset otherwise
-    VMBuffer* m_code = nullptr;        // owned; byte code entries only
-    VMBuffer* m_lineTable = nullptr;   // not owned; from the debug side file
-    const char* m_name = nullptr;      // the compiled row's or the CODE record's name; not owned
-    int32_t m_codeIndex = 0;           // bit 31 cleared
+    CCode* m_next = nullptr;         // list of all code entries
+    int32_t m_kind = CODE_KIND_CODE; // 1 or 2 run code, 3 yields m_value
+    const char* m_sourceText = "";   // byte code: from the debug side file, else null
+    RValue m_value;                  // the constant of kind 3; unset otherwise
+    VMBuffer* m_code = nullptr;      // owned; byte code entries only
+    VMBuffer* m_lineTable = nullptr; // not owned; from the debug side file
+    const char* m_name = nullptr;    // the compiled row's or the CODE record's name; not owned
+    int32_t m_codeIndex = 0;         // bit 31 cleared
     const CompiledFunctionEntry* m_compiledRow = nullptr;
-    int32_t m_startWord = 0;           // compiled: 1 for scripts and global scripts; byte code: start offset
+    int32_t m_startWord = 0; // compiled: 1 for scripts and global scripts; byte code: start offset
     int32_t m_localsCount = 0;
     int32_t m_argumentCount = 0;
-    uint32_t m_flags = 0;              // bits 0-2 from the argument word; bit 31 constructor
+    uint32_t m_flags = 0; // bits 0-2 from the argument word; bit 31 constructor
     BRObjectBase* m_staticStruct = nullptr;
 };
 
@@ -87,8 +87,8 @@ constexpr uint32_t CODE_FLAG_CONSTRUCTOR = 0x80000000u;
 struct CodeRecords {
     const uint8_t* image = nullptr;
     uint64_t imageSize = 0;
-    bool chunkPresent = false;       // the data file had a CODE chunk
-    const uint8_t* offsets = nullptr;  // `count` little-endian u32 file offsets of the records
+    bool chunkPresent = false;        // the data file had a CODE chunk
+    const uint8_t* offsets = nullptr; // `count` little-endian u32 file offsets of the records
     int32_t count = 0;
     uint8_t formatVersion = 0;
 };

@@ -52,15 +52,23 @@ BRObjectBase* GCContainer_Top() {
     return g_GC.containerDepth > 0 ? g_GC.containerStack[g_GC.containerDepth - 1] : nullptr;
 }
 
-int32_t GCContainer_Depth() { return g_GC.containerDepth; }
+int32_t GCContainer_Depth() {
+    return g_GC.containerDepth;
+}
 
 void GC_NoteDroppedRef(BRObjectBase* object) {
     if (object && object->m_generation > g_GC.droppedHint) g_GC.droppedHint = object->m_generation;
 }
 
-int32_t GC_GetAllocationGeneration() { return g_GC.allocationGeneration; }
-void GC_SetAllocationGeneration(int32_t generation) { g_GC.allocationGeneration = generation; }
-uint32_t GC_CurrentCycle() { return g_GC.cycle; }
+int32_t GC_GetAllocationGeneration() {
+    return g_GC.allocationGeneration;
+}
+void GC_SetAllocationGeneration(int32_t generation) {
+    g_GC.allocationGeneration = generation;
+}
+uint32_t GC_CurrentCycle() {
+    return g_GC.cycle;
+}
 
 void GC_RemoveFromRememberedSets(BRObjectBase* object) {
     if (!g_GC.generationsReady) return;
@@ -112,7 +120,8 @@ void ChooseNextGeneration(int32_t g) {
     }
     if (!decided && (g == 1 || g == 2)) {
         const int64_t previous = g_GC.generations[g - 1].traversalTime;
-        if (previous > 0 && static_cast<double>(G.traversalTime) / previous > s.traversalGrowth) escalate = true;
+        if (previous > 0 && static_cast<double>(G.traversalTime) / previous > s.traversalGrowth)
+            escalate = true;
     }
     if (!escalate) {
         g_GC.nextGeneration = 0;
@@ -134,7 +143,7 @@ void StressCollect() {
     }
 }
 
-}  // namespace
+} // namespace
 
 void GC_Collect(int32_t generation) {
     g_GC.statsValid = false;
@@ -236,29 +245,56 @@ void GC_Reset() {
     // The slot ranges were emptied: record the live objects again.
     const ObjectSlotTable& t = g_ObjectSlotTable;
     for (int32_t s = 0; s < t.capacity; ++s) {
-        if (BRObjectBase* object = t.slots[s]) GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], s);
+        if (BRObjectBase* object = t.slots[s])
+            GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], s);
     }
 }
 
 // --- settings and statistics ---------------------------------------------------------------------
 
-void GC_SetEnabled(bool enabled) { g_GC.enabled = enabled; }
-bool GC_IsEnabled() { return g_GC.enabled; }
-void GC_SetCollectAllowed(bool allowed) { g_GC.collectAllowed = allowed; }
-bool GC_IsCollectAllowed() { return g_GC.collectAllowed; }
-void GC_SetThreadEnabled(bool enabled) { g_GC.threadRequested = enabled; }
-bool GC_IsThreadEnabled() { return g_GC.threadEnabled; }
-void GC_SetTargetFrameTime(int64_t micros) { g_GC.settings.targetFrameTime = micros; }
-int64_t GC_GetTargetFrameTime() { return g_GC.settings.targetFrameTime; }
+void GC_SetEnabled(bool enabled) {
+    g_GC.enabled = enabled;
+}
+bool GC_IsEnabled() {
+    return g_GC.enabled;
+}
+void GC_SetCollectAllowed(bool allowed) {
+    g_GC.collectAllowed = allowed;
+}
+bool GC_IsCollectAllowed() {
+    return g_GC.collectAllowed;
+}
+void GC_SetThreadEnabled(bool enabled) {
+    g_GC.threadRequested = enabled;
+}
+bool GC_IsThreadEnabled() {
+    return g_GC.threadEnabled;
+}
+void GC_SetTargetFrameTime(int64_t micros) {
+    g_GC.settings.targetFrameTime = micros;
+}
+int64_t GC_GetTargetFrameTime() {
+    return g_GC.settings.targetFrameTime;
+}
 void GC_SetHeadless(bool headless) {
     g_GC.headless = headless;
     if (headless) g_GC.collectAllowed = false;
 }
-void GC_SetDroppedHintEnabled(bool enabled) { g_GC.droppedHintEnabled = enabled; }
-void GC_SetStress(bool on) { g_GC.stress = on; }
-bool GC_IsStress() { return g_GC.stress; }
-int32_t GC_LiveObjectCount() { return g_ObjectSlotTable.used; }
-int32_t GC_CollectionState() { return g_GC.state; }
+void GC_SetDroppedHintEnabled(bool enabled) {
+    g_GC.droppedHintEnabled = enabled;
+}
+void GC_SetStress(bool on) {
+    g_GC.stress = on;
+}
+bool GC_IsStress() {
+    return g_GC.stress;
+}
+int32_t GC_LiveObjectCount() {
+    return g_ObjectSlotTable.used;
+}
+int32_t GC_CollectionState() {
+    return g_GC.state;
+}
 
 void GC_GetStats(GCStats* stats) {
     const GCGeneration* last = g_GC.generationsReady ? &g_GC.generations[g_GC.lastGeneration] : nullptr;
@@ -280,4 +316,6 @@ void GC_GetStats(GCStats* stats) {
     }
 }
 
-void GC_FrameStep() { GC_Collect(-1); }
+void GC_FrameStep() {
+    GC_Collect(-1);
+}

@@ -44,9 +44,15 @@ void GCContainer_Push(BRObjectBase* container);
 void GCContainer_Pop(int32_t count = 1);
 BRObjectBase* GCContainer_Top();
 int32_t GCContainer_Depth();
-inline void GCContainerStack_Push(BRObjectBase* container) { GCContainer_Push(container); }
-inline void GCContainerStack_Pop() { GCContainer_Pop(1); }
-inline BRObjectBase* GCContainerStack_Top() { return GCContainer_Top(); }
+inline void GCContainerStack_Push(BRObjectBase* container) {
+    GCContainer_Push(container);
+}
+inline void GCContainerStack_Pop() {
+    GCContainer_Pop(1);
+}
+inline BRObjectBase* GCContainerStack_Top() {
+    return GCContainer_Top();
+}
 
 // A value holding `object` was overwritten with undefined: the hint rises to its generation.
 void GC_NoteDroppedRef(BRObjectBase* object);
@@ -96,11 +102,11 @@ bool GC_ThreadRunning();
 void GC_ProcessFreeLists();
 
 // --- settings and statistics (gc_* built-ins, debug_event) ---------------------------------------
-void GC_SetEnabled(bool enabled);           // the collector as a whole; off: no barrier, no collection
+void GC_SetEnabled(bool enabled); // the collector as a whole; off: no barrier, no collection
 bool GC_IsEnabled();
-void GC_SetCollectAllowed(bool allowed);    // gc_enable; -headless clears it
-bool GC_IsCollectAllowed();                 // gc_is_enabled
-void GC_SetThreadEnabled(bool enabled);     // MultithreadGCOn/Off: takes effect at the next sweep
+void GC_SetCollectAllowed(bool allowed); // gc_enable; -headless clears it
+bool GC_IsCollectAllowed();              // gc_is_enabled
+void GC_SetThreadEnabled(bool enabled);  // MultithreadGCOn/Off: takes effect at the next sweep
 bool GC_IsThreadEnabled();
 void GC_SetTargetFrameTime(int64_t micros); // gc_target_frame_time
 int64_t GC_GetTargetFrameTime();            // gc_get_target_frame_time
@@ -109,13 +115,13 @@ void GC_SetHeadless(bool headless);         // -headless: GC_FullCollect does no
 void GC_SetDroppedHintEnabled(bool enabled);
 
 struct GCStats {
-    int32_t objectsTouched;    // marked by the last collection; 0 unless it completed in the latest step
-    int32_t objectsCollected;  // freed by it
-    int64_t traversalTime;     // microseconds
-    int64_t collectionTime;    // the thread's last work duration
+    int32_t objectsTouched;   // marked by the last collection; 0 unless it completed in the latest step
+    int32_t objectsCollected; // freed by it
+    int64_t traversalTime;    // microseconds
+    int64_t collectionTime;   // the thread's last work duration
     int32_t gcFrame;
     int32_t generationCollected;
-    int32_t numGenerations;    // 5
+    int32_t numGenerations; // 5
     int32_t objectsInGeneration[GC_GENERATION_COUNT];
 };
 void GC_GetStats(GCStats* stats);
@@ -123,7 +129,8 @@ void GC_GetStats(GCStats* stats);
 // The frame loop's timing, read by the budget of a negative target frame time and by the thread's
 // pacing: whether frame timing is active, the frame rate, when this frame's work began and how long
 // the previous frame's work took (0 when unmeasured).
-void GC_SetFrameTiming(bool active, double framesPerSecond, int64_t frameStartMicros, int64_t previousWorkMicros);
+void GC_SetFrameTiming(bool active, double framesPerSecond, int64_t frameStartMicros,
+                       int64_t previousWorkMicros);
 // The marking budget of the next step in microseconds (never below 1).
 int64_t GC_StepBudget(int64_t nowMicros);
 
@@ -139,4 +146,4 @@ bool GC_IsStress();
 void GC_SafePoint();
 // Counts for tests and the benchmark.
 int32_t GC_LiveObjectCount();
-int32_t GC_CollectionState();  // 0 idle, 1 marking
+int32_t GC_CollectionState(); // 0 idle, 1 marking

@@ -7,7 +7,8 @@
 
 #include "runtime/collector_internal.h"
 
-void GC_SetFrameTiming(bool active, double framesPerSecond, int64_t frameStartMicros, int64_t previousWorkMicros) {
+void GC_SetFrameTiming(bool active, double framesPerSecond, int64_t frameStartMicros,
+                       int64_t previousWorkMicros) {
     g_GC.frameTimingActive = active;
     g_GC.framesPerSecond.store(framesPerSecond, std::memory_order_relaxed);
     g_GC.frameStart = frameStartMicros;

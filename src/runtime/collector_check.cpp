@@ -42,11 +42,13 @@ bool CheckReference(BRObjectBase* holder, BRObjectBase* held) {
     if (!IsLive(held)) return Fail("object %p holds an object outside the object table", holder);
     if (!g_GC.enabled || held->m_generation >= holder->m_generation) return true;
     if (!InSet(held->m_generation, held)) {
-        return Fail("object %p of generation %ld is held by an older object but not remembered (holder generation %ld)",
+        return Fail("object %p of generation %ld is held by an older object but not remembered (holder "
+                    "generation %ld)",
                     held, held->m_generation, holder->m_generation);
     }
     for (int32_t g = held->m_generation + 1; g < holder->m_generation; ++g) {
-        if (!InSet(g, holder)) return Fail("holder %p missing from the remembered set of generation %ld", holder, g);
+        if (!InSet(g, holder))
+            return Fail("holder %p missing from the remembered set of generation %ld", holder, g);
     }
     return true;
 }
@@ -72,12 +74,14 @@ bool CheckReferences(BRObjectBase* object) {
             ++live;
             if (!CheckReference(object, HeldObject(map->m_entries[i].cell))) return false;
         }
-        if (live != map->m_count) return Fail("object %p: variable map count %ld, live entries %ld", object, map->m_count, live);
+        if (live != map->m_count)
+            return Fail("object %p: variable map count %ld, live entries %ld", object, map->m_count, live);
     }
     for (uint32_t i = 0; i < object->m_weakRefCount; ++i) {
         CWeakRef* weakRef = object->m_weakRefs[i];
         if (!CheckReference(object, weakRef)) return false;
-        if (weakRef->m_target != object) return Fail("weak reference %p in the array of another target", weakRef);
+        if (weakRef->m_target != object)
+            return Fail("weak reference %p in the array of another target", weakRef);
     }
     switch (object->m_objectKind) {
     case OBJECT_KIND_ARRAY: {
@@ -91,7 +95,7 @@ bool CheckReferences(BRObjectBase* object) {
     }
     case OBJECT_KIND_CONTAINER: {
         auto* container = dynamic_cast<GCObjectContainer*>(object);
-        if (!container) break;  // a collector proxy of another subsystem
+        if (!container) break; // a collector proxy of another subsystem
         bool ok = true;
         container->m_set->ForEach([&](BRObjectBase* member, BRObjectBase*) {
             if (ok) ok = CheckReference(object, member);
@@ -117,7 +121,7 @@ bool CheckReferences(BRObjectBase* object) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool GC_CheckHeap(const char** message) {
     g_Failure.clear();
@@ -128,35 +132,45 @@ bool GC_CheckHeap(const char** message) {
         for (int32_t s = 0; s < t.capacity; ++s) {
             BRObjectBase* object = t.slots[s];
             const bool bit = (t.bitmap[s >> 5] >> (s & 31)) & 1u;
-            if (bit != (object != nullptr)) return Fail("slot %p: occupancy bit %ld, object present %ld", nullptr, bit, object != nullptr);
+            if (bit != (object != nullptr))
+                return Fail("slot %p: occupancy bit %ld, object present %ld", nullptr, bit,
+                            object != nullptr);
             if (!object) continue;
             ++used;
-            if (object->m_slot != s) return Fail("object %p in slot %ld records slot %ld", object, s, object->m_slot);
-            if (object->m_objectKind < 0 || object->m_objectKind >= OBJECT_KIND_COUNT) return Fail("object %p has kind %ld", object, object->m_objectKind);
+            if (object->m_slot != s)
+                return Fail("object %p in slot %ld records slot %ld", object, s, object->m_slot);
+            if (object->m_objectKind < 0 || object->m_objectKind >= OBJECT_KIND_COUNT)
+                return Fail("object %p has kind %ld", object, object->m_objectKind);
             if (object->m_generation < 0 || object->m_generation >= GC_GENERATION_COUNT) {
                 return Fail("object %p has generation %ld", object, object->m_generation);
             }
             const GCGeneration& G = g_GC.generations[object->m_generation];
             if (g_GC.enabled && (s < G.lowestSlot || s > G.highestSlot)) {
-                return Fail("object %p in slot %ld lies outside its generation's range (generation %ld)", object, s, object->m_generation);
+                return Fail("object %p in slot %ld lies outside its generation's range (generation %ld)",
+                            object, s, object->m_generation);
             }
-            if (object->m_next || object->m_previous) return Fail("live object %p is linked on a reuse list", object);
+            if (object->m_next || object->m_previous)
+                return Fail("live object %p is linked on a reuse list", object);
             if (g_GC.state == GC_STATE_IDLE && (object->m_flags & OBJFLAG_ON_MARK_STACK)) {
                 return Fail("object %p is flagged as queued outside marking", object);
             }
             if (!CheckReferences(object)) return false;
         }
-        if (used != t.used) return Fail("table %p: used count %ld, occupied slots %ld", nullptr, t.used, used);
+        if (used != t.used)
+            return Fail("table %p: used count %ld, occupied slots %ld", nullptr, t.used, used);
         for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
             bool fine = true;
             g_GC.generations[g].rememberedSet->ForEach([&](BRObjectBase* member, BRObjectBase*) {
                 if (!fine) return;
-                if (!IsLive(member)) fine = Fail("remembered set %p of generation %ld holds a freed object", nullptr, g);
-                else if (!(member->m_flags & OBJFLAG_REMEMBERED_OWN)) fine = Fail("remembered object %p lacks flag 0x20", member);
+                if (!IsLive(member))
+                    fine = Fail("remembered set %p of generation %ld holds a freed object", nullptr, g);
+                else if (!(member->m_flags & OBJFLAG_REMEMBERED_OWN))
+                    fine = Fail("remembered object %p lacks flag 0x20", member);
             });
             if (!fine) return false;
         }
-        if (g_GC.state == GC_STATE_IDLE && g_GC.markStack.count != 0) return Fail("mark stack %p holds %ld entries while idle", nullptr, g_GC.markStack.count);
+        if (g_GC.state == GC_STATE_IDLE && g_GC.markStack.count != 0)
+            return Fail("mark stack %p holds %ld entries while idle", nullptr, g_GC.markStack.count);
         return true;
     }();
     if (message) *message = g_Failure.c_str();

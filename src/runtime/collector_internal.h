@@ -17,30 +17,30 @@ struct GCObjectList {
     BRObjectBase** items;
     int32_t count;
     int32_t capacity;
-    int32_t generation;  // -1: any
+    int32_t generation; // -1: any
 };
 
 struct GCGeneration {
-    GCRememberedSet* rememberedSet;  // roots when this generation is collected
-    GCObjectList roots;              // extra roots pushed for the collection in progress
+    GCRememberedSet* rememberedSet; // roots when this generation is collected
+    GCObjectList roots;             // extra roots pushed for the collection in progress
     int32_t index;
-    int32_t lowestSlot;   // 0x7FFFFFFF when none
-    int32_t highestSlot;  // -1 when none
-    int32_t lastCollected;  // GC frame of its last collection, -1 never
+    int32_t lowestSlot;    // 0x7FFFFFFF when none
+    int32_t highestSlot;   // -1 when none
+    int32_t lastCollected; // GC frame of its last collection, -1 never
     int32_t baselineMarked;
     int32_t baselineFreed;
-    int32_t marked;  // by its last collection
+    int32_t marked; // by its last collection
     int32_t freed;
-    float freeRate;  // 4096 initially and when nothing was marked
+    float freeRate; // 4096 initially and when nothing was marked
     int32_t previousMaxAge;
-    int32_t maxAge;  // largest age in cycles of a remembered object of this generation
+    int32_t maxAge; // largest age in cycles of a remembered object of this generation
     int32_t referenceGeneration;
-    int64_t traversalTime;  // -1 initially
+    int64_t traversalTime; // -1 initially
     int64_t previousTraversalTime;
 };
 
 struct GCMarkEntry {
-    void* pointer;    // object, or value when isValue
+    void* pointer; // object, or value when isValue
     uint8_t isValue;
     uint8_t force;
 };
@@ -49,17 +49,17 @@ struct GCMarkStack {
     GCMarkEntry* entries;
     int32_t count;
     int32_t capacity;
-    int32_t position;  // next entry to process, kept across steps
+    int32_t position; // next entry to process, kept across steps
 };
 
 struct GCDecrefEntry {
     RValue* cell;
-    uint8_t returnCell;  // 1: the cell goes back to the free cells afterwards
+    uint8_t returnCell; // 1: the cell goes back to the free cells afterwards
 };
 
 // What the collector thread produces for the main thread.
 struct GCFreePool {
-    BRObjectBase* shellHead[OBJECT_KIND_COUNT];  // freed plain records per kind
+    BRObjectBase* shellHead[OBJECT_KIND_COUNT]; // freed plain records per kind
     BRObjectBase* shellTail[OBJECT_KIND_COUNT];
     GCDecrefEntry* decref;
     int32_t decrefCount;
@@ -67,7 +67,7 @@ struct GCFreePool {
     RValue* freeCellHead;
     RValue* freeCellTail;
     int32_t freeCellCount;
-    GCArrayThing** arrays;  // wrappers to delete in the thread's next work pass
+    GCArrayThing** arrays; // wrappers to delete in the thread's next work pass
     int32_t arrayCount;
     int32_t arrayCapacity;
 };
@@ -100,24 +100,24 @@ struct GCState {
     bool threadRequested = true;
     bool forceRequested = false;
     bool headless = false;
-    bool droppedHintEnabled = false;  // GC_SetDroppedHintEnabled
+    bool droppedHintEnabled = false; // GC_SetDroppedHintEnabled
     bool stress = false;
     bool statsValid = false;
-    bool collecting = false;  // inside GC_Collect: a dispose method cannot start another step
+    bool collecting = false; // inside GC_Collect: a dispose method cannot start another step
 
     uint32_t cycle = 1;
     int32_t allocationGeneration = 0;
     int32_t state = GC_STATE_IDLE;
-    int32_t markGeneration = GC_NO_GENERATION;  // generation being marked
+    int32_t markGeneration = GC_NO_GENERATION; // generation being marked
     int32_t collectingGeneration = 0;
-    bool forceMark = false;  // one-shot: the next Mark ignores the generation test
+    bool forceMark = false; // one-shot: the next Mark ignores the generation test
     int32_t nextGeneration = 0;
     int32_t lastGeneration = 0;
     int32_t gcFrame = 0;
     int32_t droppedHint = -1;
-    int32_t touched = 0;  // objects marked in the current cycle
+    int32_t touched = 0; // objects marked in the current cycle
     int32_t rangeLow = 0;
-    int32_t rangeHigh = 0;  // one past the highest slot
+    int32_t rangeHigh = 0; // one past the highest slot
     int32_t rememberedMaxAge = 0;
 
     GCMarkStack markStack{};
@@ -136,11 +136,11 @@ struct GCState {
     double minimumWork = 0.0;
     int32_t previousLiveCount = 0;
     bool frameTimingActive = false;
-    std::atomic<double> framesPerSecond{60.0};  // also read by the collector thread
+    std::atomic<double> framesPerSecond{60.0}; // also read by the collector thread
     int64_t frameStart = 0;
     int64_t previousWorkTime = 0;
-    int64_t stepStartInFrame = 0;  // start of the previous step within its frame
-    int64_t stepDuration = 0;      // duration of the previous step
+    int64_t stepStartInFrame = 0; // start of the previous step within its frame
+    int64_t stepDuration = 0;     // duration of the previous step
 
     // Thread handover.
     GCObjectList handed{nullptr, 0, 0, -1};
@@ -159,7 +159,9 @@ extern std::exception_ptr g_GCDisposeError;
 
 // Records ready: remembered sets allocated, ranges empty.
 void GC_EnsureGenerations();
-inline bool GC_Marking() { return g_GC.state == GC_STATE_MARKING && g_GC.markGeneration < GC_NO_GENERATION; }
+inline bool GC_Marking() {
+    return g_GC.state == GC_STATE_MARKING && g_GC.markGeneration < GC_NO_GENERATION;
+}
 
 // Generation records.
 void GCGeneration_NoteSlot(GCGeneration* generation, int32_t slot);
@@ -187,7 +189,7 @@ void GC_ForgetQueued(BRObjectBase* object);
 void GC_FinishCycle(int32_t generation, bool forced, int64_t stepStart);
 
 // Thread side (collector_thread.cpp).
-bool GC_ThreadActive();  // started and enabled
+bool GC_ThreadActive(); // started and enabled
 bool GC_ThreadPending();
 void GC_WaitForThread();
 void GC_RequestThreadWork();

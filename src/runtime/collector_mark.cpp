@@ -40,7 +40,7 @@ inline void RunMark(BRObjectBase* object, bool force) {
     object->m_flags &= ~OBJFLAG_ON_MARK_STACK;
 }
 
-}  // namespace
+} // namespace
 
 void GC_PushToMarkStack(BRObjectBase* object, bool force) {
     if (!object) return;
@@ -50,9 +50,13 @@ void GC_PushToMarkStack(BRObjectBase* object, bool force) {
     AppendEntry(object, false, force);
 }
 
-void GC_MarkValue(const RValue* value, BRObjectBase*) { GC_PushToMarkStack(ObjectOfValue(value), false); }
+void GC_MarkValue(const RValue* value, BRObjectBase*) {
+    GC_PushToMarkStack(ObjectOfValue(value), false);
+}
 
-void GC_MarkValueRoot(const RValue* value) { GC_PushToMarkStack(ObjectOfValue(value), false); }
+void GC_MarkValueRoot(const RValue* value) {
+    GC_PushToMarkStack(ObjectOfValue(value), false);
+}
 
 void GC_ForgetQueued(BRObjectBase* object) {
     GCMarkStack& s = g_GC.markStack;
@@ -105,7 +109,8 @@ void GC_BeginCycle(int32_t g) {
     const uint32_t cycle = g_GC.cycle;
     G.rememberedSet->ForEach([&](BRObjectBase* object, BRObjectBase*) {
         GC_PushToMarkStack(object, true);
-        if (object->m_generation == g) maxAge = std::max(maxAge, static_cast<int32_t>(cycle - object->m_creationCycle));
+        if (object->m_generation == g)
+            maxAge = std::max(maxAge, static_cast<int32_t>(cycle - object->m_creationCycle));
     });
     g_GC.rememberedMaxAge = maxAge;
 }
@@ -116,7 +121,7 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     int32_t sinceCheck = 0;
     int64_t processed = 0;
     while (s.position < s.count) {
-        const GCMarkEntry entry = s.entries[s.position++];  // Mark may grow the stack
+        const GCMarkEntry entry = s.entries[s.position++]; // Mark may grow the stack
         if (entry.pointer) {
             if (entry.isValue) {
                 if (BRObjectBase* object = ObjectOfValue(static_cast<const RValue*>(entry.pointer))) {

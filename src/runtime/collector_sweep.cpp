@@ -6,9 +6,9 @@
 
 #include "runner/runner_state.h"
 #include "runtime/array.h"
+#include "runtime/calls.h"
 #include "runtime/collector_internal.h"
 #include "runtime/object_table.h"
-#include "runtime/calls.h"
 #include "runtime/script_ref.h"
 #include "runtime/variable_names.h"
 
@@ -31,7 +31,7 @@ int32_t GatherCandidates(int32_t* firstCandidateSlot) {
         if ((s & 31) == 0 && s + 32 <= high) {
             const uint32_t occupied = t.bitmap[word];
             const uint32_t markedBits = word < g_GC.markBitmapWords ? g_GC.markBitmap[word] : 0u;
-            if ((occupied & ~markedBits) == 0) {  // nothing unmarked in these 32 slots
+            if ((occupied & ~markedBits) == 0) { // nothing unmarked in these 32 slots
                 marked += __builtin_popcount(occupied & markedBits);
                 s += 31;
                 continue;
@@ -76,7 +76,7 @@ bool RunDisposeMethods(int32_t g, std::exception_ptr* error) {
     for (int32_t i = 0; i < disposed.count; ++i) {
         BRObjectBase* object = disposed.items[i];
         BRObjectBase* method = object->GetDisposeMethod();
-        if (!method) continue;  // an earlier dispose method removed it
+        if (!method) continue; // an earlier dispose method removed it
         RValue methodValue;
         RValue_InitObject(&methodValue, method);
         methodValue.flags = 0;
@@ -208,7 +208,7 @@ void RecordStatistics(int32_t g, int32_t freed, int64_t stepStart) {
     g_GC.rangeLow = g_GC.rangeHigh = 0;
 }
 
-}  // namespace
+} // namespace
 
 void GC_FinishCycle(int32_t g, bool forced, int64_t stepStart) {
     int32_t firstCandidateSlot;
@@ -217,8 +217,10 @@ void GC_FinishCycle(int32_t g, bool forced, int64_t stepStart) {
 
     const int32_t freed = Sweep(g, forced);
     if (GC_ThreadActive() && !forced) {
-        if (g_GC.handed.count == 0 && g_GC.pool.arrayCount == 0) g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
-        else GC_RequestThreadWork();
+        if (g_GC.handed.count == 0 && g_GC.pool.arrayCount == 0)
+            g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
+        else
+            GC_RequestThreadWork();
     }
     GCObjectList_Clear(&g_GC.candidates);
     if (g >= 2) MoveRememberedSets(g);

@@ -42,7 +42,8 @@ void DeleteQueuedArrays(GCFreePool& pool) {
 void DoWork() {
     GCFreePool& pool = g_GC.pool;
     DeleteQueuedArrays(pool);
-    for (int32_t i = 0; i < g_GC.handedCount; ++i) BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
+    for (int32_t i = 0; i < g_GC.handedCount; ++i)
+        BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
 
@@ -86,11 +87,17 @@ int GC_ThreadProc(void*) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-bool GC_ThreadActive() { return g_GC.threadStarted && g_GC.threadEnabled; }
-bool GC_ThreadPending() { return WorkPending(); }
-bool GC_ThreadRunning() { return g_GC.threadStarted; }
+bool GC_ThreadActive() {
+    return g_GC.threadStarted && g_GC.threadEnabled;
+}
+bool GC_ThreadPending() {
+    return WorkPending();
+}
+bool GC_ThreadRunning() {
+    return g_GC.threadStarted;
+}
 
 void GC_StartThread() {
     if (g_GC.threadStarted) return;
@@ -130,10 +137,12 @@ void GC_WaitForThread() {
     }
 }
 
-void GC_DeleteQueuedArrays() { DeleteQueuedArrays(g_GC.pool); }
+void GC_DeleteQueuedArrays() {
+    DeleteQueuedArrays(g_GC.pool);
+}
 
 void GC_ProcessFreeLists() {
-    if (g_GC.threadStarted && WorkPending()) return;  // the pool still belongs to the thread
+    if (g_GC.threadStarted && WorkPending()) return; // the pool still belongs to the thread
     GCFreePool& pool = g_GC.pool;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         BRObjectBase* head = pool.shellHead[kind];
@@ -141,8 +150,10 @@ void GC_ProcessFreeLists() {
         BRObjectBase* tail = pool.shellTail[kind];
         ObjectReuseList& list = g_ReuseLists[kind];
         tail->m_next = list.head;
-        if (list.head) list.head->m_previous = tail;
-        else list.tail = tail;
+        if (list.head)
+            list.head->m_previous = tail;
+        else
+            list.tail = tail;
         list.head = head;
         pool.shellHead[kind] = pool.shellTail[kind] = nullptr;
     }

@@ -15,7 +15,7 @@ struct StackTraceFrame;
 
 struct NameSlot {
     const char* name;
-    int32_t id;  // filled in at load; -1 while unknown
+    int32_t id; // filled in at load; -1 while unknown
 };
 
 // The three shapes of compiled code. A row stores every entry point as a BuiltinFunction and the
@@ -25,9 +25,9 @@ struct NameSlot {
 using CompiledEventFunction = void (*)(BRObjectBase* self, BRObjectBase* other);
 
 struct CompiledFunctionEntry {
-    const char* name;          // "txl_Script_..." for scripts, "txl_Object_..." for object events
-    BuiltinFunction function;  // the entry point, stored in the built-in shape
-    NameSlot* slot;            // bound to the function id of `name`; may be null
+    const char* name;         // "txl_Script_..." for scripts, "txl_Object_..." for object events
+    BuiltinFunction function; // the entry point, stored in the built-in shape
+    NameSlot* slot;           // bound to the function id of `name`; may be null
 };
 
 // The casts pass through the generic function pointer type, the one the compiler accepts between
@@ -47,13 +47,13 @@ inline CompiledEventFunction CompiledRow_AsEvent(BuiltinFunction f) {
 }
 
 struct CompiledCodeDescriptor {
-    const uint8_t* embeddedData = nullptr;  // the data file built into the program; none here
+    const uint8_t* embeddedData = nullptr; // the data file built into the program; none here
     uint32_t embeddedDataSize = 0;
-    int32_t globalVariableCount = 0;    // the first this many variable slots are global variables
+    int32_t globalVariableCount = 0; // the first this many variable slots are global variables
     int32_t instanceVariableCount = 0;
-    int32_t functionCount = 0;          // rows of `functions`
-    NameSlot* const* variableSlots = nullptr;  // null-terminated
-    NameSlot* const* functionSlots = nullptr;  // null-terminated
+    int32_t functionCount = 0;                // rows of `functions`
+    NameSlot* const* variableSlots = nullptr; // null-terminated
+    NameSlot* const* functionSlots = nullptr; // null-terminated
     const CompiledFunctionEntry* functions = nullptr;
     StackTraceFrame** stackTraceHead = nullptr;
 };

@@ -20,9 +20,10 @@ void StaticGetOwnProperty(BRObjectBase* object, RValue* out, const char* name) {
     if (cell) RValue_Assign(out, cell);
 }
 
-}  // namespace
+} // namespace
 
-void ArgumentVector_Init(ArgumentVector* vector, int32_t givenCount, int32_t declaredCount, RValue* const* given) {
+void ArgumentVector_Init(ArgumentVector* vector, int32_t givenCount, int32_t declaredCount,
+                         RValue* const* given) {
     if (givenCount < 0) givenCount = 0;
     const int32_t n = givenCount > declaredCount ? givenCount : declaredCount;
     vector->count = n;
@@ -68,7 +69,9 @@ void WithIterator_Free(WithIterator* iterator) {
     iterator->cursor = 0;
 }
 
-void* CodeMain_Alloc(uint64_t size) { return MemoryManager_Alloc(size, __FILE__, kCodeMainAllocLine, false); }
+void* CodeMain_Alloc(uint64_t size) {
+    return MemoryManager_Alloc(size, __FILE__, kCodeMainAllocLine, false);
+}
 
 void* CodeMain_Realloc(void* block, uint64_t size) {
     return MemoryManager_Realloc(block, size, __FILE__, kCodeMainReallocLine, false);

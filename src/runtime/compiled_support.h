@@ -24,7 +24,9 @@ inline void StackTraceFrame_Push(StackTraceFrame* frame, const char* name, int l
     g_StackTraceTop = frame;
 }
 // The head becomes the frame's caller.
-inline void StackTraceFrame_Pop(StackTraceFrame* frame) { g_StackTraceTop = frame->next; }
+inline void StackTraceFrame_Pop(StackTraceFrame* frame) {
+    g_StackTraceTop = frame->next;
+}
 
 // A frame on the native stack, pushed for the holder's lifetime, so unwinding pops it too.
 class ScopedStackTraceFrame : public StackTraceFrame {
@@ -47,7 +49,8 @@ struct ArgumentVector {
 };
 // count = the larger of the two counts; the given values are copied (references taken), the rest
 // are undefined.
-void ArgumentVector_Init(ArgumentVector* vector, int32_t givenCount, int32_t declaredCount, RValue* const* given);
+void ArgumentVector_Init(ArgumentVector* vector, int32_t givenCount, int32_t declaredCount,
+                         RValue* const* given);
 // Releases every value (each left undefined) and frees the block.
 void ArgumentVector_Free(ArgumentVector* vector);
 

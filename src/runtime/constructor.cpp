@@ -18,12 +18,14 @@ int32_t PendingNewCount = 0;
 
 namespace {
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 // The script number's constructor as a global variable of its name; made by `method` and stored
 // there when the global does not hold it yet.
 CScriptRef* ConstructorOfScript(int32_t functionIndex) {
-    const char* name = Script_GetName(functionIndex);  // without "txl_Script_"
+    const char* name = Script_GetName(functionIndex); // without "txl_Script_"
     RValue* cell = g_pGlobal ? g_pGlobal->FindVar(Variable_IdForName(name)) : nullptr;
     if (cell && KindOf(cell) != VALUE_UNSET) return RValue_AsMethod(cell);
     CScriptRef* method = Method_ForFunctionIndex(functionIndex);
@@ -45,7 +47,7 @@ struct NewScope {
     NewScope& operator=(const NewScope&) = delete;
 };
 
-}  // namespace
+} // namespace
 
 void BRObjectBase::SetPrototypeChain(BRObjectBase* object, BRObjectBase* first, BRObjectBase* second) {
     if (first) first->m_prototype = second;
@@ -58,14 +60,17 @@ void BRObjectBase_SetClassName(BRObjectBase* object, const char* name) {
     object->m_flags |= OBJFLAG_CLASS_NAME_SET;
 }
 
-void Constructor_EnterNew() { ++PendingNewCount; }
+void Constructor_EnterNew() {
+    ++PendingNewCount;
+}
 
 void Constructor_Prologue(BRObjectBase* self, BRObjectBase* staticStruct) {
     if (PendingNewCount > 0) {
         --PendingNewCount;
     } else {
         // The count stays at 0, so every direct call is reported, and the call goes on.
-        ReportRuntimeErrorAndContinue("calling a constructor directly - constructors should only be called using new\n");
+        ReportRuntimeErrorAndContinue(
+            "calling a constructor directly - constructors should only be called using new\n");
     }
     if (self && staticStruct) {
         self->m_prototype = staticStruct;
@@ -123,8 +128,10 @@ void F_NewTXLObject(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t a
     const int32_t count = argc - 1;
     if (method->m_compiled) {
         RValue* inlinePointers[16];
-        RValue** pointers = count <= 16 ? inlinePointers
-                                        : static_cast<RValue**>(MemMgr_AllocNoClear(sizeof(RValue*) * static_cast<uint64_t>(count)));
+        RValue** pointers =
+            count <= 16
+                ? inlinePointers
+                : static_cast<RValue**>(MemMgr_AllocNoClear(sizeof(RValue*) * static_cast<uint64_t>(count)));
         struct Free {
             RValue** p;
             RValue** inl;
@@ -135,8 +142,10 @@ void F_NewTXLObject(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t a
         for (int32_t i = 0; i < count; ++i) pointers[i] = &args[i + 1];
         method->m_compiled(object, other, discarded, count, count > 0 ? pointers : nullptr);
     } else {
-        RValue* copies = count > 0 ? static_cast<RValue*>(MemMgr_AllocNoClear(sizeof(RValue) * static_cast<uint64_t>(count)))
-                                   : nullptr;
+        RValue* copies =
+            count > 0
+                ? static_cast<RValue*>(MemMgr_AllocNoClear(sizeof(RValue) * static_cast<uint64_t>(count)))
+                : nullptr;
         struct FreeCopies {
             RValue* values;
             int32_t count;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 
-#include "runtime/array.h"
 #include "runner/support/crc32.h"
+#include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/number_parse.h"
 #include "runtime/object_base.h"
@@ -15,20 +15,24 @@
 
 namespace {
 
-int32_t Low32(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->v64)); }
+int32_t Low32(const RValue* v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v->v64));
+}
 
 // The text of a string value, or null for a null record or text.
-const char* TextOf(const RValue* v) { return v->pString ? v->pString->text : nullptr; }
+const char* TextOf(const RValue* v) {
+    return v->pString ? v->pString->text : nullptr;
+}
 
 bool IsMethodObject(const BRObjectBase* object) {
     return object && object->m_objectKind == OBJECT_KIND_SCRIPTREF;
 }
 
-}  // namespace
+} // namespace
 
 int32_t Real_TruncToInt32(double d) {
     if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
-    return INT32_MIN;  // NaN fails both comparisons
+    return INT32_MIN; // NaN fails both comparisons
 }
 
 int64_t Real_TruncToInt64(double d) {
@@ -44,23 +48,40 @@ CInstance* RValue_AsInstance(const RValue* v) {
 
 const char* RValue_KindName(const RValue* v) {
     switch (v->kind & KIND_MASK) {
-    case VALUE_REAL: return "number";
-    case VALUE_STRING: return "string";
-    case VALUE_ARRAY: return "array";
-    case VALUE_PTR: return "ptr";
-    case VALUE_VEC3: return "vec3";
-    case VALUE_UNDEFINED: return "undefined";
-    case VALUE_OBJECT: return IsMethodObject(v->pObj) ? "method" : "struct";
-    case VALUE_INT32: return "int32";
-    case VALUE_VEC4: return "vec4";
-    case VALUE_VEC44: return "vec44";
-    case VALUE_INT64: return "int64";
-    case VALUE_ACCESSOR: return "accessor";
-    case VALUE_NULL: return "null";
-    case VALUE_BOOL: return "bool";
-    case VALUE_ITERATOR: return "iterator";
-    case VALUE_REF: return "ref";
-    default: return "unknown";
+    case VALUE_REAL:
+        return "number";
+    case VALUE_STRING:
+        return "string";
+    case VALUE_ARRAY:
+        return "array";
+    case VALUE_PTR:
+        return "ptr";
+    case VALUE_VEC3:
+        return "vec3";
+    case VALUE_UNDEFINED:
+        return "undefined";
+    case VALUE_OBJECT:
+        return IsMethodObject(v->pObj) ? "method" : "struct";
+    case VALUE_INT32:
+        return "int32";
+    case VALUE_VEC4:
+        return "vec4";
+    case VALUE_VEC44:
+        return "vec44";
+    case VALUE_INT64:
+        return "int64";
+    case VALUE_ACCESSOR:
+        return "accessor";
+    case VALUE_NULL:
+        return "null";
+    case VALUE_BOOL:
+        return "bool";
+    case VALUE_ITERATOR:
+        return "iterator";
+    case VALUE_REF:
+        return "ref";
+    default:
+        return "unknown";
     }
 }
 
@@ -109,7 +130,8 @@ int32_t RValue_ToInt32(const RValue* v) {
         const char* text = TextOf(v);
         if (!text) return 0;
         int32_t result;
-        if (!String_ToInt32(text, &result)) ReportRuntimeError("unable to convert string \"%s\" to integer", text);
+        if (!String_ToInt32(text, &result))
+            ReportRuntimeError("unable to convert string \"%s\" to integer", text);
         return result;
     }
     case VALUE_ARRAY:
@@ -144,13 +166,14 @@ int64_t RValue_ToInt64(const RValue* v) {
         double d = v->val;
         if (std::isnan(d)) return 0;
         if (d == std::numeric_limits<double>::infinity()) return INT64_MAX;
-        return Real_TruncToInt64(d);  // -infinity gives the smallest integer
+        return Real_TruncToInt64(d); // -infinity gives the smallest integer
     }
     case VALUE_STRING: {
         const char* text = TextOf(v);
         if (!text) return 0;
         int64_t result;
-        if (!String_ToInt64(text, &result)) ReportRuntimeError("unable to convert string \"%s\" to int64", text);
+        if (!String_ToInt64(text, &result))
+            ReportRuntimeError("unable to convert string \"%s\" to int64", text);
         return result;
     }
     case VALUE_ARRAY:
@@ -187,7 +210,8 @@ double RValue_ToReal(const RValue* v) {
         const char* text = TextOf(v);
         if (!text) return 0.0;
         double result;
-        if (!String_ToNumber(text, &result)) ReportRuntimeError("unable to convert string \"%s\" to number", text);
+        if (!String_ToNumber(text, &result))
+            ReportRuntimeError("unable to convert string \"%s\" to number", text);
         return result;
     }
     case VALUE_INT32:
@@ -217,7 +241,7 @@ intptr_t RValue_ToPtr(const RValue* v) {
     case VALUE_STRING: {
         const char* text = TextOf(v);
         if (!text) return 0;
-        return static_cast<intptr_t>(strtoull(text, nullptr, 16));  // takes an optional "0x"
+        return static_cast<intptr_t>(strtoull(text, nullptr, 16)); // takes an optional "0x"
     }
     case VALUE_ARRAY:
     case VALUE_PTR:

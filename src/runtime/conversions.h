@@ -43,9 +43,15 @@ int64_t Real_TruncToInt64(double d);
 CInstance* RValue_AsInstance(const RValue* v);
 
 // Shorthands of the compiled code.
-inline bool RValue_AsBool(const RValue* v) { return RValue_ToBool(v); }
-inline int32_t RValue_AsInt32(const RValue* v) { return RValue_ToInt32(v); }
-inline int64_t RValue_AsInt64(const RValue* v) { return RValue_ToInt64(v); }
+inline bool RValue_AsBool(const RValue* v) {
+    return RValue_ToBool(v);
+}
+inline int32_t RValue_AsInt32(const RValue* v) {
+    return RValue_ToInt32(v);
+}
+inline int64_t RValue_AsInt64(const RValue* v) {
+    return RValue_ToInt64(v);
+}
 inline double RValue_AsReal(const RValue* v) {
     return (v->kind & KIND_MASK) == VALUE_REAL ? v->val : RValue_ToReal(v);
 }

@@ -9,15 +9,19 @@
 namespace {
 constexpr int32_t kInitialCapacity = 102400;
 constexpr size_t kScratchSize = 16384;
-}  // namespace
+} // namespace
 
 TErrStreamConsole::TErrStreamConsole()
     : capacity_(kInitialCapacity), text_(static_cast<char*>(MemMgr_Alloc(kInitialCapacity))) {
-    if (text_) text_[0] = '\0';
-    else capacity_ = 0;
+    if (text_)
+        text_[0] = '\0';
+    else
+        capacity_ = 0;
 }
 
-TErrStreamConsole::~TErrStreamConsole() { MemMgr_Free(text_); }
+TErrStreamConsole::~TErrStreamConsole() {
+    MemMgr_Free(text_);
+}
 
 const char* TErrStreamConsole::AppendText(const char* text) {
     const size_t used = text_ ? strlen(text_) : 0;

@@ -9,7 +9,8 @@
 #include "runtime/value.h"
 
 // Built-in functions: (result, self, other, argument count, contiguous argument values).
-using BuiltinFunction = void (*)(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args);
+using BuiltinFunction = void (*)(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc,
+                                 RValue* args);
 // Compiled script functions: (self, other, result, argument count, argument pointers) -> result.
-using CompiledScriptFunction = RValue& (*)(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,
-                                           RValue** args);
+using CompiledScriptFunction = RValue& (*)(BRObjectBase* self, BRObjectBase* other, RValue& result,
+                                           int32_t argc, RValue** args);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "builtins/method.h"
 #include "runner/functions/function_registry.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
 #include "runtime/memory_manager.h"
-#include "builtins/method.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"
@@ -27,7 +27,9 @@ uint8_t* g_GlobalFlags = nullptr;
 int32_t g_GlobalFlagCount = 0;
 
 // Reads and writes of globals do nothing without a global object, or with one made without slots.
-BRObjectBase* UsableGlobal() { return g_pGlobal && g_pGlobal->m_slotCount != 0 ? g_pGlobal : nullptr; }
+BRObjectBase* UsableGlobal() {
+    return g_pGlobal && g_pGlobal->m_slotCount != 0 ? g_pGlobal : nullptr;
+}
 
 // The script prefix of compiled names: a global named like a script ("scr_a") names the compiled
 // script "txl_Script_scr_a", the name the script table holds.
@@ -55,7 +57,7 @@ bool MethodForName(int32_t id, RValue* value) {
     return value->kind == VALUE_OBJECT;
 }
 
-}  // namespace
+} // namespace
 
 // --- the object ------------------------------------------------------------------------------------
 
@@ -83,7 +85,9 @@ BRObjectBase* GlobalObject_Create(int32_t globalVariableCount) {
     return global;
 }
 
-void GlobalObject_SetHook(GlobalObjectHook hook) { g_Hook = hook; }
+void GlobalObject_SetHook(GlobalObjectHook hook) {
+    g_Hook = hook;
+}
 
 void GlobalObject_Forget() {
     if (!g_pGlobal) return;
@@ -109,8 +113,12 @@ void Variable_SetGlobalVarFlag(int32_t id, bool global) {
     if (position >= 0 && position < g_GlobalFlagCount) g_GlobalFlags[position] = global ? 1 : 0;
 }
 
-int32_t Variable_Global_FlagCount() { return g_GlobalFlagCount; }
-const uint8_t* Variable_Global_Flags() { return g_GlobalFlags; }
+int32_t Variable_Global_FlagCount() {
+    return g_GlobalFlagCount;
+}
+const uint8_t* Variable_Global_Flags() {
+    return g_GlobalFlags;
+}
 
 void Variable_Global_ReplaceFlags(const uint8_t* flags, int32_t count) {
     if (count <= 0) {

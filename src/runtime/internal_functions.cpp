@@ -25,7 +25,9 @@
 
 namespace {
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 struct ContainerScope {
     explicit ContainerScope(BRObjectBase* object) { GCContainer_Push(object); }
@@ -59,13 +61,21 @@ struct ValueText {
     const char* c_str() const { return text ? text : ""; }
 };
 
-void F_This(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t, RValue*) { SetObjectOrNull(result, self); }
-void F_Other(RValue& result, BRObjectBase*, BRObjectBase* other, int32_t, RValue*) { SetObjectOrNull(result, other); }
-void F_Global(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) { SetObjectOrNull(result, g_pGlobal); }
+void F_This(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t, RValue*) {
+    SetObjectOrNull(result, self);
+}
+void F_Other(RValue& result, BRObjectBase*, BRObjectBase* other, int32_t, RValue*) {
+    SetObjectOrNull(result, other);
+}
+void F_Global(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
+    SetObjectOrNull(result, g_pGlobal);
+}
 void F_GlobalScope(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
     SetObjectOrNull(result, g_pGlobal);
 }
-void F_NullObject(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) { SetObjectOrNull(result, nullptr); }
+void F_NullObject(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
+    SetObjectOrNull(result, nullptr);
+}
 
 void F_Null(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
     RValue_Release(&result);
@@ -125,7 +135,9 @@ void F_NewProperty(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
 }
 
 // The running byte-code function's static struct, or null outside byte code.
-BRObjectBase* RunningStaticStruct() { return g_RunningCode ? Code_StaticStructOf(g_RunningCode) : nullptr; }
+BRObjectBase* RunningStaticStruct() {
+    return g_RunningCode ? Code_StaticStructOf(g_RunningCode) : nullptr;
+}
 
 void F_CopyStatic(RValue&, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     BRObjectBase* own = RunningStaticStruct();
@@ -143,37 +155,37 @@ void F_SetStatic(RValue&, BRObjectBase* self, BRObjectBase*, int32_t, RValue*) {
 }
 
 // The table, in registration order: name, routine, declared argument count.
-#define TXL_INTERNAL_FUNCTIONS(X)                                   \
-    X("@@NewTXLObject@@", F_NewTXLObject, 0)                        \
-    X("@@NewTXLArray@@", F_NewTXLArray, 0)                          \
-    X("@@This@@", F_This, 0)                                        \
-    X("@@Global@@", F_Global, 0)                                    \
-    X("@@try_hook@@", F_TryHook, 2)                                 \
-    X("@@try_unhook@@", F_TryUnhook, 0)                             \
-    X("@@throw@@", F_Throw, 1)                                      \
-    X("@@finish_catch@@", F_FinishCatch, 0)                         \
-    X("@@finish_finally@@", F_FinishFinally, 0)                     \
-    X("$PRINT", F_Print, 1)                                         \
-    X("$FAIL", F_Fail, 1)                                           \
-    X("$ERROR", F_Fail, 1)                                          \
-    X("ERROR", F_Fail, 1)                                           \
-    X("testFailed", F_Fail, 1)                                      \
-    X("@@typeof@@", F_TypeOf, 1)                                    \
-    X("@@new@@", F_New, 1)                                          \
-    X("@@delete@@", F_Delete, 1)                                    \
-    X("exception_unhandled_handler", F_ExceptionUnhandledHandler, 1) \
-    X("@@instanceof@@", F_InstanceOf, 2)                            \
-    X("@@Null@@", F_Null, 0)                                        \
-    X("@@NullObject@@", F_NullObject, 0)                            \
-    X("@@Other@@", F_Other, 0)                                      \
-    X("@@GetInstance@@", F_GetInstance, 1)                          \
-    X("@@GlobalScope@@", F_GlobalScope, 0)                          \
-    X("@@NewObject@@", F_NewObject, 0)                              \
-    X("@@NewProperty@@", F_NewProperty, 0)                          \
-    X("@@CopyStatic@@", F_CopyStatic, 1)                            \
+#define TXL_INTERNAL_FUNCTIONS(X)                                                                            \
+    X("@@NewTXLObject@@", F_NewTXLObject, 0)                                                                 \
+    X("@@NewTXLArray@@", F_NewTXLArray, 0)                                                                   \
+    X("@@This@@", F_This, 0)                                                                                 \
+    X("@@Global@@", F_Global, 0)                                                                             \
+    X("@@try_hook@@", F_TryHook, 2)                                                                          \
+    X("@@try_unhook@@", F_TryUnhook, 0)                                                                      \
+    X("@@throw@@", F_Throw, 1)                                                                               \
+    X("@@finish_catch@@", F_FinishCatch, 0)                                                                  \
+    X("@@finish_finally@@", F_FinishFinally, 0)                                                              \
+    X("$PRINT", F_Print, 1)                                                                                  \
+    X("$FAIL", F_Fail, 1)                                                                                    \
+    X("$ERROR", F_Fail, 1)                                                                                   \
+    X("ERROR", F_Fail, 1)                                                                                    \
+    X("testFailed", F_Fail, 1)                                                                               \
+    X("@@typeof@@", F_TypeOf, 1)                                                                             \
+    X("@@new@@", F_New, 1)                                                                                   \
+    X("@@delete@@", F_Delete, 1)                                                                             \
+    X("exception_unhandled_handler", F_ExceptionUnhandledHandler, 1)                                         \
+    X("@@instanceof@@", F_InstanceOf, 2)                                                                     \
+    X("@@Null@@", F_Null, 0)                                                                                 \
+    X("@@NullObject@@", F_NullObject, 0)                                                                     \
+    X("@@Other@@", F_Other, 0)                                                                               \
+    X("@@GetInstance@@", F_GetInstance, 1)                                                                   \
+    X("@@GlobalScope@@", F_GlobalScope, 0)                                                                   \
+    X("@@NewObject@@", F_NewObject, 0)                                                                       \
+    X("@@NewProperty@@", F_NewProperty, 0)                                                                   \
+    X("@@CopyStatic@@", F_CopyStatic, 1)                                                                     \
     X("@@SetStatic@@", F_SetStatic, 1)
 
-}  // namespace
+} // namespace
 
 void InternalFunctions_Register() {
 #define TXL_REGISTER_INTERNAL(name, routine, count) Function_Add(name, routine, count, true);
@@ -300,7 +312,8 @@ void F_GetInstance(RValue& result, BRObjectBase* self, BRObjectBase* other, int3
     SetObjectOrNull(result, InstanceIterator_Current(&iterator));
 }
 
-void RValue_NewArrayLiteralFrom(RValue* result, BRObjectBase* container, int32_t count, const RValue* values) {
+void RValue_NewArrayLiteralFrom(RValue* result, BRObjectBase* container, int32_t count,
+                                const RValue* values) {
     result->flags = 0;
     result->kind = VALUE_ARRAY;
     result->pArray = Array_Create();
@@ -317,6 +330,7 @@ void RValue_NewArrayLiteral(RValue* result, BRObjectBase* container, int32_t cou
     ContainerScope scope(container);
     va_list values;
     va_start(values, count);
-    for (int32_t i = 0; i < count; ++i) Array_SetElementDirect(result, va_arg(values, const RValue*), container, i);
+    for (int32_t i = 0; i < count; ++i)
+        Array_SetElementDirect(result, va_arg(values, const RValue*), container, i);
     va_end(values);
 }

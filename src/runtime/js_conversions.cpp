@@ -17,7 +17,9 @@
 
 namespace {
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 bool IsPrimitiveKind(uint32_t kind) {
     switch (kind) {
@@ -36,7 +38,10 @@ bool IsPrimitiveKind(uint32_t kind) {
 }
 
 struct HeldValue : RValue {
-    HeldValue() { RValue_InitUnset(this); flags = 0; }
+    HeldValue() {
+        RValue_InitUnset(this);
+        flags = 0;
+    }
     ~HeldValue() { RValue_ReleaseNoexcept(this); }
     HeldValue(const HeldValue&) = delete;
     HeldValue& operator=(const HeldValue&) = delete;
@@ -71,7 +76,9 @@ const char* SkipSpace(const char* p) {
     return p;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+bool StartsWith(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -103,8 +110,10 @@ void TextToNumber(RValue* result, const char* text, bool allowInt64) {
             return;
         }
         const auto value = static_cast<int64_t>(n);
-        if (allowInt64 || value > INT32_MAX) RValue_InitInt64(result, value);
-        else RValue_InitReal(result, static_cast<double>(value));
+        if (allowInt64 || value > INT32_MAX)
+            RValue_InitInt64(result, value);
+        else
+            RValue_InitReal(result, static_cast<double>(value));
         return;
     }
     const double infinity = std::numeric_limits<double>::infinity();
@@ -157,7 +166,7 @@ void TextToNumber(RValue* result, const char* text, bool allowInt64) {
     finish(q, negative ? -value : value);
 }
 
-}  // namespace
+} // namespace
 
 // --- to primitive ------------------------------------------------------------------------------------------
 
@@ -169,7 +178,7 @@ int32_t JS_OrdinaryToPrimitive(RValue* result, BRObjectBase* object, int32_t hin
         HeldValue found;
         JS_GetPropertyFromChain(object, &found, names[i]);
         if (KindOf(&found) == VALUE_ACCESSOR) {
-            RValue accessor = found;  // kind 11 holds no reference
+            RValue accessor = found; // kind 11 holds no reference
             RValue_InitUndefined(&found);
             Accessor_CallGetter(object, &found, &accessor);
         }
@@ -257,10 +266,18 @@ int32_t F_JS_ToString(RValue* result, const RValue* value) {
     result->flags = 0;
     double number = 0.0;
     switch (KindOf(value)) {
-    case VALUE_REAL: number = value->val; break;
-    case VALUE_INT32: number = value->v32; break;
-    case VALUE_INT64: number = static_cast<double>(value->v64); break;
-    case VALUE_REF: number = RValue_RefIndex(*value); break;
+    case VALUE_REAL:
+        number = value->val;
+        break;
+    case VALUE_INT32:
+        number = value->v32;
+        break;
+    case VALUE_INT64:
+        number = static_cast<double>(value->v64);
+        break;
+    case VALUE_REF:
+        number = RValue_RefIndex(*value);
+        break;
     case VALUE_STRING:
         RValue_CopyInit(result, value);
         result->flags = 0;
@@ -320,11 +337,10 @@ bool Number_ToShortestText(char* buffer, double value, int32_t digits, size_t si
 
     // Scientific digits: "-d.ddde+x"; the shortest round trip, or `digits` significant digits.
     char sci[64];
-    std::to_chars_result r = digits > 0
-                                 ? std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value),
-                                                 std::chars_format::scientific, digits - 1)
-                                 : std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value),
-                                                 std::chars_format::scientific);
+    std::to_chars_result r = digits > 0 ? std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value),
+                                                        std::chars_format::scientific, digits - 1)
+                                        : std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value),
+                                                        std::chars_format::scientific);
     *r.ptr = '\0';
     char mantissa[64];
     int n = 0;
@@ -333,9 +349,9 @@ bool Number_ToShortestText(char* buffer, double value, int32_t digits, size_t si
         if (*p != '.') mantissa[n++] = *p;
     }
     const int exponent = *p == 'e' ? atoi(p + 1) : 0;
-    while (n > 1 && mantissa[n - 1] == '0') --n;  // correctly rounded digits carry no trailing zeros
+    while (n > 1 && mantissa[n - 1] == '0') --n; // correctly rounded digits carry no trailing zeros
     mantissa[n] = '\0';
-    const int k = exponent + 1;  // the value is 0.d1d2... x 10^k
+    const int k = exponent + 1; // the value is 0.d1d2... x 10^k
 
     char text[400];
     int at = 0;

@@ -42,12 +42,18 @@ BRObjectBase* MakePrototype(BRObjectBase** place, const char* className, Builtin
     return p;
 }
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-bool IsSet(const RValue* v) { return KindOf(v) != VALUE_UNSET; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
+bool IsSet(const RValue* v) {
+    return KindOf(v) != VALUE_UNSET;
+}
 bool HasClass(const BRObjectBase* object, const char* name) {
     return object->m_className && strcmp(object->m_className, name) == 0;
 }
-bool IsArrayLike(const BRObjectBase* object) { return HasClass(object, "Array") || HasClass(object, "Arguments"); }
+bool IsArrayLike(const BRObjectBase* object) {
+    return HasClass(object, "Array") || HasClass(object, "Arguments");
+}
 
 // A name of digits only (at least one) -> its value; false otherwise or when it passes 2^32 - 1.
 bool NumericName(const char* name, uint32_t* index) {
@@ -89,7 +95,10 @@ void OwnProperty(BRObjectBase* object, RValue* out, const char* name) {
 }
 
 struct HeldValue : RValue {
-    HeldValue() { RValue_InitUnset(this); flags = 0; }
+    HeldValue() {
+        RValue_InitUnset(this);
+        flags = 0;
+    }
     ~HeldValue() { RValue_ReleaseNoexcept(this); }
     HeldValue(const HeldValue&) = delete;
     HeldValue& operator=(const HeldValue&) = delete;
@@ -119,7 +128,7 @@ void StoreElement(BRObjectBase* elements, uint32_t index, const RValue* value) {
     StoreOwn(elements, static_cast<int32_t>(index), value, PROPERTY_FLAGS_ALL);
 }
 
-}  // namespace
+} // namespace
 
 // --- prototypes and objects -------------------------------------------------------------------------
 
@@ -127,7 +136,9 @@ BRObjectBase* JS_CreateStructPrototype() {
     if (!g_StructPrototype) MakePrototype(&g_StructPrototype, "struct", StructText);
     return g_StructPrototype;
 }
-BRObjectBase* StructPrototype() { return g_StructPrototype ? g_StructPrototype : JS_CreateStructPrototype(); }
+BRObjectBase* StructPrototype() {
+    return g_StructPrototype ? g_StructPrototype : JS_CreateStructPrototype();
+}
 
 BRObjectBase* FunctionPrototype() {
     if (!g_FunctionPrototype) MakePrototype(&g_FunctionPrototype, "[[Method]]", Method_ToString);
@@ -214,7 +225,9 @@ std::vector<VariableMapEntry> SortedVariables(const BRObjectBase* object) {
     return entries;
 }
 
-bool HiddenName(const char* name) { return name[0] == '@' && name[1] == '@'; }
+bool HiddenName(const char* name) {
+    return name[0] == '@' && name[1] == '@';
+}
 
 void AppendMember(TextArea& area, bool& first, const char* name, const RValue* value) {
     if (!first) area.Append(", ");
@@ -230,7 +243,7 @@ void AppendMember(TextArea& area, bool& first, const char* name, const RValue* v
     }
 }
 
-}  // namespace
+} // namespace
 
 void StructText(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t, RValue*) {
     TextArea area;
@@ -271,7 +284,8 @@ void StructText(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t, RVal
 
 void Method_ToString(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t, RValue*) {
     const char* name = nullptr;
-    if (self && self->m_objectKind == OBJECT_KIND_SCRIPTREF) name = static_cast<CScriptRef*>(self)->m_functionName;
+    if (self && self->m_objectKind == OBJECT_KIND_SCRIPTREF)
+        name = static_cast<CScriptRef*>(self)->m_functionName;
     if (!name || !*name) {
         RValue_SetString(&result, "function");
         return;
@@ -394,7 +408,9 @@ void Array_PutElement(BRObjectBase* object, uint32_t index, const RValue* value)
 
 // --- property operations -------------------------------------------------------------------------------
 
-void JS_GetOwnProperty(BRObjectBase* object, RValue* out, const char* name) { OwnProperty(object, out, name); }
+void JS_GetOwnProperty(BRObjectBase* object, RValue* out, const char* name) {
+    OwnProperty(object, out, name);
+}
 
 void JS_GetPropertyFromChain(BRObjectBase* object, RValue* out, const char* name) {
     RValue_InitUnset(out);
@@ -420,7 +436,7 @@ bool JS_HasProperty(BRObjectBase* object, const char* name) {
 void JS_GetWithAccessor(BRObjectBase* object, RValue* out, const char* name) {
     JS_GetPropertyFromChain(object, out, name);
     if (!IsAccessorPair(out)) return;
-    RValue accessor = *out;  // kind 11 holds no reference
+    RValue accessor = *out; // kind 11 holds no reference
     RValue_InitUndefined(out);
     out->flags = 0;
     Accessor_CallGetter(object, out, &accessor);

@@ -23,8 +23,8 @@
 class BRObjectBase;
 class CScriptRef;
 
-constexpr uint32_t PROPERTY_FLAGS_ALL = 0x7;  // enumerable, configurable, writable
-constexpr uint32_t PROPERTY_FLAGS_HIDDEN = VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;  // 6
+constexpr uint32_t PROPERTY_FLAGS_ALL = 0x7; // enumerable, configurable, writable
+constexpr uint32_t PROPERTY_FLAGS_HIDDEN = VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE; // 6
 
 // --- prototypes and objects ---------------------------------------------------------------------------
 // StructPrototype: kind 29, class "struct", extensible, no prototype, the default hooks; "toString"
@@ -47,7 +47,8 @@ BRObjectBase* JS_NewObject();
 // constructible, and "length" = declared length (flags 0).
 CScriptRef* JS_CreateFunctionObject(BuiltinFunction routine, int32_t declaredLength, bool constructible);
 // The construct hook of constructible function objects: a new plain struct.
-void JS_ConstructNewObject(RValue& result, BRObjectBase* function, BRObjectBase* other, int32_t argc, RValue* args);
+void JS_ConstructNewObject(RValue& result, BRObjectBase* function, BRObjectBase* other, int32_t argc,
+                           RValue* args);
 // The standard has-instance hook: 0 not a struct or not on the chain, 1 found, 2 the function's
 // variable 0 (its prototype object) is not a struct.
 int32_t HasInstance_Default(BRObjectBase* function, const RValue* value);

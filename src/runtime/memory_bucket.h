@@ -24,21 +24,22 @@ public:
     // the bucket's chunks holds the item.
     virtual bool Free(void* item) = 0;
 
-    int32_t FreeCount();  // items on the free list (taken under the bucket's lock)
+    int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
 
 protected:
     constexpr CBucketBase() = default;
     ~CBucketBase() = default;
 
-    void* chunks_ = nullptr;    // newest chunk
-    void* freeList_ = nullptr;  // first free item
+    void* chunks_ = nullptr;   // newest chunk
+    void* freeList_ = nullptr; // first free item
     int32_t freeCount_ = 0;
     platform::SlimLock lock_;
 };
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 class CBucket final : public CBucketBase {
-    static_assert(itemSize >= 8 && (itemSize & (itemSize - 1)) == 0, "items hold a link and align to their size");
+    static_assert(itemSize >= 8 && (itemSize & (itemSize - 1)) == 0,
+                  "items hold a link and align to their size");
     static_assert(chunkSize / itemSize >= 2, "a chunk holds at least one item");
 
 public:

@@ -54,10 +54,15 @@ struct GuardedHeader {
     uint32_t sizeHigh;     // high 32 bits: the layout's last reserved word, which nothing else reads
 };
 static_assert(sizeof(GuardedHeader) == 32, "the guarded header is 32 bytes");
-static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, guard2) == 16, "guard words at -20 and -16");
+static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, guard2) == 16,
+              "guard words at -20 and -16");
 
-void* SystemHeapAlloc(size_t bytes, bool clear) { return clear ? calloc(1, bytes) : malloc(bytes); }
-void SystemHeapFree(void* block) { free(block); }
+void* SystemHeapAlloc(size_t bytes, bool clear) {
+    return clear ? calloc(1, bytes) : malloc(bytes);
+}
+void SystemHeapFree(void* block) {
+    free(block);
+}
 
 constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeapAlloc, SystemHeapFree};
 constinit std::atomic<bool> g_PoolsEnabled{false};
@@ -98,7 +103,8 @@ MM_NO_ASAN inline uint32_t WordBefore(const void* p, size_t bytesBack) {
 inline GuardedHeader* HeaderOf(const void* p) {
     if (reinterpret_cast<uintptr_t>(p) % alignof(uint32_t) != 0) return nullptr;
     if (WordBefore(p, 20) != kGuardWord1 || WordBefore(p, 16) != kGuardWord2) return nullptr;
-    return reinterpret_cast<GuardedHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(GuardedHeader));
+    return reinterpret_cast<GuardedHeader*>(const_cast<char*>(static_cast<const char*>(p)) -
+                                            sizeof(GuardedHeader));
 }
 
 // The caller's pointer of the block an aligned pointer was cut from (p itself when unmarked).
@@ -109,12 +115,15 @@ inline const void* UnderlyingBlock(const void* p) {
     return static_cast<const char*>(p) - (distance & ~kAlignDistanceBit);
 }
 
-inline uint64_t BlockSize(const GuardedHeader* h) { return h->sizeLow | (uint64_t{h->sizeHigh} << 32); }
+inline uint64_t BlockSize(const GuardedHeader* h) {
+    return h->sizeLow | (uint64_t{h->sizeHigh} << 32);
+}
 
 // A guarded block of `size` bytes, or null (no report).
 void* GuardedAlloc(uint64_t size, bool clear) {
     if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
-    auto* h = static_cast<GuardedHeader*>(g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
+    auto* h = static_cast<GuardedHeader*>(
+        g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
     if (!h) return nullptr;
     h->reserved0 = 0;
     h->sizeLow = static_cast<uint32_t>(size);
@@ -164,14 +173,17 @@ inline uint32_t LowerBound(uintptr_t address) {
     uint32_t lo = 0, hi = g_RangeCount;
     while (lo < hi) {
         const uint32_t mid = (lo + hi) / 2;
-        if (g_Ranges[mid].first < address) lo = mid + 1;
-        else hi = mid;
+        if (g_Ranges[mid].first < address)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }
 
 bool RecordChunk(void* chunk, uint64_t bytes) {
-    const ChunkRange range = {reinterpret_cast<uintptr_t>(chunk), reinterpret_cast<uintptr_t>(chunk) + bytes - 1};
+    const ChunkRange range = {reinterpret_cast<uintptr_t>(chunk),
+                              reinterpret_cast<uintptr_t>(chunk) + bytes - 1};
     platform::SlimLock& lock = g_RangeLock;
     lock.Lock();
     if (!g_Ranges || g_RangeCount + 1 >= g_RangeCapacity) {
@@ -197,7 +209,7 @@ CBucketBase* OwningBucket(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     uintptr_t chunk = 0;
     g_RangeLock.Lock();
-    const uint32_t at = LowerBound(address);  // pairs before `at` start below p
+    const uint32_t at = LowerBound(address); // pairs before `at` start below p
     if (at > 0 && address <= g_Ranges[at - 1].last) chunk = g_Ranges[at - 1].first;
     g_RangeLock.Unlock();
     return chunk ? reinterpret_cast<CBucketBase* const*>(chunk)[1] : nullptr;
@@ -205,7 +217,7 @@ CBucketBase* OwningBucket(const void* p) {
 
 void ReportAllocFailure(uint64_t size);
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Buckets
@@ -221,7 +233,8 @@ int32_t CBucketBase::FreeCount() {
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 bool CBucket<itemSize, chunkSize, registered>::Holds(const void* item) {
     const auto* p = static_cast<const char*>(item);
-    for (auto* chunk = static_cast<const char*>(chunks_); chunk; chunk = *reinterpret_cast<char* const*>(chunk)) {
+    for (auto* chunk = static_cast<const char*>(chunks_); chunk;
+         chunk = *reinterpret_cast<char* const*>(chunk)) {
         if (p >= chunk + 16 && p < chunk + 16 + chunkSize) return true;
     }
     return false;
@@ -231,7 +244,8 @@ template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 bool CBucket<itemSize, chunkSize, registered>::ValidateFreeList() {
     lock_.Lock();
     for (void* item = freeList_; item; item = *static_cast<void**>(item)) {
-        if (!Holds(item)) FatalInternalError("Memory manager: a free pool item lies outside its pool's chunks\n");
+        if (!Holds(item))
+            FatalInternalError("Memory manager: a free pool item lies outside its pool's chunks\n");
     }
     lock_.Unlock();
     return true;
@@ -281,7 +295,7 @@ template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     lock_.Lock();
     if (!freeList_ && !AddChunk()) {
-        lock_.Unlock();  // the report gathers figures under every bucket's lock
+        lock_.Unlock(); // the report gathers figures under every bucket's lock
         ReportAllocFailure(kChunkBytes);
         return nullptr;
     }
@@ -311,22 +325,31 @@ constinit CBucket<16384, 262144, true> g_Pool16384;
 constinit ValueCellBucket g_ValueCells;
 constinit VMStackBucket g_VMStacks;
 
-constinit CBucketBase* const g_RegisteredPools[] = {&g_Pool8, &g_Pool16, &g_Pool32, &g_Pool64,
+constinit CBucketBase* const g_RegisteredPools[] = {&g_Pool8,   &g_Pool16,  &g_Pool32,  &g_Pool64,
                                                     &g_Pool128, &g_Pool256, &g_Pool512, &g_Pool16384};
 
-constexpr bool IsPoolSize(uint64_t size) { return size <= 512 || size == 16384; }
+constexpr bool IsPoolSize(uint64_t size) {
+    return size <= 512 || size == 16384;
+}
 
 // A pool item for a non-zero pool size (IsPoolSize); null when its pool could not grow.
 inline void* PoolAlloc(uint64_t size, bool clear) {
     if (size > 512) return g_Pool16384.Alloc(clear);
     switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
-    case 0: return g_Pool8.Alloc(clear);
-    case 1: return g_Pool16.Alloc(clear);
-    case 2: return g_Pool32.Alloc(clear);
-    case 3: return g_Pool64.Alloc(clear);
-    case 4: return g_Pool128.Alloc(clear);
-    case 5: return g_Pool256.Alloc(clear);
-    default: return g_Pool512.Alloc(clear);
+    case 0:
+        return g_Pool8.Alloc(clear);
+    case 1:
+        return g_Pool16.Alloc(clear);
+    case 2:
+        return g_Pool32.Alloc(clear);
+    case 3:
+        return g_Pool64.Alloc(clear);
+    case 4:
+        return g_Pool128.Alloc(clear);
+    case 5:
+        return g_Pool256.Alloc(clear);
+    default:
+        return g_Pool512.Alloc(clear);
     }
 }
 
@@ -338,10 +361,14 @@ uint64_t ReallocSourceSize(const void* p) {
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
-ValueCellBucket& ValueCellPool() { return g_ValueCells; }
-VMStackBucket& VMStackPool() { return g_VMStacks; }
+ValueCellBucket& ValueCellPool() {
+    return g_ValueCells;
+}
+VMStackBucket& VMStackPool() {
+    return g_VMStacks;
+}
 // The main free list of value cells (runtime/variable_map.h) stands in front of the pool.
 int64_t ValueCellPool_Bytes() {
     return (int64_t{g_ValueCells.FreeCount()} + ValueCell_FreeListCount()) * g_ValueCells.ItemSize();
@@ -358,7 +385,9 @@ bool MemoryManager_ValidatePools() {
 // [SECTION] Allocation, release, reallocation
 // ---------------------------------------------------------------------------------------------
 
-void MemoryManager_Init() { g_PoolsEnabled.store(true, std::memory_order_relaxed); }
+void MemoryManager_Init() {
+    g_PoolsEnabled.store(true, std::memory_order_relaxed);
+}
 
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap) {
     const MemoryManagerSystemHeap previous = g_SystemHeap;
@@ -382,8 +411,9 @@ void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char*,
     if (size > UINT64_MAX - (alignment - 1)) return nullptr;
     const uint64_t total = size + alignment - 1;
     // Pool items are aligned to their own size, which is at least `total` >= alignment here.
-    void* block = IsPoolSize(total) && g_PoolsEnabled.load(std::memory_order_relaxed) ? PoolAlloc(total, false)
-                                                                                      : GuardedAlloc(total, false);
+    void* block = IsPoolSize(total) && g_PoolsEnabled.load(std::memory_order_relaxed)
+                      ? PoolAlloc(total, false)
+                      : GuardedAlloc(total, false);
     if (!block) return nullptr;
     const uintptr_t base = reinterpret_cast<uintptr_t>(block);
     const uintptr_t aligned = (base + alignment - 1) & ~uintptr_t{alignment - 1};
@@ -406,7 +436,9 @@ void MemoryManager_FreeBlock(void* p, bool skipAddressLock) {
     if (addressLock) addressLock->Unlock();
 }
 
-void MemoryManager_Free(void* p) { MemoryManager_FreeBlock(p, false); }
+void MemoryManager_Free(void* p) {
+    MemoryManager_FreeBlock(p, false);
+}
 
 bool MemoryManager_IsOwnBlock(const void* p) {
     if (!p || OwningBucket(p)) return false;
@@ -503,7 +535,7 @@ void ReportAllocFailure(uint64_t size) {
     ReportRuntimeError("%s", message);
 }
 
-}  // namespace
+} // namespace
 
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak) {
     const int64_t heap = HeapBytesInUse();
@@ -557,8 +589,14 @@ Mutex& ManagerMutex() {
     return *mutex;
 }
 
-}  // namespace
+} // namespace
 
-void MemoryManager_InitMutex() { ManagerMutex(); }
-void MemoryManager_Lock() { ManagerMutex().Lock(); }
-void MemoryManager_Unlock() { ManagerMutex().Unlock(); }
+void MemoryManager_InitMutex() {
+    ManagerMutex();
+}
+void MemoryManager_Lock() {
+    ManagerMutex().Lock();
+}
+void MemoryManager_Unlock() {
+    ManagerMutex().Unlock();
+}

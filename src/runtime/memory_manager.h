@@ -78,11 +78,11 @@ MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap
 // runtime/memory_bucket.h). They take no part in the size classes: free their items through them.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 class CBucket;
-using ValueCellBucket = CBucket<16, 1048576, false>;   // 16-byte value cells, 65535 per chunk
-using VMStackBucket = CBucket<32768, 1048576, false>;  // 32768-byte VM stack blocks, 31 per chunk
+using ValueCellBucket = CBucket<16, 1048576, false>;  // 16-byte value cells, 65535 per chunk
+using VMStackBucket = CBucket<32768, 1048576, false>; // 32768-byte VM stack blocks, 31 per chunk
 ValueCellBucket& ValueCellPool();
 VMStackBucket& VMStackPool();
-int64_t ValueCellPool_Bytes();  // bytes of free value cells
+int64_t ValueCellPool_Bytes(); // bytes of free value cells
 
 // Allocation macros of the runtime: the call site's file and line go with every request.
 #define MemMgr_Alloc(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)

@@ -18,7 +18,7 @@ CScriptRef* NewMethodObject() {
     return method;
 }
 
-}  // namespace
+} // namespace
 
 void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase* boundSelf) {
     CScriptRef* method = NewMethodObject();

@@ -22,8 +22,8 @@ int DigitValue(char c, int base, bool upperOnly) {
 }
 
 struct Parsed {
-    uint64_t value = 0;     // wraps modulo 2^64; narrower results take the low bits
-    bool any = false;       // at least one digit
+    uint64_t value = 0; // wraps modulo 2^64; narrower results take the low bits
+    bool any = false;   // at least one digit
     const char* end = nullptr;
 };
 
@@ -76,7 +76,7 @@ Parsed ParseInteger(const char* text) {
     return parsed;
 }
 
-}  // namespace
+} // namespace
 
 bool String_ToNumber(const char* text, double* out) {
     *out = 0.0;

@@ -17,28 +17,28 @@ constexpr size_t kAlign = 8;
 constexpr size_t kLinkSize = 8;
 
 struct NurseryState {
-    char* base = nullptr;       // the base block, reused every frame
+    char* base = nullptr; // the base block, reused every frame
     size_t baseSize = 0;
-    char* position = nullptr;   // next free byte
-    size_t left = 0;            // bytes left at position
-    size_t chunkSize = 0;       // size of the newest chunk; the base block grows to it on reset
-    char* last = nullptr;       // the most recent block handed out
+    char* position = nullptr; // next free byte
+    size_t left = 0;          // bytes left at position
+    size_t chunkSize = 0;     // size of the newest chunk; the base block grows to it on reset
+    char* last = nullptr;     // the most recent block handed out
     size_t lastSize = 0;
-    char* extraChunks = nullptr;  // chain linked through each chunk's first 8 bytes
+    char* extraChunks = nullptr; // chain linked through each chunk's first 8 bytes
 };
 NurseryState g_Nursery;
 
 Mutex& NurseryMutex() {
-    static Mutex* mutex = new Mutex("NurseryMutex");  // created on first use, kept for the process
+    static Mutex* mutex = new Mutex("NurseryMutex"); // created on first use, kept for the process
     return *mutex;
 }
 
-}  // namespace
+} // namespace
 
 void* Nursery_Alloc(size_t size) {
     std::lock_guard<Mutex> lock(NurseryMutex());
     NurseryState& n = g_Nursery;
-    if (size > SIZE_MAX / 4) {  // the growth arithmetic below must not wrap
+    if (size > SIZE_MAX / 4) { // the growth arithmetic below must not wrap
         ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
                            static_cast<unsigned long long>(size));
         return nullptr;
@@ -50,7 +50,7 @@ void* Nursery_Alloc(size_t size) {
         n.chunkSize = n.chunkSize * 3 / 2;
         if (n.chunkSize < size) n.chunkSize = size * 3 / 2;
         auto* chunk = static_cast<char*>(MemMgr_Alloc(n.chunkSize + kLinkSize));
-        if (!chunk) return nullptr;  // reported by the memory manager
+        if (!chunk) return nullptr; // reported by the memory manager
         memcpy(chunk, &n.extraChunks, sizeof(char*));
         n.extraChunks = chunk;
         block = chunk + kLinkSize;
@@ -72,7 +72,7 @@ void Nursery_Free(void* block) {
     if (!block || block != n.last) return;
     n.position = n.last;
     n.left += n.lastSize;
-    n.last = nullptr;  // given back once; a second free of it is ignored
+    n.last = nullptr; // given back once; a second free of it is ignored
     n.lastSize = 0;
 }
 

@@ -6,10 +6,10 @@
 #include "runtime/collector_internal.h"
 #include "runtime/error_report.h"
 #include "runtime/js_object.h"
-#include "runtime/script_ref.h"
 #include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "runtime/property_object.h"
+#include "runtime/script_ref.h"
 #include "runtime/variable_map.h"
 #include "runtime/variable_names.h"
 
@@ -54,14 +54,12 @@ inline RValue* AddCell(BRObjectBase* object, int32_t id) {
 BRObjectBase* g_StructPrototype = nullptr;
 GCObjectContainer* g_GlobalContainer = nullptr;
 
-}  // namespace
+} // namespace
 
 // --- construction and destruction ---------------------------------------------------------------
 
 BRObjectBase::BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind)
-    : m_slotCount(slotCount),
-      m_largestSlotCount(slotCount),
-      m_creationCycle(g_GC.cycle),
+    : m_slotCount(slotCount), m_largestSlotCount(slotCount), m_creationCycle(g_GC.cycle),
       m_defaultVariableKind(defaultVariableKind) {}
 
 BRObjectBase::~BRObjectBase() {
@@ -88,7 +86,9 @@ BRObjectBase::~BRObjectBase() {
 
 // --- variables ----------------------------------------------------------------------------------
 
-RValue* BRObjectBase::FindVar(int32_t id) const { return m_variables ? VariableMap_Find(m_variables, id) : nullptr; }
+RValue* BRObjectBase::FindVar(int32_t id) const {
+    return m_variables ? VariableMap_Find(m_variables, id) : nullptr;
+}
 
 RValue* BRObjectBase::GetVarRef(int32_t id) {
     VariableMap* map = EnsureMap(this);
@@ -103,7 +103,9 @@ RValue* BRObjectBase::GetVarRef(int32_t id) {
     return cell;
 }
 
-RValue* BRObjectBase::GetOwnVarRef(int32_t id) { return BRObjectBase_FindOrAddVar(this, id); }
+RValue* BRObjectBase::GetOwnVarRef(int32_t id) {
+    return BRObjectBase_FindOrAddVar(this, id);
+}
 
 RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id) {
     VariableMap* map = EnsureMap(object);
@@ -125,8 +127,12 @@ bool BRObjectBase_HasVarByName(BRObjectBase* object, const char* name) {
     return cell && (cell->kind & KIND_MASK) != VALUE_UNSET;
 }
 
-RValue* BRObjectBase_GetVarRef(BRObjectBase* object, int32_t id) { return object->GetVarRef(id); }
-RValue* BRObjectBase_GetOwnVarRef(BRObjectBase* object, int32_t id) { return object->GetOwnVarRef(id); }
+RValue* BRObjectBase_GetVarRef(BRObjectBase* object, int32_t id) {
+    return object->GetVarRef(id);
+}
+RValue* BRObjectBase_GetOwnVarRef(BRObjectBase* object, int32_t id) {
+    return object->GetOwnVarRef(id);
+}
 
 RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
     if (RValue* own = object->FindVar(id)) return own;
@@ -145,8 +151,10 @@ void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
     for (int32_t i = 0; i < map->m_capacity; ++i) {
         VariableMapEntry& e = map->m_entries[i];
         if (e.hash <= 0) continue;
-        if (pool) GCFreePool_ReleaseValue(pool, e.cell, true);
-        else ValueCell_Release(e.cell);
+        if (pool)
+            GCFreePool_ReleaseValue(pool, e.cell, true);
+        else
+            ValueCell_Release(e.cell);
         e = VariableMapEntry{nullptr, 0, 0};
     }
     map->m_count = 0;
@@ -168,7 +176,9 @@ RValue* BRObjectBase::AddValue(int32_t id, const RValue* value, uint32_t flags) 
     return cell;
 }
 
-RValue* BRObjectBase::AddInt(int32_t id, int32_t value, uint32_t flags) { return AddReal(id, value, flags); }
+RValue* BRObjectBase::AddInt(int32_t id, int32_t value, uint32_t flags) {
+    return AddReal(id, value, flags);
+}
 
 RValue* BRObjectBase::AddReal(int32_t id, double value, uint32_t flags) {
     RValue* cell = AddCell(this, id);
@@ -268,7 +278,8 @@ void BRObjectBase::MarkReferences() {
             if (map->m_entries[i].hash > 0) GC_MarkValue(map->m_entries[i].cell, this);
         }
     }
-    for (uint32_t i = 0; i < m_weakRefCount; ++i) GC_PushToMarkStack(static_cast<BRObjectBase*>(m_weakRefs[i]), false);
+    for (uint32_t i = 0; i < m_weakRefCount; ++i)
+        GC_PushToMarkStack(static_cast<BRObjectBase*>(m_weakRefs[i]), false);
 }
 
 bool BRObjectBase::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
@@ -279,7 +290,8 @@ bool BRObjectBase::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     m_markStamp = g_GC.cycle;
     ++g_GC.touched;
     m_flags &= ~OBJFLAG_UNMARKED;
-    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits) markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
+    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits)
+        markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
     MarkReferences();
     return true;
 }
@@ -287,7 +299,8 @@ bool BRObjectBase::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
 bool BRObjectBase::MarkThisOnly(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (m_markStamp >= g_GC.cycle) return false;
     m_markStamp = g_GC.cycle;
-    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits) markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
+    if (m_slot >= 0 && static_cast<uint32_t>(m_slot) < bitmapBits)
+        markBitmap[m_slot >> 5] |= 1u << (m_slot & 31);
     return true;
 }
 
@@ -300,7 +313,8 @@ bool BRObjectBase::MarkChildren() {
             if (map->m_entries[i].hash <= 0) continue;
             const RValue* v = map->m_entries[i].cell;
             const uint32_t kind = v->kind & KIND_MASK;
-            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v->pObj) v->pObj->MarkThisOnly(bitmap, bits);
+            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v->pObj)
+                v->pObj->MarkThisOnly(bitmap, bits);
         }
     }
     return true;
@@ -360,13 +374,16 @@ RValue& WeakRefGetRef(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t
     if (argc > 0 && (args[0]->kind & KIND_MASK) == VALUE_INT64 && args[0]->v64 != ARRAY_INDEX_WHOLE) {
         ReportRuntimeErrorText("trying to index a property which is not an array");
     }
-    BRObjectBase* target = self && self->m_objectKind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(self)->m_target : nullptr;
-    if (target) RValue_AssignObject(&result, target);
-    else RValue_AssignUndefined(&result);
+    BRObjectBase* target =
+        self && self->m_objectKind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(self)->m_target : nullptr;
+    if (target)
+        RValue_AssignObject(&result, target);
+    else
+        RValue_AssignUndefined(&result);
     return result;
 }
 
-}  // namespace
+} // namespace
 
 CWeakRef::CWeakRef() : BRObjectBase(0, VALUE_UNSET) {
     m_className = "WeakRef";
@@ -394,17 +411,21 @@ void CWeakRef::SetTarget(BRObjectBase* target) {
 CWeakRef* WeakRef_Create(BRObjectBase* target) {
     auto* weakRef = new CWeakRef();
     weakRef->SetTarget(target);
-    weakRef->AddObjectByName("ref", PropertyObject_Create(weakRef, WeakRefGetRef, nullptr), VALUE_FLAG_ENUMERABLE);
+    weakRef->AddObjectByName("ref", PropertyObject_Create(weakRef, WeakRefGetRef, nullptr),
+                             VALUE_FLAG_ENUMERABLE);
     return weakRef;
 }
 
 // --- object containers --------------------------------------------------------------------------
 
-GCObjectContainer::GCObjectContainer() : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET), m_set(new GCPointerSet(8)) {
+GCObjectContainer::GCObjectContainer()
+    : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET), m_set(new GCPointerSet(8)) {
     BRObjectBase_Register(this, OBJECT_KIND_CONTAINER);
 }
 
-GCObjectContainer::~GCObjectContainer() { delete m_set; }
+GCObjectContainer::~GCObjectContainer() {
+    delete m_set;
+}
 
 bool GCObjectContainer::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
@@ -424,9 +445,15 @@ void GCObjectContainer::Add(BRObjectBase* object) {
     GC_WriteBarrier(this, object);
 }
 
-void GCObjectContainer::Remove(BRObjectBase* object) { m_set->Remove(object); }
-bool GCObjectContainer::Contains(BRObjectBase* object) const { return m_set->Contains(object); }
-int32_t GCObjectContainer::Count() const { return m_set->Count(); }
+void GCObjectContainer::Remove(BRObjectBase* object) {
+    m_set->Remove(object);
+}
+bool GCObjectContainer::Contains(BRObjectBase* object) const {
+    return m_set->Contains(object);
+}
+int32_t GCObjectContainer::Count() const {
+    return m_set->Count();
+}
 
 GCObjectContainer* GlobalObjectContainer() {
     if (!g_GlobalContainer) {
@@ -439,7 +466,9 @@ GCObjectContainer* GlobalObjectContainer() {
     return g_GlobalContainer;
 }
 
-void GlobalObjectContainer_Add(BRObjectBase* object) { GlobalObjectContainer()->Add(object); }
+void GlobalObjectContainer_Add(BRObjectBase* object) {
+    GlobalObjectContainer()->Add(object);
+}
 
 void GlobalObjectContainer_Remove(BRObjectBase* object) {
     if (!g_GlobalContainer || !object) return;
@@ -516,4 +545,3 @@ void BRObjectBase::InitBuiltinStruct(BRObjectBase** sharedPrototype, const char*
     m_prototype = *sharedPrototype;
     GC_WriteBarrier(this, m_prototype);
 }
-

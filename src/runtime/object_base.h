@@ -29,11 +29,11 @@ enum ObjectKind : int32_t {
     OBJECT_KIND_STRUCT = 0,
     OBJECT_KIND_INSTANCE = 1,
     OBJECT_KIND_ACCESSOR = 2,
-    OBJECT_KIND_SCRIPTREF = 3,  // method or function
-    OBJECT_KIND_PROPERTY = 4,   // class "Property": target, getter, setter
-    OBJECT_KIND_ARRAY = 5,      // GCArrayThing
+    OBJECT_KIND_SCRIPTREF = 3, // method or function
+    OBJECT_KIND_PROPERTY = 4,  // class "Property": target, getter, setter
+    OBJECT_KIND_ARRAY = 5,     // GCArrayThing
     OBJECT_KIND_WEAKREF = 6,
-    OBJECT_KIND_CONTAINER = 7,  // GCObjectContainer and the collector proxies
+    OBJECT_KIND_CONTAINER = 7, // GCObjectContainer and the collector proxies
     OBJECT_KIND_SEQUENCE = 8,
     OBJECT_KIND_SEQUENCE_INSTANCE = 9,
     OBJECT_KIND_SEQUENCE_TRACK = 10,
@@ -51,7 +51,7 @@ enum ObjectKind : int32_t {
     OBJECT_KIND_AUDIO_BUS = 26,
     OBJECT_KIND_AUDIO_EFFECT = 27,
     OBJECT_KIND_ZIP = 28,
-    OBJECT_KIND_PROTOTYPE = 29,  // built-in prototypes and class objects
+    OBJECT_KIND_PROTOTYPE = 29, // built-in prototypes and class objects
 };
 constexpr int OBJECT_KIND_COUNT = 30;
 // Plain records that are recycled instead of deleted.
@@ -63,14 +63,14 @@ inline constexpr bool ObjectKind_IsReusable(int32_t kind) {
 constexpr uint32_t OBJECT_DEFAULT_SLOT_COUNT = 16;
 
 // Object flags.
-constexpr int32_t OBJFLAG_EXTENSIBLE = 0x1;       // variables can be added through the Add operations
-constexpr int32_t OBJFLAG_UNMARKED = 0x2;         // cleared when the object is marked
-constexpr int32_t OBJFLAG_DISPOSED = 0x2;         // the collector's reading of 0x2: dispose method already called
-constexpr int32_t OBJFLAG_CONSTRUCTOR = 0x4;      // method objects whose script is a constructor
-constexpr int32_t OBJFLAG_CLASS_NAME_SET = 0x8;   // the class name has been set once
-constexpr int32_t OBJFLAG_ON_MARK_STACK = 0x10;   // queued on the mark stack
-constexpr int32_t OBJFLAG_REMEMBERED_OWN = 0x20;  // in its own generation's remembered set
-constexpr int32_t OBJFLAG_REMEMBERED_MID = 0x40;  // in a remembered set between its own and a younger object's
+constexpr int32_t OBJFLAG_EXTENSIBLE = 0x1;  // variables can be added through the Add operations
+constexpr int32_t OBJFLAG_UNMARKED = 0x2;    // cleared when the object is marked
+constexpr int32_t OBJFLAG_DISPOSED = 0x2;    // the collector's reading of 0x2: dispose method already called
+constexpr int32_t OBJFLAG_CONSTRUCTOR = 0x4; // method objects whose script is a constructor
+constexpr int32_t OBJFLAG_CLASS_NAME_SET = 0x8;  // the class name has been set once
+constexpr int32_t OBJFLAG_ON_MARK_STACK = 0x10;  // queued on the mark stack
+constexpr int32_t OBJFLAG_REMEMBERED_OWN = 0x20; // in its own generation's remembered set
+constexpr int32_t OBJFLAG_REMEMBERED_MID = 0x40; // in a remembered set between its own and a younger object's
 
 // Property hooks (runtime/js_object.h has the defaults). A hook is taken from the object or, when
 // it has none, from the nearest prototype that has one; it always receives the object that the
@@ -80,7 +80,8 @@ using GetOwnPropertyHook = void (*)(BRObjectBase* object, RValue* out, const cha
 // delete: `out` becomes a bool value, whether the property is gone.
 using DeletePropertyHook = void (*)(BRObjectBase* object, RValue* out, const char* name, bool strict);
 // define: the value's flags word carries the property flags; 1 done, else 0 (2 with throwFlag).
-using DefineOwnPropertyHook = int32_t (*)(BRObjectBase* object, const char* name, RValue* value, bool throwFlag);
+using DefineOwnPropertyHook = int32_t (*)(BRObjectBase* object, const char* name, RValue* value,
+                                          bool throwFlag);
 
 // The abstract root: a virtual destructor and the two variable accessors.
 class CInstanceBase {
@@ -108,7 +109,7 @@ public:
     // Own map, then the prototype chain, else a new own cell. A cell holding a property object
     // reads through its getter into a scratch value: use BRObjectBase_GetVarRefForWrite to write.
     RValue* GetVarRef(int32_t id) override;
-    RValue* GetOwnVarRef(int32_t id) override;  // own map only, created when absent
+    RValue* GetOwnVarRef(int32_t id) override; // own map only, created when absent
     virtual bool Mark(uint32_t* markBitmap, uint32_t bitmapBits);
     virtual bool MarkThisOnly(uint32_t* markBitmap, uint32_t bitmapBits);
     virtual bool MarkChildren();
@@ -158,30 +159,30 @@ public:
 
     // Makes this a built-in struct of the class: extensible, the three hooks, the class name, and
     // the shared prototype (made on first use with one property object per table row).
-    void InitBuiltinStruct(BRObjectBase** sharedPrototype, const char* className, const char* prototypeClassName,
-                           const BuiltinStructProperty* table, int32_t count);
+    void InitBuiltinStruct(BRObjectBase** sharedPrototype, const char* className,
+                           const char* prototypeClassName, const BuiltinStructProperty* table, int32_t count);
 
     // The record, in order.
-    VariableMap* m_variables = nullptr;  // null until the first lookup that creates a variable
-    BRObjectBase* m_next = nullptr;      // reuse list of its kind
+    VariableMap* m_variables = nullptr; // null until the first lookup that creates a variable
+    BRObjectBase* m_next = nullptr;     // reuse list of its kind
     BRObjectBase* m_previous = nullptr;
-    BRObjectBase* m_prototype = nullptr;  // next object of the prototype chain
-    const char* m_className = nullptr;    // not owned: "Object", "[[Instance]]", "WeakRef", "Property" ...
+    BRObjectBase* m_prototype = nullptr; // next object of the prototype chain
+    const char* m_className = nullptr;   // not owned: "Object", "[[Instance]]", "WeakRef", "Property" ...
     GetOwnPropertyHook m_getOwnProperty = nullptr;
     DeletePropertyHook m_deleteProperty = nullptr;
     DefineOwnPropertyHook m_defineOwnProperty = nullptr;
-    CWeakRef** m_weakRefs = nullptr;  // owned array of the weak references that point here
+    CWeakRef** m_weakRefs = nullptr; // owned array of the weak references that point here
     uint32_t m_weakRefCount = 0;
-    uint32_t m_slotCount = 0;  // variable count asked at allocation; the length of array-like objects
+    uint32_t m_slotCount = 0; // variable count asked at allocation; the length of array-like objects
     int32_t m_flags = OBJFLAG_EXTENSIBLE;
     uint32_t m_largestSlotCount = 0;
     uint32_t m_reserved0 = 0;
-    uint32_t m_markStamp = 0;      // collector cycle in which the object was last marked
-    int32_t m_generation = 0;      // 0 youngest
-    uint32_t m_creationCycle = 0;  // collector cycle counter at creation
-    int32_t m_slot = -1;           // index in the object slot table, -1 when it has none
+    uint32_t m_markStamp = 0;     // collector cycle in which the object was last marked
+    int32_t m_generation = 0;     // 0 youngest
+    uint32_t m_creationCycle = 0; // collector cycle counter at creation
+    int32_t m_slot = -1;          // index in the object slot table, -1 when it has none
     int32_t m_objectKind = OBJECT_KIND_STRUCT;
-    uint32_t m_defaultVariableKind = VALUE_UNSET;  // kind of a variable cell created by lookup
+    uint32_t m_defaultVariableKind = VALUE_UNSET; // kind of a variable cell created by lookup
     uint32_t m_reserved1 = 0;
 
 protected:
@@ -193,7 +194,7 @@ protected:
 };
 
 // Plain variable lookups on objects.
-RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id);       // own cell, created
+RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id);        // own cell, created
 RValue* BRObjectBase_VarByName(BRObjectBase* object, const char* name);     // the same by name
 RValue* BRObjectBase_FindVarByName(BRObjectBase* object, const char* name); // own cell or null
 bool BRObjectBase_HasVarByName(BRObjectBase* object, const char* name);     // own cell, not unset
@@ -224,7 +225,7 @@ bool Object_CallToString(BRObjectBase* object, RValue* result);
 class GCArrayThing : public BRObjectBase {
 public:
     explicit GCArrayThing(RValueArray* array);
-    ~GCArrayThing() override;  // releases the elements still held, then the storage and the record
+    ~GCArrayThing() override; // releases the elements still held, then the storage and the record
     RValueArray* Array() const { return m_array; }
     // Releases every element and sets the length to 0 (the storage stays).
     void ReleaseElements();
@@ -264,7 +265,7 @@ public:
     bool Contains(BRObjectBase* object) const;
     int32_t Count() const;
 
-    GCPointerSet* m_set;  // 8 initial entries
+    GCPointerSet* m_set; // 8 initial entries
 };
 
 // The global object container: objects that must stay alive regardless of references (built-in

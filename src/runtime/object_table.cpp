@@ -12,10 +12,11 @@ constinit ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT]{};
 
 namespace {
 
-const char kAllocOffThread[] =
-    "You are allocating a struct/array on a thread - this can also be caused by putting an object/array into a "
-    "data structure (i.e. a ds_map) on a thread";
-const char kCopyOffThread[] = "You are copying a struct/array to another struct/array or a data structure on a thread";
+const char kAllocOffThread[] = "You are allocating a struct/array on a thread - this can also be caused by "
+                               "putting an object/array into a "
+                               "data structure (i.e. a ds_map) on a thread";
+const char kCopyOffThread[] =
+    "You are copying a struct/array to another struct/array or a data structure on a thread";
 
 // New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
 // allocator's clear flag.
@@ -27,12 +28,14 @@ void GrowTable(ObjectSlotTable& t) {
     memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
     if (t.runCount == t.runCapacity) {
         t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
-        t.runs = static_cast<ObjectSlotRun*>(MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
+        t.runs = static_cast<ObjectSlotRun*>(
+            MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
     }
     t.runs[t.runCount++] = ObjectSlotRun{oldCapacity, newCapacity - 1};
     const int32_t words = (newCapacity + 31) / 32;
     if (words != t.bitmapWords) {
-        t.bitmap = static_cast<uint32_t*>(MemMgr_Realloc(t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
+        t.bitmap =
+            static_cast<uint32_t*>(MemMgr_Realloc(t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
         memset(t.bitmap + t.bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - t.bitmapWords));
         t.bitmapWords = words;
     }
@@ -42,17 +45,22 @@ void GrowTable(ObjectSlotTable& t) {
 inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
     if (t.runCount == t.runCapacity) {
         t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
-        t.runs = static_cast<ObjectSlotRun*>(MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
+        t.runs = static_cast<ObjectSlotRun*>(
+            MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
     }
     t.runs[t.runCount++] = ObjectSlotRun{first, last};
 }
 
 void UnlinkReuse(BRObjectBase* object) {
     ObjectReuseList& list = g_ReuseLists[object->m_objectKind];
-    if (object->m_previous) object->m_previous->m_next = object->m_next;
-    else list.head = object->m_next;
-    if (object->m_next) object->m_next->m_previous = object->m_previous;
-    else list.tail = object->m_previous;
+    if (object->m_previous)
+        object->m_previous->m_next = object->m_next;
+    else
+        list.head = object->m_next;
+    if (object->m_next)
+        object->m_next->m_previous = object->m_previous;
+    else
+        list.tail = object->m_previous;
     object->m_next = nullptr;
     object->m_previous = nullptr;
 }
@@ -61,12 +69,14 @@ void PushReuse(BRObjectBase* object) {
     ObjectReuseList& list = g_ReuseLists[object->m_objectKind];
     object->m_previous = nullptr;
     object->m_next = list.head;
-    if (list.head) list.head->m_previous = object;
-    else list.tail = object;
+    if (list.head)
+        list.head->m_previous = object;
+    else
+        list.tail = object;
     list.head = object;
 }
 
-}  // namespace
+} // namespace
 
 // --- slot table ----------------------------------------------------------------------------------
 
@@ -78,8 +88,10 @@ int32_t ObjectSlotTable_Add(BRObjectBase* object) {
     while (t.runCount > 0) {
         ObjectSlotRun& run = t.runs[t.runCount - 1];
         const int32_t first = run.first;
-        if (run.last < run.first + 1) --t.runCount;
-        else ++run.first;
+        if (run.last < run.first + 1)
+            --t.runCount;
+        else
+            ++run.first;
         if (first < t.capacity && t.slots[first] == nullptr) {
             slot = first;
             break;
@@ -149,7 +161,8 @@ BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKin
 
 void BRObjectBase_Release(BRObjectBase* object, bool reuse) {
     // Released outside a sweep, the object may still be in the collector's records.
-    if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID)) GC_RemoveFromRememberedSets(object);
+    if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
+        GC_RemoveFromRememberedSets(object);
     if (object->m_flags & OBJFLAG_ON_MARK_STACK) GC_ForgetQueued(object);
     if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
         if (object->m_slot >= 0) ObjectSlotTable_Release(object->m_slot);
@@ -167,7 +180,7 @@ void BRObjectBase_Release(BRObjectBase* object, bool reuse) {
     object->m_prototype = nullptr;
     object->m_flags = OBJFLAG_EXTENSIBLE;
     const bool reusable = ObjectKind_IsReusable(object->m_objectKind);
-    object->Free(reuse);  // deletes every kind but the plain ones
+    object->Free(reuse); // deletes every kind but the plain ones
     if (reusable) PushReuse(object);
 }
 
@@ -184,8 +197,10 @@ void BRObjectBase_ReleaseOnThread(BRObjectBase* object, bool reuse, GCFreePool* 
     if (!reusable) return;
     object->m_previous = nullptr;
     object->m_next = pool->shellHead[kind];
-    if (pool->shellHead[kind]) pool->shellHead[kind]->m_previous = object;
-    else pool->shellTail[kind] = object;
+    if (pool->shellHead[kind])
+        pool->shellHead[kind]->m_previous = object;
+    else
+        pool->shellTail[kind] = object;
     pool->shellHead[kind] = object;
 }
 
@@ -216,8 +231,10 @@ int64_t GC_FreeDeadObjects(int64_t budgetMicros) {
         int32_t deleted = 0;
         while (BRObjectBase* object = list.head) {
             list.head = object->m_next;
-            if (list.head) list.head->m_previous = nullptr;
-            else list.tail = nullptr;
+            if (list.head)
+                list.head->m_previous = nullptr;
+            else
+                list.tail = nullptr;
             object->m_next = nullptr;
             delete object;
             if (++deleted % 8 == 0) {
@@ -316,13 +333,15 @@ void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force) {
     list->items[list->count++] = object;
 }
 
-void GCObjectList_Clear(GCObjectList* list) { list->count = 0; }
+void GCObjectList_Clear(GCObjectList* list) {
+    list->count = 0;
+}
 
 void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell) {
     if (pool->decrefCount == pool->decrefCapacity) {
         pool->decrefCapacity = pool->decrefCapacity ? pool->decrefCapacity * 2 : 1;
-        pool->decref = static_cast<GCDecrefEntry*>(
-            MemMgr_Realloc(pool->decref, sizeof(GCDecrefEntry) * static_cast<uint64_t>(pool->decrefCapacity)));
+        pool->decref = static_cast<GCDecrefEntry*>(MemMgr_Realloc(
+            pool->decref, sizeof(GCDecrefEntry) * static_cast<uint64_t>(pool->decrefCapacity)));
     }
     pool->decref[pool->decrefCount++] = GCDecrefEntry{cell, static_cast<uint8_t>(returnCell ? 1 : 0)};
 }

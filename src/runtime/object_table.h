@@ -24,11 +24,11 @@ struct ObjectSlotTable {
     BRObjectBase** slots;
     int32_t capacity;
     int32_t used;
-    int32_t scanStart;  // the last slot handed out, lowered when a smaller slot is released
+    int32_t scanStart; // the last slot handed out, lowered when a smaller slot is released
     ObjectSlotRun* runs;
     int32_t runCount;
     int32_t runCapacity;
-    uint32_t* bitmap;  // one bit per slot, set while in use
+    uint32_t* bitmap; // one bit per slot, set while in use
     int32_t bitmapWords;
 };
 extern ObjectSlotTable g_ObjectSlotTable;

@@ -22,7 +22,7 @@ public:
     struct Entry {
         V value;
         K key;
-        int32_t hash;  // 0 empty
+        int32_t hash; // 0 empty
     };
     // Called with the key's and the value's place when an entry is replaced or removed.
     using DeleteCallback = void (*)(K* key, V* value);
@@ -72,7 +72,8 @@ public:
                 return;
             }
             int32_t residentDistance = Distance(resident.hash, index);
-            if (residentDistance == distance && resident.hash == carried.hash && Traits::Equal(resident.key, carried.key)) {
+            if (residentDistance == distance && resident.hash == carried.hash &&
+                Traits::Equal(resident.key, carried.key)) {
                 if (m_deleteCallback) m_deleteCallback(&resident.key, &resident.value);
                 resident = carried;
                 return;
@@ -144,7 +145,9 @@ private:
         m_shrinkThreshold = static_cast<int32_t>(static_cast<float>(capacity) * 0.4f);
         m_entries = static_cast<Entry*>(MemMgr_Alloc(sizeof(Entry) * static_cast<uint64_t>(capacity)));
     }
-    int32_t Distance(int32_t hash, int32_t index) const { return (m_capacity + index - (hash & m_mask)) & m_mask; }
+    int32_t Distance(int32_t hash, int32_t index) const {
+        return (m_capacity + index - (hash & m_mask)) & m_mask;
+    }
 
     int32_t IndexOf(const K& key) const {
         int32_t hash = HashOf(key);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kCallSite = "Platform/MemoryManager";
 
-inline size_t AtLeastOne(size_t size) { return size ? size : 1; }
+inline size_t AtLeastOne(size_t size) {
+    return size ? size : 1;
+}
 
 void* NewBlock(size_t size, int line) {
     void* p = MemoryManager_Alloc(AtLeastOne(size), kCallSite, line, true);
@@ -28,14 +30,14 @@ void* NewBlockNoThrow(size_t size) noexcept {
     try {
         return MemoryManager_Alloc(AtLeastOne(size), kCallSite, 1272, true);
     } catch (...) {
-        return nullptr;  // the failure report's script error may not leave a non-throwing new
+        return nullptr; // the failure report's script error may not leave a non-throwing new
     }
 }
 
 void* NewAlignedBlockNoThrow(size_t size, std::align_val_t alignment, int line) noexcept {
     size = AtLeastOne(size);
     void* p = MemoryManager_AllocAligned(size, static_cast<uint64_t>(alignment), kCallSite, line);
-    if (p) memset(p, 0, size);  // aligned blocks are never cleared by the manager
+    if (p) memset(p, 0, size); // aligned blocks are never cleared by the manager
     return p;
 }
 
@@ -45,17 +47,31 @@ void* NewAlignedBlock(size_t size, std::align_val_t alignment, int line) {
     return p;
 }
 
-inline void DeleteBlock(void* p) noexcept { MemoryManager_FreeBlock(p, false); }
+inline void DeleteBlock(void* p) noexcept {
+    MemoryManager_FreeBlock(p, false);
+}
 
-}  // namespace
+} // namespace
 
-void* operator new(size_t size) { return NewBlock(size, 1246); }
-void* operator new[](size_t size) { return NewBlock(size, 1252); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewBlockNoThrow(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewBlockNoThrow(size); }
+void* operator new(size_t size) {
+    return NewBlock(size, 1246);
+}
+void* operator new[](size_t size) {
+    return NewBlock(size, 1252);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size);
+}
 
-void* operator new(size_t size, std::align_val_t alignment) { return NewAlignedBlock(size, alignment, 1246); }
-void* operator new[](size_t size, std::align_val_t alignment) { return NewAlignedBlock(size, alignment, 1252); }
+void* operator new(size_t size, std::align_val_t alignment) {
+    return NewAlignedBlock(size, alignment, 1246);
+}
+void* operator new[](size_t size, std::align_val_t alignment) {
+    return NewAlignedBlock(size, alignment, 1252);
+}
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     return NewAlignedBlockNoThrow(size, alignment, 1272);
 }
@@ -63,15 +79,39 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return NewAlignedBlockNoThrow(size, alignment, 1272);
 }
 
-void operator delete(void* p) noexcept { DeleteBlock(p); }
-void operator delete[](void* p) noexcept { DeleteBlock(p); }
-void operator delete(void* p, size_t) noexcept { DeleteBlock(p); }
-void operator delete[](void* p, size_t) noexcept { DeleteBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { DeleteBlock(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { DeleteBlock(p); }
-void operator delete(void* p, std::align_val_t) noexcept { DeleteBlock(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { DeleteBlock(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { DeleteBlock(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { DeleteBlock(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteBlock(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteBlock(p); }
+void operator delete(void* p) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p) noexcept {
+    DeleteBlock(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    DeleteBlock(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    DeleteBlock(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    DeleteBlock(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    DeleteBlock(p);
+}

@@ -13,7 +13,7 @@
 double g_MathEpsilon = 0.00001;
 
 void Compare_SetEpsilon(double epsilon) {
-    if (!(epsilon >= 0.0 && epsilon < 1.0)) return;  // NaN is refused too
+    if (!(epsilon >= 0.0 && epsilon < 1.0)) return; // NaN is refused too
     g_MathEpsilon = epsilon == 0.0 ? 1e-11 : epsilon;
 }
 
@@ -21,25 +21,49 @@ namespace {
 
 // [SECTION] integer and number helpers
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+inline uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
 // "Number(r)": the payload of a number, else the conversion.
-inline double NumberOf(const RValue* r) { return r->kind == VALUE_REAL ? r->val : RValue_ToReal(r); }
+inline double NumberOf(const RValue* r) {
+    return r->kind == VALUE_REAL ? r->val : RValue_ToReal(r);
+}
 
 // Integer arithmetic wraps in its own width; computed unsigned so the wrap is defined.
-inline int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t Sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-inline int64_t Add64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-inline int64_t Sub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-inline int64_t Mul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+inline int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int64_t Add64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t Sub64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+inline int64_t Mul64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // The smallest integer divided by -1 traps on x86-64: a divisor of -1 negates (wrapping) instead,
 // and its remainder is always 0. The divisor is never 0 here.
-inline int32_t Div32(int32_t a, int32_t b) { return b == -1 ? Sub32(0, a) : a / b; }
-inline int32_t Rem32(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-inline int64_t Div64(int64_t a, int64_t b) { return b == -1 ? Sub64(0, a) : a / b; }
-inline int64_t Rem64(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+inline int32_t Div32(int32_t a, int32_t b) {
+    return b == -1 ? Sub32(0, a) : a / b;
+}
+inline int32_t Rem32(int32_t a, int32_t b) {
+    return b == -1 ? 0 : a % b;
+}
+inline int64_t Div64(int64_t a, int64_t b) {
+    return b == -1 ? Sub64(0, a) : a / b;
+}
+inline int64_t Rem64(int64_t a, int64_t b) {
+    return b == -1 ? 0 : a % b;
+}
 
 // Truncation of a double as the processor's conversion gives it: NaN and out-of-range values give
 // the smallest integer (a plain C cast is undefined there).
@@ -71,7 +95,7 @@ inline int32_t EpsilonRuleInf(double l, double r, double epsilon) {
 // [SECTION] strings
 
 struct TextView {
-    const char* text;  // null when the value has no record or no text
+    const char* text; // null when the value has no record or no text
     uint32_t length;
 };
 inline TextView TextOf(const RValue* s) {
@@ -127,7 +151,7 @@ void String_Append(RValue* v, const RValue* r) {
         return;
     }
     auto* text = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
-    if (!text) return;  // reported by the allocator
+    if (!text) return; // reported by the allocator
     if (l.length) memcpy(text, l.text, l.length);
     if (t.length) memcpy(text + l.length, t.text, t.length);
     text[total] = '\0';
@@ -136,8 +160,12 @@ void String_Append(RValue* v, const RValue* r) {
     if (old) RefString_Release(old);
 }
 
-[[gnu::cold]] void RaiseStringAdd() { ReportRuntimeError("unable to add a number to string"); }
-[[gnu::cold]] void RaiseDivideByZero() { ReportRuntimeError("divide by zero"); }
+[[gnu::cold]] void RaiseStringAdd() {
+    ReportRuntimeError("unable to add a number to string");
+}
+[[gnu::cold]] void RaiseDivideByZero() {
+    ReportRuntimeError("divide by zero");
+}
 
 // A left operand that is a string, replaced by a number.
 inline void SetRealOverString(RValue* v, double d) {
@@ -201,7 +229,7 @@ inline RValue Int64Value(int64_t i) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // [SECTION] type error
 
@@ -211,9 +239,9 @@ void RValue_OperatorTypeError(const char* op, const RValue* left, const RValue* 
     } lt, rt;
     TextBuffer_AppendValue(&lt, left);
     TextBuffer_AppendValue(&rt, right);
-    ReportRuntimeError("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", op,
-                       lt.data ? lt.data : "", static_cast<int>(KindOf(left)),
-                       rt.data ? rt.data : "", static_cast<int>(KindOf(right)));
+    ReportRuntimeError("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", op, lt.data ? lt.data : "",
+                       static_cast<int>(KindOf(left)), rt.data ? rt.data : "",
+                       static_cast<int>(KindOf(right)));
 }
 
 // [SECTION] in-place operators
@@ -229,17 +257,24 @@ void RValue_OpAddAssignSlow(RValue* v, const RValue* r) {
         v->val += NumberOf(r);
         return;
     case VALUE_STRING:
-        if (rk == VALUE_STRING) String_Append(v, r);
-        else RaiseStringAdd();
+        if (rk == VALUE_STRING)
+            String_Append(v, r);
+        else
+            RaiseStringAdd();
         return;
     case VALUE_INT32:
-        if (rk == VALUE_REAL) RValue_InitReal(v, v->v32 + r->val);
-        else if (rk == VALUE_INT64) RValue_InitInt64(v, Add64(v->v32, r->v64));
-        else RValue_InitInt32(v, Add32(v->v32, RValue_ToInt32(r)));
+        if (rk == VALUE_REAL)
+            RValue_InitReal(v, v->v32 + r->val);
+        else if (rk == VALUE_INT64)
+            RValue_InitInt64(v, Add64(v->v32, r->v64));
+        else
+            RValue_InitInt32(v, Add32(v->v32, RValue_ToInt32(r)));
         return;
     case VALUE_INT64:
-        if (rk == VALUE_REAL) RValue_InitReal(v, static_cast<double>(v->v64) + r->val);
-        else v->v64 = Add64(v->v64, RValue_ToInt64(r));
+        if (rk == VALUE_REAL)
+            RValue_InitReal(v, static_cast<double>(v->v64) + r->val);
+        else
+            v->v64 = Add64(v->v64, RValue_ToInt64(r));
         return;
     default:
         RValue_OperatorTypeError("+=", v, r);
@@ -262,13 +297,18 @@ void RValue_OpSubAssignSlow(RValue* v, const RValue* r) {
         return;
     }
     case VALUE_INT32:
-        if (rk == VALUE_REAL) RValue_InitReal(v, v->v32 - r->val);
-        else if (rk == VALUE_INT64) RValue_InitInt64(v, Sub64(v->v32, r->v64));
-        else RValue_InitInt32(v, Sub32(v->v32, RValue_ToInt32(r)));
+        if (rk == VALUE_REAL)
+            RValue_InitReal(v, v->v32 - r->val);
+        else if (rk == VALUE_INT64)
+            RValue_InitInt64(v, Sub64(v->v32, r->v64));
+        else
+            RValue_InitInt32(v, Sub32(v->v32, RValue_ToInt32(r)));
         return;
     case VALUE_INT64:
-        if (rk == VALUE_REAL) RValue_InitReal(v, static_cast<double>(v->v64) - r->val);
-        else v->v64 = Sub64(v->v64, RValue_ToInt64(r));
+        if (rk == VALUE_REAL)
+            RValue_InitReal(v, static_cast<double>(v->v64) - r->val);
+        else
+            v->v64 = Sub64(v->v64, RValue_ToInt64(r));
         return;
     default:
         RValue_OperatorTypeError("-=", v, r);
@@ -291,14 +331,20 @@ void RValue_OpMulAssignSlow(RValue* v, const RValue* r) {
         v->val *= NumberOf(r);
         return;
     case VALUE_INT32:
-        if (rk == VALUE_INT32) RValue_InitInt32(v, Mul32(v->v32, r->v32));
-        else if (rk == VALUE_INT64) RValue_InitInt64(v, Mul64(v->v32, r->v64));
-        else RValue_InitReal(v, v->v32 * NumberOf(r));
+        if (rk == VALUE_INT32)
+            RValue_InitInt32(v, Mul32(v->v32, r->v32));
+        else if (rk == VALUE_INT64)
+            RValue_InitInt64(v, Mul64(v->v32, r->v64));
+        else
+            RValue_InitReal(v, v->v32 * NumberOf(r));
         return;
     case VALUE_INT64:
-        if (rk == VALUE_INT32) v->v64 = Mul64(v->v64, r->v32);
-        else if (rk == VALUE_INT64) v->v64 = Mul64(v->v64, r->v64);
-        else RValue_InitReal(v, static_cast<double>(v->v64) * NumberOf(r));
+        if (rk == VALUE_INT32)
+            v->v64 = Mul64(v->v64, r->v32);
+        else if (rk == VALUE_INT64)
+            v->v64 = Mul64(v->v64, r->v64);
+        else
+            RValue_InitReal(v, static_cast<double>(v->v64) * NumberOf(r));
         return;
     default:
         RValue_OperatorTypeError("*=", v, r);
@@ -312,8 +358,10 @@ void RValue_OpDivAssignSlow(RValue* v, const RValue* r) {
         v->kind = VALUE_REAL;
         [[fallthrough]];
     case VALUE_REAL:
-        if (rk == VALUE_PTR) RValue_OperatorTypeError("/=", v, r);
-        else v->val /= NumberOf(r);  // floating: a zero divisor gives an infinity or NaN
+        if (rk == VALUE_PTR)
+            RValue_OperatorTypeError("/=", v, r);
+        else
+            v->val /= NumberOf(r); // floating: a zero divisor gives an infinity or NaN
         return;
     case VALUE_STRING: {
         double l = RValue_ToReal(v);
@@ -384,10 +432,18 @@ void RValue_OpModAssign(RValue* v, const RValue* r) {
     }
     double l;
     switch (lk) {
-    case VALUE_REAL: l = v->val; break;
-    case VALUE_INT32: l = v->v32; break;
-    case VALUE_INT64: l = static_cast<double>(v->v64); break;
-    default: l = RValue_ToReal(v); break;
+    case VALUE_REAL:
+        l = v->val;
+        break;
+    case VALUE_INT32:
+        l = v->v32;
+        break;
+    case VALUE_INT64:
+        l = static_cast<double>(v->v64);
+        break;
+    default:
+        l = RValue_ToReal(v);
+        break;
     }
     SetRealOverString(v, std::fmod(l, d));
 }
@@ -433,10 +489,14 @@ void Step(RValue* v, int32_t delta, const char* op) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void RValue_OpIncrement(RValue* v) { Step(v, 1, "++"); }
-void RValue_OpDecrement(RValue* v) { Step(v, -1, "--"); }
+void RValue_OpIncrement(RValue* v) {
+    Step(v, 1, "++");
+}
+void RValue_OpDecrement(RValue* v) {
+    Step(v, -1, "--");
+}
 
 void RValue_OpAddAssignInt(RValue* v, int32_t k) {
     switch (KindOf(v)) {
@@ -579,7 +639,7 @@ void RValue_OpIntDivInt(RValue* result, const RValue* a, int64_t k) {
         RValue_InitReal(&built, 0.0);
     } else {
         switch (KindOf(a)) {
-        case VALUE_INT32:  // an int32 dividend cannot overflow a 64-bit quotient
+        case VALUE_INT32: // an int32 dividend cannot overflow a 64-bit quotient
             RValue_InitInt32(&built, static_cast<int32_t>(static_cast<uint32_t>(a->v32 / k)));
             break;
         case VALUE_INT64:
@@ -606,22 +666,22 @@ namespace {
 enum CompareClass : uint8_t { CN, CB, CI, CR, CL, CS, CA, CU, CO, CP, CX, COTHER };
 
 constexpr CompareClass kClassOfKind[16] = {
-    CN,      // 0 number
-    CS,      // 1 string
-    CA,      // 2 array
-    CP,      // 3 ptr
-    COTHER,  // 4 vec3
-    CU,      // 5 undefined
-    CO,      // 6 struct or method
-    CI,      // 7 int32
-    COTHER,  // 8 vec4
-    COTHER,  // 9 vec44
-    CL,      // 10 int64
-    COTHER,  // 11 accessor
-    COTHER,  // 12 null
-    CB,      // 13 bool
-    COTHER,  // 14 iterator
-    CR,      // 15 ref
+    CN,     // 0 number
+    CS,     // 1 string
+    CA,     // 2 array
+    CP,     // 3 ptr
+    COTHER, // 4 vec3
+    CU,     // 5 undefined
+    CO,     // 6 struct or method
+    CI,     // 7 int32
+    COTHER, // 8 vec4
+    COTHER, // 9 vec44
+    CL,     // 10 int64
+    COTHER, // 11 accessor
+    COTHER, // 12 null
+    CB,     // 13 bool
+    COTHER, // 14 iterator
+    CR,     // 15 ref
 };
 
 inline CompareClass ClassOf(uint32_t kind) {
@@ -630,13 +690,17 @@ inline CompareClass ClassOf(uint32_t kind) {
 }
 
 // The int32 view of I and R operands: a ref's low 32 bits.
-inline int32_t Low32(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->v64)); }
+inline int32_t Low32(const RValue* v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v->v64));
+}
 
-inline bool IsIntLike(CompareClass c) { return c == CI || c == CR; }
-inline bool IsScalarOrStruct(CompareClass c) {  // N, B, I, L, R or O
+inline bool IsIntLike(CompareClass c) {
+    return c == CI || c == CR;
+}
+inline bool IsScalarOrStruct(CompareClass c) { // N, B, I, L, R or O
     return c == CN || c == CB || c == CI || c == CL || c == CR || c == CO;
 }
-inline bool UnsetPartner(CompareClass c) {  // N, B, A, O, I, L, R or X
+inline bool UnsetPartner(CompareClass c) { // N, B, A, O, I, L, R or X
     return IsScalarOrStruct(c) || c == CA || c == CX;
 }
 
@@ -649,7 +713,8 @@ int32_t CompareWithString(const RValue* str, const RValue* other, CompareClass o
     case CN: {
         double parsed = ParseRealChecked(str, report, &failed);
         if (failed) return COMPARE_GREATER;
-        return stringLeft ? EpsilonRuleInf(parsed, other->val, epsilon) : EpsilonRuleInf(other->val, parsed, epsilon);
+        return stringLeft ? EpsilonRuleInf(parsed, other->val, epsilon)
+                          : EpsilonRuleInf(other->val, parsed, epsilon);
     }
     case CI:
     case CR:
@@ -659,7 +724,7 @@ int32_t CompareWithString(const RValue* str, const RValue* other, CompareClass o
         int64_t o = oc == CL ? other->v64 : Low32(other);
         return stringLeft ? Sign(parsed, o) : Sign(o, parsed);
     }
-    default: {  // CB
+    default: { // CB
         int32_t parsed = ParseBoolChecked(str, report, &failed);
         if (failed) return COMPARE_GREATER;
         int32_t o = TruncToInt32(other->val);
@@ -668,7 +733,7 @@ int32_t CompareWithString(const RValue* str, const RValue* other, CompareClass o
     }
 }
 
-}  // namespace
+} // namespace
 
 // Integer pairs compare the integers themselves, never the sign of a difference, which wraps for
 // far-apart values (2147483647 against -1).
@@ -776,8 +841,9 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
     } else if ((lc == CP && rc == CP) || (lc == CO && rc == CO)) {
         // The lower address compares greater; only equality is meaningful across runs.
         if (left->ptr == right->ptr) return COMPARE_EQUAL;
-        return reinterpret_cast<uintptr_t>(left->ptr) < reinterpret_cast<uintptr_t>(right->ptr) ? COMPARE_GREATER
-                                                                                                 : COMPARE_LESS;
+        return reinterpret_cast<uintptr_t>(left->ptr) < reinterpret_cast<uintptr_t>(right->ptr)
+                   ? COMPARE_GREATER
+                   : COMPARE_LESS;
     } else if (lc == CU || rc == CU) {
         if (lc == CU && rc == CU) return COMPARE_EQUAL;
         if (IsScalarOrStruct(lc == CU ? rc : lc)) return COMPARE_INCOMPARABLE;
@@ -795,30 +861,66 @@ inline int32_t CompareTo(const RValue* a, const RValue& k, int32_t mode) {
 inline int32_t CompareFrom(const RValue& k, const RValue* b, int32_t mode) {
     return RValue_CompareFast(&k, b, mode);
 }
-inline bool IsLess(int32_t c) { return c < 0 && c != COMPARE_INCOMPARABLE; }
-inline bool IsLessEqual(int32_t c) { return c <= 0 && c != COMPARE_INCOMPARABLE; }
+inline bool IsLess(int32_t c) {
+    return c < 0 && c != COMPARE_INCOMPARABLE;
+}
+inline bool IsLessEqual(int32_t c) {
+    return c <= 0 && c != COMPARE_INCOMPARABLE;
+}
 
-}  // namespace
+} // namespace
 
-bool RValue_OpLessInt(const RValue* a, int32_t k) { return IsLess(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER)); }
-bool RValue_OpLessEqualInt(const RValue* a, int32_t k) { return IsLessEqual(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER)); }
-bool RValue_OpGreaterInt(const RValue* a, int32_t k) { return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) > 0; }
-bool RValue_OpGreaterEqualInt(const RValue* a, int32_t k) { return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) >= 0; }
-bool RValue_OpEqualInt(const RValue* a, int32_t k) { return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) == 0; }
-bool RValue_OpNotEqualInt(const RValue* a, int32_t k) { return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) != 0; }
+bool RValue_OpLessInt(const RValue* a, int32_t k) {
+    return IsLess(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER));
+}
+bool RValue_OpLessEqualInt(const RValue* a, int32_t k) {
+    return IsLessEqual(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER));
+}
+bool RValue_OpGreaterInt(const RValue* a, int32_t k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) > 0;
+}
+bool RValue_OpGreaterEqualInt(const RValue* a, int32_t k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) >= 0;
+}
+bool RValue_OpEqualInt(const RValue* a, int32_t k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) == 0;
+}
+bool RValue_OpNotEqualInt(const RValue* a, int32_t k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) != 0;
+}
 
-bool RValue_OpEqualInt32(const RValue* a, int32_t k) { return CompareTo(a, Int32Value(k), COMPARE_MODE_EQUALITY) == 0; }
-bool RValue_OpLessEqualInt32(const RValue* a, int32_t k) { return IsLessEqual(CompareTo(a, Int32Value(k), COMPARE_MODE_ORDER)); }
-bool RValue_OpGreaterEqualEight(const RValue* a) { return CompareTo(a, Int32Value(8), COMPARE_MODE_ORDER) >= 0; }
+bool RValue_OpEqualInt32(const RValue* a, int32_t k) {
+    return CompareTo(a, Int32Value(k), COMPARE_MODE_EQUALITY) == 0;
+}
+bool RValue_OpLessEqualInt32(const RValue* a, int32_t k) {
+    return IsLessEqual(CompareTo(a, Int32Value(k), COMPARE_MODE_ORDER));
+}
+bool RValue_OpGreaterEqualEight(const RValue* a) {
+    return CompareTo(a, Int32Value(8), COMPARE_MODE_ORDER) >= 0;
+}
 
-bool RValue_OpEqualInt64(const RValue* a, int64_t k) { return CompareTo(a, Int64Value(k), COMPARE_MODE_EQUALITY) == 0; }
-bool RValue_OpNotEqualInt64(const RValue* a, int64_t k) { return CompareTo(a, Int64Value(k), COMPARE_MODE_EQUALITY) != 0; }
+bool RValue_OpEqualInt64(const RValue* a, int64_t k) {
+    return CompareTo(a, Int64Value(k), COMPARE_MODE_EQUALITY) == 0;
+}
+bool RValue_OpNotEqualInt64(const RValue* a, int64_t k) {
+    return CompareTo(a, Int64Value(k), COMPARE_MODE_EQUALITY) != 0;
+}
 
-bool RValue_OpLessReal(const RValue* a, double k) { return IsLess(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER)); }
-bool RValue_OpLessEqualReal(const RValue* a, double k) { return IsLessEqual(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER)); }
-bool RValue_OpGreaterReal(const RValue* a, double k) { return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) > 0; }
-bool RValue_OpGreaterEqualReal(const RValue* a, double k) { return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) >= 0; }
-bool RValue_OpEqualReal(const RValue* a, double k) { return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) == 0; }
+bool RValue_OpLessReal(const RValue* a, double k) {
+    return IsLess(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER));
+}
+bool RValue_OpLessEqualReal(const RValue* a, double k) {
+    return IsLessEqual(CompareTo(a, RealValue(k), COMPARE_MODE_ORDER));
+}
+bool RValue_OpGreaterReal(const RValue* a, double k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) > 0;
+}
+bool RValue_OpGreaterEqualReal(const RValue* a, double k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_ORDER) >= 0;
+}
+bool RValue_OpEqualReal(const RValue* a, double k) {
+    return CompareTo(a, RealValue(k), COMPARE_MODE_EQUALITY) == 0;
+}
 
 bool RValue_OpEqualObject(const RValue* a, BRObjectBase* k) {
     RValue object;
@@ -827,7 +929,15 @@ bool RValue_OpEqualObject(const RValue* a, BRObjectBase* k) {
     return CompareTo(a, object, COMPARE_MODE_EQUALITY) == 0;
 }
 
-bool RValue_OpNotEqualIntLeft(int32_t k, const RValue* b) { return CompareFrom(RealValue(k), b, COMPARE_MODE_EQUALITY) != 0; }
-bool RValue_OpGreaterRealLeft(double k, const RValue* b) { return CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER) > 0; }
-bool RValue_OpLessEqualRealLeft(double k, const RValue* b) { return IsLessEqual(CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER)); }
-bool RValue_OpGreaterEqualRealLeft(double k, const RValue* b) { return CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER) >= 0; }
+bool RValue_OpNotEqualIntLeft(int32_t k, const RValue* b) {
+    return CompareFrom(RealValue(k), b, COMPARE_MODE_EQUALITY) != 0;
+}
+bool RValue_OpGreaterRealLeft(double k, const RValue* b) {
+    return CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER) > 0;
+}
+bool RValue_OpLessEqualRealLeft(double k, const RValue* b) {
+    return IsLessEqual(CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER));
+}
+bool RValue_OpGreaterEqualRealLeft(double k, const RValue* b) {
+    return CompareFrom(RealValue(k), b, COMPARE_MODE_ORDER) >= 0;
+}

@@ -26,12 +26,14 @@ class BRObjectBase;
 extern double g_MathEpsilon;
 // The setter rule of math_set_epsilon: ignored unless 0 <= e < 1; 0 is stored as 1e-11.
 void Compare_SetEpsilon(double epsilon);
-inline double Compare_GetEpsilon() { return g_MathEpsilon; }
+inline double Compare_GetEpsilon() {
+    return g_MathEpsilon;
+}
 
 // Results of RValue_Compare.
 constexpr int32_t COMPARE_EQUAL = 0;
 constexpr int32_t COMPARE_LESS = -1;
-constexpr int32_t COMPARE_GREATER = 1;  // also "unequal" where no order exists
+constexpr int32_t COMPARE_GREATER = 1; // also "unequal" where no order exists
 constexpr int32_t COMPARE_INCOMPARABLE = -2;
 
 // Modes: equality comparisons never raise for unparseable strings or arrays; ordering ones do.
@@ -51,7 +53,7 @@ inline int32_t Compare_Reals(double l, double r, double epsilon) {
 }
 
 inline bool RValue_BothReal(const RValue* a, const RValue* b) {
-    return (a->kind | b->kind) == VALUE_REAL;  // upper kind bits are always zero
+    return (a->kind | b->kind) == VALUE_REAL; // upper kind bits are always zero
 }
 
 inline int32_t RValue_CompareFast(const RValue* a, const RValue* b, int32_t mode) {
@@ -119,20 +121,28 @@ void RValue_OpMulAssignSlow(RValue* v, const RValue* r);
 void RValue_OpDivAssignSlow(RValue* v, const RValue* r);
 
 inline void RValue_OpAddAssign(RValue* v, const RValue* r) {
-    if (RValue_BothReal(v, r)) v->val += r->val;
-    else RValue_OpAddAssignSlow(v, r);
+    if (RValue_BothReal(v, r))
+        v->val += r->val;
+    else
+        RValue_OpAddAssignSlow(v, r);
 }
 inline void RValue_OpSubAssign(RValue* v, const RValue* r) {
-    if (RValue_BothReal(v, r)) v->val -= r->val;
-    else RValue_OpSubAssignSlow(v, r);
+    if (RValue_BothReal(v, r))
+        v->val -= r->val;
+    else
+        RValue_OpSubAssignSlow(v, r);
 }
 inline void RValue_OpMulAssign(RValue* v, const RValue* r) {
-    if (RValue_BothReal(v, r)) v->val *= r->val;
-    else RValue_OpMulAssignSlow(v, r);
+    if (RValue_BothReal(v, r))
+        v->val *= r->val;
+    else
+        RValue_OpMulAssignSlow(v, r);
 }
 inline void RValue_OpDivAssign(RValue* v, const RValue* r) {
-    if (RValue_BothReal(v, r)) v->val /= r->val;
-    else RValue_OpDivAssignSlow(v, r);
+    if (RValue_BothReal(v, r))
+        v->val /= r->val;
+    else
+        RValue_OpDivAssignSlow(v, r);
 }
 void RValue_OpModAssign(RValue* v, const RValue* r);
 void RValue_OpOrAssign(RValue* v, const RValue* r);
@@ -149,25 +159,33 @@ void RValue_OpMulSlow(RValue* result, const RValue* a, const RValue* b);
 void RValue_OpDivSlow(RValue* result, const RValue* a, const RValue* b);
 
 inline void RValue_SetRealResult(RValue* result, const RValue* a, double d) {
-    result->flags = a->flags;  // the result is a copy of the left operand
+    result->flags = a->flags; // the result is a copy of the left operand
     result->val = d;
     result->kind = VALUE_REAL;
 }
 inline void RValue_OpAdd(RValue* result, const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) RValue_SetRealResult(result, a, a->val + b->val);
-    else RValue_OpAddSlow(result, a, b);
+    if (RValue_BothReal(a, b))
+        RValue_SetRealResult(result, a, a->val + b->val);
+    else
+        RValue_OpAddSlow(result, a, b);
 }
 inline void RValue_OpSub(RValue* result, const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) RValue_SetRealResult(result, a, a->val - b->val);
-    else RValue_OpSubSlow(result, a, b);
+    if (RValue_BothReal(a, b))
+        RValue_SetRealResult(result, a, a->val - b->val);
+    else
+        RValue_OpSubSlow(result, a, b);
 }
 inline void RValue_OpMul(RValue* result, const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) RValue_SetRealResult(result, a, a->val * b->val);
-    else RValue_OpMulSlow(result, a, b);
+    if (RValue_BothReal(a, b))
+        RValue_SetRealResult(result, a, a->val * b->val);
+    else
+        RValue_OpMulSlow(result, a, b);
 }
 inline void RValue_OpDiv(RValue* result, const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) RValue_SetRealResult(result, a, a->val / b->val);
-    else RValue_OpDivSlow(result, a, b);
+    if (RValue_BothReal(a, b))
+        RValue_SetRealResult(result, a, a->val / b->val);
+    else
+        RValue_OpDivSlow(result, a, b);
 }
 void RValue_OpMod(RValue* result, const RValue* a, const RValue* b);
 

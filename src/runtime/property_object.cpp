@@ -37,7 +37,7 @@ struct CallValues {
     }
 };
 
-}  // namespace
+} // namespace
 
 BRObjectBase* PropertyObject_Create(BRObjectBase* target, CompiledScriptFunction getter,
                                     CompiledScriptFunction setter) {
@@ -59,7 +59,8 @@ void RValue_AssignWithAccessor(RValue* destination, const RValue* value, BRObjec
     RValue* targetCell = PropertyVariable(property, VAR_TARGET);
     RValue* setterCell = PropertyVariable(property, VAR_SETTER);
     if (!targetCell || !setterCell) return;
-    auto setter = reinterpret_cast<CompiledScriptFunction>(setterCell->kind == VALUE_PTR ? setterCell->ptr : nullptr);
+    auto setter =
+        reinterpret_cast<CompiledScriptFunction>(setterCell->kind == VALUE_PTR ? setterCell->ptr : nullptr);
     if (!setter) {
         ReportRuntimeError("Unable to set property");
         return;
@@ -98,7 +99,7 @@ void RValue_ReadAccessor(RValue* out, const RValue* source, BRObjectBase* self, 
         ReportRuntimeError("Dynamically bound property called with NULL self");
         return;
     }
-    if (target->m_objectKind == OBJECT_KIND_PROTOTYPE) return;  // prototypes are not called
+    if (target->m_objectKind == OBJECT_KIND_PROTOTYPE) return; // prototypes are not called
     CallValues arguments;
     RValue_InitInt64(&arguments.values[0], index);
     getter(target, target, *out, 1, arguments.pointers);

@@ -42,7 +42,7 @@ constexpr RefTypeRow kRefTypes[32] = {
     {"tilemap", REFTYPE_TILEMAP},
     {"tileset", REFTYPE_TILESET},
 };
-}  // namespace
+} // namespace
 
 const char* RefType_Name(int32_t code) {
     for (const RefTypeRow& row : kRefTypes)

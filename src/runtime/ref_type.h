@@ -41,7 +41,9 @@ enum RefType : int32_t {
 };
 
 constexpr int32_t REFTYPE_ASSET_BASE = 0x1000000;
-inline bool RefType_IsAsset(int32_t refType) { return (static_cast<uint32_t>(refType) >> 24) == 0x01; }
+inline bool RefType_IsAsset(int32_t refType) {
+    return (static_cast<uint32_t>(refType) >> 24) == 0x01;
+}
 
 // The row's name, "unknown" when no row has the code.
 const char* RefType_Name(int32_t code);

@@ -32,9 +32,13 @@ RValue g_ExceptionUnhandledHandler = {{0}, 0, VALUE_UNDEFINED};
 
 namespace {
 
-uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
+uint32_t KindOf(const RValue* v) {
+    return v->kind & KIND_MASK;
+}
 
-BRObjectBase* ObjectOf(const RValue* v) { return KindOf(v) == VALUE_OBJECT ? v->pObj : nullptr; }
+BRObjectBase* ObjectOf(const RValue* v) {
+    return KindOf(v) == VALUE_OBJECT ? v->pObj : nullptr;
+}
 
 const RValue* Field(const RValue* value, const char* name) {
     BRObjectBase* object = ObjectOf(value);
@@ -51,12 +55,14 @@ std::string TextField(const RValue* value, const char* name) {
 
 // The exception's own prototype: kind 29, class "[[BRTXLException]]", no prototype, a toString.
 BRObjectBase* MakeExceptionPrototype() {
-    BRObjectBase* prototype = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
+    BRObjectBase* prototype =
+        BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_PROTOTYPE);
     prototype->m_className = "[[BRTXLException]]";
     prototype->m_getOwnProperty = JS_OwnLookup;
     prototype->m_deleteProperty = nullptr;
     prototype->m_defineOwnProperty = nullptr;
-    prototype->AddObjectByName("toString", JS_CreateFunctionObject(StructText, 0, false), PROPERTY_FLAGS_HIDDEN);
+    prototype->AddObjectByName("toString", JS_CreateFunctionObject(StructText, 0, false),
+                               PROPERTY_FLAGS_HIDDEN);
     return prototype;
 }
 
@@ -112,32 +118,47 @@ void ShowFatalReport(const RValue* value) {
     Error_ShowReport(console.Text(), true);
 }
 
-}  // namespace
+} // namespace
 
 // --- the native exception -------------------------------------------------------------------------------
 
-BRTXLException::BRTXLException(const RValue& value) { RValue_CopyInit(&m_value, &value); }
+BRTXLException::BRTXLException(const RValue& value) {
+    RValue_CopyInit(&m_value, &value);
+}
 
-BRTXLException::BRTXLException(const std::string& message, const std::string& longMessage, const std::string& script,
-                               int line, const std::vector<std::string>& stacktrace) {
+BRTXLException::BRTXLException(const std::string& message, const std::string& longMessage,
+                               const std::string& script, int line,
+                               const std::vector<std::string>& stacktrace) {
     const int32_t count = static_cast<int32_t>(stacktrace.size());
-    auto** texts = static_cast<char**>(MemMgr_Alloc(sizeof(char*) * static_cast<uint64_t>(count > 0 ? count : 1)));
-    for (int32_t i = 0; i < count; ++i) texts[i] = String_Duplicate(stacktrace[static_cast<size_t>(i)].c_str());
+    auto** texts =
+        static_cast<char**>(MemMgr_Alloc(sizeof(char*) * static_cast<uint64_t>(count > 0 ? count : 1)));
+    for (int32_t i = 0; i < count; ++i)
+        texts[i] = String_Duplicate(stacktrace[static_cast<size_t>(i)].c_str());
     BRTXLException_Create(&m_value, message.c_str(), longMessage.c_str(), script.c_str(), line, texts, count);
 }
 
-BRTXLException::BRTXLException(const BRTXLException& other) { RValue_CopyInit(&m_value, &other.m_value); }
+BRTXLException::BRTXLException(const BRTXLException& other) {
+    RValue_CopyInit(&m_value, &other.m_value);
+}
 
 BRTXLException& BRTXLException::operator=(const BRTXLException& other) {
     RValue_Assign(&m_value, &other.m_value);
     return *this;
 }
 
-BRTXLException::~BRTXLException() { RValue_ReleaseNoexcept(&m_value); }
+BRTXLException::~BRTXLException() {
+    RValue_ReleaseNoexcept(&m_value);
+}
 
-std::string BRTXLException::message() const { return TextField(&m_value, "message"); }
-std::string BRTXLException::longMessage() const { return TextField(&m_value, "longMessage"); }
-std::string BRTXLException::script() const { return TextField(&m_value, "script"); }
+std::string BRTXLException::message() const {
+    return TextField(&m_value, "message");
+}
+std::string BRTXLException::longMessage() const {
+    return TextField(&m_value, "longMessage");
+}
+std::string BRTXLException::script() const {
+    return TextField(&m_value, "script");
+}
 
 int BRTXLException::line() const {
     const RValue* cell = Field(&m_value, "line");
@@ -196,7 +217,9 @@ void BRTXLException_Create(RValue* result, const char* message, const char* long
     result->flags = 0;
 }
 
-const RValue* BRTXLException_GetValue(const BRTXLException& exception) { return &exception.m_value; }
+const RValue* BRTXLException_GetValue(const BRTXLException& exception) {
+    return &exception.m_value;
+}
 
 bool BRTXLException_IsException(const RValue* value) {
     BRObjectBase* object = ObjectOf(value);
@@ -205,7 +228,8 @@ bool BRTXLException_IsException(const RValue* value) {
 
 void ScriptException_Raise(const char* message, const char* longMessage, const char* script, int line,
                            const char* const* stacktrace, int count) {
-    auto** texts = static_cast<char**>(MemMgr_Alloc(sizeof(char*) * static_cast<uint64_t>(count > 0 ? count : 1)));
+    auto** texts =
+        static_cast<char**>(MemMgr_Alloc(sizeof(char*) * static_cast<uint64_t>(count > 0 ? count : 1)));
     for (int i = 0; i < count; ++i) texts[i] = String_Duplicate(stacktrace[i] ? stacktrace[i] : "");
     RValue value;
     BRTXLException_Create(&value, message, longMessage, script ? script : "unknown", line, texts, count);
@@ -214,7 +238,8 @@ void ScriptException_Raise(const char* message, const char* longMessage, const c
 
 // --- compiled try/catch ------------------------------------------------------------------------------------
 
-ScriptTryScope::ScriptTryScope() : stackTraceHead_(g_StackTraceTop), containers_(nullptr), depth_(g_GC.containerDepth) {
+ScriptTryScope::ScriptTryScope()
+    : stackTraceHead_(g_StackTraceTop), containers_(nullptr), depth_(g_GC.containerDepth) {
     if (depth_ > 0) {
         const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(depth_);
         containers_ = static_cast<BRObjectBase**>(MemMgr_AllocNoClear(bytes));
@@ -222,7 +247,9 @@ ScriptTryScope::ScriptTryScope() : stackTraceHead_(g_StackTraceTop), containers_
     }
 }
 
-ScriptTryScope::~ScriptTryScope() { MemMgr_Free(containers_); }
+ScriptTryScope::~ScriptTryScope() {
+    MemMgr_Free(containers_);
+}
 
 void ScriptTryScope::Catch(const BRTXLException& exception, RValue* variable) {
     if (depth_ > g_GC.containerCapacity) {
@@ -230,7 +257,8 @@ void ScriptTryScope::Catch(const BRTXLException& exception, RValue* variable) {
             MemMgr_Realloc(g_GC.containerStack, sizeof(BRObjectBase*) * static_cast<uint64_t>(depth_)));
         g_GC.containerCapacity = depth_;
     }
-    if (depth_ > 0) memcpy(g_GC.containerStack, containers_, sizeof(BRObjectBase*) * static_cast<uint64_t>(depth_));
+    if (depth_ > 0)
+        memcpy(g_GC.containerStack, containers_, sizeof(BRObjectBase*) * static_cast<uint64_t>(depth_));
     g_GC.containerDepth = depth_;
     MemMgr_Free(containers_);
     containers_ = nullptr;
@@ -238,7 +266,8 @@ void ScriptTryScope::Catch(const BRTXLException& exception, RValue* variable) {
     if (variable) RValue_Assign(variable, BRTXLException_GetValue(exception));
 }
 
-// --- uncaught exceptions -------------------------------------------------------------------------------------
+// --- uncaught exceptions
+// -------------------------------------------------------------------------------------
 
 void ExceptionUnhandled_FormatReport(const BRTXLException& exception, char* out, int size) {
     if (size <= 0) return;
@@ -249,7 +278,7 @@ void ExceptionUnhandled_FormatReport(const BRTXLException& exception, char* out,
 
 void ExceptionUnhandled_Fatal(const BRTXLException& exception) {
     static bool ending = false;
-    if (ending) std::exit(g_ExitCode);  // raised again by the game end below
+    if (ending) std::exit(g_ExitCode); // raised again by the game end below
     ending = true;
     int32_t exitCode = 1;
     if (RValue_AsMethod(&g_ExceptionUnhandledHandler)) {
@@ -293,7 +322,8 @@ void F_ExceptionUnhandledHandler(RValue& result, BRObjectBase*, BRObjectBase*, i
         case VALUE_INT64:
         case VALUE_BOOL:
         case VALUE_REF: {
-            const int32_t index = KindOf(argument) == VALUE_REF ? RValue_RefIndex(*argument) : RValue_ToInt32(argument);
+            const int32_t index =
+                KindOf(argument) == VALUE_REF ? RValue_RefIndex(*argument) : RValue_ToInt32(argument);
             CScriptRef* method = Function_IsValidIndex(index) ? Method_ForFunctionIndex(index) : nullptr;
             if (!method) {
                 ReportRuntimeError("attempting to call invalid function with script index %d", index);
@@ -326,13 +356,15 @@ void F_DebugGetCallstack(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
     int32_t n = frames < depth ? frames : depth;
     if (n < 0) n = 0;
     RValueArray* array = Array_Create();
-    Array_SetLength(array, n + 1);  // new slots are the number 0
+    Array_SetLength(array, n + 1); // new slots are the number 0
     const StackTraceFrame* frame = g_StackTraceTop;
     char text[1100];
     for (int32_t i = 0; i < n; ++i, frame = frame->next) {
         const char* name = frame->name ? frame->name : "";
-        if (frame->line < 0) snprintf(text, sizeof text, "%s", name);
-        else snprintf(text, sizeof text, "%s:%d", name, frame->line + 1);
+        if (frame->line < 0)
+            snprintf(text, sizeof text, "%s", name);
+        else
+            snprintf(text, sizeof text, "%s:%d", name, frame->line + 1);
         RValue_SetString(&array->items[i], text);
     }
     RValue_Release(&result);

@@ -26,8 +26,8 @@ class BRTXLException {
 public:
     explicit BRTXLException(const RValue& value);
     // Builds the exception struct from the parts (hosts and tests).
-    BRTXLException(const std::string& message, const std::string& longMessage, const std::string& script, int line,
-                   const std::vector<std::string>& stacktrace);
+    BRTXLException(const std::string& message, const std::string& longMessage, const std::string& script,
+                   int line, const std::vector<std::string>& stacktrace);
     BRTXLException(const BRTXLException& other);
     BRTXLException& operator=(const BRTXLException& other);
     ~BRTXLException();
@@ -38,7 +38,7 @@ public:
     std::string script() const;
     int line() const;
     std::vector<std::string> stacktrace() const;
-    const char* what() const;  // the message; valid while the struct lives
+    const char* what() const; // the message; valid while the struct lives
 
     RValue m_value;
 };
@@ -57,8 +57,8 @@ bool BRTXLException_IsException(const RValue* value);
 
 // Builds the exception from the parts (the texts are copied) and throws it. Only the main thread
 // raises.
-[[noreturn]] void ScriptException_Raise(const char* message, const char* longMessage, const char* script, int line,
-                                        const char* const* stacktrace, int count);
+[[noreturn]] void ScriptException_Raise(const char* message, const char* longMessage, const char* script,
+                                        int line, const char* const* stacktrace, int count);
 
 // --- compiled try/catch -----------------------------------------------------------------------------
 // Compiled code brackets a try block with one of these:
@@ -103,7 +103,8 @@ void ExceptionUnhandled_FormatReport(const BRTXLException& exception, char* out,
 // turned into a method ("attempting to call invalid function with script index %d" when it names
 // nothing); anything else that is neither undefined nor callable reports "argument needs to be
 // callable". The handler's method object is kept by the global object container.
-void F_ExceptionUnhandledHandler(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args);
+void F_ExceptionUnhandledHandler(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc,
+                                 RValue* args);
 // debug_get_callstack([depth = 100]): min(depth, frames) + 1 elements, innermost first: the function
 // name, or name ":" line + 1 for a frame with a line; the last element is the number 0.
 void F_DebugGetCallstack(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args);

@@ -23,9 +23,10 @@ void ReleaseEmbeddedOnThread(RValue* value, GCFreePool* pool) {
     RValue_InitUnset(value);
 }
 
-}  // namespace
+} // namespace
 
-CScriptRef::CScriptRef(uint32_t defaultVariableKind) : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, defaultVariableKind) {
+CScriptRef::CScriptRef(uint32_t defaultVariableKind)
+    : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, defaultVariableKind) {
     RValue_InitUnset(&m_scope);
     m_scope.flags = 0;
     RValue_InitUnset(&m_boundSelf);

@@ -14,7 +14,8 @@ class CScript;
 // object is not a struct.
 using HasInstanceHook = int32_t (*)(BRObjectBase* function, const RValue* value);
 // `@@new@@`: builds the new object into result from (function, other, argc, args).
-using ConstructHook = void (*)(RValue& result, BRObjectBase* function, BRObjectBase* other, int32_t argc, RValue* args);
+using ConstructHook = void (*)(RValue& result, BRObjectBase* function, BRObjectBase* other, int32_t argc,
+                               RValue* args);
 
 class CScriptRef : public BRObjectBase {
 public:
@@ -27,22 +28,23 @@ public:
 
     bool IsBound() const { return (m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && m_boundSelf.pObj; }
 
-    CScript* m_script = nullptr;                   // byte-code script, or null
-    BuiltinFunction m_builtin = nullptr;           // native built-in, or null
-    CompiledScriptFunction m_compiled = nullptr;   // compiled entry, or null
-    RValue m_scope;                                // enclosing scope of byte-code calls
-    RValue m_boundSelf;                            // struct or instance (kind 6) when bound, else unset
-    BRObjectBase* m_staticStruct = nullptr;        // prototype of the structs `new` makes
-    const char* m_functionName = nullptr;          // not owned
+    CScript* m_script = nullptr;                 // byte-code script, or null
+    BuiltinFunction m_builtin = nullptr;         // native built-in, or null
+    CompiledScriptFunction m_compiled = nullptr; // compiled entry, or null
+    RValue m_scope;                              // enclosing scope of byte-code calls
+    RValue m_boundSelf;                          // struct or instance (kind 6) when bound, else unset
+    BRObjectBase* m_staticStruct = nullptr;      // prototype of the structs `new` makes
+    const char* m_functionName = nullptr;        // not owned
     HasInstanceHook m_hasInstance = nullptr;
     ConstructHook m_construct = nullptr;
-    int32_t m_extensionFunction = -1;              // extension function number, -1 when none
+    int32_t m_extensionFunction = -1; // extension function number, -1 when none
 };
 
 // The method object a value holds, or null (not kind 6, no object, or not a method object).
 inline CScriptRef* RValue_AsMethod(const RValue* value) {
     if ((value->kind & KIND_MASK) != VALUE_OBJECT || !value->pObj) return nullptr;
-    return value->pObj->m_objectKind == OBJECT_KIND_SCRIPTREF ? static_cast<CScriptRef*>(value->pObj) : nullptr;
+    return value->pObj->m_objectKind == OBJECT_KIND_SCRIPTREF ? static_cast<CScriptRef*>(value->pObj)
+                                                              : nullptr;
 }
 
 // A value holding a new method on a compiled function (born in the allocation generation), bound

@@ -9,14 +9,16 @@
 namespace {
 
 struct ScriptNumberTraits {
-    static int32_t Hash(const int32_t& n) { return static_cast<int32_t>((static_cast<uint32_t>(n) * 0x9E3779B1u) >> 1); }
+    static int32_t Hash(const int32_t& n) {
+        return static_cast<int32_t>((static_cast<uint32_t>(n) * 0x9E3779B1u) >> 1);
+    }
     static bool Equal(const int32_t& a, const int32_t& b) { return a == b; }
 };
 using StaticStructMap = OpenHashMap<int32_t, BRObjectBase*, ScriptNumberTraits>;
 
-StaticStructMap* g_StaticStructCache = nullptr;  // made on first use
+StaticStructMap* g_StaticStructCache = nullptr; // made on first use
 
-}  // namespace
+} // namespace
 
 BRObjectBase* Script_StaticStructOf(CScript* script) {
     if (!script) return nullptr;

@@ -9,15 +9,17 @@
 
 namespace {
 
-constexpr uint32_t kMaxStringLength = 0x7FFFFFFFu;  // bit 31 of the length word is the ownership bit
+constexpr uint32_t kMaxStringLength = 0x7FFFFFFFu; // bit 31 of the length word is the ownership bit
 
 uint32_t ClampLength(size_t length) {
     return length > kMaxStringLength ? kMaxStringLength : static_cast<uint32_t>(length);
 }
 
-}  // namespace
+} // namespace
 
-const char* EmptyText() { return ""; }
+const char* EmptyText() {
+    return "";
+}
 
 // --- records -------------------------------------------------------------------------------------------
 
@@ -26,7 +28,7 @@ RefCountedString* RefString_Create(const char* text, uint32_t length) {
     if (!text) return record;
     length = ClampLength(length);
     auto* copy = static_cast<char*>(MemMgr_AllocNoClear(static_cast<uint64_t>(length) + 1));
-    if (!copy) return record;  // allocation failure was reported; keep an empty record
+    if (!copy) return record; // allocation failure was reported; keep an empty record
     memcpy(copy, text, length);
     copy[length] = '\0';
     record->text = copy;
@@ -40,7 +42,9 @@ RefCountedString* RefString_CreateFromCString(const char* text) {
 
 // Increments run on the copy path without the lock; atomic so they never race a release on the
 // collector thread, which decrements inside "MemoryManagerMutex".
-void RefString_AddRef(RefCountedString* record) { __atomic_add_fetch(&record->count, 1, __ATOMIC_RELAXED); }
+void RefString_AddRef(RefCountedString* record) {
+    __atomic_add_fetch(&record->count, 1, __ATOMIC_RELAXED);
+}
 
 void RefString_Release(RefCountedString* record) {
     MemoryManager_Lock();
@@ -92,8 +96,12 @@ void ScriptStringConstant_Init(RValue* value, const char* literal) {
     value->kind = VALUE_STRING;
 }
 
-ScriptStringConstant::ScriptStringConstant(const char* literal) { ScriptStringConstant_Init(this, literal); }
-ScriptStringConstant::~ScriptStringConstant() { RValue_Release(this); }
+ScriptStringConstant::ScriptStringConstant(const char* literal) {
+    ScriptStringConstant_Init(this, literal);
+}
+ScriptStringConstant::~ScriptStringConstant() {
+    RValue_Release(this);
+}
 
 // --- text buffers ----------------------------------------------------------------------------------------
 
@@ -106,7 +114,7 @@ int64_t GrownCapacity(const TextBuffer* buffer, int32_t n) {
     int64_t capacity = base * 3 / 2;
     int64_t wanted = static_cast<int64_t>(n) + buffer->length;
     if (capacity < wanted) capacity = wanted * 3 / 2;
-    if (capacity == 0) capacity = 1;  // a zero-byte request on an empty buffer still gets a terminator
+    if (capacity == 0) capacity = 1; // a zero-byte request on an empty buffer still gets a terminator
     if (capacity > INT32_MAX) capacity = wanted < INT32_MAX ? INT32_MAX : -1;
     return capacity;
 }
@@ -114,8 +122,12 @@ int64_t GrownCapacity(const TextBuffer* buffer, int32_t n) {
 using RawAlloc = void* (*)(size_t);
 using RawFree = void (*)(void*);
 
-void* ManagerAlloc(size_t size) { return MemMgr_Alloc(size); }
-void ManagerFree(void* p) { MemMgr_Free(p); }
+void* ManagerAlloc(size_t size) {
+    return MemMgr_Alloc(size);
+}
+void ManagerFree(void* p) {
+    MemMgr_Free(p);
+}
 
 char* Reserve(TextBuffer* buffer, int32_t n, RawAlloc alloc, RawFree release) {
     if (n < 0) n = 0;
@@ -123,8 +135,9 @@ char* Reserve(TextBuffer* buffer, int32_t n, RawAlloc alloc, RawFree release) {
     int64_t capacity = GrownCapacity(buffer, n);
     char* data = capacity > 0 ? static_cast<char*>(alloc(static_cast<size_t>(capacity))) : nullptr;
     if (!data) {
-        ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
-                           static_cast<unsigned long long>(capacity > 0 ? capacity : int64_t{buffer->length} + n));
+        ReportRuntimeError(
+            "Memory allocation failed: Attempting to allocate %llu bytes\n",
+            static_cast<unsigned long long>(capacity > 0 ? capacity : int64_t{buffer->length} + n));
         return nullptr;
     }
     if (buffer->data) memcpy(data, buffer->data, static_cast<size_t>(buffer->capacity));
@@ -134,12 +147,15 @@ char* Reserve(TextBuffer* buffer, int32_t n, RawAlloc alloc, RawFree release) {
     return data + buffer->length;
 }
 
-}  // namespace
+} // namespace
 
-char* TextBuffer_Reserve(TextBuffer* buffer, int32_t n) { return Reserve(buffer, n, ManagerAlloc, ManagerFree); }
+char* TextBuffer_Reserve(TextBuffer* buffer, int32_t n) {
+    return Reserve(buffer, n, ManagerAlloc, ManagerFree);
+}
 
 char* TextBuffer_ReserveRaw(TextBuffer* buffer, int32_t n) {
-    return Reserve(buffer, n, [](size_t size) { return calloc(1, size); }, free);
+    return Reserve(
+        buffer, n, [](size_t size) { return calloc(1, size); }, free);
 }
 
 namespace {
@@ -163,7 +179,7 @@ struct ScratchArea {
     ~ScratchArea() { MemMgr_Free(start); }
 };
 
-}  // namespace
+} // namespace
 
 void TextBuffer_Append(TextBuffer* buffer, const char* text) {
     if (text) AppendBytes(buffer, text, strlen(text));

@@ -19,7 +19,9 @@ struct RefCountedString {
 static_assert(sizeof(RefCountedString) == 16, "RefCountedString is 16 bytes");
 
 constexpr uint32_t STRING_NOT_OWNED = 0x80000000u;
-inline uint32_t RefString_Length(const RefCountedString* r) { return r->length & 0x7FFFFFFFu; }
+inline uint32_t RefString_Length(const RefCountedString* r) {
+    return r->length & 0x7FFFFFFFu;
+}
 
 // A new record owning a copy of the text's `length` bytes (plus a terminator), count 1. A null
 // text gives a record with a null text and length 0.

@@ -14,7 +14,8 @@
 
 json_object* Struct_ToJsonObject(BRObjectBase* object) {
     json_object* node = json_object_new_object();
-    const bool ownOnly = object->m_objectKind == OBJECT_KIND_STRUCT || object->m_objectKind == OBJECT_KIND_INSTANCE;
+    const bool ownOnly =
+        object->m_objectKind == OBJECT_KIND_STRUCT || object->m_objectKind == OBJECT_KIND_INSTANCE;
     for (BRObjectBase* level = object; level; level = ownOnly ? nullptr : level->m_prototype) {
         const VariableMap* map = level->m_variables;
         if (!map) continue;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const void** g_Nested = nullptr;  // sorted by address
+const void** g_Nested = nullptr; // sorted by address
 int g_NestedCount = 0;
 int g_NestedCapacity = 0;
 
@@ -31,13 +31,15 @@ int NestedLowerBound(const void* container) {
     int low = 0, high = g_NestedCount;
     while (low < high) {
         int mid = (low + high) / 2;
-        if (g_Nested[mid] < container) low = mid + 1;
-        else high = mid;
+        if (g_Nested[mid] < container)
+            low = mid + 1;
+        else
+            high = mid;
     }
     return low;
 }
 
-}  // namespace
+} // namespace
 
 bool NestedContainers_Contains(const void* container) {
     int at = NestedLowerBound(container);
@@ -49,7 +51,8 @@ void NestedContainers_Add(const void* container) {
     if (at < g_NestedCount && g_Nested[at] == container) return;
     if (g_NestedCount == g_NestedCapacity) {
         int capacity = g_NestedCapacity == 0 ? 10 : g_NestedCapacity * 3 / 2;
-        auto* grown = static_cast<const void**>(MemMgr_Realloc(g_Nested, sizeof(void*) * static_cast<size_t>(capacity)));
+        auto* grown = static_cast<const void**>(
+            MemMgr_Realloc(g_Nested, sizeof(void*) * static_cast<size_t>(capacity)));
         if (!grown) return;
         g_Nested = grown;
         g_NestedCapacity = capacity;
@@ -79,7 +82,7 @@ void Append(char** position, char** start, size_t* capacity, const char* text, s
         size_t needed = used + length + 1;
         size_t grown = *capacity * 2 > needed + 1 ? *capacity * 2 : needed + 1;
         auto* area = static_cast<char*>(MemMgr_Realloc(*start, grown));
-        if (!area) return;  // reported by the memory manager
+        if (!area) return; // reported by the memory manager
         *start = area;
         *capacity = grown;
         *position = area + used;
@@ -172,7 +175,7 @@ void AppendRef(char** position, char** start, size_t* capacity, const RValue* va
     AppendText(position, start, capacity, text);
 }
 
-}  // namespace
+} // namespace
 
 void TextOut_Append(char** position, char** start, size_t* capacity, const char* text) {
     if (text) AppendText(position, start, capacity, text);
@@ -190,8 +193,7 @@ int Real_ToText(double value, char* buffer) {
     if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
         long long whole = static_cast<long long>(value);
         // std::to_chars prints exactly what "%lld" and "%.2f" print, without the format parsing.
-        if (static_cast<double>(whole) == value)
-        {
+        if (static_cast<double>(whole) == value) {
             char* end = std::to_chars(buffer, buffer + REAL_TEXT_SIZE - 1, whole).ptr;
             *end = '\0';
             return static_cast<int>(end - buffer);
@@ -253,7 +255,7 @@ void RValue_AppendText(char** position, char** start, size_t* capacity, const RV
     case VALUE_UNSET:
         ReportRuntimeError("STRING argument is unset");
         return;
-    default:  // vec3, vec4, vec44, accessor, null, iterator
+    default: // vec3, vec4, vec44, accessor, null, iterator
         return;
     }
 }
@@ -268,7 +270,7 @@ struct OwnedArea {
         return taken;
     }
 };
-}  // namespace
+} // namespace
 
 char* RValue_TextForm(const RValue* value) {
     OwnedArea area;
@@ -307,5 +309,6 @@ void String_Repeat(RValue* target, const RValue* str) {
             buffer.length += static_cast<int32_t>(length);
         }
     }
-    RValue_SetStringLength(target, buffer.data ? buffer.data : EmptyText(), static_cast<uint32_t>(buffer.length));
+    RValue_SetStringLength(target, buffer.data ? buffer.data : EmptyText(),
+                           static_cast<uint32_t>(buffer.length));
 }

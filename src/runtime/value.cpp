@@ -10,9 +10,12 @@ void RValue_InitRef(RValue* v, int32_t assetTaggedId) {
     uint32_t type = static_cast<uint32_t>(assetTaggedId) >> 24;
     int32_t index = assetTaggedId & 0xFFFFFF;
     int32_t refType;
-    if (type == 14) refType = REFTYPE_INSTANCE;
-    else if (type == 15) refType = REFTYPE_PARTICLE_SYSTEM_INSTANCE;
-    else refType = REFTYPE_ASSET_BASE + static_cast<int32_t>(type);
+    if (type == 14)
+        refType = REFTYPE_INSTANCE;
+    else if (type == 15)
+        refType = REFTYPE_PARTICLE_SYSTEM_INSTANCE;
+    else
+        refType = REFTYPE_ASSET_BASE + static_cast<int32_t>(type);
     RValue_InitRefValue(v, refType, index);
 }
 

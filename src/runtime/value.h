@@ -57,9 +57,15 @@ constexpr uint32_t VALUE_FLAG_CONFIGURABLE = 0x2;
 constexpr uint32_t VALUE_FLAG_WRITABLE = 0x4;
 constexpr uint32_t VALUE_FLAG_OWNS_PTR = 0x8;
 
-inline constexpr uint32_t Kind_Bit(uint32_t kind) { return 1u << (kind & 31); }
-inline constexpr bool Kind_IsReference(uint32_t kind) { return (Kind_Bit(kind) & KIND_REFERENCE_MASK) != 0; }
-inline constexpr bool Kind_IsDropped(uint32_t kind) { return (Kind_Bit(kind) & KIND_DROPPED_MASK) != 0; }
+inline constexpr uint32_t Kind_Bit(uint32_t kind) {
+    return 1u << (kind & 31);
+}
+inline constexpr bool Kind_IsReference(uint32_t kind) {
+    return (Kind_Bit(kind) & KIND_REFERENCE_MASK) != 0;
+}
+inline constexpr bool Kind_IsDropped(uint32_t kind) {
+    return (Kind_Bit(kind) & KIND_DROPPED_MASK) != 0;
+}
 
 struct RValue {
     union {
@@ -84,23 +90,55 @@ public:
 
 // --- ref values --------------------------------------------------------------------------------
 // Kind 15: ref type in the high 32 bits, index in the low 32 bits.
-inline int32_t RValue_RefType(const RValue& v) { return static_cast<int32_t>(v.v64 >> 32); }
-inline int32_t RValue_RefIndex(const RValue& v) { return static_cast<int32_t>(v.v64 & 0xFFFFFFFF); }
+inline int32_t RValue_RefType(const RValue& v) {
+    return static_cast<int32_t>(v.v64 >> 32);
+}
+inline int32_t RValue_RefIndex(const RValue& v) {
+    return static_cast<int32_t>(v.v64 & 0xFFFFFFFF);
+}
 inline int64_t MakeRefPayload(int32_t refType, int32_t index) {
     return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(refType)) << 32) |
                                 static_cast<uint32_t>(index));
 }
 
 // --- initialisers: the value holds nothing to release --------------------------------------------
-inline void RValue_InitUnset(RValue* v) { v->v64 = 0; v->kind = VALUE_UNSET; }
-inline void RValue_InitUndefined(RValue* v) { v->v64 = 0; v->kind = VALUE_UNDEFINED; }
-inline void RValue_InitReal(RValue* v, double d) { v->val = d; v->kind = VALUE_REAL; }
-inline void RValue_InitIntAsReal(RValue* v, int32_t i) { v->val = i; v->kind = VALUE_REAL; }
-inline void RValue_InitBool(RValue* v, uint8_t b) { v->val = static_cast<double>(b); v->kind = VALUE_BOOL; }
-inline void RValue_InitInt32(RValue* v, int32_t i) { v->v64 = 0; v->v32 = i; v->kind = VALUE_INT32; }
-inline void RValue_InitInt64(RValue* v, int64_t i) { v->v64 = i; v->kind = VALUE_INT64; }
-inline void RValue_InitPtr(RValue* v, void* p) { v->ptr = p; v->kind = VALUE_PTR; }
-inline void RValue_InitObject(RValue* v, BRObjectBase* o) { v->pObj = o; v->kind = VALUE_OBJECT; }
+inline void RValue_InitUnset(RValue* v) {
+    v->v64 = 0;
+    v->kind = VALUE_UNSET;
+}
+inline void RValue_InitUndefined(RValue* v) {
+    v->v64 = 0;
+    v->kind = VALUE_UNDEFINED;
+}
+inline void RValue_InitReal(RValue* v, double d) {
+    v->val = d;
+    v->kind = VALUE_REAL;
+}
+inline void RValue_InitIntAsReal(RValue* v, int32_t i) {
+    v->val = i;
+    v->kind = VALUE_REAL;
+}
+inline void RValue_InitBool(RValue* v, uint8_t b) {
+    v->val = static_cast<double>(b);
+    v->kind = VALUE_BOOL;
+}
+inline void RValue_InitInt32(RValue* v, int32_t i) {
+    v->v64 = 0;
+    v->v32 = i;
+    v->kind = VALUE_INT32;
+}
+inline void RValue_InitInt64(RValue* v, int64_t i) {
+    v->v64 = i;
+    v->kind = VALUE_INT64;
+}
+inline void RValue_InitPtr(RValue* v, void* p) {
+    v->ptr = p;
+    v->kind = VALUE_PTR;
+}
+inline void RValue_InitObject(RValue* v, BRObjectBase* o) {
+    v->pObj = o;
+    v->kind = VALUE_OBJECT;
+}
 inline void RValue_InitRefValue(RValue* v, int32_t refType, int32_t index) {
     v->v64 = MakeRefPayload(refType, index);
     v->kind = VALUE_REF;
@@ -109,8 +147,8 @@ inline void RValue_InitRefValue(RValue* v, int32_t refType, int32_t index) {
 void RValue_InitRef(RValue* v, int32_t assetTaggedId);
 
 // --- copies and releases ---------------------------------------------------------------------------
-void RValue_CopyRefSlow(RValue* dest, const RValue* src);  // arrays and objects
-void RValue_FreePayloadSlow(RValue* v);                     // arrays and owned ptrs
+void RValue_CopyRefSlow(RValue* dest, const RValue* src); // arrays and objects
+void RValue_FreePayloadSlow(RValue* v);                   // arrays and owned ptrs
 void RefString_Release(RefCountedString* record);
 void RefString_AddRef(RefCountedString* record);
 void GC_NoteDroppedRef(BRObjectBase* object);
@@ -129,8 +167,10 @@ inline void RValue_CopyRef(RValue* dest, const RValue* src) {
 inline void RValue_CopyInit(RValue* dest, const RValue* src) {
     dest->flags = src->flags;
     dest->kind = src->kind;
-    if (Kind_IsReference(src->kind)) RValue_CopyRef(dest, src);
-    else dest->v64 = src->v64;
+    if (Kind_IsReference(src->kind))
+        RValue_CopyRef(dest, src);
+    else
+        dest->v64 = src->v64;
 }
 inline RValue* RValue_CopyConstruct(RValue* dest, const RValue* src) {
     RValue_CopyInit(dest, src);
@@ -149,7 +189,9 @@ inline void RValue_FreePayload(RValue* v) {
 inline void RValue_Release(RValue* v) {
     if (Kind_IsReference(v->kind)) RValue_FreePayload(v);
 }
-inline void RValue_ReleaseNoexcept(RValue* v) noexcept { RValue_Release(v); }
+inline void RValue_ReleaseNoexcept(RValue* v) noexcept {
+    RValue_Release(v);
+}
 
 // dest's old payload is already released but its kind is still readable.
 inline void RValue_CopyInto(RValue* dest, const RValue* src) {
@@ -179,12 +221,30 @@ inline void RValue_CopyOver(RValue* dest, const RValue* src) {
 }
 
 // --- setters: release the old payload first, then write kind and payload -------------------------
-inline void RValue_AssignReal(RValue* v, double d) { RValue_Release(v); RValue_InitReal(v, d); }
-inline void RValue_AssignIntAsReal(RValue* v, int32_t i) { RValue_Release(v); RValue_InitIntAsReal(v, i); }
-inline void RValue_AssignFloat(RValue* v, float f) { RValue_Release(v); RValue_InitReal(v, f); }
-inline void RValue_AssignBool(RValue* v, uint8_t b) { RValue_Release(v); RValue_InitBool(v, b ? 1 : 0); }
-inline void RValue_AssignInt64(RValue* v, int64_t i) { RValue_Release(v); RValue_InitInt64(v, i); }
-inline void RValue_AssignUndefined(RValue* v) { RValue_Release(v); RValue_InitUndefined(v); }
+inline void RValue_AssignReal(RValue* v, double d) {
+    RValue_Release(v);
+    RValue_InitReal(v, d);
+}
+inline void RValue_AssignIntAsReal(RValue* v, int32_t i) {
+    RValue_Release(v);
+    RValue_InitIntAsReal(v, i);
+}
+inline void RValue_AssignFloat(RValue* v, float f) {
+    RValue_Release(v);
+    RValue_InitReal(v, f);
+}
+inline void RValue_AssignBool(RValue* v, uint8_t b) {
+    RValue_Release(v);
+    RValue_InitBool(v, b ? 1 : 0);
+}
+inline void RValue_AssignInt64(RValue* v, int64_t i) {
+    RValue_Release(v);
+    RValue_InitInt64(v, i);
+}
+inline void RValue_AssignUndefined(RValue* v) {
+    RValue_Release(v);
+    RValue_InitUndefined(v);
+}
 void RValue_AssignObject(RValue* v, BRObjectBase* object);
 // A new string record owning a copy of text (count 1); flags cleared. Null text: null text, length 0.
 void RValue_SetString(RValue* v, const char* text);
@@ -199,7 +259,10 @@ const char* RValue_GetCString(const RValue* v);
 
 // RAII holder for a value on the C++ stack: starts undefined, releases on scope exit.
 struct ScopedRValue : RValue {
-    ScopedRValue() { RValue_InitUndefined(this); flags = 0; }
+    ScopedRValue() {
+        RValue_InitUndefined(this);
+        flags = 0;
+    }
     ~ScopedRValue() { RValue_ReleaseNoexcept(this); }
     ScopedRValue(const ScopedRValue&) = delete;
     ScopedRValue& operator=(const ScopedRValue&) = delete;

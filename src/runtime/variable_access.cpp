@@ -34,7 +34,9 @@ inline CInstance* AsInstance(BRObjectBase* object) {
     return object && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
 }
 
-inline bool IsLive(const CInstance* instance) { return !(instance->m_Instflags & INSTFLAG_EVENT_EXCLUDED); }
+inline bool IsLive(const CInstance* instance) {
+    return !(instance->m_Instflags & INSTFLAG_EVENT_EXCLUDED);
+}
 
 // The instance of an id unless it is marked for destruction or destroyed under rollback.
 CInstance* FindLiveId(int32_t id) {
@@ -51,7 +53,9 @@ bool HasAncestry(const CInstance* instance, int32_t objectIndex) {
 }
 
 // The current room's active instances, in list order (none without a room).
-int32_t RoomCount() { return CurrentRoom ? Room_InstanceCount() : 0; }
+int32_t RoomCount() {
+    return CurrentRoom ? Room_InstanceCount() : 0;
+}
 
 CInstance* FirstLiveRoomInstance() {
     const int32_t n = RoomCount();
@@ -153,7 +157,8 @@ const char* ObjectNameOrNull(int32_t objectIndex) {
 }
 
 const char* ObjectNameOf(const CInstance* instance) {
-    return instance->m_pObject && instance->m_pObject->m_pName ? instance->m_pObject->m_pName : "<unknown_object>";
+    return instance->m_pObject && instance->m_pObject->m_pName ? instance->m_pObject->m_pName
+                                                               : "<unknown_object>";
 }
 
 // The target number a non-struct value designates.
@@ -188,8 +193,8 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
     if (g_ArrayIndexFailure.failed) {
         const ArrayIndexFailure failure = g_ArrayIndexFailure;
         ArrayIndexFailure_Clear();
-        ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index, failure.length,
-                           target, id, id, arrayIndex);
+        ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index,
+                           failure.length, target, id, id, arrayIndex);
     } else if (g_VariableInstanceNotFound) {
         ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
                            Object_GetName(target));
@@ -204,20 +209,23 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void Variable_ClearLookupFlags() {
     g_VariableInstanceNotFound = false;
     ArrayIndexFailure_Clear();
 }
 
-VariableAccessStatus Variable_LastAccessStatus() { return g_AccessStatus; }
+VariableAccessStatus Variable_LastAccessStatus() {
+    return g_AccessStatus;
+}
 
 // --- reads -------------------------------------------------------------------------------------------
 
-bool Variable_GetValue(BRObjectBase* object, int32_t id, int32_t arrayIndex, RValue* out, bool createArray, bool) {
-    if (CInstance* instance = AsInstance(object); instance && id < BUILTIN_VARIABLE_ID_LIMIT &&
-                                                  BuiltinVariable_IsInstanceVar(id)) {
+bool Variable_GetValue(BRObjectBase* object, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
+                       bool) {
+    if (CInstance* instance = AsInstance(object);
+        instance && id < BUILTIN_VARIABLE_ID_LIMIT && BuiltinVariable_IsInstanceVar(id)) {
         const BuiltinVariableEntry& row = g_BuiltinVariables[id];
         if (!row.getter) return false;
         return row.getter(instance, arrayIndex, out);
@@ -254,8 +262,8 @@ bool Variable_GetValue(BRObjectBase* object, int32_t id, int32_t arrayIndex, RVa
     return Array_IndexValue(out, cell, object, arrayIndex, false, false);
 }
 
-bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
-                               bool extra) {
+bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out,
+                               bool createArray, bool extra) {
     CInstance* instance = ObjectReadInstance(objectIndex);
     if (!instance) {
         g_VariableInstanceNotFound = true;
@@ -281,7 +289,8 @@ bool Variable_GetValueByTarget(int32_t target, int32_t id, int32_t arrayIndex, R
     return Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
 }
 
-bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out, bool createArray, bool extra) {
+bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
+                      bool extra) {
     Variable_ClearLookupFlags();
     g_AccessStatus = VARIABLE_ACCESS_DONE;
     if ((value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj) {
@@ -292,8 +301,8 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         if (g_ArrayIndexFailure.failed) {
             const ArrayIndexFailure failure = g_ArrayIndexFailure;
             ArrayIndexFailure_Clear();
-            ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index, failure.length,
-                               instance ? instance->i_objectindex : -1, id, id, arrayIndex);
+            ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index,
+                               failure.length, instance ? instance->i_objectindex : -1, id, id, arrayIndex);
         } else if (g_VariableInstanceNotFound) {
             const int32_t objectIndex = instance ? instance->i_objectindex : -1;
             ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", objectIndex,
@@ -337,8 +346,8 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
     return ReportGetFailure(target, id, arrayIndex);
 }
 
-bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out, BRObjectBase* self,
-                            BRObjectBase* other) {
+bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out,
+                            BRObjectBase* self, BRObjectBase* other) {
     if ((value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj) {
         return Variable_GetValue(value->pObj, id, arrayIndex, out, false);
     }
@@ -373,8 +382,9 @@ bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* val
             CInstance* referenced = Instance_FindById(RValue_RefIndex(*value));
             if (referenced && !(referenced->m_Instflags & INSTFLAG_MANAGED)) {
                 g_AccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
-                ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-                                   ObjectNameOf(referenced), Variable_NameOfId(id), ObjectNameOf(instance));
+                ReportRuntimeError(
+                    "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
+                    ObjectNameOf(referenced), Variable_NameOfId(id), ObjectNameOf(instance));
                 return false;
             }
         }
@@ -460,7 +470,8 @@ bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
 }
 
 bool RValue_SetMember(const RValue* value, int32_t id, int32_t arrayIndex, const RValue* newValue) {
-    if ((value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj) return value->pObj->SetVariable(id, arrayIndex, newValue);
+    if ((value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj)
+        return value->pObj->SetVariable(id, arrayIndex, newValue);
     return Variable_SetMemberByTarget(TargetOf(value), id, arrayIndex, newValue);
 }
 

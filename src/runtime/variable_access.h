@@ -41,9 +41,9 @@ void Variable_ClearLookupFlags();
 // What the last member access or target write did, for callers that need more than its bool.
 enum VariableAccessStatus : int32_t {
     VARIABLE_ACCESS_DONE = 0,
-    VARIABLE_ACCESS_NO_INSTANCE = 1,      // the target named no live instance: nothing was read or written
-    VARIABLE_ACCESS_MANAGED_REFUSED = 2,  // a managed object refused the write (reported)
-    VARIABLE_ACCESS_FAILED = 3,           // the access failed otherwise (reported where the path reports)
+    VARIABLE_ACCESS_NO_INSTANCE = 1,     // the target named no live instance: nothing was read or written
+    VARIABLE_ACCESS_MANAGED_REFUSED = 2, // a managed object refused the write (reported)
+    VARIABLE_ACCESS_FAILED = 3,          // the access failed otherwise (reported where the path reports)
 };
 VariableAccessStatus Variable_LastAccessStatus();
 
@@ -56,7 +56,9 @@ extern BRObjectBase* g_RunningSelf;
 // g_CurrentVariableOwner (array.h) for the scope's lifetime.
 class VariableOwnerScope {
 public:
-    explicit VariableOwnerScope(BRObjectBase* owner) : saved_(g_CurrentVariableOwner) { g_CurrentVariableOwner = owner; }
+    explicit VariableOwnerScope(BRObjectBase* owner) : saved_(g_CurrentVariableOwner) {
+        g_CurrentVariableOwner = owner;
+    }
     ~VariableOwnerScope() { g_CurrentVariableOwner = saved_; }
     VariableOwnerScope(const VariableOwnerScope&) = delete;
     VariableOwnerScope& operator=(const VariableOwnerScope&) = delete;
@@ -88,8 +90,8 @@ bool Variable_GetValueByTarget(int32_t target, int32_t id, int32_t arrayIndex, R
                                bool extra = false);
 // The first live instance of the object: on its own-and-descendant list, else among the changed
 // instances of its ancestry, else in the pending set; none: the flag is set and the read fails.
-bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
-                               bool extra = false);
+bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out,
+                               bool createArray, bool extra = false);
 
 // Member read (a.b): a struct or method value reads its object; any other value is a target number.
 // Failures are reported ("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", "Unable to find any
@@ -101,8 +103,8 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
                       bool extra = false);
 // A struct value read directly, -1 and -2 as the given self and other, other targets through the
 // reporting member read.
-bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out, BRObjectBase* self,
-                            BRObjectBase* other);
+bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out,
+                            BRObjectBase* self, BRObjectBase* other);
 
 // --- writes ----------------------------------------------------------------------------------------
 // BRObjectBase::SetVariable (object_base.h) is the write of one variable of an object.

@@ -12,16 +12,21 @@ constexpr int32_t kInitialCapacity = 8;
 RValue* g_FreeCells = nullptr;
 int32_t g_FreeCellCount = 0;
 
-inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
+inline RValue*& NextCell(RValue* cell) {
+    return *reinterpret_cast<RValue**>(cell);
+}
 
-inline int32_t Threshold(int32_t capacity) { return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f); }
+inline int32_t Threshold(int32_t capacity) {
+    return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f);
+}
 
 inline int32_t Distance(const VariableMap* map, int32_t hash, int32_t index) {
     return (map->m_capacity + index - (hash & map->m_mask)) & map->m_mask;
 }
 
 VariableMapEntry* AllocEntries(int32_t capacity) {
-    return static_cast<VariableMapEntry*>(MemMgr_Alloc(sizeof(VariableMapEntry) * static_cast<uint64_t>(capacity)));
+    return static_cast<VariableMapEntry*>(
+        MemMgr_Alloc(sizeof(VariableMapEntry) * static_cast<uint64_t>(capacity)));
 }
 
 void Place(VariableMap* map, int32_t id, int32_t hash, RValue* cell) {
@@ -41,7 +46,8 @@ void Place(VariableMap* map, int32_t id, int32_t hash, RValue* cell) {
             resident = carried;
             carried = swapped;
             distance = residentDistance;
-        } else if (residentDistance == distance && resident.hash == carried.hash && resident.id == carried.id) {
+        } else if (residentDistance == distance && resident.hash == carried.hash &&
+                   resident.id == carried.id) {
             resident.cell = carried.cell;
             --map->m_count;
             return;
@@ -62,16 +68,15 @@ int32_t IndexOf(const VariableMap* map, int32_t id) {
     }
 }
 
-}  // namespace
+} // namespace
 
 VariableMap::VariableMap()
-    : m_capacity(kInitialCapacity),
-      m_count(0),
-      m_mask(kInitialCapacity - 1),
-      m_growThreshold(Threshold(kInitialCapacity)),
-      m_entries(AllocEntries(kInitialCapacity)) {}
+    : m_capacity(kInitialCapacity), m_count(0), m_mask(kInitialCapacity - 1),
+      m_growThreshold(Threshold(kInitialCapacity)), m_entries(AllocEntries(kInitialCapacity)) {}
 
-VariableMap::~VariableMap() { MemMgr_Free(m_entries); }
+VariableMap::~VariableMap() {
+    MemMgr_Free(m_entries);
+}
 
 RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
     int32_t index = IndexOf(map, id);
@@ -157,4 +162,6 @@ void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count) {
     g_FreeCellCount += count;
 }
 
-int32_t ValueCell_FreeListCount() { return g_FreeCellCount; }
+int32_t ValueCell_FreeListCount() {
+    return g_FreeCellCount;
+}

@@ -21,12 +21,12 @@ struct GCFreePool;
 struct VariableMapEntry {
     RValue* cell;
     int32_t id;
-    int32_t hash;  // 0 empty
+    int32_t hash; // 0 empty
 };
 
 class VariableMap {
 public:
-    VariableMap();  // capacity 8, mask 7, threshold 4, every entry empty
+    VariableMap(); // capacity 8, mask 7, threshold 4, every entry empty
     ~VariableMap();
     VariableMap(const VariableMap&) = delete;
     VariableMap& operator=(const VariableMap&) = delete;
@@ -35,10 +35,12 @@ public:
     int32_t m_count;
     int32_t m_mask;
     int32_t m_growThreshold;
-    VariableMapEntry* m_entries;  // memory-manager storage, cleared
+    VariableMapEntry* m_entries; // memory-manager storage, cleared
 };
 
-inline int32_t VariableMap_Hash(int32_t id) { return (id + 1) & 0x7FFFFFFF; }
+inline int32_t VariableMap_Hash(int32_t id) {
+    return (id + 1) & 0x7FFFFFFF;
+}
 
 // The cell of the id, or null.
 RValue* VariableMap_Find(const VariableMap* map, int32_t id);

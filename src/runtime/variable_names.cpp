@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/support/murmur_hash.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/compiled_code.h"
 #include "runtime/memory_manager.h"
 #include "runtime/open_hash_map.h"
-#include "runner/support/murmur_hash.h"
 
 namespace {
 
@@ -49,13 +49,13 @@ private:
 };
 
 struct VariableTables {
-    std::vector<char*> globalNames;  // global-variable names in registration order (owned copies)
-    std::vector<char*> names;        // by id - 100000; null where no name was placed (owned copies)
+    std::vector<char*> globalNames; // global-variable names in registration order (owned copies)
+    std::vector<char*> names;       // by id - 100000; null where no name was placed (owned copies)
     NameIdMap map;
 };
 
 VariableTables& Tables() {
-    static VariableTables* tables = new VariableTables();  // lives for the process
+    static VariableTables* tables = new VariableTables(); // lives for the process
     return *tables;
 }
 
@@ -72,7 +72,8 @@ constexpr size_t kMaxPlacedPosition = size_t(1) << 24;
 void PlaceName(const char* name, int32_t position) {
     VariableTables& t = Tables();
     if (position < 0 || static_cast<size_t>(position) >= kMaxPlacedPosition) return;
-    if (static_cast<size_t>(position) >= t.names.size()) t.names.resize(static_cast<size_t>(position) + 1, nullptr);
+    if (static_cast<size_t>(position) >= t.names.size())
+        t.names.resize(static_cast<size_t>(position) + 1, nullptr);
     if (!t.names[position]) t.names[position] = CopyName(name);
     t.map.Insert(name, VARIABLE_ID_FIRST_USER + position);
 }
@@ -83,9 +84,11 @@ int32_t NewName(const char* name) {
     return VARIABLE_ID_FIRST_USER + position;
 }
 
-}  // namespace
+} // namespace
 
-bool Variable_NameTableExists() { return true; }
+bool Variable_NameTableExists() {
+    return true;
+}
 
 void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t) {
     VariableTables& t = Tables();
@@ -116,8 +119,12 @@ int32_t Variable_IdForName(const char* name) {
     return id >= 0 ? id : NewName(name);
 }
 
-int32_t Variable_FindOrAddName(const char* name) { return Variable_IdForName(name); }
-int32_t Variable_IdForSlotName(const char* name) { return Variable_IdForName(name); }
+int32_t Variable_FindOrAddName(const char* name) {
+    return Variable_IdForName(name);
+}
+int32_t Variable_IdForSlotName(const char* name) {
+    return Variable_IdForName(name);
+}
 
 void Variable_MapName(const char* name, int32_t id) {
     if (!name || id < VARIABLE_ID_FIRST_USER) return;
@@ -132,7 +139,9 @@ const char* Variable_NameOfId(int32_t id) {
     return t.names[position];
 }
 
-int32_t Variable_NameCount() { return static_cast<int32_t>(Tables().names.size()); }
+int32_t Variable_NameCount() {
+    return static_cast<int32_t>(Tables().names.size());
+}
 
 int32_t Variable_AddGlobalName(const char* name) {
     if (!name) return -1;
@@ -141,7 +150,9 @@ int32_t Variable_AddGlobalName(const char* name) {
     return id;
 }
 
-int32_t Variable_GlobalNameCount() { return static_cast<int32_t>(Tables().globalNames.size()); }
+int32_t Variable_GlobalNameCount() {
+    return static_cast<int32_t>(Tables().globalNames.size());
+}
 
 const char* Variable_GlobalName(int32_t position) {
     const VariableTables& t = Tables();

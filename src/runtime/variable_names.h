@@ -47,7 +47,7 @@ int32_t Variable_IdForSlotName(const char* name);
 // global-name list.
 int32_t Variable_AddGlobalName(const char* name);
 int32_t Variable_GlobalNameCount();
-const char* Variable_GlobalName(int32_t position);  // null outside the list
+const char* Variable_GlobalName(int32_t position); // null outside the list
 
 // One past the highest table position in use.
 int32_t Variable_NameCount();

@@ -17,13 +17,14 @@ namespace {
 // The growing target list of one iterator: entry 0 is null, the targets follow.
 struct TargetList {
     BRObjectBase** items = nullptr;
-    int32_t count = 0;  // entries, the null one included
+    int32_t count = 0; // entries, the null one included
     int32_t capacity = 0;
 
     void Push(BRObjectBase* object) {
         if (count == capacity) {
             capacity = capacity ? capacity * 2 : 16;
-            items = static_cast<BRObjectBase**>(MemMgr_Realloc(items, sizeof(BRObjectBase*) * static_cast<uint64_t>(capacity)));
+            items = static_cast<BRObjectBase**>(
+                MemMgr_Realloc(items, sizeof(BRObjectBase*) * static_cast<uint64_t>(capacity)));
         }
         items[count++] = object;
     }
@@ -58,7 +59,7 @@ int32_t Single(WithIterator* iterator, BRObjectBase* target, BRObjectBase* newOt
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int32_t WithIterator_CollectObject(WithIterator* iterator, int32_t objectIndex) {
     MemMgr_Free(iterator->targets);
@@ -66,15 +67,17 @@ int32_t WithIterator_CollectObject(WithIterator* iterator, int32_t objectIndex) 
     list.Push(nullptr);
     if (CObjectType* object = Object_FindByIndex(objectIndex)) {
         for (ObjectInstanceNode* n = object->m_familyInstances.first; n; n = n->next) {
-            if (Instance_IsActive(n->instance)) list.Push(n->instance);  // the family list holds each once
+            if (Instance_IsActive(n->instance)) list.Push(n->instance); // the family list holds each once
         }
         for (int32_t i = 0; i < Runner_ChangedInstanceCount(); ++i) {
             CInstance* instance = Runner_ChangedInstanceAt(i);
-            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex)) AddTarget(list, instance);
+            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex))
+                AddTarget(list, instance);
         }
         for (int32_t i = 0; i < Runner_PendingInstanceCount(); ++i) {
             CInstance* instance = Runner_PendingInstanceAt(i);
-            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex)) AddTarget(list, instance);
+            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex))
+                AddTarget(list, instance);
         }
     }
     iterator->targets = list.items;
@@ -82,7 +85,8 @@ int32_t WithIterator_CollectObject(WithIterator* iterator, int32_t objectIndex) 
     return list.count - 1;
 }
 
-int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObjectBase** other, const RValue* target) {
+int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObjectBase** other,
+                           const RValue* target) {
     iterator->savedSelf = *self;
     iterator->savedOther = *other;
     iterator->targets = nullptr;
@@ -118,7 +122,8 @@ int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObject
         list.Push(nullptr);
         for (int32_t i = 0; i < Room_InstanceCount(); ++i) {
             CInstance* instance = Room_InstanceAt(i);
-            if ((instance->m_Instflags & INSTFLAG_CREATE_STARTED) && Instance_IsActive(instance)) list.Push(instance);
+            if ((instance->m_Instflags & INSTFLAG_CREATE_STARTED) && Instance_IsActive(instance))
+                list.Push(instance);
         }
         iterator->targets = list.items;
         return StartVisit(iterator, list.count - 1, self, other);

@@ -22,8 +22,8 @@ class BRObjectBase;
 struct WithIterator {
     BRObjectBase* savedSelf = nullptr;
     BRObjectBase* savedOther = nullptr;
-    BRObjectBase** targets = nullptr;  // memory-manager block, entry 0 null; null when none was made
-    int32_t cursor = 0;                // the next entry WithIterator_Next takes
+    BRObjectBase** targets = nullptr; // memory-manager block, entry 0 null; null when none was made
+    int32_t cursor = 0;               // the next entry WithIterator_Next takes
 };
 
 // Saves self and other and resolves the target -> the number of targets; 0 or less: the body does
@@ -32,7 +32,8 @@ struct WithIterator {
 // room), -4, -5, -7 and other negatives -1 (-9 reads as -4), -8 0, 0 to 99999 the active instances
 // of an object and its descendants, an instance id that instance when active. Undefined: -1. A
 // struct or instance: that object. Any other kind reports "invalid with reference".
-int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObjectBase** other, const RValue* target);
+int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObjectBase** other,
+                           const RValue* target);
 // The next target into self -> true; false when done.
 bool WithIterator_Next(WithIterator* iterator, BRObjectBase** self);
 // Frees the target list and restores the saved self and other.

@@ -1,4 +1,6 @@
 #include "sequence/sequences.h"
 
-int Sequences_Prepare() { return 1; }
+int Sequences_Prepare() {
+    return 1;
+}
 void SequenceManager_LoadRoomSequences(CRoom*, uint64_t) {}

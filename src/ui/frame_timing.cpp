@@ -2,13 +2,13 @@
 
 namespace {
 struct Section {
-    const char* name;  // the callers pass texts that live for the process
+    const char* name; // the callers pass texts that live for the process
     uint32_t colour;
 };
 Section g_Sections[FRAME_TIMING_MAX_SECTIONS];
 int g_Count = 0;
 int g_Depth = 0;
-}  // namespace
+} // namespace
 
 void FrameTiming_Begin(uint32_t colour, const char* name) {
     ++g_Depth;
@@ -24,10 +24,14 @@ void FrameTiming_Clear() {
     g_Depth = 0;
 }
 
-int FrameTiming_SectionCount() { return g_Count; }
+int FrameTiming_SectionCount() {
+    return g_Count;
+}
 
 const char* FrameTiming_SectionName(int index) {
     return index >= 0 && index < g_Count ? g_Sections[index].name : nullptr;
 }
 
-int FrameTiming_OpenDepth() { return g_Depth; }
+int FrameTiming_OpenDepth() {
+    return g_Depth;
+}

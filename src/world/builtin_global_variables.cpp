@@ -18,8 +18,8 @@
 #include "runner/host_state.h"
 #include "runner/room_change.h"
 #include "runner/support/timing.h"
-#include "runtime/array.h"
 #include "runtime/arguments.h"
+#include "runtime/array.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
 #include "runtime/error_report.h"
@@ -91,7 +91,9 @@ inline bool Text(RValue* out, const char* text) {
 }
 
 // --- arguments of the call in progress -------------------------------------------------------------
-bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) { return Real(out, g_CurrentActionRelative ? 1 : 0); }
+bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CurrentActionRelative ? 1 : 0);
+}
 
 bool GV_Argument(CInstance*, int32_t arrayIndex, RValue* out) {
     if (arrayIndex < 0 || arrayIndex >= g_CurrentArgumentCount || !g_CurrentArguments) {
@@ -123,10 +125,14 @@ bool SV_ArgumentN(CInstance* self, int32_t arrayIndex, const RValue* value) {
     return true;
 }
 
-bool GV_ArgumentCount(CInstance*, int32_t, RValue* out) { return Real(out, g_CurrentArgumentCount); }
+bool GV_ArgumentCount(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CurrentArgumentCount);
+}
 
 // --- constants -------------------------------------------------------------------------------------
-bool GV_DebugMode(CInstance*, int32_t, RValue* out) { return Real(out, (g_GameHeader.debugLogOff & 1) ? 0 : 1); }
+bool GV_DebugMode(CInstance*, int32_t, RValue* out) {
+    return Real(out, (g_GameHeader.debugLogOff & 1) ? 0 : 1);
+}
 bool GV_PointerInvalid(CInstance*, int32_t, RValue* out) {
     RValue_Release(out);
     RValue_InitPtr(out, reinterpret_cast<void*>(~uintptr_t{0}));
@@ -137,17 +143,23 @@ bool GV_PointerNull(CInstance*, int32_t, RValue* out) {
     RValue_InitPtr(out, nullptr);
     return true;
 }
-bool GV_Undefined(CInstance*, int32_t, RValue* out) { return Undefined(out); }
+bool GV_Undefined(CInstance*, int32_t, RValue* out) {
+    return Undefined(out);
+}
 bool GV_NaN(CInstance*, int32_t, RValue* out) {
     const uint64_t bits = 0x7FF8000000000000ull;
     double nan;
     memcpy(&nan, &bits, sizeof nan);
     return Real(out, nan);
 }
-bool GV_Infinity(CInstance*, int32_t, RValue* out) { return Real(out, std::numeric_limits<double>::infinity()); }
+bool GV_Infinity(CInstance*, int32_t, RValue* out) {
+    return Real(out, std::numeric_limits<double>::infinity());
+}
 
 // --- rooms -----------------------------------------------------------------------------------------
-bool GV_Room(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_ROOM, g_CurrentRoom); }
+bool GV_Room(CInstance*, int32_t, RValue* out) {
+    return Ref(out, REFTYPE_ROOM, g_CurrentRoom);
+}
 // Waits for the room table's check of the index (room_goto): the request is made as given.
 bool SV_Room(CInstance*, int32_t, const RValue* value) {
     g_RoomChangeCode = Arg_GetInt32(value, 0);
@@ -161,30 +173,42 @@ bool GV_RoomLast(CInstance*, int32_t, RValue* out) {
     const auto& order = g_GameHeader.roomOrder;
     return Ref(out, REFTYPE_ROOM, order.empty() ? -1 : order.back());
 }
-bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, g_TransitionKind); }
+bool GV_TransitionKind(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_TransitionKind);
+}
 bool SV_TransitionKind(CInstance*, int32_t, const RValue*) {
-    g_pDebugConsole->Output(
-        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
+    g_pDebugConsole->Output("BUG: Room transitions don't function well - setting to 0 - look at "
+                            "Variable_BuiltIn SV_TransitionKind() .\n");
     g_TransitionKind = 0;
     return true;
 }
-bool GV_TransitionSteps(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
-bool SV_TransitionSteps(CInstance*, int32_t, const RValue*) { return true; }
+bool GV_TransitionSteps(CInstance*, int32_t, RValue* out) {
+    return Real(out, 0);
+}
+bool SV_TransitionSteps(CInstance*, int32_t, const RValue*) {
+    return true;
+}
 
 // --- score, lives, health --------------------------------------------------------------------------
-bool GV_Score(CInstance*, int32_t, RValue* out) { return Real(out, g_Score); }
+bool GV_Score(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_Score);
+}
 bool SV_Score(CInstance*, int32_t, const RValue* value) {
     g_Score = BuiltinValue_Round(BuiltinValue_Number(value));
     return true;
 }
-bool GV_Lives(CInstance*, int32_t, RValue* out) { return Real(out, g_Lives); }
+bool GV_Lives(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_Lives);
+}
 bool SV_Lives(CInstance*, int32_t, const RValue* value) {
     const int32_t before = g_Lives;
     g_Lives = BuiltinValue_Round(BuiltinValue_Number(value));
     if (before > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kOtherNoMoreLives);
     return true;
 }
-bool GV_Health(CInstance*, int32_t, RValue* out) { return Real(out, g_Health); }
+bool GV_Health(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_Health);
+}
 bool SV_Health(CInstance*, int32_t, const RValue* value) {
     const double before = g_Health;
     g_Health = BuiltinValue_Number(value);
@@ -193,9 +217,15 @@ bool SV_Health(CInstance*, int32_t, const RValue* value) {
 }
 
 // --- the game's identity and folders ---------------------------------------------------------------
-bool GV_GameId(CInstance*, int32_t, RValue* out) { return Real(out, g_GameHeader.gameId[0]); }
-bool GV_GameDisplayName(CInstance*, int32_t, RValue* out) { return Text(out, g_GameHeader.displayName); }
-bool GV_GameProjectName(CInstance*, int32_t, RValue* out) { return Text(out, g_GameHeader.projectName); }
+bool GV_GameId(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_GameHeader.gameId[0]);
+}
+bool GV_GameDisplayName(CInstance*, int32_t, RValue* out) {
+    return Text(out, g_GameHeader.displayName);
+}
+bool GV_GameProjectName(CInstance*, int32_t, RValue* out) {
+    return Text(out, g_GameHeader.projectName);
+}
 bool GV_GameSaveId(CInstance*, int32_t, RValue* out) {
     BuiltinValue_SetDirectory(out, GetSavePrePend());
     return true;
@@ -205,8 +235,12 @@ bool GV_WorkingDirectory(CInstance*, int32_t, RValue* out) {
     return true;
 }
 // Wait for the file system's temporary and cache folders: there are none yet.
-bool GV_TempDirectory(CInstance*, int32_t, RValue* out) { return Undefined(out); }
-bool GV_CacheDirectory(CInstance*, int32_t, RValue* out) { return Undefined(out); }
+bool GV_TempDirectory(CInstance*, int32_t, RValue* out) {
+    return Undefined(out);
+}
+bool GV_CacheDirectory(CInstance*, int32_t, RValue* out) {
+    return Undefined(out);
+}
 bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out) {
     std::string path = GetExecutablePath() ? GetExecutablePath() : "";
     const size_t slash = path.find_last_of("/\\");
@@ -216,25 +250,40 @@ bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out) {
 }
 
 // --- instances of the current room -----------------------------------------------------------------
-bool GV_InstanceCount(CInstance*, int32_t, RValue* out) { return Real(out, CurrentRoom ? Room_InstanceCount() : -1); }
+bool GV_InstanceCount(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentRoom ? Room_InstanceCount() : -1);
+}
 bool GV_InstanceId(CInstance*, int32_t arrayIndex, RValue* out) {
-    if (!CurrentRoom || arrayIndex < 0 || arrayIndex >= Room_InstanceCount()) return Ref(out, REFTYPE_INSTANCE, -4);
+    if (!CurrentRoom || arrayIndex < 0 || arrayIndex >= Room_InstanceCount())
+        return Ref(out, REFTYPE_INSTANCE, -4);
     return Ref(out, REFTYPE_INSTANCE, Room_InstanceAt(arrayIndex)->id);
 }
 
 // --- the room's record and views: wait for the room record; without a room the getters read -1
 // (room_caption "", view_camera 0) and the setters change nothing, which is all a room reads as yet.
-bool GV_RoomNone(CInstance*, int32_t, RValue* out) { return Real(out, -1); }
-bool GV_RoomCaption(CInstance*, int32_t, RValue* out) { return Text(out, ""); }
-bool GV_ViewCamera(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
+bool GV_RoomNone(CInstance*, int32_t, RValue* out) {
+    return Real(out, -1);
+}
+bool GV_RoomCaption(CInstance*, int32_t, RValue* out) {
+    return Text(out, "");
+}
+bool GV_ViewCamera(CInstance*, int32_t, RValue* out) {
+    return Real(out, 0);
+}
 bool SV_RoomWaiting(CInstance*, int32_t, const RValue* value) {
     BuiltinValue_Number(value);
     return true;
 }
-bool SV_RoomCaption(CInstance*, int32_t, const RValue*) { return true; }
-bool GV_ViewSurfaceId(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_SURFACE, -1); }
+bool SV_RoomCaption(CInstance*, int32_t, const RValue*) {
+    return true;
+}
+bool GV_ViewSurfaceId(CInstance*, int32_t, RValue* out) {
+    return Ref(out, REFTYPE_SURFACE, -1);
+}
 
-bool GV_RoomSpeed(CInstance*, int32_t, RValue* out) { return Real(out, Timing_GetFPS()); }
+bool GV_RoomSpeed(CInstance*, int32_t, RValue* out) {
+    return Real(out, Timing_GetFPS());
+}
 bool SV_RoomSpeed(CInstance*, int32_t, const RValue* value) {
     const double speed = BuiltinValue_Number(value);
     if (BuiltinValue_Round(speed) <= 0) {
@@ -247,12 +296,24 @@ bool SV_RoomSpeed(CInstance*, int32_t, const RValue* value) {
 
 // --- input -----------------------------------------------------------------------------------------
 // Room coordinates wait for the views: without them a room point is the window point.
-bool GV_MouseX(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetDeviceX(0)); }
-bool GV_MouseY(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetDeviceY(0)); }
-bool GV_MouseButton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetMouseButton(0)); }
-bool GV_MouseLastbutton(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastMouseButton(0)); }
-bool GV_KeyboardKey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetCurrentKey()); }
-bool GV_KeyboardLastkey(CInstance*, int32_t, RValue* out) { return Real(out, IO_GetLastKey()); }
+bool GV_MouseX(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetDeviceX(0));
+}
+bool GV_MouseY(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetDeviceY(0));
+}
+bool GV_MouseButton(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetMouseButton(0));
+}
+bool GV_MouseLastbutton(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetLastMouseButton(0));
+}
+bool GV_KeyboardKey(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetCurrentKey());
+}
+bool GV_KeyboardLastkey(CInstance*, int32_t, RValue* out) {
+    return Real(out, IO_GetLastKey());
+}
 bool GV_KeyboardLastchar(CInstance*, int32_t, RValue* out) {
     const uint32_t c = static_cast<uint32_t>(IO_GetLastChar());
     char text[5] = {};
@@ -273,28 +334,40 @@ bool GV_KeyboardLastchar(CInstance*, int32_t, RValue* out) {
     }
     return Text(out, text);
 }
-bool GV_KeyboardString(CInstance*, int32_t, RValue* out) { return Text(out, IO_GetKeyboardString()); }
+bool GV_KeyboardString(CInstance*, int32_t, RValue* out) {
+    return Text(out, IO_GetKeyboardString());
+}
 // The input state takes no writes from scripts yet: the setters wait for the input built-ins.
-bool SV_InputWaiting(CInstance*, int32_t, const RValue*) { return true; }
+bool SV_InputWaiting(CInstance*, int32_t, const RValue*) {
+    return true;
+}
 
 // --- cursor, show and caption ----------------------------------------------------------------------
-bool GV_CursorSprite(CInstance*, int32_t, RValue* out) { return Real(out, g_CursorSprite); }
+bool GV_CursorSprite(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CursorSprite);
+}
 bool SV_CursorSprite(CInstance*, int32_t, const RValue* value) {
     g_CursorSprite = BuiltinValue_Round(BuiltinValue_Number(value));
     return true;
 }
-bool GV_ShowScore(CInstance*, int32_t, RValue* out) { return Real(out, g_CaptionScore.show ? 1 : 0); }
+bool GV_ShowScore(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CaptionScore.show ? 1 : 0);
+}
 bool SV_ShowScore(CInstance*, int32_t, const RValue* value) {
     g_CaptionScore.show = BuiltinValue_AboveHalf(value);
     g_ShowScoreAssigned = true;
     return true;
 }
-bool GV_ShowLives(CInstance*, int32_t, RValue* out) { return Real(out, g_CaptionLives.show ? 1 : 0); }
+bool GV_ShowLives(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CaptionLives.show ? 1 : 0);
+}
 bool SV_ShowLives(CInstance*, int32_t, const RValue* value) {
     g_CaptionLives.show = BuiltinValue_AboveHalf(value);
     return true;
 }
-bool GV_ShowHealth(CInstance*, int32_t, RValue* out) { return Real(out, g_CaptionHealth.show ? 1 : 0); }
+bool GV_ShowHealth(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_CaptionHealth.show ? 1 : 0);
+}
 bool SV_ShowHealth(CInstance*, int32_t, const RValue* value) {
     g_CaptionHealth.show = BuiltinValue_AboveHalf(value);
     return true;
@@ -312,20 +385,36 @@ bool SetCaptionText(CaptionText* caption, const RValue* value) {
     caption->text = copy;
     return true;
 }
-bool GV_CaptionScore(CInstance*, int32_t, RValue* out) { return Text(out, g_CaptionScore.text); }
-bool SV_CaptionScore(CInstance*, int32_t, const RValue* value) { return SetCaptionText(&g_CaptionScore, value); }
-bool GV_CaptionLives(CInstance*, int32_t, RValue* out) { return Text(out, g_CaptionLives.text); }
-bool SV_CaptionLives(CInstance*, int32_t, const RValue* value) { return SetCaptionText(&g_CaptionLives, value); }
-bool GV_CaptionHealth(CInstance*, int32_t, RValue* out) { return Text(out, g_CaptionHealth.text); }
-bool SV_CaptionHealth(CInstance*, int32_t, const RValue* value) { return SetCaptionText(&g_CaptionHealth, value); }
+bool GV_CaptionScore(CInstance*, int32_t, RValue* out) {
+    return Text(out, g_CaptionScore.text);
+}
+bool SV_CaptionScore(CInstance*, int32_t, const RValue* value) {
+    return SetCaptionText(&g_CaptionScore, value);
+}
+bool GV_CaptionLives(CInstance*, int32_t, RValue* out) {
+    return Text(out, g_CaptionLives.text);
+}
+bool SV_CaptionLives(CInstance*, int32_t, const RValue* value) {
+    return SetCaptionText(&g_CaptionLives, value);
+}
+bool GV_CaptionHealth(CInstance*, int32_t, RValue* out) {
+    return Text(out, g_CaptionHealth.text);
+}
+bool SV_CaptionHealth(CInstance*, int32_t, const RValue* value) {
+    return SetCaptionText(&g_CaptionHealth, value);
+}
 
 // --- the clock -------------------------------------------------------------------------------------
-bool GV_Fps(CInstance*, int32_t, RValue* out) { return Real(out, Frame_Clocks().fpsShown); }
+bool GV_Fps(CInstance*, int32_t, RValue* out) {
+    return Real(out, Frame_Clocks().fpsShown);
+}
 bool GV_FpsReal(CInstance*, int32_t, RValue* out) {
     const int64_t work = Frame_Clocks().workTime;
     return Real(out, work > 0 ? 1000000.0 / static_cast<double>(work) : 0.0);
 }
-bool GV_CurrentTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Timing_Time() / 1000)); }
+bool GV_CurrentTime(CInstance*, int32_t, RValue* out) {
+    return Real(out, static_cast<double>(Timing_Time() / 1000));
+}
 
 tm CurrentTm() {
     const time_t now = time(nullptr);
@@ -333,22 +422,46 @@ tm CurrentTm() {
     localtime_r(&now, &local);
     return local;
 }
-bool GV_CurrentYear(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_year + 1900); }
-bool GV_CurrentMonth(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_mon + 1); }
-bool GV_CurrentDay(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_mday); }
-bool GV_CurrentWeekday(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_wday); }
-bool GV_CurrentHour(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_hour); }
-bool GV_CurrentMinute(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_min); }
-bool GV_CurrentSecond(CInstance*, int32_t, RValue* out) { return Real(out, CurrentTm().tm_sec); }
+bool GV_CurrentYear(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_year + 1900);
+}
+bool GV_CurrentMonth(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_mon + 1);
+}
+bool GV_CurrentDay(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_mday);
+}
+bool GV_CurrentWeekday(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_wday);
+}
+bool GV_CurrentHour(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_hour);
+}
+bool GV_CurrentMinute(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_min);
+}
+bool GV_CurrentSecond(CInstance*, int32_t, RValue* out) {
+    return Real(out, CurrentTm().tm_sec);
+}
 
 // --- the event being run ---------------------------------------------------------------------------
-bool GV_EventType(CInstance*, int32_t, RValue* out) { return Real(out, g_EventType); }
-bool GV_EventNumber(CInstance*, int32_t, RValue* out) { return Real(out, g_EventNumber); }
-bool GV_EventObject(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_OBJECT, g_EventObject); }
-bool GV_EventAction(CInstance*, int32_t, RValue* out) { return Real(out, g_EventAction); }
+bool GV_EventType(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_EventType);
+}
+bool GV_EventNumber(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_EventNumber);
+}
+bool GV_EventObject(CInstance*, int32_t, RValue* out) {
+    return Ref(out, REFTYPE_OBJECT, g_EventObject);
+}
+bool GV_EventAction(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_EventAction);
+}
 
 // --- errors ----------------------------------------------------------------------------------------
-bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) { return Real(out, g_ErrorOccurredVariable ? 1 : 0); }
+bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) {
+    return Real(out, g_ErrorOccurredVariable ? 1 : 0);
+}
 bool SV_ErrorOccurred(CInstance*, int32_t, const RValue* value) {
     g_ErrorOccurredVariable = BuiltinValue_Number(value) >= 0.5;
     return true;
@@ -380,13 +493,17 @@ bool SV_FontTexturePageSize(CInstance*, int32_t, const RValue* value) {
 }
 
 // Rows whose subsystem has not arrived: undefined, writes ignored.
-bool GV_Waiting(CInstance*, int32_t, RValue* out) { return Undefined(out); }
-bool SV_Waiting(CInstance*, int32_t, const RValue*) { return true; }
+bool GV_Waiting(CInstance*, int32_t, RValue* out) {
+    return Undefined(out);
+}
+bool SV_Waiting(CInstance*, int32_t, const RValue*) {
+    return true;
+}
 
 struct BuiltinRow {
     const char* name;
     BuiltinVariableGetter getter;
-    BuiltinVariableSetter setter;  // null: read-only
+    BuiltinVariableSetter setter; // null: read-only
 };
 
 // ORDER: the global variables' ids are the boundary plus these rows' positions. The first 18
@@ -430,8 +547,8 @@ const BuiltinRow kGlobalVariables[] = {
     {"game_project_name", GV_GameProjectName, nullptr},
     {"game_save_id", GV_GameSaveId, nullptr},
     {"working_directory", GV_WorkingDirectory, nullptr},
-    {"temp_directory", GV_TempDirectory, nullptr},    // waits for the file system
-    {"cache_directory", GV_CacheDirectory, nullptr},  // waits for the file system
+    {"temp_directory", GV_TempDirectory, nullptr},   // waits for the file system
+    {"cache_directory", GV_CacheDirectory, nullptr}, // waits for the file system
     {"program_directory", GV_ProgramDirectory, nullptr},
     {"instance_count", GV_InstanceCount, nullptr},
     {"instance_id", GV_InstanceId, nullptr},
@@ -493,23 +610,23 @@ const BuiltinRow kGlobalVariables[] = {
     {"error_last", GV_ErrorLast, SV_ErrorLast},
     {"application_surface", GV_ApplicationSurface, nullptr},
     {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
-    {"audio_bus_main", GV_Waiting, nullptr},  // waits for the audio buses
+    {"audio_bus_main", GV_Waiting, nullptr}, // waits for the audio buses
     // The registrations handed over to the operating-system, rollback and live-wallpaper variables.
-    {"os_type", GV_Waiting, nullptr},          // waits for the system information
+    {"os_type", GV_Waiting, nullptr}, // waits for the system information
     {"os_device", GV_Waiting, nullptr},
     {"os_version", GV_Waiting, nullptr},
     {"os_browser", GV_Waiting, nullptr},
     {"browser_width", GV_Waiting, nullptr},
-    {"rollback_current_frame", GV_Waiting, nullptr},  // wait for rollback sessions
+    {"rollback_current_frame", GV_Waiting, nullptr}, // wait for rollback sessions
     {"rollback_confirmed_frame", GV_Waiting, nullptr},
     {"rollback_event_id", GV_Waiting, nullptr},
     {"rollback_event_param", GV_Waiting, nullptr},
     {"rollback_game_running", GV_Waiting, nullptr},
-    {"wallpaper_config", GV_Waiting, nullptr},  // waits for the live-wallpaper mode
+    {"wallpaper_config", GV_Waiting, nullptr}, // waits for the live-wallpaper mode
 };
 static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 11, "the global variables");
 
-}  // namespace
+} // namespace
 
 void Variable_BuiltIn_RegisterGlobals() {
     BuiltinVariable_MarkBoundary();

@@ -28,24 +28,32 @@ double BuiltinValue_Number(const RValue* value) {
     return (value->kind & KIND_MASK) == VALUE_REAL ? value->val : RValue_ToReal(value);
 }
 
-int32_t BuiltinValue_Round(double number) { return Real_TruncToInt32(std::nearbyint(number)); }
+int32_t BuiltinValue_Round(double number) {
+    return Real_TruncToInt32(std::nearbyint(number));
+}
 
 bool BuiltinValue_NonZero(const RValue* value) {
     const float f = static_cast<float>(BuiltinValue_Number(value));
     return BuiltinValue_Round(f) != 0;
 }
 
-bool BuiltinValue_AboveHalf(const RValue* value) { return BuiltinValue_Round(BuiltinValue_Number(value)) >= 1; }
+bool BuiltinValue_AboveHalf(const RValue* value) {
+    return BuiltinValue_Round(BuiltinValue_Number(value)) >= 1;
+}
 
 namespace {
 
-inline float Float(const RValue* value) { return static_cast<float>(BuiltinValue_Number(value)); }
+inline float Float(const RValue* value) {
+    return static_cast<float>(BuiltinValue_Number(value));
+}
 
 inline bool Real(RValue* out, double d) {
     RValue_AssignReal(out, d);
     return true;
 }
-inline bool Flag(RValue* out, const CInstance* self, uint32_t bit) { return Real(out, (self->m_Instflags & bit) ? 1 : 0); }
+inline bool Flag(RValue* out, const CInstance* self, uint32_t bit) {
+    return Real(out, (self->m_Instflags & bit) ? 1 : 0);
+}
 inline bool Ref(RValue* out, int32_t refType, int32_t index) {
     RValue_Release(out);
     RValue_InitRefValue(out, refType, index);
@@ -60,23 +68,24 @@ inline void SetFlag(CInstance* self, uint32_t bit, bool on) {
 }
 
 // Getter and setter bodies on an instance; no instance: undefined, and a failed write.
-#define GETTER(Name, ...)                                             \
-    bool GV_##Name(CInstance* self, int32_t arrayIndex, RValue* out) { \
-        (void)arrayIndex;                                              \
-        if (!self) return Undefined(out);                              \
-        __VA_ARGS__                                                    \
+#define GETTER(Name, ...)                                                                                    \
+    bool GV_##Name(CInstance* self, int32_t arrayIndex, RValue* out) {                                       \
+        (void)arrayIndex;                                                                                    \
+        if (!self) return Undefined(out);                                                                    \
+        __VA_ARGS__                                                                                          \
     }
-#define SETTER(Name, ...)                                                      \
-    bool SV_##Name(CInstance* self, int32_t arrayIndex, const RValue* value) { \
-        (void)arrayIndex;                                                      \
-        if (!self) return false;                                               \
-        __VA_ARGS__                                                            \
-        return true;                                                           \
+#define SETTER(Name, ...)                                                                                    \
+    bool SV_##Name(CInstance* self, int32_t arrayIndex, const RValue* value) {                               \
+        (void)arrayIndex;                                                                                    \
+        if (!self) return false;                                                                             \
+        __VA_ARGS__                                                                                          \
+        return true;                                                                                         \
     }
 
 // Alarm indices: anything outside 0 to 11 (NoArrayIndex and negatives included) is alarm 0.
 inline int32_t AlarmIndex(int32_t arrayIndex) {
-    return static_cast<uint32_t>(arrayIndex) > static_cast<uint32_t>(INSTANCE_ALARM_COUNT - 1) ? 0 : arrayIndex;
+    return static_cast<uint32_t>(arrayIndex) > static_cast<uint32_t>(INSTANCE_ALARM_COUNT - 1) ? 0
+                                                                                               : arrayIndex;
 }
 
 // --- position and motion ---------------------------------------------------------------------------
@@ -137,8 +146,9 @@ bool SV_Solid(CInstance* self, int32_t, const RValue* value) {
 GETTER(Visible, return Flag(out, self, INSTFLAG_VISIBLE);)
 SETTER(Visible, SetFlag(self, INSTFLAG_VISIBLE, BuiltinValue_NonZero(value));)
 GETTER(Managed, return Flag(out, self, INSTFLAG_MANAGED);)
-GETTER(CollisionSpace,
-       return Real(out, (self->m_Instflags & INSTFLAG_SCREEN_UI_LAYER) ? 2 : (self->m_Instflags & INSTFLAG_UI_LAYER) ? 1 : 0);)
+GETTER(CollisionSpace, return Real(out, (self->m_Instflags & INSTFLAG_SCREEN_UI_LAYER) ? 2
+                                        : (self->m_Instflags& INSTFLAG_UI_LAYER)       ? 1
+                                                                                       : 0);)
 GETTER(Persistent, return Flag(out, self, INSTFLAG_PERSISTENT);)
 SETTER(Persistent, SetFlag(self, INSTFLAG_PERSISTENT, BuiltinValue_NonZero(value));)
 
@@ -168,7 +178,9 @@ GETTER(BboxBottom, return Real(out, BBoxSide(self, 3));)
 
 // --- sprite and image ------------------------------------------------------------------------------
 // A sprite ref or a number, any index accepted (-1 included).
-int32_t SpriteIndexOf(const RValue* value) { return Arg_GetRefIndex(value, 0, REFTYPE_SPRITE, INT32_MAX, nullptr, true); }
+int32_t SpriteIndexOf(const RValue* value) {
+    return Arg_GetRefIndex(value, 0, REFTYPE_SPRITE, INT32_MAX, nullptr, true);
+}
 
 GETTER(SpriteIndex, return Ref(out, REFTYPE_SPRITE, self->i_spriteindex);)
 SETTER(SpriteIndex, self->SetSpriteIndex(SpriteIndexOf(value));)
@@ -194,10 +206,14 @@ float SpriteMeasure(const CInstance* self, int which) {
     const CSprite* sprite = Sprite_Get(self->i_spriteindex);
     if (!sprite) return 0;
     switch (which) {
-    case 0: return static_cast<float>(sprite->width) * self->i_imagescalex;
-    case 1: return static_cast<float>(sprite->height) * self->i_imagescaley;
-    case 2: return static_cast<float>(sprite->xOrigin) * self->i_imagescalex;
-    default: return static_cast<float>(sprite->yOrigin) * self->i_imagescaley;
+    case 0:
+        return static_cast<float>(sprite->width) * self->i_imagescalex;
+    case 1:
+        return static_cast<float>(sprite->height) * self->i_imagescaley;
+    case 2:
+        return static_cast<float>(sprite->xOrigin) * self->i_imagescalex;
+    default:
+        return static_cast<float>(sprite->yOrigin) * self->i_imagescaley;
     }
 }
 GETTER(SpriteWidth, return Real(out, SpriteMeasure(self, 0));)
@@ -247,16 +263,24 @@ SETTER(TimelineLoop, SetFlag(self, INSTFLAG_TIMELINE_LOOP, BuiltinValue_AboveHal
 
 // --- global state registered among the instance variables -----------------------------------------
 // The map of the asynchronous event being delivered (-1 outside one).
-bool GV_AsyncLoad(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_DS_MAP, g_AsyncLoad); }
+bool GV_AsyncLoad(CInstance*, int32_t, RValue* out) {
+    return Ref(out, REFTYPE_DS_MAP, g_AsyncLoad);
+}
 // Waits for the event-data maps of sequence, skeleton and gesture events.
-bool GV_EventData(CInstance*, int32_t, RValue* out) { return Ref(out, REFTYPE_DS_MAP, -1); }
+bool GV_EventData(CInstance*, int32_t, RValue* out) {
+    return Ref(out, REFTYPE_DS_MAP, -1);
+}
 // Waits for the display's multisample query: no counts are known.
-bool GV_DisplayAa(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
+bool GV_DisplayAa(CInstance*, int32_t, RValue* out) {
+    return Real(out, 0);
+}
 bool GV_DeltaTime(CInstance*, int32_t, RValue* out) {
     RValue_AssignInt64(out, Frame_Clocks().frameInterval);
     return true;
 }
-bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1); }
+bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) {
+    return Real(out, 1);
+}
 
 // --- physics: the checks are made here; reading and changing the body waits for the physics world --
 bool PhysicsGetter(CInstance* self, RValue* out) {
@@ -277,8 +301,10 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
         }
     }
     if (!self->m_pPhysicsObject) {
-        const char* name = self->m_pObject && self->m_pObject->m_pName ? self->m_pObject->m_pName : "<undefined>";
-        ReportRuntimeError("Can not set the physics property for object \"%s\", as physics have not been enabled for this object.",
+        const char* name =
+            self->m_pObject && self->m_pObject->m_pName ? self->m_pObject->m_pName : "<undefined>";
+        ReportRuntimeError("Can not set the physics property for object \"%s\", as physics have not been "
+                           "enabled for this object.",
                            name);
         return false;
     }
@@ -286,45 +312,45 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
     return true;
 }
 
-#define PHYSICS_GETTER(Name) \
-    bool GV_##Name(CInstance* self, int32_t, RValue* out) { return PhysicsGetter(self, out); }
-#define PHYSICS_SETTER(Name, positional) \
-    bool SV_##Name(CInstance* self, int32_t, const RValue* value) { return PhysicsSetter(self, positional, value); }
+#define PHYSICS_GETTER(Name)                                                                                 \
+    bool GV_##Name(CInstance* self, int32_t, RValue* out) {                                                  \
+        return PhysicsGetter(self, out);                                                                     \
+    }
+#define PHYSICS_SETTER(Name, positional)                                                                     \
+    bool SV_##Name(CInstance* self, int32_t, const RValue* value) {                                          \
+        return PhysicsSetter(self, positional, value);                                                       \
+    }
 
-PHYSICS_GETTER(PhyRotation) PHYSICS_SETTER(PhyRotation, false)
-PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true)
-PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true)
-PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity, false)
-PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX, true)
-PHYSICS_GETTER(PhyLinearVelocityY) PHYSICS_SETTER(PhyLinearVelocityY, true)
-PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
-PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true)
-PHYSICS_GETTER(PhyAngularDamping) PHYSICS_SETTER(PhyAngularDamping, false)
-PHYSICS_GETTER(PhyLinearDamping) PHYSICS_SETTER(PhyLinearDamping, false)
-PHYSICS_GETTER(PhyBullet) PHYSICS_SETTER(PhyBullet, false)
-PHYSICS_GETTER(PhyFixedRotation) PHYSICS_SETTER(PhyFixedRotation, false)
-PHYSICS_GETTER(PhyActive) PHYSICS_SETTER(PhyActive, false)
-PHYSICS_GETTER(PhyMass)
-PHYSICS_GETTER(PhyInertia)
-PHYSICS_GETTER(PhyComX)
-PHYSICS_GETTER(PhyComY)
-PHYSICS_GETTER(PhySpeed)
-PHYSICS_GETTER(PhyDynamic)
-PHYSICS_GETTER(PhyKinematic)
-PHYSICS_GETTER(PhySleeping)
-PHYSICS_GETTER(PhyPositionXprevious)
-PHYSICS_GETTER(PhyPositionYprevious)
-PHYSICS_GETTER(PhyCollisionPoints)
-PHYSICS_GETTER(PhyCollisionX)
-PHYSICS_GETTER(PhyCollisionY)
-PHYSICS_GETTER(PhyColNormalX)
-PHYSICS_GETTER(PhyColNormalY)
+PHYSICS_GETTER(PhyRotation)
+PHYSICS_SETTER(PhyRotation, false) PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true)
+    PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity)
+        PHYSICS_SETTER(PhyAngularVelocity,
+                       false) PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX, true)
+            PHYSICS_GETTER(PhyLinearVelocityY) PHYSICS_SETTER(PhyLinearVelocityY,
+                                                              true) PHYSICS_GETTER(PhySpeedX)
+                PHYSICS_SETTER(PhySpeedX, true) PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true)
+                    PHYSICS_GETTER(PhyAngularDamping) PHYSICS_SETTER(PhyAngularDamping, false)
+                        PHYSICS_GETTER(PhyLinearDamping) PHYSICS_SETTER(PhyLinearDamping, false)
+                            PHYSICS_GETTER(PhyBullet) PHYSICS_SETTER(PhyBullet, false)
+                                PHYSICS_GETTER(PhyFixedRotation) PHYSICS_SETTER(PhyFixedRotation, false)
+                                    PHYSICS_GETTER(PhyActive) PHYSICS_SETTER(PhyActive, false)
+                                        PHYSICS_GETTER(PhyMass) PHYSICS_GETTER(PhyInertia)
+                                            PHYSICS_GETTER(PhyComX) PHYSICS_GETTER(PhyComY)
+                                                PHYSICS_GETTER(PhySpeed) PHYSICS_GETTER(PhyDynamic)
+                                                    PHYSICS_GETTER(PhyKinematic) PHYSICS_GETTER(PhySleeping)
+                                                        PHYSICS_GETTER(PhyPositionXprevious)
+                                                            PHYSICS_GETTER(PhyPositionYprevious)
+                                                                PHYSICS_GETTER(PhyCollisionPoints)
+                                                                    PHYSICS_GETTER(PhyCollisionX)
+                                                                        PHYSICS_GETTER(PhyCollisionY)
+                                                                            PHYSICS_GETTER(PhyColNormalX)
+                                                                                PHYSICS_GETTER(PhyColNormalY)
 
-// --- layers and sequences -------------------------------------------------------------------------
-// Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
-// layer), and a new layer id is kept without a layer to join.
-GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);)
-bool SV_Layer(CInstance* self, int32_t, const RValue* value) {
+    // --- layers and sequences -------------------------------------------------------------------------
+    // Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
+    // layer), and a new layer id is kept without a layer to join.
+    GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);) bool SV_Layer(CInstance* self, int32_t,
+                                                                     const RValue* value) {
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);
     self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
@@ -349,7 +375,7 @@ SETTER(DrawnBySequence, SetFlag(self, INSTFLAG_DRAWN_BY_SEQUENCE, Arg_GetBool(va
 struct BuiltinRow {
     const char* name;
     BuiltinVariableGetter getter;
-    BuiltinVariableSetter setter;  // null: read-only
+    BuiltinVariableSetter setter; // null: read-only
 };
 
 // ORDER: the instance variables' ids are these rows' positions.
@@ -409,7 +435,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
-    {"event_data", GV_EventData, nullptr},    // waits for sequence, skeleton and gesture events
+    {"event_data", GV_EventData, nullptr}, // waits for sequence, skeleton and gesture events
     // The physics block: the checks are real, the body's values wait for the physics world.
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
     {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
@@ -439,21 +465,22 @@ const BuiltinRow kInstanceVariables[] = {
     {"phy_collision_y", GV_PhyCollisionY, nullptr},
     {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
     {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
-    {"display_aa", GV_DisplayAa, nullptr},    // waits for the display's multisample query
+    {"display_aa", GV_DisplayAa, nullptr}, // waits for the display's multisample query
     {"delta_time", GV_DeltaTime, nullptr},
     {"webgl_enabled", GV_WebglEnabled, nullptr},
-    {"layer", GV_Layer, SV_Layer},            // waits for room layers
-    {"on_ui_layer", GV_OnUiLayer, nullptr},   // waits for room layers
+    {"layer", GV_Layer, SV_Layer},          // waits for room layers
+    {"on_ui_layer", GV_OnUiLayer, nullptr}, // waits for room layers
     {"in_sequence", GV_InSequence, nullptr},
     {"sequence_instance", GV_SequenceInstance, nullptr},
     {"drawn_by_sequence", GV_DrawnBySequence, SV_DrawnBySequence},
 };
 static_assert(sizeof kInstanceVariables / sizeof kInstanceVariables[0] == 92, "92 instance variables");
 
-}  // namespace
+} // namespace
 
 void Variable_BuiltIn_RegisterInstanceVars() {
-    for (const BuiltinRow& row : kInstanceVariables) BuiltinVariable_Register(row.name, row.getter, row.setter);
+    for (const BuiltinRow& row : kInstanceVariables)
+        BuiltinVariable_Register(row.name, row.getter, row.setter);
 }
 
 void Variable_BuiltIn_Init() {

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 struct FrameTiming {
-    int64_t accumulated = 0;   // microseconds advanced while not paused
-    int64_t lastTime = 0;      // Timing_Time of the last frame (or the fixed-rate stand-in), 0 when none
-    int64_t lastInterval = 0;  // microseconds between the last two frames
+    int64_t accumulated = 0;  // microseconds advanced while not paused
+    int64_t lastTime = 0;     // Timing_Time of the last frame (or the fixed-rate stand-in), 0 when none
+    int64_t lastInterval = 0; // microseconds between the last two frames
     bool paused = false;
-    bool active = true;        // the fixed rate; cleared by timing method 2
-    double fps = 0;            // the game speed; 0 or less: none given
+    bool active = true; // the fixed rate; cleared by timing method 2
+    double fps = 0;     // the game speed; 0 or less: none given
 };
 
 extern FrameTiming g_FrameTiming;

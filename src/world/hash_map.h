@@ -8,7 +8,9 @@
 #include "runtime/open_hash_map.h"
 
 // The hash of the runner's int32-keyed maps: 1 + key x 0x9E3779B1 on unsigned 32-bit words.
-inline uint32_t IntHash(int32_t key) { return 1u + static_cast<uint32_t>(key) * 0x9E3779B1u; }
+inline uint32_t IntHash(int32_t key) {
+    return 1u + static_cast<uint32_t>(key) * 0x9E3779B1u;
+}
 
 struct IntKeyTraits {
     static int32_t Hash(const int32_t& key) { return static_cast<int32_t>(IntHash(key) & 0x7FFFFFFF); }

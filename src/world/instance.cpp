@@ -20,14 +20,14 @@
 #include "world/room.h"
 
 namespace {
-constexpr uint32_t kDefaultSlotCount = 16;  // the runtime's default variable count of an object
-}  // namespace
+constexpr uint32_t kDefaultSlotCount = 16; // the runtime's default variable count of an object
+} // namespace
 
 float g_DefaultDrawDepth = 0;
 
 namespace {
 BRObjectBase* g_InstancePrototype = nullptr;
-}  // namespace
+} // namespace
 
 // The shared "[[Instance]]" prototype: made on first use and kept by the global object container.
 BRObjectBase* Instance_Prototype() {
@@ -45,7 +45,8 @@ void Instance_ForgetSharedPrototype() {
 }
 
 float Instance_GetDrawDepth(const BRObjectBase* object) {
-    if (object && object->m_objectKind == OBJECT_KIND_INSTANCE) return static_cast<const CInstance*>(object)->i_depth;
+    if (object && object->m_objectKind == OBJECT_KIND_INSTANCE)
+        return static_cast<const CInstance*>(object)->i_depth;
     return g_DefaultDrawDepth;
 }
 
@@ -147,7 +148,9 @@ void CInstance::TakeObjectState(bool rebuildPhysics) {
         if (!(object->m_flags & OBJECT_FLAGS_TAKES_PART) && !g_CollisionAllInstances)
             Instance_RemoveFromCollisionTree(this);
     }
-    auto setFlag = [this](uint32_t bit, bool on) { m_Instflags = on ? m_Instflags | bit : m_Instflags & ~bit; };
+    auto setFlag = [this](uint32_t bit, bool on) {
+        m_Instflags = on ? m_Instflags | bit : m_Instflags & ~bit;
+    };
     setFlag(INSTFLAG_VISIBLE, object->m_flags & OBJECT_FLAG_VISIBLE);
     setFlag(INSTFLAG_PERSISTENT, object->m_flags & OBJECT_FLAG_PERSISTENT);
     SetSpriteIndex(object->m_spriteIndex);
@@ -253,21 +256,49 @@ CInstancePath* CInstance::PathRecord() {
 }
 
 // NaN is no position on a path: it becomes the start.
-static float Clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+static float Clamp01(float v) {
+    return v > 0 ? (v < 1 ? v : 1) : 0;
+}
 
-void CInstance::SetPathIndex(int32_t index) { PathRecord()->i_pathindex = index; }
-void CInstance::SetPathPosition(float position) { PathRecord()->i_pathposition = Clamp01(position); }
-void CInstance::SetPathPositionPrevious(float position) { PathRecord()->i_pathpositionprevious = Clamp01(position); }
-void CInstance::SetPathSpeed(float speed) { PathRecord()->i_pathspeed = speed; }
-void CInstance::SetPathScale(float scale) { PathRecord()->i_pathscale = scale; }
-void CInstance::SetPathOrientation(float degrees) { PathRecord()->i_pathorientation = degrees; }
-void CInstance::SetPathEnd(int32_t action) { PathRecord()->i_pathend = action; }
-void CInstance::SetPathXStart(float x) { PathRecord()->i_pathxstart = x; }
-void CInstance::SetPathYStart(float y) { PathRecord()->i_pathystart = y; }
-void CInstance::SetTimelineIndex(int32_t index) { PathRecord()->i_timelineindex = index; }
-void CInstance::SetTimelinePosition(float position) { PathRecord()->i_timelineposition = position; }
-void CInstance::SetTimelinePrevPosition(float position) { PathRecord()->i_timelineprevposition = position; }
-void CInstance::SetTimelineSpeed(float speed) { PathRecord()->i_timelinespeed = speed; }
+void CInstance::SetPathIndex(int32_t index) {
+    PathRecord()->i_pathindex = index;
+}
+void CInstance::SetPathPosition(float position) {
+    PathRecord()->i_pathposition = Clamp01(position);
+}
+void CInstance::SetPathPositionPrevious(float position) {
+    PathRecord()->i_pathpositionprevious = Clamp01(position);
+}
+void CInstance::SetPathSpeed(float speed) {
+    PathRecord()->i_pathspeed = speed;
+}
+void CInstance::SetPathScale(float scale) {
+    PathRecord()->i_pathscale = scale;
+}
+void CInstance::SetPathOrientation(float degrees) {
+    PathRecord()->i_pathorientation = degrees;
+}
+void CInstance::SetPathEnd(int32_t action) {
+    PathRecord()->i_pathend = action;
+}
+void CInstance::SetPathXStart(float x) {
+    PathRecord()->i_pathxstart = x;
+}
+void CInstance::SetPathYStart(float y) {
+    PathRecord()->i_pathystart = y;
+}
+void CInstance::SetTimelineIndex(int32_t index) {
+    PathRecord()->i_timelineindex = index;
+}
+void CInstance::SetTimelinePosition(float position) {
+    PathRecord()->i_timelineposition = position;
+}
+void CInstance::SetTimelinePrevPosition(float position) {
+    PathRecord()->i_timelineprevposition = position;
+}
+void CInstance::SetTimelineSpeed(float speed) {
+    PathRecord()->i_timelinespeed = speed;
+}
 
 // --- activation ------------------------------------------------------------------------------------------
 
@@ -327,7 +358,8 @@ int32_t CInstance::GetImageNumber() {
     return sprite->frameCount;
 }
 
-// --- copy ----------------------------------------------------------------------------------------------------
+// --- copy
+// ----------------------------------------------------------------------------------------------------
 
 void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
     if (!other || other == this) return;
@@ -380,7 +412,8 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
 
     // Flags. The bits that record list and tree membership stay this instance's: the copy is not
     // in the other's lists. A dirty box goes with the dirty list.
-    m_Instflags = (other->m_Instflags & ~(INSTFLAG_MEMBERSHIP | INSTFLAG_BBOX_DIRTY)) | (m_Instflags & INSTFLAG_MEMBERSHIP);
+    m_Instflags = (other->m_Instflags & ~(INSTFLAG_MEMBERSHIP | INSTFLAG_BBOX_DIRTY)) |
+                  (m_Instflags & INSTFLAG_MEMBERSHIP);
     if (other->m_Instflags & INSTFLAG_BBOX_DIRTY) MarkBBoxDirty();
 
     if (other->pPath) {

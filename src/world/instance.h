@@ -26,34 +26,35 @@ class CSprite;
 class IBuffer;
 
 // m_Instflags bits.
-constexpr uint32_t INSTFLAG_MARKED = 0x1;               // marked for destruction
+constexpr uint32_t INSTFLAG_MARKED = 0x1; // marked for destruction
 constexpr uint32_t INSTFLAG_DEACTIVATED = 0x2;
-constexpr uint32_t INSTFLAG_CREATE_STARTED = 0x4;       // set just before the Create event
-constexpr uint32_t INSTFLAG_BBOX_DIRTY = 0x8;           // bounding box out of date
-constexpr uint32_t INSTFLAG_VISIBLE = 0x10;             // from the object
-constexpr uint32_t INSTFLAG_SOLID = 0x20;               // from the object
-constexpr uint32_t INSTFLAG_PERSISTENT = 0x40;          // from the object
-constexpr uint32_t INSTFLAG_CLEANUP_DONE = 0x80;        // its CleanUp ran when its room was emptied
-constexpr uint32_t INSTFLAG_ALREADY_CREATED = 0x100;    // carried into a room: no creation events there
-constexpr uint32_t INSTFLAG_PRECISE_MASK = 0x200;       // per-pixel mask or skeleton bounds
-constexpr uint32_t INSTFLAG_ON_LAYER = 0x400;           // set by the layer code only
+constexpr uint32_t INSTFLAG_CREATE_STARTED = 0x4;    // set just before the Create event
+constexpr uint32_t INSTFLAG_BBOX_DIRTY = 0x8;        // bounding box out of date
+constexpr uint32_t INSTFLAG_VISIBLE = 0x10;          // from the object
+constexpr uint32_t INSTFLAG_SOLID = 0x20;            // from the object
+constexpr uint32_t INSTFLAG_PERSISTENT = 0x40;       // from the object
+constexpr uint32_t INSTFLAG_CLEANUP_DONE = 0x80;     // its CleanUp ran when its room was emptied
+constexpr uint32_t INSTFLAG_ALREADY_CREATED = 0x100; // carried into a room: no creation events there
+constexpr uint32_t INSTFLAG_PRECISE_MASK = 0x200;    // per-pixel mask or skeleton bounds
+constexpr uint32_t INSTFLAG_ON_LAYER = 0x400;        // set by the layer code only
 constexpr uint32_t INSTFLAG_TIMELINE_RUNNING = 0x800;
 constexpr uint32_t INSTFLAG_TIMELINE_LOOP = 0x1000;
-constexpr uint32_t INSTFLAG_OUTSIDE_ROOM = 0x2000;      // outside at the last Outside Room test
-constexpr uint32_t INSTFLAG_SIMPLE_DRAW = 0x4000;       // scales 1, angle 0, blend 0xFFFFFF, alpha 1
+constexpr uint32_t INSTFLAG_OUTSIDE_ROOM = 0x2000; // outside at the last Outside Room test
+constexpr uint32_t INSTFLAG_SIMPLE_DRAW = 0x4000;  // scales 1, angle 0, blend 0xFFFFFF, alpha 1
 constexpr uint32_t INSTFLAG_IN_COLLISION_TREE = 0x8000;
 constexpr uint32_t INSTFLAG_IN_SEQUENCE = 0x20000;
-constexpr uint32_t INSTFLAG_OBJECT_CHANGED = 0x40000;   // on the changed-instances list
+constexpr uint32_t INSTFLAG_OBJECT_CHANGED = 0x40000; // on the changed-instances list
 constexpr uint32_t INSTFLAG_IN_DEACTIVATED_LIST = 0x80000;
 constexpr uint32_t INSTFLAG_ROLLBACK_DESTROYED = 0x100000;
-constexpr uint32_t INSTFLAG_MANAGED = 0x200000;         // from the object
+constexpr uint32_t INSTFLAG_MANAGED = 0x200000; // from the object
 constexpr uint32_t INSTFLAG_ROLLBACK_DESTROY_EVENT = 0x400000;
 constexpr uint32_t INSTFLAG_SEQUENCE_TRACK = 0x800000;
-constexpr uint32_t INSTFLAG_DRAWN_BY_SEQUENCE = 0x1000000;  // set at creation
+constexpr uint32_t INSTFLAG_DRAWN_BY_SEQUENCE = 0x1000000; // set at creation
 constexpr uint32_t INSTFLAG_UI_LAYER = 0x2000000;
 constexpr uint32_t INSTFLAG_SCREEN_UI_LAYER = 0x4000000;
 
-constexpr uint32_t INSTFLAG_EVENT_EXCLUDED = INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_ROLLBACK_DESTROYED;
+constexpr uint32_t INSTFLAG_EVENT_EXCLUDED =
+    INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_ROLLBACK_DESTROYED;
 constexpr uint32_t INSTFLAG_LOOKUP_EXCLUDED = INSTFLAG_MARKED | INSTFLAG_ROLLBACK_DESTROYED;
 // Bits that say which lists or trees hold the instance: only the code that links and unlinks may
 // change them, never a copy or a saved record.
@@ -77,7 +78,7 @@ struct CInstancePath {
     float i_pathpositionprevious = 0;
     float i_pathspeed = 0;
     float i_pathscale = 0;
-    float i_pathorientation = 0;  // degrees
+    float i_pathorientation = 0; // degrees
     int32_t i_pathend = PATH_END_STOP;
     float i_pathxstart = 0;
     float i_pathystart = 0;
@@ -112,7 +113,7 @@ public:
 
     // --- object ---------------------------------------------------------------------------------
     void SetObjectIndex(int32_t index, bool addToObjectList);
-    void ChangeObject(int32_t index);  // instance_change: the lists follow in RelinkObject
+    void ChangeObject(int32_t index); // instance_change: the lists follow in RelinkObject
     void RelinkObject();
 
     // --- setters: a value equal to the old one changes nothing ------------------------------------
@@ -128,12 +129,12 @@ public:
     void SetSpeed(float speed);
     void SetHSpeed(float hspeed);
     void SetVSpeed(float vspeed);
-    void SetAlarm(int32_t index, int32_t value);  // index 0 to 11, else nothing
-    int32_t GetAlarm(int32_t index) const;  // -1 outside 0 to 11
+    void SetAlarm(int32_t index, int32_t value); // index 0 to 11, else nothing
+    int32_t GetAlarm(int32_t index) const;       // -1 outside 0 to 11
 
     void SetPathIndex(int32_t index);
-    void SetPathPosition(float position);  // clamped to 0..1
-    void SetPathPositionPrevious(float position);  // clamped to 0..1
+    void SetPathPosition(float position);         // clamped to 0..1
+    void SetPathPositionPrevious(float position); // clamped to 0..1
     void SetPathSpeed(float speed);
     void SetPathScale(float scale);
     void SetPathOrientation(float degrees);
@@ -151,7 +152,7 @@ public:
     void Activate();
 
     // --- getters --------------------------------------------------------------------------------------
-    float GetImageIndex();  // rescales a skeleton sprite's index when its animation length changed
+    float GetImageIndex(); // rescales a skeleton sprite's index when its animation length changed
     int32_t GetImageNumber();
     // The skeleton of a skeleton sprite, made on demand; null for other sprites.
     CSkeletonInstance* GetSkeleton();
@@ -160,7 +161,8 @@ public:
     void MotionAdd(float direction, float speed);
     void ApplyFrictionGravity();
     // path_start; a missing or empty path or a negative scale ends with no path.
-    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative,
+                   int32_t endAction);
     // One path step; true when the end of the path was reached this step.
     bool AdvancePath();
 
@@ -192,31 +194,32 @@ public:
     void MarkBBoxDirty();
 
     // --- the record, in order --------------------------------------------------------------------------
-    uint64_t m_creationStamp = 0;              // event-pass counter when the instance was made
-    CObjectType* m_pObject = nullptr;          // null when no object has the index
+    uint64_t m_creationStamp = 0;     // event-pass counter when the instance was made
+    CObjectType* m_pObject = nullptr; // null when no object has the index
     CPhysicsObject* m_pPhysicsObject = nullptr;
-    CSkeletonInstance* m_pSkeleton = nullptr;  // skeleton of a skeleton sprite, made on demand
-    CSkeletonInstance* m_pMaskSkeleton = nullptr;  // used for collisions when the mask is a skeleton sprite
-    BRObjectBase* m_pSequenceInstance = nullptr;   // the sequence instance whose track drives it; marked with it
+    CSkeletonInstance* m_pSkeleton = nullptr;     // skeleton of a skeleton sprite, made on demand
+    CSkeletonInstance* m_pMaskSkeleton = nullptr; // used for collisions when the mask is a skeleton sprite
+    BRObjectBase* m_pSequenceInstance =
+        nullptr; // the sequence instance whose track drives it; marked with it
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
-    int32_t id = 0;  // the instance id: the number an instance converts to
+    int32_t id = 0; // the instance id: the number an instance converts to
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
     float i_sequencePos = 0;
     float i_lastSequencePos = 0;
     float i_sequenceDir = 1;
     float i_imageindex = 0;
-    float i_imageindexStep = 0;  // image index step carried to the next bounding-box update
+    float i_imageindexStep = 0; // image index step carried to the next bounding-box update
     float i_imagespeed = 1;
     float i_imagescalex = 1;
     float i_imagescaley = 1;
-    float i_imageangle = 0;  // degrees
+    float i_imageangle = 0; // degrees
     float i_imagealpha = 1;
     uint32_t i_imageblend = 0xFFFFFF;
     float i_x = 0, i_y = 0;
     float i_xstart = 0, i_ystart = 0;
     float i_xprevious = 0, i_yprevious = 0;
-    float i_direction = 0;  // degrees, 0 to 360
+    float i_direction = 0; // degrees, 0 to 360
     float i_speed = 0;
     float i_friction = 0;
     float i_gravitydir = 270;
@@ -226,19 +229,20 @@ public:
     int32_t timer[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int64_t m_rollbackDestroyFrame = -1;
     CInstancePath* pPath = nullptr;
-    CCode* m_pCreationCode = nullptr;   // run after the Create event when a new room starts
-    CCode* m_pPreCreateCode = nullptr;  // run after the PreCreate event
-    CObjectType* m_pPreviousObject = nullptr;  // the object before the first ChangeObject since the lists were rebuilt
+    CCode* m_pCreationCode = nullptr;  // run after the Create event when a new room starts
+    CCode* m_pPreCreateCode = nullptr; // run after the PreCreate event
+    CObjectType* m_pPreviousObject =
+        nullptr; // the object before the first ChangeObject since the lists were rebuilt
     int32_t m_layerId = -1;
-    int32_t i_maskindex = -1;  // -1: use the sprite
+    int32_t i_maskindex = -1; // -1: use the sprite
     int16_t m_nMouseOver = 2;
-    CInstance* m_pNext = nullptr;  // room instance list
+    CInstance* m_pNext = nullptr; // room instance list
     CInstance* m_pPrev = nullptr;
-    CInstanceLink m_links[INSTANCE_LINK_COUNT];  // collision-event, bounding-box-dirty and with lists
+    CInstanceLink m_links[INSTANCE_LINK_COUNT]; // collision-event, bounding-box-dirty and with lists
     float i_depth = 0;
-    float i_lastImageNumber = -1;  // frame count of the sprite when the image index was last rescaled
-    int32_t m_collisionPassStamp = -1;  // the collision pass that last queried the tree for it
-    CRoom* m_pRoom = nullptr;  // the room whose active or deactivated list holds the instance
+    float i_lastImageNumber = -1;      // frame count of the sprite when the image index was last rescaled
+    int32_t m_collisionPassStamp = -1; // the collision pass that last queried the tree for it
+    CRoom* m_pRoom = nullptr;          // the room whose active or deactivated list holds the instance
 
 private:
     void Teardown(bool full);
@@ -246,8 +250,8 @@ private:
     void TakeObjectState(bool rebuildPhysics);
     CInstancePath* PathRecord();
     void RefreshSimpleDraw();
-    void RecomputeSpeeds();     // hspeed, vspeed from speed and direction
-    void RecomputeDirection();  // direction, speed from hspeed and vspeed
+    void RecomputeSpeeds();    // hspeed, vspeed from speed and direction
+    void RecomputeDirection(); // direction, speed from hspeed and vspeed
 };
 
 // The shared prototype of every instance: a plain struct of class "[[Instance]]", made on first use.

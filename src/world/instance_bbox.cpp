@@ -15,13 +15,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-float RoundPixel(double v) { return static_cast<float>(std::nearbyint(v)); }
+float RoundPixel(double v) {
+    return static_cast<float>(std::nearbyint(v));
+}
 
 bool Finite(const CInstanceBBox& b) {
     return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
 }
 
-}  // namespace
+} // namespace
 
 CSprite* CInstance::GetMaskSprite() const {
     return Sprite_Get(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
@@ -56,7 +58,8 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
             i_imageindexStep = 0;
         }
         SpriteBox b;
-        if (!skeleton->GetBounds(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, &b)) return collapse();
+        if (!skeleton->GetBounds(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, &b))
+            return collapse();
         i_bbox = CInstanceBBox{b.left, b.top, b.right, b.bottom};
         m_Instflags |= INSTFLAG_PRECISE_MASK;
     } else if (!mask) {
@@ -82,10 +85,11 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
             if (std::isnan(a) || std::isnan(l + r + t + b)) minX = NAN;
             minX += i_x, maxX += i_x, minY += i_y, maxY += i_y;
             if (integer) {
-                i_bbox = CInstanceBBox{RoundPixel(minX), RoundPixel(minY), RoundPixel(maxX) - 1, RoundPixel(maxY) - 1};
+                i_bbox = CInstanceBBox{RoundPixel(minX), RoundPixel(minY), RoundPixel(maxX) - 1,
+                                       RoundPixel(maxY) - 1};
             } else {
-                i_bbox = CInstanceBBox{static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX),
-                                       static_cast<float>(maxY)};
+                i_bbox = CInstanceBBox{static_cast<float>(minX), static_cast<float>(minY),
+                                       static_cast<float>(maxX), static_cast<float>(maxY)};
             }
         } else {
             double left = (mask->bboxLeft - ox) * xs + i_x;
@@ -95,10 +99,11 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
             double bottom = top + ys * (mask->bboxBottom - mask->bboxTop + 1);
             if (bottom < top) std::swap(top, bottom);
             if (integer) {
-                i_bbox = CInstanceBBox{RoundPixel(left), RoundPixel(top), RoundPixel(right) - 1, RoundPixel(bottom) - 1};
+                i_bbox = CInstanceBBox{RoundPixel(left), RoundPixel(top), RoundPixel(right) - 1,
+                                       RoundPixel(bottom) - 1};
             } else {
-                i_bbox = CInstanceBBox{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
-                                       static_cast<float>(bottom)};
+                i_bbox = CInstanceBBox{static_cast<float>(left), static_cast<float>(top),
+                                       static_cast<float>(right), static_cast<float>(bottom)};
             }
         }
         m_Instflags = mask->collisionKind == SPRITE_COLLISION_PRECISE ? m_Instflags | INSTFLAG_PRECISE_MASK
@@ -112,13 +117,15 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
         m_Instflags |= INSTFLAG_BBOX_DIRTY;
         if (m_pObject) {
             const char* name = m_pObject->m_pName ? m_pObject->m_pName : "<undefined>";
-            ReportRuntimeError("Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
-                               "bottom %f left %f right %f\n",
-                               id, i_objectindex, name, bad.top, bad.bottom, bad.left, bad.right);
+            ReportRuntimeError(
+                "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
+                "bottom %f left %f right %f\n",
+                id, i_objectindex, name, bad.top, bad.bottom, bad.left, bad.right);
         } else {
-            ReportRuntimeError("Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom "
-                               "%f left %f right %f\n",
-                               id, i_objectindex, bad.top, bad.bottom, bad.left, bad.right);
+            ReportRuntimeError(
+                "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom "
+                "%f left %f right %f\n",
+                id, i_objectindex, bad.top, bad.bottom, bad.left, bad.right);
         }
         return false;
     }

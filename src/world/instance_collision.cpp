@@ -16,35 +16,48 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kEdgeTolerance = 0.00001f;  // the ellipse and skeleton tests' strict edge
+constexpr float kEdgeTolerance = 0.00001f; // the ellipse and skeleton tests' strict edge
 
 struct Vec2 {
     double x, y;
 };
 
-float RoundPixel(float v) { return std::nearbyint(v); }
+float RoundPixel(float v) {
+    return std::nearbyint(v);
+}
 
-bool Integer() { return g_CollisionCompatibility; }
+bool Integer() {
+    return g_CollisionCompatibility;
+}
 
 // The exclusive right and bottom edges of the box.
-float EdgeRight(const CInstanceBBox& b) { return Integer() ? b.right + 1 : b.right; }
-float EdgeBottom(const CInstanceBBox& b) { return Integer() ? b.bottom + 1 : b.bottom; }
+float EdgeRight(const CInstanceBBox& b) {
+    return Integer() ? b.right + 1 : b.right;
+}
+float EdgeBottom(const CInstanceBBox& b) {
+    return Integer() ? b.bottom + 1 : b.bottom;
+}
 
 int32_t FrameOf(float imageIndex) {
     if (!(imageIndex > -2147483648.0f && imageIndex < 2147483647.0f)) return 0;
     return static_cast<int32_t>(imageIndex);
 }
 
-SpriteBox ToSpriteBox(const CInstanceBBox& b) { return SpriteBox{b.left, b.top, b.right, b.bottom}; }
+SpriteBox ToSpriteBox(const CInstanceBBox& b) {
+    return SpriteBox{b.left, b.top, b.right, b.bottom};
+}
 
 // Brings the box up to date when it is stale, or always for a skeleton mask (posed per frame).
 void RefreshBox(CInstance* instance) {
     CSprite* mask = instance->GetMaskSprite();
-    if ((instance->m_Instflags & INSTFLAG_BBOX_DIRTY) || (mask && mask->collisionKind == SPRITE_COLLISION_SKELETON))
+    if ((instance->m_Instflags & INSTFLAG_BBOX_DIRTY) ||
+        (mask && mask->collisionKind == SPRITE_COLLISION_SKELETON))
         instance->ComputeBoundingBox(true);
 }
 
-bool Excluded(const CInstance* instance) { return (instance->m_Instflags & INSTFLAG_LOOKUP_EXCLUDED) != 0; }
+bool Excluded(const CInstance* instance) {
+    return (instance->m_Instflags & INSTFLAG_LOOKUP_EXCLUDED) != 0;
+}
 
 // The mask sprite when it has frames to collide with, else null.
 CSprite* CollisionMask(const CInstance* instance) {
@@ -133,8 +146,10 @@ bool EllipseMeetsPolygon(double cx, double cy, double rx, double ry, const Vec2*
         const Vec2& r = q[(i + 1) % n];
         double cross = (r.x - p.x) * (0 - p.y) - (r.y - p.y) * (0 - p.x);
         if (cross != 0) {
-            if (sign == 0) sign = cross;
-            else if ((cross > 0) != (sign > 0)) inside = false;
+            if (sign == 0)
+                sign = cross;
+            else if ((cross > 0) != (sign > 0))
+                inside = false;
         }
         double ex = r.x - p.x, ey = r.y - p.y, len2 = ex * ex + ey * ey;
         double t = len2 > 0 ? std::clamp(-(p.x * ex + p.y * ey) / len2, 0.0, 1.0) : 0.0;
@@ -144,28 +159,31 @@ bool EllipseMeetsPolygon(double cx, double cy, double rx, double ry, const Vec2*
     return inside && sign != 0;
 }
 
-}  // namespace
+} // namespace
 
 bool CInstance::CollidePoint(float x, float y, bool precise) {
     RefreshBox(this);
-    if (!(x >= i_bbox.left && x < EdgeRight(i_bbox) && y >= i_bbox.top && y < EdgeBottom(i_bbox))) return false;
+    if (!(x >= i_bbox.left && x < EdgeRight(i_bbox) && y >= i_bbox.top && y < EdgeBottom(i_bbox)))
+        return false;
     if (Excluded(this)) return false;
     CSprite* mask = CollisionMask(this);
     if (!mask) return false;
     if (mask->collisionKind == SPRITE_COLLISION_ROTATED) return PointInRotatedMask(this, mask, x, y);
     if (precise) {
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollidePoint(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, x, y);
+            return skeleton->CollidePoint(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
+                                          x, y);
         }
         if (mask->collisionKind == SPRITE_COLLISION_PRECISE) {
             int32_t frame = FrameOf(i_imageindex);
             if (Integer()) {
                 return mask->PreciseCollisionPointCompat(
-                    frame, static_cast<int32_t>(RoundPixel(i_x)), static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex,
-                    i_imagescaley, i_imageangle, static_cast<int32_t>(RoundPixel(x)),
+                    frame, static_cast<int32_t>(RoundPixel(i_x)), static_cast<int32_t>(RoundPixel(i_y)),
+                    i_imagescalex, i_imagescaley, i_imageangle, static_cast<int32_t>(RoundPixel(x)),
                     static_cast<int32_t>(RoundPixel(y)));
             }
-            return mask->PreciseCollisionPoint(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, x, y);
+            return mask->PreciseCollisionPoint(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, x,
+                                               y);
         }
     }
     return true;
@@ -175,7 +193,8 @@ bool CInstance::CollideRectangle(float x1, float y1, float x2, float y2, bool pr
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     RefreshBox(this);
-    if (!(x1 < EdgeRight(i_bbox) && x2 >= i_bbox.left && y1 < EdgeBottom(i_bbox) && y2 >= i_bbox.top)) return false;
+    if (!(x1 < EdgeRight(i_bbox) && x2 >= i_bbox.left && y1 < EdgeBottom(i_bbox) && y2 >= i_bbox.top))
+        return false;
     if (Excluded(this)) return false;
     CSprite* mask = CollisionMask(this);
     if (!mask) return false;
@@ -188,17 +207,18 @@ bool CInstance::CollideRectangle(float x1, float y1, float x2, float y2, bool pr
     if (precise && (m_Instflags & INSTFLAG_PRECISE_MASK)) {
         SpriteBox rect{x1, y1, x2, y2};
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, rect);
+            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                              i_imageangle, rect);
         }
         int32_t frame = FrameOf(i_imageindex);
         if (Integer()) {
             SpriteBox rounded{RoundPixel(x1), RoundPixel(y1), RoundPixel(x2), RoundPixel(y2)};
-            return mask->PreciseCollisionRectangleCompat(frame, ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)),
-                                                         static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex,
-                                                         i_imagescaley, i_imageangle, rounded);
+            return mask->PreciseCollisionRectangleCompat(
+                frame, ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)),
+                static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex, i_imagescaley, i_imageangle, rounded);
         }
-        return mask->PreciseCollisionRectangle(frame, ToSpriteBox(i_bbox), i_x, i_y, i_imagescalex, i_imagescaley,
-                                               i_imageangle, rect);
+        return mask->PreciseCollisionRectangle(frame, ToSpriteBox(i_bbox), i_x, i_y, i_imagescalex,
+                                               i_imagescaley, i_imageangle, rect);
     }
     if (Integer()) return true;
     return std::floor(std::max(i_bbox.left, x1) + 0.49999f) < std::floor(std::min(i_bbox.right, x2) + 0.5f) &&
@@ -244,13 +264,12 @@ bool CInstance::CollideEllipse(float x1, float y1, float x2, float y2, bool prec
     if (precise && (m_Instflags & INSTFLAG_PRECISE_MASK)) {
         SpriteBox bounds{RoundPixel(x1), RoundPixel(y1), RoundPixel(x2), RoundPixel(y2)};
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
-                                              bounds);
+            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                              i_imageangle, bounds);
         }
-        return mask->PreciseCollisionEllipse(FrameOf(i_imageindex), ToSpriteBox(i_bbox),
-                                             static_cast<int32_t>(RoundPixel(i_x)),
-                                             static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex, i_imagescaley,
-                                             i_imageangle, bounds);
+        return mask->PreciseCollisionEllipse(
+            FrameOf(i_imageindex), ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)),
+            static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex, i_imagescaley, i_imageangle, bounds);
     }
     return true;
 }
@@ -275,8 +294,8 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
             x2 = right;
         }
     }
-    if (!(y1 >= i_bbox.top || y2 >= i_bbox.top)) return false;  // both above
-    if (!(y1 < bottom || y2 < bottom)) return false;            // both below
+    if (!(y1 >= i_bbox.top || y2 >= i_bbox.top)) return false; // both above
+    if (!(y1 < bottom || y2 < bottom)) return false;           // both below
     if (Excluded(this)) return false;
     CSprite* mask = CollisionMask(this);
     if (!mask) return false;
@@ -290,16 +309,16 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
             // Least skeleton form: the segment's bounds against the skeleton's shape.
             SpriteBox bounds{x1, std::min(y1, y2), x2, std::max(y1, y2)};
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
-                                              bounds);
+            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                              i_imageangle, bounds);
         }
         int32_t frame = FrameOf(i_imageindex);
         if (Integer()) {
             return mask->PreciseCollisionLineCompat(
-                frame, ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)), static_cast<int32_t>(RoundPixel(i_y)),
-                i_imagescalex, i_imagescaley, i_imageangle, static_cast<int32_t>(RoundPixel(x1)),
-                static_cast<int32_t>(RoundPixel(y1)), static_cast<int32_t>(RoundPixel(x2)),
-                static_cast<int32_t>(RoundPixel(y2)));
+                frame, ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)),
+                static_cast<int32_t>(RoundPixel(i_y)), i_imagescalex, i_imagescaley, i_imageangle,
+                static_cast<int32_t>(RoundPixel(x1)), static_cast<int32_t>(RoundPixel(y1)),
+                static_cast<int32_t>(RoundPixel(x2)), static_cast<int32_t>(RoundPixel(y2)));
         }
         return mask->PreciseCollisionLine(frame, ToSpriteBox(i_bbox), i_x, i_y, i_imagescalex, i_imagescaley,
                                           i_imageangle, x1, y1, x2, y2);
@@ -330,7 +349,8 @@ bool CInstance::CollideInstance(CInstance* other, bool updateBoxes) {
                                           other->i_imagescaley, other->i_imageangle, ToSpriteBox(a));
     }
     const int32_t kind1 = mask1->collisionKind, kind2 = mask2->collisionKind;
-    const bool rotated1 = kind1 == SPRITE_COLLISION_ROTATED || (kind1 == SPRITE_COLLISION_PRECISE && i_imageangle != 0);
+    const bool rotated1 =
+        kind1 == SPRITE_COLLISION_ROTATED || (kind1 == SPRITE_COLLISION_PRECISE && i_imageangle != 0);
     const bool rotated2 =
         kind2 == SPRITE_COLLISION_ROTATED || (kind2 == SPRITE_COLLISION_PRECISE && other->i_imageangle != 0);
     if (rotated1 || rotated2) {

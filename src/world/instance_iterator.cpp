@@ -19,7 +19,8 @@ bool Instance_IsOfObject(const CInstance* instance, int32_t objectIndex) {
     return false;
 }
 
-void InstanceIterator_Init(InstanceIterator* iterator, int32_t target, BRObjectBase* self, BRObjectBase* other, bool) {
+void InstanceIterator_Init(InstanceIterator* iterator, int32_t target, BRObjectBase* self,
+                           BRObjectBase* other, bool) {
     iterator->target = target;
     iterator->self = self;
     iterator->other = other;
@@ -28,9 +29,12 @@ void InstanceIterator_Init(InstanceIterator* iterator, int32_t target, BRObjectB
 BRObjectBase* InstanceIterator_Current(InstanceIterator* iterator) {
     const int32_t target = iterator->target;
     switch (target) {
-    case -1: return iterator->self;
-    case -2: return iterator->other;
-    case -5: return g_pGlobal;
+    case -1:
+        return iterator->self;
+    case -2:
+        return iterator->other;
+    case -5:
+        return g_pGlobal;
     case -3:
         if (!CurrentRoom) return nullptr;
         for (int32_t i = 0; i < Room_InstanceCount(); ++i) {

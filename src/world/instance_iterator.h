@@ -19,8 +19,8 @@ struct InstanceIterator {
     BRObjectBase* other = nullptr;
 };
 
-void InstanceIterator_Init(InstanceIterator* iterator, int32_t target, BRObjectBase* self, BRObjectBase* other,
-                           bool flag);
+void InstanceIterator_Init(InstanceIterator* iterator, int32_t target, BRObjectBase* self,
+                           BRObjectBase* other, bool flag);
 // The current target (an instance, or for -1, -2 and -5 the object itself), or null.
 BRObjectBase* InstanceIterator_Current(InstanceIterator* iterator);
 

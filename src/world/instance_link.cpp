@@ -18,7 +18,7 @@ CInstance* InstanceOf(const CInstanceLinkList* list, const CInstanceLink* link) 
     return reinterpret_cast<CInstance*>(const_cast<char*>(first) - kLinksOffset);
 }
 
-}  // namespace
+} // namespace
 
 void InstanceLink_Init(CInstanceLink* link) {
     link->next = link;

@@ -14,8 +14,8 @@ struct CInstanceLinkList;
 // Which of an instance's three links a list uses, in their record order.
 enum InstanceLinkSlot : int32_t {
     INSTANCE_LINK_COLLISION = 0,  // the collision-event list
-    INSTANCE_LINK_BBOX_DIRTY = 1,  // the bounding-box-dirty list
-    INSTANCE_LINK_WITH = 2,  // the instances of an object and its descendants for a with statement
+    INSTANCE_LINK_BBOX_DIRTY = 1, // the bounding-box-dirty list
+    INSTANCE_LINK_WITH = 2,       // the instances of an object and its descendants for a with statement
     INSTANCE_LINK_COUNT = 3,
 };
 
@@ -27,11 +27,13 @@ struct CInstanceLink {
 
 struct CInstanceLinkList {
     CInstanceLink sentinel;
-    int32_t slot;  // InstanceLinkSlot of the members' link
+    int32_t slot; // InstanceLinkSlot of the members' link
 };
 
 void InstanceLink_Init(CInstanceLink* link);
-inline bool InstanceLink_IsLinked(const CInstanceLink* link) { return link->list != nullptr; }
+inline bool InstanceLink_IsLinked(const CInstanceLink* link) {
+    return link->list != nullptr;
+}
 void InstanceLink_Unlink(CInstanceLink* link);
 
 void InstanceLinkList_Init(CInstanceLinkList* list, InstanceLinkSlot slot);

@@ -13,11 +13,11 @@ struct RuntimeInstances {
 };
 
 RuntimeInstances& Runtime() {
-    static RuntimeInstances* state = new RuntimeInstances();  // lives for the process
+    static RuntimeInstances* state = new RuntimeInstances(); // lives for the process
     return *state;
 }
 
-}  // namespace
+} // namespace
 
 void Room_AddInstance(CInstance* instance) {
     if (GC_IsEnabled()) GlobalObjectContainer_Add(instance);
@@ -32,7 +32,9 @@ void Room_UnlinkInstance(CInstance* instance) {
     }
 }
 
-int32_t Room_InstanceCount() { return CurrentRoom ? CurrentRoom->m_active.count : 0; }
+int32_t Room_InstanceCount() {
+    return CurrentRoom ? CurrentRoom->m_active.count : 0;
+}
 
 CInstance* Room_InstanceAt(int32_t index) {
     // A walk by index in order costs one step per call: the last answer is kept while no room
@@ -52,8 +54,12 @@ CInstance* Room_InstanceAt(int32_t index) {
     return found;
 }
 
-void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance) { Runtime().runtime[role] = instance; }
-void Room_SetRunning(bool running) { Runtime().running = running; }
+void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance) {
+    Runtime().runtime[role] = instance;
+}
+void Room_SetRunning(bool running) {
+    Runtime().running = running;
+}
 
 int32_t World_CollectorRoots(BRObjectBase** out, int32_t capacity) {
     RuntimeInstances& state = Runtime();

@@ -19,7 +19,11 @@ int32_t Room_InstanceCount();
 CInstance* Room_InstanceAt(int32_t index);
 
 // The instances that run layer begin/end scripts, camera scripts and debugger watch expressions.
-enum RuntimeInstanceRole : int32_t { RUNTIME_INSTANCE_LAYER = 0, RUNTIME_INSTANCE_CAMERA = 1, RUNTIME_INSTANCE_WATCH = 2 };
+enum RuntimeInstanceRole : int32_t {
+    RUNTIME_INSTANCE_LAYER = 0,
+    RUNTIME_INSTANCE_CAMERA = 1,
+    RUNTIME_INSTANCE_WATCH = 2
+};
 void Room_SetRuntimeInstance(RuntimeInstanceRole role, CInstance* instance);
 // Whether a room is running (the runtime instances are roots only then).
 void Room_SetRunning(bool running);

@@ -23,7 +23,9 @@ struct IdMapBucket {
 IdMapBucket g_buckets[INSTANCE_MAP_BUCKETS];
 int32_t g_count = 0;
 
-IdMapBucket& BucketOf(int32_t id) { return g_buckets[id & (INSTANCE_MAP_BUCKETS - 1)]; }
+IdMapBucket& BucketOf(int32_t id) {
+    return g_buckets[id & (INSTANCE_MAP_BUCKETS - 1)];
+}
 
 void Unlink(IdMapBucket& bucket, IdMapEntry* e) {
     (e->previous ? e->previous->next : bucket.first) = e->next;
@@ -32,7 +34,7 @@ void Unlink(IdMapBucket& bucket, IdMapEntry* e) {
     --g_count;
 }
 
-}  // namespace
+} // namespace
 
 void Instance_AddToIdMap(CInstance* instance) {
     IdMapBucket& bucket = BucketOf(instance->id);
@@ -98,4 +100,6 @@ void Instance_DestroyAll() {
     for (CInstance* instance : instances) delete instance;
 }
 
-int32_t Instance_IdMapCount() { return g_count; }
+int32_t Instance_IdMapCount() {
+    return g_count;
+}

@@ -16,7 +16,7 @@ float Snap(float v) {
     return std::fabs(v - whole) < 0.0001f ? whole : v;
 }
 
-}  // namespace
+} // namespace
 
 void CInstance::RecomputeSpeeds() {
     float radians = i_direction * static_cast<float>(kPi) / 180.0f;

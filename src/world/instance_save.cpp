@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/skeleton_instance.h"
 #include "io/buffer.h"
 #include "io/value_record.h"
 #include "runtime/variable_map.h"
-#include "gfx/skeleton_instance.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
 
@@ -88,13 +88,13 @@ struct SavedInstance {
     int32_t id;
     uint32_t flags;
     int32_t objectIndex, spriteIndex;
-    float image[6];  // index, speed, x scale, y scale, angle, alpha
+    float image[6]; // index, speed, x scale, y scale, angle, alpha
     uint32_t blend;
     int32_t maskIndex;
     float depth;
-    float motion[13];  // x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction,
-                       // gravity direction, gravity, hspeed, vspeed
-    float box[4];      // left, right, top, bottom
+    float motion[13]; // x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction,
+                      // gravity direction, gravity, hspeed, vspeed
+    float box[4];     // left, right, top, bottom
     int32_t persistent, visible;
     int32_t alarms[INSTANCE_ALARM_COUNT];
     bool hasPath;
@@ -171,9 +171,11 @@ bool ReadRecord(IBuffer* buffer, SavedInstance* s) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-const char* Instance_LastRecordError() { return t_lastError.c_str(); }
+const char* Instance_LastRecordError() {
+    return t_lastError.c_str();
+}
 
 bool CInstance::Serialise(IBuffer* buffer) {
     if (m_Instflags & INSTFLAG_BBOX_DIRTY) ComputeBoundingBox(true);
@@ -182,7 +184,8 @@ bool CInstance::Serialise(IBuffer* buffer) {
     w.U32(m_Instflags);
     w.S32(i_objectindex);
     w.S32(i_spriteindex);
-    for (float f : {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha}) w.F32(f);
+    for (float f : {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
+        w.F32(f);
     w.U32(i_imageblend);
     w.S32(i_maskindex);
     w.F32(i_depth);
@@ -197,7 +200,8 @@ bool CInstance::Serialise(IBuffer* buffer) {
     if (pPath) {
         const CInstancePath& p = *pPath;
         w.S32(p.i_pathindex);
-        for (float f : {p.i_pathposition, p.i_pathpositionprevious, p.i_pathspeed, p.i_pathscale, p.i_pathorientation})
+        for (float f :
+             {p.i_pathposition, p.i_pathpositionprevious, p.i_pathspeed, p.i_pathscale, p.i_pathorientation})
             w.F32(f);
         w.S32(p.i_pathend);
         w.F32(p.i_pathxstart);
@@ -256,8 +260,9 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToObjectList) {
     i_imageblend = s.blend;
     i_maskindex = s.maskIndex;
     i_depth = s.depth;
-    float* motion[13] = {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
-                         &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed};
+    float* motion[13] = {&i_x,         &i_y,         &i_xstart, &i_ystart,   &i_xprevious,
+                         &i_yprevious, &i_direction, &i_speed,  &i_friction, &i_gravitydir,
+                         &i_gravity,   &i_hspeed,    &i_vspeed};
     for (int i = 0; i < 13; ++i) *motion[i] = s.motion[i];
     i_bbox = CInstanceBBox{s.box[0], s.box[2], s.box[1], s.box[3]};
     m_Instflags = s.persistent ? m_Instflags | INSTFLAG_PERSISTENT : m_Instflags & ~INSTFLAG_PERSISTENT;

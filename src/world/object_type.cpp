@@ -57,10 +57,10 @@ struct ObjectBucket {
 
 struct ObjectTable {
     ObjectBucket buckets[kBuckets] = {};
-    int32_t count = 0;          // types in the table
-    int32_t recordCount = 0;    // object records of the chunk, gaps included
+    int32_t count = 0;       // types in the table
+    int32_t recordCount = 0; // object records of the chunk, gaps included
     int32_t internalIndex = -1;
-    bool managed = false;       // a loaded object is managed
+    bool managed = false; // a loaded object is managed
 };
 
 ObjectTable* g_Table = nullptr;
@@ -90,7 +90,7 @@ void ForEachType(F&& f) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ObjectInstanceList::Contains(const CInstance* instance) const {
     for (ObjectInstanceNode* n = first; n; n = n->next) {
@@ -103,7 +103,9 @@ bool ObjectInstanceList::Contains(const CInstance* instance) const {
 
 CObjectType::CObjectType(int32_t index) : m_index(index) {}
 
-CObjectType::~CObjectType() { Clear(); }
+CObjectType::~CObjectType() {
+    Clear();
+}
 
 void CObjectType::Clear() {
     delete[] m_pName;
@@ -198,7 +200,9 @@ CObjectType* Object_FindByIndex(int32_t index) {
     return n ? n->object : nullptr;
 }
 
-bool Object_Exists(int32_t index) { return FindNode(index) != nullptr; }
+bool Object_Exists(int32_t index) {
+    return FindNode(index) != nullptr;
+}
 
 const char* Object_GetName(int32_t index) {
     CObjectType* object = Object_FindByIndex(index);
@@ -225,11 +229,19 @@ int32_t Object_Number() {
     if (!g_Table) return 0;
     return g_Table->internalIndex >= 0 ? g_Table->internalIndex + 1 : g_Table->recordCount;
 }
-int32_t Object_InternalIndex() { return g_Table ? g_Table->internalIndex : -1; }
-bool Object_HasManagedObjects() { return g_Table && g_Table->managed; }
-bool Object_Prepare() { return true; }
+int32_t Object_InternalIndex() {
+    return g_Table ? g_Table->internalIndex : -1;
+}
+bool Object_HasManagedObjects() {
+    return g_Table && g_Table->managed;
+}
+bool Object_Prepare() {
+    return true;
+}
 
-void Object_SetHasManagedObjects() { Table().managed = true; }
+void Object_SetHasManagedObjects() {
+    Table().managed = true;
+}
 
 void Object_AddInternalObject(int32_t recordCount) {
     ObjectTable& table = Table();
@@ -278,8 +290,12 @@ void Inherit(CObjectType* o) {
     }
 }
 
-bool IsCollision(int64_t key) { return static_cast<int32_t>(static_cast<uint64_t>(key) >> 32) == EVENT_COLLISION; }
-int32_t TargetOf(int64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
+bool IsCollision(int64_t key) {
+    return static_cast<int32_t>(static_cast<uint64_t>(key) >> 32) == EVENT_COLLISION;
+}
+int32_t TargetOf(int64_t key) {
+    return static_cast<int32_t>(static_cast<uint32_t>(key));
+}
 
 // Enters the event under every descendant of the target for which the type has no collision
 // event of its own; a descendant it has one for is passed over together with its descendants.
@@ -300,7 +316,8 @@ void ExpandToDescendants(CObjectType* o, CEvent* event, CObjectType* target) {
 void ExpandCollisions(CObjectType* type) {
     // Ancestors first, each type once.
     std::vector<CObjectType*> chain;
-    for (CObjectType* o = type; o && !(o->m_flags & OBJECT_FLAG_EVENTS_EXPANDED); o = o->m_pParent) chain.push_back(o);
+    for (CObjectType* o = type; o && !(o->m_flags & OBJECT_FLAG_EVENTS_EXPANDED); o = o->m_pParent)
+        chain.push_back(o);
     std::vector<std::pair<int64_t, CEvent*>> collected;
     collected.reserve(256);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -311,7 +328,8 @@ void ExpandCollisions(CObjectType* type) {
             CObjectType* target = Object_FindByIndex(TargetOf(key));
             if (target && target->m_children.Count() > 0) collected.emplace_back(key, event);
         });
-        for (const auto& [key, event] : collected) ExpandToDescendants(o, event, Object_FindByIndex(TargetOf(key)));
+        for (const auto& [key, event] : collected)
+            ExpandToDescendants(o, event, Object_FindByIndex(TargetOf(key)));
         if (CObjectType* parent = o->m_pParent) {
             parent->m_events.ForEach([o](int64_t key, CEvent* event) {
                 if (IsCollision(key) && Object_Exists(TargetOf(key)) && !o->m_events.Contains(key))
@@ -322,7 +340,7 @@ void ExpandCollisions(CObjectType* type) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool Object_CompleteTables() {
     if (!g_Table) return true;
@@ -330,7 +348,8 @@ bool Object_CompleteTables() {
     if (!LinkParents()) return false;
     ForEachType(Inherit);
     ForEachType(ExpandCollisions);
-    g_pDebugConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(Timing_Time() - start));
+    g_pDebugConsole->Output("Collision Event time(microsecs)=%ld\n",
+                            static_cast<long>(Timing_Time() - start));
     return true;
 }
 

@@ -25,10 +25,10 @@ struct DataChunk;
 constexpr uint32_t OBJECT_FLAG_SOLID = 0x1;
 constexpr uint32_t OBJECT_FLAG_VISIBLE = 0x2;
 constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
-constexpr uint32_t OBJECT_FLAG_COLLISION_EVENT = 0x8;  // has, or is the other object of, a Collision event
-constexpr uint32_t OBJECT_FLAG_COLLISIONS = 0x10;      // collisions enabled
+constexpr uint32_t OBJECT_FLAG_COLLISION_EVENT = 0x8; // has, or is the other object of, a Collision event
+constexpr uint32_t OBJECT_FLAG_COLLISIONS = 0x10;     // collisions enabled
 constexpr uint32_t OBJECT_FLAG_COLLISION_PARTICIPANT = 0x20;
-constexpr uint32_t OBJECT_FLAG_EVENTS_EXPANDED = 0x40;  // load-time bookkeeping of the collision expansion
+constexpr uint32_t OBJECT_FLAG_EVENTS_EXPANDED = 0x40; // load-time bookkeeping of the collision expansion
 constexpr uint32_t OBJECT_FLAG_MANAGED = 0x80;
 // An object takes part in collisions when its flags meet this mask.
 constexpr uint32_t OBJECT_FLAGS_TAKES_PART = OBJECT_FLAG_COLLISION_EVENT | OBJECT_FLAG_COLLISION_PARTICIPANT;
@@ -63,7 +63,7 @@ public:
     bool Load(const FileView& view, uint64_t record, uint8_t formatVersion);
     // Back to the constructed values: name, instance list nodes, events and children go.
     void Clear();
-    void SetName(const char* name);  // an owned copy; empty or null leaves no name
+    void SetName(const char* name); // an owned copy; empty or null leaves no name
 
     // The event (own or resolved from an ancestor at load), or null.
     CEvent* GetEvent(int32_t type, int32_t subtype) const;
@@ -85,15 +85,15 @@ public:
 
     char* m_pName = nullptr;
     CObjectType* m_pParent = nullptr;
-    CHashMapInt<CObjectType*> m_children{4};  // child index -> child
-    CHashMapInt64<CEvent*> m_events{8};       // Event_Key -> own or inherited event
-    std::vector<CEvent*> m_ownEvents;         // the events this type defines (owned)
+    CHashMapInt<CObjectType*> m_children{4}; // child index -> child
+    CHashMapInt64<CEvent*> m_events{8};      // Event_Key -> own or inherited event
+    std::vector<CEvent*> m_ownEvents;        // the events this type defines (owned)
     std::vector<PhysicsPoint> m_physicsVertices;
     bool m_usesPhysics = false;
     bool m_physicsSensor = false;
     bool m_physicsAwake = false;
     bool m_physicsKinematic = false;
-    int32_t m_physicsShape = 0;  // 0 circle, 1 box, 2 polygon
+    int32_t m_physicsShape = 0; // 0 circle, 1 box, 2 polygon
     int32_t m_physicsGroup = 0;
     float m_physicsDensity = 0;
     float m_physicsRestitution = 0;
@@ -101,13 +101,13 @@ public:
     float m_physicsAngularDamping = 0;
     float m_physicsFriction = 0;
     int32_t m_physicsVertexCount = 0;
-    ObjectInstanceList m_instances;        // own instances
-    ObjectInstanceList m_familyInstances;  // own and descendants' instances
+    ObjectInstanceList m_instances;       // own instances
+    ObjectInstanceList m_familyInstances; // own and descendants' instances
     uint32_t m_flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS;
     int32_t m_spriteIndex = -1;
     int32_t m_depth = 0;
     int32_t m_parentIndex = -1;
-    int32_t m_maskIndex = -1;  // -1: use the sprite
+    int32_t m_maskIndex = -1; // -1: use the sprite
     int32_t m_index;
 };
 

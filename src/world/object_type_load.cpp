@@ -15,10 +15,11 @@
 namespace {
 
 bool OutsideRecord(uint64_t record, const char* what) {
-    return DataFile_Error("the object record at offset %" PRIu64 " has its %s outside the file", record, what);
+    return DataFile_Error("the object record at offset %" PRIu64 " has its %s outside the file", record,
+                          what);
 }
 
-}  // namespace
+} // namespace
 
 bool CObjectType::Load(const FileView& view, uint64_t record, uint8_t version) {
     Clear();
@@ -66,7 +67,8 @@ bool CObjectType::Load(const FileView& view, uint64_t record, uint8_t version) {
         m_physicsVertexCount = static_cast<int32_t>(n);
         m_physicsVertices.resize(n);
         for (uint32_t k = 0; k < n; ++k)
-            m_physicsVertices[k] = PhysicsPoint{view.F32(vertices + 8ull * k), view.F32(vertices + 8ull * k + 4)};
+            m_physicsVertices[k] =
+                PhysicsPoint{view.F32(vertices + 8ull * k), view.F32(vertices + 8ull * k + 4)};
         events = vertices + 8ull * n;
     }
 
@@ -90,11 +92,12 @@ bool CObjectType::Load(const FileView& view, uint64_t record, uint8_t version) {
 
 bool Object_Load(const DataChunk& chunk) {
     const FileView& view = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("OBJT at offset %" PRIu64 " is too short for its count", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("OBJT at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = view.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("OBJT at offset %" PRIu64 " lists %u objects but holds room for %u", chunk.header, count,
-                              (chunk.size - 4) / 4);
+        return DataFile_Error("OBJT at offset %" PRIu64 " lists %u objects but holds room for %u",
+                              chunk.header, count, (chunk.size - 4) / 4);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = view.U32(chunk.offset + 4 + 4ull * i);
         if (record == 0) continue;

@@ -21,7 +21,8 @@ void CInstance::RecreatePhysicsFixture(CRoom* room) {
 
 void CInstance::BuildPhysicsFixture(CRoom* room) {
     const CObjectType* object = m_pObject;
-    if (!object || !object->m_usesPhysics || !Sprite_Exists(i_spriteindex) || !room || !room->m_pPhysicsWorld) return;
+    if (!object || !object->m_usesPhysics || !Sprite_Exists(i_spriteindex) || !room || !room->m_pPhysicsWorld)
+        return;
     CPhysicsWorld* world = room->m_pPhysicsWorld;
     const float s = world->m_pixelToMetres;
     const char* name = object->m_pName ? object->m_pName : "";
@@ -40,7 +41,8 @@ void CInstance::BuildPhysicsFixture(CRoom* room) {
         }
         if (std::fabs(i_imagescalex - i_imagescaley) >= 0.0001f) {
             g_pDebugConsole->Output(
-                "Image scale for physics object using circle collision should not vary across axes: %s\n", name);
+                "Image scale for physics object using circle collision should not vary across axes: %s\n",
+                name);
             return;
         }
         fixture.SetCircle(s * points[1].x * i_imagescalex);
@@ -65,6 +67,6 @@ void CInstance::BuildPhysicsFixture(CRoom* room) {
     fixture.m_friction = object->m_physicsFriction;
     fixture.m_awake = object->m_physicsAwake;
     fixture.m_kinematic = object->m_physicsKinematic;
-    DestroyPhysicsBody();  // a body made before would be lost otherwise
+    DestroyPhysicsBody(); // a body made before would be lost otherwise
     m_pPhysicsObject = world->CreateBody(this, name, fixture, offsetX, offsetY);
 }

@@ -26,25 +26,35 @@ char* CopyText(const char* text) {
     memcpy(copy, text, length + 1);
     return copy;
 }
-}  // namespace
+} // namespace
 
-void Room_SetLastInstanceId(int32_t id) { g_LastInstanceId = id; }
-int32_t Room_LastInstanceId() { return g_LastInstanceId; }
+void Room_SetLastInstanceId(int32_t id) {
+    g_LastInstanceId = id;
+}
+int32_t Room_LastInstanceId() {
+    return g_LastInstanceId;
+}
 int32_t Room_NextInstanceId() {
     // Ids are never reused; the counter wraps (as unsigned) rather than overflowing.
     g_LastInstanceId = static_cast<int32_t>(static_cast<uint32_t>(g_LastInstanceId) + 1u);
     return g_LastInstanceId;
 }
-void Room_SetLastTileId(int32_t id) { g_LastTileId = id; }
+void Room_SetLastTileId(int32_t id) {
+    g_LastTileId = id;
+}
 
 bool IsWadPointer(const void* pointer) {
     const auto p = reinterpret_cast<uintptr_t>(pointer);
     const auto base = reinterpret_cast<uintptr_t>(g_DataFile.view.Base());
     return base && p >= base && p - base < g_DataFile.view.Size();
 }
-int32_t Room_LastTileId() { return g_LastTileId; }
+int32_t Room_LastTileId() {
+    return g_LastTileId;
+}
 
-CRoom::CRoom() { ResetToDefaults(); }
+CRoom::CRoom() {
+    ResetToDefaults();
+}
 
 CRoom::~CRoom() {
     DeleteActiveInstances(false);
@@ -84,8 +94,10 @@ void CRoom::SetCaption(const char* caption) {
 }
 
 void CRoom::AddCreationOrderId(int32_t id, int32_t expectedCount) {
-    if (m_creationOrder.capacity() == 0) m_creationOrder.reserve(expectedCount > 0 ? static_cast<size_t>(expectedCount) : 256);
-    else if (m_creationOrder.size() == m_creationOrder.capacity()) m_creationOrder.reserve(m_creationOrder.size() + 256);
+    if (m_creationOrder.capacity() == 0)
+        m_creationOrder.reserve(expectedCount > 0 ? static_cast<size_t>(expectedCount) : 256);
+    else if (m_creationOrder.size() == m_creationOrder.capacity())
+        m_creationOrder.reserve(m_creationOrder.size() + 256);
     m_creationOrder.push_back(id);
 }
 
@@ -102,9 +114,15 @@ static void RemoveByMovingLast(std::vector<int32_t>& list, int32_t value) {
     list.pop_back();
 }
 
-void CRoom::RemoveEffectLayer(int32_t layerId) { RemoveByMovingLast(m_effectLayers, layerId); }
-void CRoom::AddSequenceElementId(int32_t elementId) { m_sequenceElements.push_back(elementId); }
-void CRoom::RemoveSequenceElementId(int32_t elementId) { RemoveByMovingLast(m_sequenceElements, elementId); }
+void CRoom::RemoveEffectLayer(int32_t layerId) {
+    RemoveByMovingLast(m_effectLayers, layerId);
+}
+void CRoom::AddSequenceElementId(int32_t elementId) {
+    m_sequenceElements.push_back(elementId);
+}
+void CRoom::RemoveSequenceElementId(int32_t elementId) {
+    RemoveByMovingLast(m_sequenceElements, elementId);
+}
 
 void CRoom::MakeEmptyDefinition() {
     auto record = std::make_shared<RoomRecord>();
@@ -134,4 +152,6 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex) {
     return def.id;
 }
 
-void CRoom::FreeInstanceDefinitions() { m_pInstanceDefs.reset(); }
+void CRoom::FreeInstanceDefinitions() {
+    m_pInstanceDefs.reset();
+}

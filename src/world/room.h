@@ -35,12 +35,12 @@ struct RoomView {
     float wview = 640, hview = 480;
     int32_t xport = 0, yport = 0;
     int32_t wport = 640, hport = 480;
-    float angle = 0;  // degrees
-    int32_t hborder = 32, vborder = 32;  // distance the followed object keeps from the edge
-    int32_t hspeed = -1, vspeed = -1;    // greatest movement per step while following; -1 unlimited
-    int32_t object = -1;                 // followed object or instance, -1 none
-    int32_t surfaceId = -1;              // set at construction only
-    int32_t cameraID = -1;               // camera that draws the view, -1 none
+    float angle = 0;                    // degrees
+    int32_t hborder = 32, vborder = 32; // distance the followed object keeps from the edge
+    int32_t hspeed = -1, vspeed = -1;   // greatest movement per step while following; -1 unlimited
+    int32_t object = -1;                // followed object or instance, -1 none
+    int32_t surfaceId = -1;             // set at construction only
+    int32_t cameraID = -1;              // camera that draws the view, -1 none
 };
 
 // An instance placed in the room editor: 48 bytes, the layout of the data file. After loading the
@@ -48,14 +48,14 @@ struct RoomView {
 struct RoomInstanceDef {
     int32_t x;
     int32_t y;
-    int32_t object_index;  // negative: skipped
+    int32_t object_index; // negative: skipped
     int32_t id;
     int32_t creation_code;
     float xscale;
     float yscale;
     float image_speed;
     int32_t image_index;
-    uint32_t colour;  // blend in the low 24 bits, alpha 0..255 in the top byte
+    uint32_t colour; // blend in the low 24 bits, alpha 0..255 in the top byte
     float angle;
     int32_t pre_creation_code;
 };
@@ -72,7 +72,7 @@ struct RoomInstanceDefs {
 // time. Shared by a definition and the running rooms made from it; its identity tells whether a
 // room is (made from) the first room of the room order.
 struct RoomRecord {
-    uint64_t fileOffset = 0;   // the record in the data file; 0 for a synthesised record
+    uint64_t fileOffset = 0; // the record in the data file; 0 for a synthesised record
     int32_t speed = 30;
     int32_t level = 0;         // 2 and above: layers; 3: sequences; 4: creation order
     uint64_t instanceList = 0; // file offset of the instance list; 0 when the room has none
@@ -102,7 +102,7 @@ public:
     // every instance, empties the creation order and the lists; forgets the record and the
     // definitions (shared, so never freed here) and has the collision trees rebuilt.
     void ResetToDefaults();
-    void SetCaption(const char* caption);  // an owned copy
+    void SetCaption(const char* caption); // an owned copy
     void AddCreationOrderId(int32_t id, int32_t expectedCount);
     void AddEffectLayer(int32_t layerId);
     void RemoveEffectLayer(int32_t layerId);
@@ -114,8 +114,12 @@ public:
     int32_t AddInstanceDefinition(float x, float y, int32_t objectIndex);
     // room_instance_clear.
     void FreeInstanceDefinitions();
-    int32_t InstanceDefinitionCount() const { return m_pInstanceDefs ? static_cast<int32_t>(m_pInstanceDefs->defs.size()) : 0; }
-    const RoomInstanceDef* InstanceDefinition(int32_t i) const { return &m_pInstanceDefs->defs[static_cast<size_t>(i)]; }
+    int32_t InstanceDefinitionCount() const {
+        return m_pInstanceDefs ? static_cast<int32_t>(m_pInstanceDefs->defs.size()) : 0;
+    }
+    const RoomInstanceDef* InstanceDefinition(int32_t i) const {
+        return &m_pInstanceDefs->defs[static_cast<size_t>(i)];
+    }
 
     // --- loading (room_load.cpp) -----------------------------------------------------------------
     // Builds a definition from its ROOM record at a file offset -> false (reported) when the record
@@ -189,22 +193,22 @@ public:
     bool m_clearViewportBackground = false;
     bool m_clearDisplayBuffer = false;
     RoomView m_views[ROOM_VIEW_COUNT];
-    char* m_pCreationCodeText = nullptr;  // always empty here: code is compiled
-    CCode* m_pCreationCode = nullptr;     // the code table's entry, shared with the running rooms
+    char* m_pCreationCodeText = nullptr; // always empty here: code is compiled
+    CCode* m_pCreationCode = nullptr;    // the code table's entry, shared with the running rooms
     bool m_physicsWorld = false;
     int32_t m_physicsGravityX = 0;
     int32_t m_physicsGravityY = 0;
     float m_physicsPixToMeters = 0.1f;
     RoomInstanceList m_active;
     RoomInstanceList m_deactivated;
-    std::vector<int32_t> m_creationOrder;  // ids whose creation events the room start still runs
+    std::vector<int32_t> m_creationOrder; // ids whose creation events the room start still runs
     std::shared_ptr<const RoomRecord> m_pRecord;
-    CPhysicsWorld* m_pPhysicsWorld = nullptr;  // owned; null when the room has none
-    std::shared_ptr<const RoomInstanceDefs> m_pInstanceDefs;  // null: no definitions
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;                // owned; null when the room has none
+    std::shared_ptr<const RoomInstanceDefs> m_pInstanceDefs; // null: no definitions
     char* m_pName = nullptr;
-    bool m_ownsDefinitions = false;  // room_duplicate: the room has its own record and definitions
-    std::vector<int32_t> m_sequenceElements;  // element ids with a live sequence instance
-    std::vector<int32_t> m_effectLayers;      // ids of the layers that carry an effect
+    bool m_ownsDefinitions = false;          // room_duplicate: the room has its own record and definitions
+    std::vector<int32_t> m_sequenceElements; // element ids with a live sequence instance
+    std::vector<int32_t> m_effectLayers;     // ids of the layers that carry an effect
 };
 
 // The running room that the frame loop, events and built-ins act on; null between rooms.

@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kLayerFlags = INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER;
 
-}  // namespace
+} // namespace
 
 uint64_t g_RoomListVersion = 0;
 
@@ -74,7 +74,7 @@ void InheritCollisionParticipation(CObjectType* object) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // --- the lists ---------------------------------------------------------------------------------------
 
@@ -133,9 +133,9 @@ void CRoom::RemoveInstanceFromLayer(CInstance* instance) {
 CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t objectIndex) {
     auto* instance = new CInstance(x, y, Room_NextInstanceId(), objectIndex, true);
     if ((instance->m_Instflags & INSTFLAG_MANAGED) && Rollback_ManagedCreationForbidden())
-        ReportRuntimeError(
-            "Unable to create managed object during draw or destroy event and before the rollback start event. %s",
-            "No error");
+        ReportRuntimeError("Unable to create managed object during draw or destroy event and before the "
+                           "rollback start event. %s",
+                           "No error");
     instance->i_depth = static_cast<float>(depth);
     instance->BuildPhysicsFixture(this);
     if (GC_IsEnabled()) GlobalObjectContainer_Add(instance);
@@ -178,7 +178,8 @@ void CRoom::RemoveInstance(CInstance* instance, bool forget, bool offLayer, bool
     instance->DetachFromRoom();
     if (forget && GC_IsEnabled()) GlobalObjectContainer_Remove(instance);
     if (instance->m_pRoom != this) return;
-    if (verify && !Holds(instance->m_Instflags & INSTFLAG_IN_DEACTIVATED_LIST ? m_deactivated : m_active, instance))
+    if (verify &&
+        !Holds(instance->m_Instflags & INSTFLAG_IN_DEACTIVATED_LIST ? m_deactivated : m_active, instance))
         return;
     UnlinkFromList(instance);
     // Only a forgotten instance dies here; a released one lives on outside the room.
@@ -210,7 +211,7 @@ void DeleteList(CRoom* room, RoomInstanceList& list, bool keepUILayerInstances, 
             if (managedOnly) instance->m_Instflags &= ~INSTFLAG_PERSISTENT;
             room->RemoveInstanceFromLayer(instance);
             Instance_RemoveFromIdMap(instance);
-            instance->DetachFromRoom();  // with the deferred lists and the collision tree
+            instance->DetachFromRoom(); // with the deferred lists and the collision tree
             room->UnlinkFromList(instance);
             if (GC_IsEnabled()) GlobalObjectContainer_Remove(instance);
             Dispose(instance);
@@ -219,19 +220,24 @@ void DeleteList(CRoom* room, RoomInstanceList& list, bool keepUILayerInstances, 
     }
 }
 
-}  // namespace
+} // namespace
 
-void CRoom::DeleteActiveInstances(bool keepUILayerInstances) { DeleteList(this, m_active, keepUILayerInstances, false); }
+void CRoom::DeleteActiveInstances(bool keepUILayerInstances) {
+    DeleteList(this, m_active, keepUILayerInstances, false);
+}
 void CRoom::DeleteDeactivatedInstances(bool keepUILayerInstances) {
     DeleteList(this, m_deactivated, keepUILayerInstances, false);
 }
-void CRoom::RemoveManagedInstances() { DeleteList(this, m_active, false, true); }
+void CRoom::RemoveManagedInstances() {
+    DeleteList(this, m_active, false, true);
+}
 
 void CRoom::RemoveMarkedInstances(bool all) {
     const int64_t threshold = all ? Rollback_GetFrame() + 1 : Rollback_ConfirmedFrame();
     if (Rollback_PendingCleanups() > 0) {
         for (CInstance* instance = m_active.first; instance; instance = instance->m_pNext) {
-            if (!(instance->m_Instflags & INSTFLAG_ROLLBACK_DESTROYED) || instance->m_rollbackDestroyFrame >= threshold)
+            if (!(instance->m_Instflags & INSTFLAG_ROLLBACK_DESTROYED) ||
+                instance->m_rollbackDestroyFrame >= threshold)
                 continue;
             if (instance->m_Instflags & INSTFLAG_ROLLBACK_DESTROY_EVENT) {
                 instance->Destroy();

@@ -39,30 +39,36 @@ bool ReadList(const FileView& view, uint64_t at, uint64_t entryBytes, const char
     if (!view.Has(at, 4)) return DataFile_Error("the %s of room \"%s\" lies outside the file", what, room);
     *count = view.U32(at);
     if (!view.Has(at + 4, entryBytes * *count))
-        return DataFile_Error("the %s of room \"%s\" lists %u entries past the end of the file", what, room, *count);
+        return DataFile_Error("the %s of room \"%s\" lists %u entries past the end of the file", what, room,
+                              *count);
     return true;
 }
 
 // The code-table position of a new entry for a code index (an empty entry for -1).
-int32_t CodePosition(int32_t index) { return Code_Add(index, 0); }
+int32_t CodePosition(int32_t index) {
+    return Code_Add(index, 0);
+}
 
-}  // namespace
+} // namespace
 
 bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
     ResetToDefaults();
-    if (!view.Has(record, 60)) return DataFile_Error("the room record at offset %" PRIu64 " lies outside the file", record);
+    if (!view.Has(record, 60))
+        return DataFile_Error("the room record at offset %" PRIu64 " lies outside the file", record);
     const uint32_t flags = view.U32(record + 36);
     const int32_t level = static_cast<int16_t>(flags >> 16);
     const uint8_t version = g_DataFile.version;
     const uint64_t needed = level >= 3 ? 100 : level >= 2 ? 96 : version >= 6 ? 92 : 60;
-    if (!view.Has(record, needed)) return DataFile_Error("the room record at offset %" PRIu64 " lies outside the file", record);
+    if (!view.Has(record, needed))
+        return DataFile_Error("the room record at offset %" PRIu64 " lies outside the file", record);
 
     auto kept = std::make_shared<RoomRecord>();
     kept->fileOffset = record;
     kept->level = level;
     const char* name = nullptr;
     const char* caption = nullptr;
-    if (!DataFile_ReadText(record, "a room's name", &name) || !DataFile_ReadText(record + 4, "a room's caption", &caption))
+    if (!DataFile_ReadText(record, "a room's name", &name) ||
+        !DataFile_ReadText(record + 4, "a room's caption", &caption))
         return false;
     const char* roomName = name ? name : "";
     delete[] m_pName;
@@ -90,7 +96,8 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
         m_physicsPixToMeters = view.F32(record + 88);
         if (m_physicsWorld) {
             m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int32_t>(Timing_GetFPS()));
-            m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX), static_cast<float>(m_physicsGravityY));
+            m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
+                                        static_cast<float>(m_physicsGravityY));
         }
     }
 
@@ -100,10 +107,12 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
     if (count != 0) return DataFile_Error("room \"%s\": Background found", roomName);
 
     if (!ReadList(view, view.U32(record + 44), 4, roomName, "view list", &count, &first)) return false;
-    if (count > ROOM_VIEW_COUNT) return DataFile_Error("room \"%s\" lists %u views, more than 8", roomName, count);
+    if (count > ROOM_VIEW_COUNT)
+        return DataFile_Error("room \"%s\" lists %u views, more than 8", roomName, count);
     for (uint32_t n = 0; n < count; ++n) {
         const uint32_t at = view.U32(first + 4ull * n);
-        if (!view.Has(at, 56)) return DataFile_Error("a view record of room \"%s\" lies outside the file", roomName);
+        if (!view.Has(at, 56))
+            return DataFile_Error("a view record of room \"%s\" lies outside the file", roomName);
         int32_t w[14];
         for (int k = 0; k < 14; ++k) w[k] = view.I32(at + 4ull * k);
         RoomView& v = m_views[n];
@@ -148,10 +157,12 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
     if (count != 0) return DataFile_Error("room \"%s\": Room tiles found", roomName);
 
     if (level >= 4) {
-        if (!ReadList(view, view.U32(record + 56), 4, roomName, "creation order", &count, &first)) return false;
-        for (uint32_t i = 0; i < count; ++i) AddCreationOrderId(view.I32(first + 4ull * i), static_cast<int32_t>(count));
+        if (!ReadList(view, view.U32(record + 56), 4, roomName, "creation order", &count, &first))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+            AddCreationOrderId(view.I32(first + 4ull * i), static_cast<int32_t>(count));
     }
-    if (level >= 2) kept->layerList = view.U32(record + 92);  // the layers are built from it with layers
+    if (level >= 2) kept->layerList = view.U32(record + 92); // the layers are built from it with layers
     if (level >= 3) kept->sequenceList = view.U32(record + 96);
     m_pRecord = kept;
     if (level >= 3) SequenceManager_LoadRoomSequences(this, kept->sequenceList);

@@ -40,7 +40,8 @@ bool IsCarriedOverId(int32_t id) {
 
 // Makes a room's instance from its definition (the layer it names joins with layers).
 CInstance* Instantiate(CRoom* room, const RoomInstanceDef& def) {
-    auto* instance = new CInstance(static_cast<float>(def.x), static_cast<float>(def.y), def.id, def.object_index, true);
+    auto* instance =
+        new CInstance(static_cast<float>(def.x), static_cast<float>(def.y), def.id, def.object_index, true);
     instance->m_pCreationCode = Code_GetEntry(def.creation_code);
     instance->m_pPreCreateCode = Code_GetEntry(def.pre_creation_code);
     instance->SetImageXScale(def.xscale);
@@ -84,7 +85,7 @@ void RunCode(BRObjectBase* self, CCode* code) {
     Code_Execute(self, self, code, result, 0);
 }
 
-}  // namespace
+} // namespace
 
 // --- making a running room ----------------------------------------------------------------------------
 
@@ -134,7 +135,8 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
             record->level = source->m_pRecord->level;
         }
         m_pRecord = std::move(record);
-        m_pInstanceDefs = source->m_pInstanceDefs ? std::make_shared<RoomInstanceDefs>(*source->m_pInstanceDefs) : nullptr;
+        m_pInstanceDefs =
+            source->m_pInstanceDefs ? std::make_shared<RoomInstanceDefs>(*source->m_pInstanceDefs) : nullptr;
     } else {
         m_pRecord = source->m_pRecord;
         m_pInstanceDefs = source->m_pInstanceDefs;
@@ -264,7 +266,8 @@ void CRoom::Clear() {
 
 void CRoom::CleanUpPersistentInstances() {
     for (CInstance* instance = m_active.first; instance; instance = instance->m_pNext) {
-        if (instance->m_Instflags & INSTFLAG_PERSISTENT) PerformEventGuarded(instance, instance, EVENT_CLEANUP, 0);
+        if (instance->m_Instflags & INSTFLAG_PERSISTENT)
+            PerformEventGuarded(instance, instance, EVENT_CLEANUP, 0);
     }
 }
 

@@ -15,14 +15,14 @@
 namespace {
 
 struct RoomTable {
-    std::vector<std::unique_ptr<CRoom>> rooms;  // definitions by index; null for an empty slot
-    std::vector<std::string> names;             // same length; "" for an empty slot
+    std::vector<std::unique_ptr<CRoom>> rooms; // definitions by index; null for an empty slot
+    std::vector<std::string> names;            // same length; "" for an empty slot
     std::vector<std::unique_ptr<CRoom>> running;
     bool lookupRegistered = false;
 };
 
 RoomTable& Table() {
-    static RoomTable* table = new RoomTable();  // lives for the process
+    static RoomTable* table = new RoomTable(); // lives for the process
     if (!table->lookupRegistered) {
         table->lookupRegistered = true;
         Asset_RegisterNameLookup(3, [](int32_t index) { return Room_GetName(index); });
@@ -30,9 +30,13 @@ RoomTable& Table() {
     return *table;
 }
 
-const std::vector<int32_t>& Order() { return g_GameHeader.roomOrder; }
+const std::vector<int32_t>& Order() {
+    return g_GameHeader.roomOrder;
+}
 
-bool InTable(int32_t index) { return index >= 0 && static_cast<size_t>(index) < Table().rooms.size(); }
+bool InTable(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < Table().rooms.size();
+}
 
 // Cameras of a definition are its own, not temporary copies for a running room.
 void KeepViewCameras(CRoom* room) {
@@ -57,15 +61,16 @@ void DeleteAll() {
     t.names.clear();
 }
 
-}  // namespace
+} // namespace
 
 bool Room_LoadChunk(const DataChunk& chunk) {
     const FileView& view = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("ROOM at offset %" PRIu64 " is too short for its count", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("ROOM at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = view.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("ROOM at offset %" PRIu64 " lists %u rooms but holds room for %u", chunk.header, count,
-                              (chunk.size - 4) / 4);
+        return DataFile_Error("ROOM at offset %" PRIu64 " lists %u rooms but holds room for %u", chunk.header,
+                              count, (chunk.size - 4) / 4);
     RoomTable& t = Table();
     t.rooms.clear();
     t.rooms.resize(count);
@@ -75,7 +80,8 @@ bool Room_LoadChunk(const DataChunk& chunk) {
         if (record == 0) continue;
         auto room = std::make_unique<CRoom>();
         const char* name = nullptr;
-        if (!DataFile_ReadText(record, "a room's name", &name) || !room->LoadFromChunk(view, record)) return false;
+        if (!DataFile_ReadText(record, "a room's name", &name) || !room->LoadFromChunk(view, record))
+            return false;
         t.names[i] = name ? name : "";
         t.rooms[i] = std::move(room);
     }
@@ -83,13 +89,25 @@ bool Room_LoadChunk(const DataChunk& chunk) {
     return true;
 }
 
-void Room_InitTables() { DeleteAll(); }
-void Room_FreeAll() { DeleteAll(); }
-bool Room_Prepare() { return true; }
+void Room_InitTables() {
+    DeleteAll();
+}
+void Room_FreeAll() {
+    DeleteAll();
+}
+bool Room_Prepare() {
+    return true;
+}
 
-CRoom* Room_Data(int32_t index) { return InTable(index) ? Table().rooms[static_cast<size_t>(index)].get() : nullptr; }
-bool Room_Exists(int32_t index) { return Room_Data(index) != nullptr; }
-int32_t Room_Number() { return static_cast<int32_t>(Table().rooms.size()); }
+CRoom* Room_Data(int32_t index) {
+    return InTable(index) ? Table().rooms[static_cast<size_t>(index)].get() : nullptr;
+}
+bool Room_Exists(int32_t index) {
+    return Room_Data(index) != nullptr;
+}
+int32_t Room_Number() {
+    return static_cast<int32_t>(Table().rooms.size());
+}
 
 int32_t Room_CountExisting() {
     int32_t n = 0;
@@ -117,8 +135,12 @@ int32_t Room_FindByName(const char* name) {
     return -1;
 }
 
-int32_t Room_First() { return Order().empty() ? -1 : Order().front(); }
-int32_t Room_Last() { return Order().empty() ? -1 : Order().back(); }
+int32_t Room_First() {
+    return Order().empty() ? -1 : Order().front();
+}
+int32_t Room_Last() {
+    return Order().empty() ? -1 : Order().back();
+}
 
 int32_t Room_Next(int32_t index) {
     const auto& order = Order();
@@ -184,7 +206,9 @@ int32_t Room_Duplicate(int32_t index) {
 
 CRoom* Room_RunningRoom(int32_t index) {
     const auto& running = Table().running;
-    return index >= 0 && static_cast<size_t>(index) < running.size() ? running[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < running.size()
+               ? running[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
 void Room_SetRunningRoom(int32_t index, CRoom* room) {

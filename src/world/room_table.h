@@ -23,10 +23,10 @@ bool Room_Prepare();
 
 CRoom* Room_Data(int32_t index);
 bool Room_Exists(int32_t index);
-int32_t Room_Number();         // slots, empty ones included
-int32_t Room_CountExisting();  // slots holding a room
+int32_t Room_Number();        // slots, empty ones included
+int32_t Room_CountExisting(); // slots holding a room
 void Room_ListIds(std::vector<int32_t>& out);
-const char* Room_GetName(int32_t index);  // "<undefined>" for an empty or missing slot
+const char* Room_GetName(int32_t index); // "<undefined>" for an empty or missing slot
 int32_t Room_FindByName(const char* name);
 
 // The room order (the game header's): first and last entry, -1 when empty; the entry after or

@@ -24,20 +24,20 @@ void Variable_BuiltIn_RegisterInstanceVars();
 void Variable_BuiltIn_RegisterGlobals();
 
 // --- game state behind the global built-ins (start values set when the runner starts) ------------
-extern int32_t g_Score;             // 0
-extern int32_t g_Lives;             // -1
-extern double g_Health;             // 100
-extern int32_t g_CursorSprite;      // -1
-extern int32_t g_TransitionKind;    // always 0
-extern int32_t g_FontTexturePageSize;  // 1024
-extern bool g_ShowScoreAssigned;    // show_score was set by the game (kept in saved games)
+extern int32_t g_Score;               // 0
+extern int32_t g_Lives;               // -1
+extern double g_Health;               // 100
+extern int32_t g_CursorSprite;        // -1
+extern int32_t g_TransitionKind;      // always 0
+extern int32_t g_FontTexturePageSize; // 1024
+extern bool g_ShowScoreAssigned;      // show_score was set by the game (kept in saved games)
 extern bool g_CurrentActionRelative;  // argument_relative; the event runner saves, clears and restores it
 // The start values above (score, lives, health, show flags, cursor, transition, page size).
 void Variable_BuiltIn_ResetGameGlobals();
 
 // --- conversions and truth tests the accessors share -----------------------------------------------
-double BuiltinValue_Number(const RValue* value);  // a number directly, any other kind through RValue_ToReal
-int32_t BuiltinValue_Round(double number);         // nearest, ties to even
+double BuiltinValue_Number(const RValue* value); // a number directly, any other kind through RValue_ToReal
+int32_t BuiltinValue_Round(double number);       // nearest, ties to even
 // Non-zero test: the number narrowed to float, rounded; true when not 0 (-1 and 0.6 true, 0.5 false).
 bool BuiltinValue_NonZero(const RValue* value);
 // Above-half test: the number rounded; true when at least 1 (-1 false).

@@ -1,7 +1,7 @@
 // CODE records and the occurrence chains of VARI and FUNC, read the way the loader walks them.
-#include "datafile/sample_bytecode.h"
 #include "datafile/datafile_writer.h"
 #include "datafile/file_view.h"
+#include "datafile/sample_bytecode.h"
 
 using namespace datafile;
 

@@ -12,6 +12,7 @@ inline void PutWord(std::vector<uint8_t>& code, uint32_t word) {
 
 inline std::vector<uint8_t> SampleCode() {
     std::vector<uint8_t> code;
-    for (uint32_t word : {0xC005FFFFu, 0xA0000000u, 0xD9020001u, 0u, 0xFF02FFF5u, 0u, 0x9C000000u}) PutWord(code, word);
+    for (uint32_t word : {0xC005FFFFu, 0xA0000000u, 0xD9020001u, 0u, 0xFF02FFF5u, 0u, 0x9C000000u})
+        PutWord(code, word);
     return code;
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) { return result; }
+RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    return result;
+}
 void NoEvent(BRObjectBase*, BRObjectBase*) {}
 
 NameSlot g_Slot{"txl_Script_scr_a", -1};
@@ -41,7 +43,7 @@ CompiledCodeDescriptor MakeDescriptor() {
 const CompiledCodeDescriptor g_Descriptor = MakeDescriptor();
 DummyConsole g_Quiet;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

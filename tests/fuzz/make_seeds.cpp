@@ -34,7 +34,8 @@ datafile::DataFileWriter BytecodeGame(uint8_t version) {
     datafile::DataFileWriter w;
     w.Gen8().version = version;
     std::vector<uint8_t> code;
-    for (uint32_t word : {0xC005FFFFu, 0xA0000000u, 0xD9020001u, 0u, 0xFF02FFF5u, 0u, 0x9C000000u}) Put(code, word);
+    for (uint32_t word : {0xC005FFFFu, 0xA0000000u, 0xD9020001u, 0u, 0xFF02FFF5u, 0u, 0x9C000000u})
+        Put(code, word);
     datafile::Bytecode main;
     main.code = code;
     main.locals = 2;
@@ -50,7 +51,7 @@ datafile::DataFileWriter BytecodeGame(uint8_t version) {
     return w;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     struct Seed {
         const char* name;
         datafile::DataFileWriter writer;
-        bool pad;  // an odd total size selects byte code in the fuzzer
+        bool pad; // an odd total size selects byte code in the fuzzer
     };
     std::vector<Seed> seeds;
     seeds.push_back({"compiled17.win", CompiledGame(17), false});

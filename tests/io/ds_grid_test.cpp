@@ -7,7 +7,7 @@ namespace {
 TEST(DsGrid, CreateRefusesBadSizesAndReusesFreedIds) {
     EXPECT_EQ(Grid_Create(-1, 3), -1);
     EXPECT_EQ(Grid_Create(3, -1), -1);
-    EXPECT_EQ(Grid_Create(100000, 100000), -1);  // more cells than a grid can address
+    EXPECT_EQ(Grid_Create(100000, 100000), -1); // more cells than a grid can address
 
     int32_t a = Grid_Create(2, 3);
     int32_t b = Grid_Create(0, 0);
@@ -16,7 +16,7 @@ TEST(DsGrid, CreateRefusesBadSizesAndReusesFreedIds) {
     EXPECT_NE(a, b);
     Grid_Destroy(a);
     EXPECT_EQ(Grid_Get(a), nullptr);
-    Grid_Destroy(a);  // a second destroy is ignored
+    Grid_Destroy(a); // a second destroy is ignored
     EXPECT_EQ(Grid_Create(1, 1), a);
 
     int32_t length = 0;
@@ -49,4 +49,4 @@ TEST(DsGrid, CellsStartAsZeroAndStoresOutsideAreIgnored) {
     Grid_Destroy(id);
 }
 
-}  // namespace
+} // namespace

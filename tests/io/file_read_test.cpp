@@ -36,8 +36,8 @@ TEST_F(FileReadTest, ResolvesIntoTheSaveAreaAndRefusesEscapes) {
     };
     const Case cases[] = {
         {"sub/a.txt", true},
-        {"sub\\a.txt", true},  // Windows separators
-        {inside.c_str(), true},  // an absolute path inside the save area
+        {"sub\\a.txt", true},   // Windows separators
+        {inside.c_str(), true}, // an absolute path inside the save area
         {"", false},
         {nullptr, false},
         {"../a.txt", false},
@@ -50,7 +50,7 @@ TEST_F(FileReadTest, ResolvesIntoTheSaveAreaAndRefusesEscapes) {
         EXPECT_EQ(ResolveSavePath(out, sizeof out, c.name) >= 0, c.allowed) << label;
         EXPECT_EQ(SaveFileExists(c.name), c.allowed) << label;
     }
-    EXPECT_EQ(ResolveSavePath(out, 4, "sub/a.txt"), -1);  // does not fit
+    EXPECT_EQ(ResolveSavePath(out, 4, "sub/a.txt"), -1); // does not fit
     EXPECT_FALSE(SaveFileExists("sub"));                 // folders are not files
     EXPECT_FALSE(SaveFileExists("sub/none.txt"));
 }
@@ -74,4 +74,4 @@ TEST_F(FileReadTest, ReadsWholeFilesWithATerminator) {
     EXPECT_EQ(ReadBundleFile("../x", &size), nullptr);
 }
 
-}  // namespace
+} // namespace

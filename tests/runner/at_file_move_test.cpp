@@ -44,7 +44,7 @@ protected:
 TEST_F(AtFileMoveTest, NamesSpellTheFolders) {
     Write("x@y.txt", "one");
     Write("a@b@c.png", "two");
-    Write("d@@e.txt", "three");  // a doubled '@' is one folder step
+    Write("d@@e.txt", "three"); // a doubled '@' is one folder step
     Write("plain.txt");
     EXPECT_EQ(Runner_MoveAtFiles(work_.c_str()), 3);
     EXPECT_EQ(Read(work_ + "/x/y.txt"), "one");
@@ -71,7 +71,8 @@ TEST_F(AtFileMoveTest, HiddenReadOnlyAndNonFilesStay) {
 }
 
 TEST_F(AtFileMoveTest, NamesThatWouldLeaveTheFolderAreRefused) {
-    const char* names[] = {"@root.txt", "..@up.txt", "a@..@..@esc.txt", "a@.@dot.txt", "trail@", "link@f.txt"};
+    const char* names[] = {"@root.txt",   "..@up.txt", "a@..@..@esc.txt",
+                           "a@.@dot.txt", "trail@",    "link@f.txt"};
     // A folder part that is a link to elsewhere must not carry the file out.
     ASSERT_EQ(mkdir((root_ + "/outside").c_str(), 0755), 0);
     ASSERT_EQ(symlink((root_ + "/outside").c_str(), (work_ + "/link").c_str()), 0);
@@ -96,4 +97,4 @@ TEST_F(AtFileMoveTest, AnExistingFileIsNeverReplaced) {
     EXPECT_TRUE(IsFile(work_ + "/f@g.txt"));
 }
 
-}  // namespace
+} // namespace

@@ -14,8 +14,13 @@ struct Case {
 };
 // RFC 4648's vectors: every padding case, 0 to 6 input bytes.
 const Case kCases[] = {
-    {"", ""},         {"f", "Zg=="},       {"fo", "Zm8="},       {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(Base64, EncodesWithPadding) {
@@ -50,11 +55,11 @@ TEST(Base64, TooSmallABufferReportsAndWritesNothing) {
     char out[4] = {'x', 'x', 'x', 'x'};
     const uint8_t bytes[3] = {'f', 'o', 'o'};
     try {
-        Base64_Encode(bytes, 3, out, 4);  // "Zm9v" needs 5 with its terminator
+        Base64_Encode(bytes, 3, out, 4); // "Zm9v" needs 5 with its terminator
         FAIL() << "no error reported";
     } catch (const RuntimeErrorException& e) {
-        EXPECT_EQ(e.message(),
-                  "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 4, buffer size 4\n");
+        EXPECT_EQ(e.message(), "base64_encode:: error too small a buffer passed in to base64_encode, encoded "
+                               "size 4, buffer size 4\n");
     }
     EXPECT_EQ(std::string(out, 4), "xxxx");
 
@@ -71,11 +76,11 @@ TEST(Base64, DecodingStopsAtPaddingOrForeignCharacters) {
         const char* bytes;
     };
     const Bad cases[] = {
-        {"Zm9v!YmFy", "foo"},   // stops at '!'
+        {"Zm9v!YmFy", "foo"}, // stops at '!'
         {"Zm9vYmFy=Zm9v", "foobar"},
-        {"Zm9vYg", "foob"},     // padding is optional
-        {"Zm9vY", "foo"},       // a lone last character gives nothing
-        {"Zm 9v", "f"},         // a space is outside the alphabet
+        {"Zm9vYg", "foob"}, // padding is optional
+        {"Zm9vY", "foo"},   // a lone last character gives nothing
+        {"Zm 9v", "f"},     // a space is outside the alphabet
         {"\xC3\xA9Zm9v", ""},
         {"====", ""},
     };
@@ -105,11 +110,11 @@ TEST(Base64, DecodingStopsAtTheCapacity) {
         if (c.terminate) {
             EXPECT_EQ(out[n], 0);
         }
-        EXPECT_EQ(out[c.capacity], 0xAA) << c.capacity;  // nothing past the capacity
+        EXPECT_EQ(out[c.capacity], 0xAA) << c.capacity; // nothing past the capacity
     }
     uint8_t untouched = 0xAA;
     EXPECT_EQ(Base64_Decode("Zm9v", &untouched, 0, true), 0);
     EXPECT_EQ(untouched, 0xAA);
 }
 
-}  // namespace
+} // namespace

@@ -22,14 +22,14 @@ TEST(CArray, SetLengthReleasesTheTailAndClearsNewSlots) {
             owning[i] = new Counted(&deaths);
         }
         owning.SetLength(2);
-        EXPECT_EQ(deaths, 2);  // elements 2 and 3 deleted
+        EXPECT_EQ(deaths, 2); // elements 2 and 3 deleted
         owning.SetLength(5);
         EXPECT_EQ(owning.length, 5);
         EXPECT_NE(owning[1], nullptr);
         EXPECT_EQ(owning[2], nullptr);
         EXPECT_EQ(owning[4], nullptr);
     }
-    EXPECT_EQ(deaths, 4);  // the rest on destruction
+    EXPECT_EQ(deaths, 4); // the rest on destruction
 }
 
 TEST(CArray, PlainVariantOnlyForgetsItsElements) {
@@ -74,4 +74,4 @@ TEST(ListRemove, RemovesEveryOccurrenceKeepingOrder) {
     }
 }
 
-}  // namespace
+} // namespace

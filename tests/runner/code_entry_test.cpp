@@ -18,7 +18,9 @@ RValue& CountScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t argc, 
     EXPECT_EQ(args, nullptr);
     return result;
 }
-void CountEvent(BRObjectBase*, BRObjectBase*) { ++g_EventCalls; }
+void CountEvent(BRObjectBase*, BRObjectBase*) {
+    ++g_EventCalls;
+}
 
 const CompiledFunctionEntry kRows[] = {
     {"txl_GlobalScript_init", CompiledRow_Script(CountScript), nullptr},
@@ -38,7 +40,8 @@ TEST_F(CodeEntryTest, TableGrowsFromTheRecordCountByHalves) {
     std::vector<int32_t> capacities;
     for (int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(Code_Add(i % 2, 0), i);
-        if (capacities.empty() || capacities.back() != Code_TableCapacity()) capacities.push_back(Code_TableCapacity());
+        if (capacities.empty() || capacities.back() != Code_TableCapacity())
+            capacities.push_back(Code_TableCapacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{2, 3, 5, 8}));
     EXPECT_EQ(Code_Add(-1, 0), 8);
@@ -59,16 +62,15 @@ TEST_F(CodeEntryTest, AddWithoutRecordsGrowsAndFailureIsDistinct) {
 
     Code_FreeTable();
     static const CompiledFunctionEntry* const kManyRows = kRows;
-    Code_SetCompiledFunctions(kManyRows, 4 << 20);  // a first growth of 32 MB of pointers
+    Code_SetCompiledFunctions(kManyRows, 4 << 20); // a first growth of 32 MB of pointers
     struct RefusingHeap {
         MemoryManagerSystemHeap previous;
         RefusingHeap() {
-            previous = MemoryManager_SetSystemHeap(
-                {[](size_t bytes, bool clear) -> void* {
-                     if (bytes > (16u << 20)) return nullptr;
-                     return clear ? calloc(1, bytes) : malloc(bytes);
-                 },
-                 [](void* p) { free(p); }});
+            previous = MemoryManager_SetSystemHeap({[](size_t bytes, bool clear) -> void* {
+                                                        if (bytes > (16u << 20)) return nullptr;
+                                                        return clear ? calloc(1, bytes) : malloc(bytes);
+                                                    },
+                                                    [](void* p) { free(p); }});
         }
         ~RefusingHeap() { MemoryManager_SetSystemHeap(previous); }
     };
@@ -95,8 +97,8 @@ TEST_F(CodeEntryTest, CompiledEntriesTakeTheirRowAndCallShape) {
         {0, "txl_GlobalScript_init", 1, 1, 0},
         {1, "txl_Script_scr_a", 1, 1, 0},
         {2, "txl_Object_obj_player1_Step_0", 0, 0, 1},
-        {3, "txl_Scrip", 0, 0, 1},  // shorter than "txl_Script": not a script
-        {9, nullptr, 0, 0, 0},      // past the rows: no name, runs nothing
+        {3, "txl_Scrip", 0, 0, 1}, // shorter than "txl_Script": not a script
+        {9, nullptr, 0, 0, 0},     // past the rows: no name, runs nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -126,7 +128,7 @@ TEST_F(CodeEntryTest, ConstantsAndDisabledExecution) {
 
     g_ScriptCalls = 0;
     CCode script(1, 0);
-    g_CodeExecution = false;  // -oldexec
+    g_CodeExecution = false; // -oldexec
     EXPECT_TRUE(Code_Execute(nullptr, nullptr, &script, result, 0));
     g_CodeExecution = true;
     EXPECT_EQ(g_ScriptCalls, 0);
@@ -143,4 +145,4 @@ TEST_F(CodeEntryTest, EveryLiveEntryIsOnTheList) {
     EXPECT_EQ(Code_EntryCount(), before);
 }
 
-}  // namespace
+} // namespace

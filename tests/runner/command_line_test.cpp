@@ -22,7 +22,7 @@ void ClearText(char** place) {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();  // every parse prints the banner
+        testing::internal::CaptureStdout(); // every parse prints the banner
         savedSleepMargin_ = g_SleepMargin;
         Reset();
     }
@@ -33,8 +33,9 @@ protected:
         testing::internal::GetCapturedStdout();
     }
     static void Reset() {
-        for (char** text : {&g_DataFilePath, &g_OutputFileName, &g_DebugOutputFileName, &g_ProfileDumpFile,
-                            &g_ExitDataFile, &g_InputFileName, &g_MiniDumpDir, &g_DirOption, &g_BrDebugPath}) {
+        for (char** text :
+             {&g_DataFilePath, &g_OutputFileName, &g_DebugOutputFileName, &g_ProfileDumpFile, &g_ExitDataFile,
+              &g_InputFileName, &g_MiniDumpDir, &g_DirOption, &g_BrDebugPath}) {
             ClearText(text);
         }
         Console_SetStartupOutput(false);
@@ -63,11 +64,11 @@ TEST_F(CommandLineTest, TokensAreSplitOnSeparatorsOutsideQuotes) {
     };
     const Case cases[] = {
         {"skarrow -game \"/home/me/My Games/x.win\"", {"skarrow", "-game", "/home/me/My Games/x.win"}},
-        {"a\"b c\"d", {"ab cd"}},                 // quotes mid-token only switch the separator rule
-        {"  a\t\tb\r\n", {"a", "b"}},             // trailing separators make no empty token
-        {"a \"\" b", {"a", "", "b"}},             // an empty quoted token is a token
-        {"\xC3\xA9t\xC3\xA9 x\xA0y", {"\xC3\xA9t\xC3\xA9", "x\xA0y"}},  // bytes from 0x80 never separate
-        {"one\x01two\x1Fthree", {"one", "two", "three"}},               // every byte 1..32 separates
+        {"a\"b c\"d", {"ab cd"}},     // quotes mid-token only switch the separator rule
+        {"  a\t\tb\r\n", {"a", "b"}}, // trailing separators make no empty token
+        {"a \"\" b", {"a", "", "b"}}, // an empty quoted token is a token
+        {"\xC3\xA9t\xC3\xA9 x\xA0y", {"\xC3\xA9t\xC3\xA9", "x\xA0y"}}, // bytes from 0x80 never separate
+        {"one\x01two\x1Fthree", {"one", "two", "three"}},              // every byte 1..32 separates
         {"\"unclosed quote runs to the end", {"unclosed quote runs to the end"}},
     };
     for (const Case& c : cases) {
@@ -124,7 +125,7 @@ TEST_F(CommandLineTest, OptionArguments) {
     Runner_ParseCommandLine(
         "skarrow -game a.win -game b.win -profiledump prof.txt 12 -record in.rec -exit next.win "
         "-monitor 2");
-    EXPECT_STREQ(g_DataFilePath, "b.win");  // a repeated option replaces the earlier text
+    EXPECT_STREQ(g_DataFilePath, "b.win"); // a repeated option replaces the earlier text
     EXPECT_STREQ(g_ProfileDumpFile, "prof.txt");
     EXPECT_EQ(g_ProfileDumpCount, 12);
     EXPECT_TRUE(g_InputRecord);
@@ -149,10 +150,10 @@ TEST_F(CommandLineTest, SleepMarginNumbers) {
     };
     const Case cases[] = {
         {"skarrow -sleepmargin 4", 4},
-        {"skarrow -sleepmargin 7ms", 7},          // leading digits
-        {"skarrow -sleepmargin", 0},              // missing at the end of the line: empty, 0
+        {"skarrow -sleepmargin 7ms", 7}, // leading digits
+        {"skarrow -sleepmargin", 0},     // missing at the end of the line: empty, 0
         {"skarrow -sleepmargin fast", 0},
-        {"skarrow -sleepmargin -3", 0},           // a negative margin would oversleep every frame
+        {"skarrow -sleepmargin -3", 0}, // a negative margin would oversleep every frame
         {"skarrow -sleepmargin 99999999999999", 2147483647},
     };
     for (const Case& c : cases) {
@@ -164,8 +165,9 @@ TEST_F(CommandLineTest, SleepMarginNumbers) {
 }
 
 TEST_F(CommandLineTest, FlagsAndThePerParseResets) {
-    Runner_ParseCommandLine("skarrow -debug -audiodebug -noaudio -oldexec -inawindow -noerrors -headless -ext "
-                            "-normalprocesspriority");
+    Runner_ParseCommandLine(
+        "skarrow -debug -audiodebug -noaudio -oldexec -inawindow -noerrors -headless -ext "
+        "-normalprocesspriority");
     EXPECT_EQ(g_DebugFeatures, 0x40000012u);
     EXPECT_FALSE(g_AudioEnabled);
     EXPECT_FALSE(g_CodeExecution);
@@ -219,8 +221,8 @@ TEST_F(CommandLineTest, TokensPastTheHundredthAreParsedButNotKept) {
 }
 
 TEST_F(CommandLineTest, ArgvBecomesTheSameTokens) {
-    const char* argv[] = {"/opt/skarrow/skarrow", "-game", "/tmp/My Games/a.win", "say \"hi\" there", "",
-                          "tab\there"};
+    const char* argv[] = {"/opt/skarrow/skarrow", "-game", "/tmp/My Games/a.win",
+                          "say \"hi\" there",     "",      "tab\there"};
     char* line = Runner_CommandLineFromArgs(6, argv);
     Runner_ParseCommandLine(line);
     MemMgr_Free(line);
@@ -229,4 +231,4 @@ TEST_F(CommandLineTest, ArgvBecomesTheSameTokens) {
     EXPECT_STREQ(g_DataFilePath, "/tmp/My Games/a.win");
 }
 
-}  // namespace
+} // namespace

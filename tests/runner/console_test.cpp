@@ -56,11 +56,9 @@ TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutput) {
         const char* out;
     };
     const Case cases[] = {
-        {"x\r\ny\n\r", "x\ny\n"},
-        {"a\rb", "a\rb"},            // a lone CR stays
-        {"\r\n\r\n", "\n\n"},
-        {"\n\r\n", "\n\n"},          // LF CR is one pair, the LF after it another break
-        {"\n\n", "\n\n"},            // LF LF is not a pair
+        {"x\r\ny\n\r", "x\ny\n"}, {"a\rb", "a\rb"},   // a lone CR stays
+        {"\r\n\r\n", "\n\n"},     {"\n\r\n", "\n\n"}, // LF CR is one pair, the LF after it another break
+        {"\n\n", "\n\n"},                             // LF LF is not a pair
         {"plain", "plain"},
     };
     for (const Case& c : cases) {
@@ -118,8 +116,8 @@ TEST_F(ConsoleTest, UnwritableFileStillReachesTheOtherDestinations) {
     std::string out = testing::internal::GetCapturedStdout();
     Console_SetOutputHook(nullptr);
     EXPECT_EQ(out, "still here\n");
-    EXPECT_EQ(err, "still here\n");  // the debugger output stream
+    EXPECT_EQ(err, "still here\n"); // the debugger output stream
     EXPECT_EQ(hooked, "still here\n");
 }
 
-}  // namespace
+} // namespace

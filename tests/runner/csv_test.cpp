@@ -49,12 +49,11 @@ protected:
 };
 
 TEST_F(CsvTest, QuotedFieldsCommasAndLineBreaks) {
-    Write("table.csv",
-          "\xEF\xBB\xBF"
-          "a,\"b,c\",\"d\"\"e\"\r\n"
-          "1,2\r\n"
-          "\"multi\r\nline\",x,y,extra\n"
-          "last");
+    Write("table.csv", "\xEF\xBB\xBF"
+                       "a,\"b,c\",\"d\"\"e\"\r\n"
+                       "1,2\r\n"
+                       "\"multi\r\nline\",x,y,extra\n"
+                       "last");
     int32_t id = LoadCSV("table.csv");
     ASSERT_GE(id, 0);
     CDS_Grid* grid = Grid_Get(id);
@@ -63,8 +62,8 @@ TEST_F(CsvTest, QuotedFieldsCommasAndLineBreaks) {
     EXPECT_EQ(grid->Height(), 4);
     const std::vector<std::vector<std::string>> expected = {
         {"a", "b,c", "d\"e"},
-        {"1", "2", "<0>"},  // a short row leaves its other cells alone
-        {"multi\r\nline", "x", "y"},  // a fourth field has no column
+        {"1", "2", "<0>"},           // a short row leaves its other cells alone
+        {"multi\r\nline", "x", "y"}, // a fourth field has no column
         {"last", "<0>", "<0>"},
     };
     for (int y = 0; y < 4; ++y)
@@ -77,7 +76,7 @@ TEST_F(CsvTest, MissingOrRefusedFilesGiveMinusOne) {
     EXPECT_EQ(LoadCSV("absent.csv"), -1);
     EXPECT_EQ(LoadCSV(""), -1);
     EXPECT_EQ(LoadCSV(nullptr), -1);
-    EXPECT_EQ(LoadCSV("../present.csv"), -1);  // may not climb out of the folders
+    EXPECT_EQ(LoadCSV("../present.csv"), -1); // may not climb out of the folders
     EXPECT_EQ(LoadCSV("sub/../present.csv"), -1);
     int32_t id = LoadCSV("present.csv");
     EXPECT_GE(id, 0);
@@ -105,10 +104,10 @@ TEST(Csv, RowsEndAtCrLfOrCrLfOutsideQuotes) {
         {"a\n\n", {"a", ""}},
         {"a\r\nb", {"a", "b"}},
         {"a\r\rb\n", {"a", "", "b"}},
-        {"a\n\rb", {"a", "", "b"}},  // LF CR is two endings
+        {"a\n\rb", {"a", "", "b"}}, // LF CR is two endings
         {"\"x\ny\"\nz", {"\"x\ny\"", "z"}},
-        {"\"a\"\"\nb\"\n", {"\"a\"\"\nb\""}},  // a doubled quote keeps the field quoted
-        {"\"open\nrow", {"\"open\nrow"}},      // an unclosed quote runs to the end
+        {"\"a\"\"\nb\"\n", {"\"a\"\"\nb\""}}, // a doubled quote keeps the field quoted
+        {"\"open\nrow", {"\"open\nrow"}},     // an unclosed quote runs to the end
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -133,10 +132,10 @@ TEST(Csv, SetCellStringIgnoresBadTargetsAndReplacesOldText) {
     EXPECT_EQ(grid->Cell(0, 0)->kind, VALUE_REAL);
 
     Grid_SetCellString(grid, 1, 1, "first");
-    Grid_SetCellString(grid, 1, 1, "second");  // the first string is released (checked under ASan)
+    Grid_SetCellString(grid, 1, 1, "second"); // the first string is released (checked under ASan)
     EXPECT_TRUE(grid->HasGCProxy());
     EXPECT_STREQ(RValue_GetCString(grid->Cell(1, 1)), "second");
     Grid_Destroy(id);
 }
 
-}  // namespace
+} // namespace

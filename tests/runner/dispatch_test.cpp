@@ -8,10 +8,10 @@
 
 #include "game_fixture.h"
 #include "input/input_handlers.h"
-#include "runtime/memory_manager.h"
 #include "runner/event/event.h"
 #include "runner/event/perform_event.h"
 #include "runner/step/async_delivery.h"
+#include "runtime/memory_manager.h"
 #include "runtime/txl/txl.h"
 
 namespace {
@@ -32,7 +32,9 @@ std::vector<std::string>& Log() {
     return log;
 }
 
-int32_t IdOf(txl::Script& c) { return static_cast<int32_t>(c.Self(v_id).Get().Real()); }
+int32_t IdOf(txl::Script& c) {
+    return static_cast<int32_t>(c.Self(v_id).Get().Real());
+}
 
 // "<type>:<number> <id>".
 TXL_EVENT(any, Log) {
@@ -54,11 +56,12 @@ TXL_EVENT(any, Async) {
     TXL_ENTER_EVENT(any, Async);
     const txl::Value map = c.Self(v_async_load);
     const int32_t index = RValue_AsInt32(&map);
-    std::string line = "async " + std::to_string(static_cast<int>(txl::Global(g_event_number).Get().Real())) + " " +
-                       std::to_string(IdOf(c)) + " map=" + std::to_string(index);
+    std::string line = "async " + std::to_string(static_cast<int>(txl::Global(g_event_number).Get().Real())) +
+                       " " + std::to_string(IdOf(c)) + " map=" + std::to_string(index);
     for (const char* key : {"id", "status", "url", "contentLength", "sizeDownloaded", "result"}) {
         txl::Value value;
-        if (DsMap_FindValue(index, key, &value)) line += std::string(" ") + key + "=" + txl::String(value).Text();
+        if (DsMap_FindValue(index, key, &value))
+            line += std::string(" ") + key + "=" + txl::String(value).Text();
     }
     Log().push_back(line);
 }
@@ -66,15 +69,15 @@ TXL_EVENT(any, Async) {
 // A callback of the debug overlay's queue: "callback <argument> global=<self is the global object>".
 TXL_SCRIPT(scr_callback) {
     TXL_ENTER(scr_callback);
-    Log().push_back(std::string("callback ") + txl::String(c.Arg(0)).Text() + " global=" +
-                    (c.self == g_pGlobal && c.other == g_pGlobal ? "yes" : "no"));
+    Log().push_back(std::string("callback ") + txl::String(c.Arg(0)).Text() +
+                    " global=" + (c.self == g_pGlobal && c.other == g_pGlobal ? "yes" : "no"));
     return result;
 }
 
-#define DISPATCH_TEST_FUNCTIONS(X) \
-    X(txl_Object_any_Log)          \
-    X(txl_Object_any_Throw)        \
-    X(txl_Object_any_Async)        \
+#define DISPATCH_TEST_FUNCTIONS(X)                                                                           \
+    X(txl_Object_any_Log)                                                                                    \
+    X(txl_Object_any_Throw)                                                                                  \
+    X(txl_Object_any_Async)                                                                                  \
     X(txl_Script_scr_callback)
 
 const CompiledFunctionEntry kRows[] = {DISPATCH_TEST_FUNCTIONS(TXL_ROW)};
@@ -101,7 +104,8 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyLivingInstancesHaveTheirKinds) {
     for (const char* name : {"obj_plain", "obj_kept"}) {
         datafile::ObjectDef& o = w.AddObject(name);
         o.On(kEventStep, 1, "txl_Object_any_Log").On(kEventAlarm, 0, "txl_Object_any_Log");
-        o.On(kEventOther, OTHER_USER0, "txl_Object_any_Log").On(datafile::kEventDraw, 0, "txl_Object_any_Log");
+        o.On(kEventOther, OTHER_USER0, "txl_Object_any_Log")
+            .On(datafile::kEventDraw, 0, "txl_Object_any_Log");
         o.persistent = std::string(name) == "obj_kept";
     }
     datafile::RoomDef& room = w.AddRoom("rm");
@@ -116,12 +120,12 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyLivingInstancesHaveTheirKinds) {
         bool always, result;
     };
     const Case cases[] = {
-        {100001, EVENT_STEP, 1, false, false},  // dies with the room
-        {100001, EVENT_STEP, 1, true, true},    // always lifts the filter
+        {100001, EVENT_STEP, 1, false, false}, // dies with the room
+        {100001, EVENT_STEP, 1, true, true},   // always lifts the filter
         {100001, EVENT_ALARM, 0, false, false},
-        {100002, EVENT_ALARM, 0, false, true},  // persistent: Alarm and Other pass
+        {100002, EVENT_ALARM, 0, false, true}, // persistent: Alarm and Other pass
         {100002, EVENT_OTHER, OTHER_USER0, false, true},
-        {100002, EVENT_STEP, 1, false, false},  // but not Step or Draw
+        {100002, EVENT_STEP, 1, false, false}, // but not Step or Draw
         {100002, EVENT_DRAW_TYPE, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -142,8 +146,9 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyLivingInstancesHaveTheirKinds) {
 
 TEST_F(DispatchTest, ScriptExceptionsLeavingEventsRestoreDepthAndContext) {
     datafile::DataFileWriter w = Game();
-    w.AddObject("obj_thrower").On(kEventStep, 0, "txl_Object_any_Throw").On(kEventOther, OTHER_USER0,
-                                                                            "txl_Object_any_Log");
+    w.AddObject("obj_thrower")
+        .On(kEventStep, 0, "txl_Object_any_Throw")
+        .On(kEventOther, OTHER_USER0, "txl_Object_any_Log");
     w.AddRoom("rm").Instance(0, 0, "obj_thrower").id = 100001;
     Start(w);
     CInstance* i = Instance(100001);
@@ -168,8 +173,9 @@ TEST_F(DispatchTest, ScriptExceptionsLeavingEventsRestoreDepthAndContext) {
 
 TEST_F(DispatchTest, EventListsHoldAlarmsWithoutCodeAndEveryKey) {
     datafile::DataFileWriter w = Game();
-    w.AddObject("obj_keys").On(kEventKeyboard, 255, "txl_Object_any_Log").On(datafile::kEventKeyRelease, 129,
-                                                                             "txl_Object_any_Log");
+    w.AddObject("obj_keys")
+        .On(kEventKeyboard, 255, "txl_Object_any_Log")
+        .On(datafile::kEventKeyRelease, 129, "txl_Object_any_Log");
     w.AddObject("obj_alarm").On(kEventAlarm, 1, datafile::CodeRef{});
     w.AddObject("obj_child").parent = "obj_keys";
     w.AddRoom("rm");
@@ -178,11 +184,11 @@ TEST_F(DispatchTest, EventListsHoldAlarmsWithoutCodeAndEveryKey) {
         const EventObjectList& l = EventObjectLists_Get(type, subtype);
         return std::vector<int32_t>(l.objects, l.objects + l.count);
     };
-    EXPECT_EQ(objects(EVENT_KEYBOARD, 255), (std::vector<int32_t>{0, 2}));  // own and inherited
+    EXPECT_EQ(objects(EVENT_KEYBOARD, 255), (std::vector<int32_t>{0, 2})); // own and inherited
     EXPECT_EQ(objects(EVENT_KEYRELEASE, 129), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(objects(EVENT_ALARM, 1), std::vector<int32_t>{1});
     EXPECT_EQ(objects(EVENT_ALARM, 0), std::vector<int32_t>{});
-    EXPECT_EQ(EventObjectLists_Get(EVENT_KEYBOARD, 256).count, 0);  // outside the table
+    EXPECT_EQ(EventObjectLists_Get(EVENT_KEYBOARD, 256).count, 0); // outside the table
 }
 
 // [SECTION] Boundary and view tests
@@ -200,9 +206,9 @@ TEST_F(DispatchTest, IntersectBoundaryEveryStepAndTheViewTests) {
     view.wview = 320;
     view.hview = 240;
     room.views.push_back(view);
-    room.Instance(160, 120, "obj_watch").id = 100001;  // centre of the view: nothing
-    room.Instance(400, 120, "obj_watch").id = 100002;  // beyond the view's right edge
-    room.Instance(0, 0, "obj_watch").id = 100003;      // given a sprite straddling the edges below
+    room.Instance(160, 120, "obj_watch").id = 100001; // centre of the view: nothing
+    room.Instance(400, 120, "obj_watch").id = 100002; // beyond the view's right edge
+    room.Instance(0, 0, "obj_watch").id = 100003;     // given a sprite straddling the edges below
     Start(w);
     const int32_t sprite = Sprite_AddNew(nullptr);
     CSprite* s = Sprite_Get(sprite);
@@ -212,7 +218,7 @@ TEST_F(DispatchTest, IntersectBoundaryEveryStepAndTheViewTests) {
     s->collisionKind = SPRITE_COLLISION_BOX;
     CInstance* straddler = Instance(100003);
     straddler->SetSpriteIndex(sprite);
-    straddler->SetPosition(-10, 100);  // across the room's left edge and the view's
+    straddler->SetPosition(-10, 100); // across the room's left edge and the view's
     Log().clear();
     Frames(2);
     const Lines step = {"7:1 100003", "7:40 100002", "7:50 100003"};
@@ -237,7 +243,7 @@ TEST_F(DispatchTest, MouseEventsUnderThePointerAndGlobal) {
     Log().clear();
     Input_MouseMove(300, 300);
     Frames(1);
-    EXPECT_EQ(Log(), Lines{});  // a new instance counts as not under the pointer
+    EXPECT_EQ(Log(), Lines{}); // a new instance counts as not under the pointer
     Input_MouseMove(110, 110);
     Frames(1);
     EXPECT_EQ(Log(), (Lines{"6:3 100001", "6:10 100001"}));
@@ -249,7 +255,7 @@ TEST_F(DispatchTest, MouseEventsUnderThePointerAndGlobal) {
     Log().clear();
     Input_MouseMove(300, 300);
     Frames(2);
-    EXPECT_EQ(Log(), Lines{"6:11 100001"});  // left once
+    EXPECT_EQ(Log(), Lines{"6:11 100001"}); // left once
 }
 
 // [SECTION] Asynchronous delivery
@@ -268,7 +274,9 @@ int32_t ProcessTest(HTTP_REQ_CONTEXT* record, void*, int32_t* asyncLoad) {
     if (r->makeMap) *asyncLoad = CreateDsMap(1, "result", 42.0, static_cast<const char*>(nullptr));
     return r->event;
 }
-void CleanupTest(HTTP_REQ_CONTEXT*) { ++TestRequest::cleaned; }
+void CleanupTest(HTTP_REQ_CONTEXT*) {
+    ++TestRequest::cleaned;
+}
 
 TestRequest* NewRequest(int32_t status) {
     auto* r = new TestRequest();
@@ -298,7 +306,8 @@ protected:
 TEST_F(AsyncTest, APostFromAnotherThreadReachesTheEventInTheNextStep) {
     StartWith("txl_Object_any_Async");
     std::thread producer([] {
-        PostAsyncEvent(CreateDsMap(2, "id", 7.0, static_cast<const char*>(nullptr), "status", 0.0, "done"), 62);
+        PostAsyncEvent(CreateDsMap(2, "id", 7.0, static_cast<const char*>(nullptr), "status", 0.0, "done"),
+                       62);
     });
     producer.join();
     EXPECT_EQ(DsMap_LiveCount(), 1);
@@ -306,10 +315,10 @@ TEST_F(AsyncTest, APostFromAnotherThreadReachesTheEventInTheNextStep) {
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_THAT(Log()[0], ::testing::MatchesRegex("async 62 100001 map=[0-9]+ id=7 status=done"));
     EXPECT_EQ(g_AsyncLoad, -1);
-    EXPECT_EQ(DsMap_LiveCount(), 0);  // destroyed after the event
+    EXPECT_EQ(DsMap_LiveCount(), 0); // destroyed after the event
     EXPECT_EQ(AsyncRequests_Count(), 0);
     Frames(1);
-    EXPECT_EQ(Log().size(), 1u);  // delivered once
+    EXPECT_EQ(Log().size(), 1u); // delivered once
 }
 
 TEST_F(AsyncTest, ProgressRecordsStayCompleteOnesGoAndOnlyAsyncNumbersAreSent) {
@@ -321,7 +330,7 @@ TEST_F(AsyncTest, ProgressRecordsStayCompleteOnesGoAndOnlyAsyncNumbersAreSent) {
     noMap->event = 72;
     AsyncRequests_Add(noMap);
     TestRequest* below = NewRequest(HTTP_STATUS_COMPLETE);
-    below->event = 59;  // below 60: nothing delivered, still cleaned up
+    below->event = 59; // below 60: nothing delivered, still cleaned up
     AsyncRequests_Add(below);
     TestRequest* running = NewRequest(HTTP_STATUS_RUNNING);
     AsyncRequests_Add(running);
@@ -331,13 +340,14 @@ TEST_F(AsyncTest, ProgressRecordsStayCompleteOnesGoAndOnlyAsyncNumbersAreSent) {
     // Progress, then the first completion, after which the walk starts again from the head.
     ASSERT_GE(Log().size(), 2u);
     EXPECT_THAT(Log()[0], ::testing::StartsWith(progressLine));
-    EXPECT_THAT(Log()[0], ::testing::EndsWith(" id=" + std::to_string(progressId) +
-                                              " status=1 url=http://localhost/x contentLength=100 sizeDownloaded=40"));
+    EXPECT_THAT(Log()[0],
+                ::testing::EndsWith(" id=" + std::to_string(progressId) +
+                                    " status=1 url=http://localhost/x contentLength=100 sizeDownloaded=40"));
     EXPECT_EQ(Log()[1], "async 72 100001 map=-1");
     EXPECT_THAT(Log(), ::testing::Not(::testing::Contains(::testing::StartsWith("async 59"))));
     EXPECT_EQ(TestRequest::deleted, 2);
     EXPECT_EQ(TestRequest::cleaned, 2);
-    EXPECT_EQ(AsyncRequests_Count(), 2);  // the progress and the running record stay
+    EXPECT_EQ(AsyncRequests_Count(), 2); // the progress and the running record stay
     EXPECT_EQ(DsMap_LiveCount(), 0);
 
     // Numbers outside the asynchronous ones deliver nothing.
@@ -394,4 +404,4 @@ TEST_F(AsyncTest, QueuedScriptCallbacksRunFirstWithTheGlobalObject) {
     EXPECT_EQ(ScriptCallbackQueue_Count(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -14,10 +14,10 @@ TEST(ErrorDialog, LayoutOfLinesAndTabs) {
         std::string laidOut;
     };
     const Case cases[] = {
-        {"a\n\nb\tc", kRule + "a\r\nb       c"},  // LF LF is one break
+        {"a\n\nb\tc", kRule + "a\r\nb       c"}, // LF LF is one break
         {"x\r\ny\n\rz", kRule + "x\r\ny\r\nz"},
         {"p\r\rq", kRule + "p\r\nq"},
-        {"\n\n\n", kRule + "\r\n\r\n"},          // a pair, then a break of its own
+        {"\n\n\n", kRule + "\r\n\r\n"}, // a pair, then a break of its own
         {"end\n", kRule + "end\r\n"},
         {"", kRule},
     };
@@ -44,4 +44,4 @@ TEST(ErrorDialog, ShowAnswersAsAHeadlessRun) {
     EXPECT_EQ(g_ErrorDialogState.text, nullptr);
 }
 
-}  // namespace
+} // namespace

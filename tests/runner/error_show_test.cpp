@@ -5,10 +5,10 @@
 
 #include "builtins/asset_names.h"
 #include "platform/window/window.h"
+#include "runner/console.h"
 #include "runner/error_show.h"
 #include "runner/event_context.h"
 #include "runner/game_options.h"
-#include "runner/console.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/window/main_window.h"
@@ -40,7 +40,8 @@ std::string LastErrorText() {
 class ErrorShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Asset_RegisterNameLookup(0, [](int32_t i) -> const char* { return i == 3 ? "obj_player1" : nullptr; });
+        Asset_RegisterNameLookup(0,
+                                 [](int32_t i) -> const char* { return i == 3 ? "obj_player1" : nullptr; });
         Asset_RegisterNameLookup(3, [](int32_t i) -> const char* { return i == 2 ? "rm_start" : nullptr; });
         Asset_RegisterNameLookup(7, [](int32_t i) -> const char* { return i == 1 ? "tl_intro" : nullptr; });
         g_Console.clear();
@@ -79,11 +80,13 @@ TEST_F(ErrorShowTest, ReportHeaderByEventType) {
     };
     const Case cases[] = {
         {3, 0, 3, 0, false, "ERROR in action number 1\nof  Step Event0 for object obj_player1:\nboom\n"},
-        {7, 62, 8, -1, false, "ERROR in action number 1\nof Async Event: HTTP for object <undefined>:\nboom\n"},
+        {7, 62, 8, -1, false,
+         "ERROR in action number 1\nof Async Event: HTTP for object <undefined>:\nboom\n"},
         {-2, 0, 3, 2, false, "FATAL ERROR in Room Creation Code for room rm_start\n\n\nboom\n\n"},
         {-2, 0, 3, 5, false, "FATAL ERROR in Room Creation Code for room <undefined>\n\n\nboom\n\n"},
         {-1, 0, 0, 0, false, "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nboom\n\n"},
-        {-1, 0, 0, 0, true, "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nboom\n\n"},
+        {-1, 0, 0, 0, true,
+         "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nboom\n\n"},
         {100000, 30, 1, 0, false, "ERROR in action number 1\nat time step30 of time line tl_intro:\nboom\n"},
     };
     for (const Case& c : cases) {
@@ -98,7 +101,7 @@ TEST_F(ErrorShowTest, ReportHeaderByEventType) {
         EXPECT_EQ(LastErrorText(), c.report) << c.type;
         EXPECT_EQ(g_Console, std::string("ERROR!!! :: ") + c.report + "\n") << c.type;
         EXPECT_TRUE(g_ErrorOccurredVariable);
-        EXPECT_FALSE(g_ErrorAborting);  // not aborting: the game goes on
+        EXPECT_FALSE(g_ErrorAborting); // not aborting: the game goes on
     }
 }
 
@@ -114,10 +117,12 @@ TEST_F(ErrorShowTest, MainThreadRaisesTheScriptExceptionAndShowsNothing) {
         ADD_FAILURE() << "no exception";
     } catch (const RuntimeErrorException& e) {
         EXPECT_EQ(e.message(), "bad thing");
-        EXPECT_EQ(e.longMessage(), "ERROR in action number 1\nof  Step Event0 for object obj_player1:\nbad thing");
+        EXPECT_EQ(e.longMessage(),
+                  "ERROR in action number 1\nof  Step Event0 for object obj_player1:\nbad thing");
         EXPECT_EQ(e.script(), "gml_Script_inner");
         EXPECT_EQ(e.line(), 0);
-        EXPECT_EQ(e.stacktrace(), (std::vector<std::string>{"gml_Script_inner (line 4)", "gml_Script_outer"}));
+        EXPECT_EQ(e.stacktrace(),
+                  (std::vector<std::string>{"gml_Script_inner (line 4)", "gml_Script_outer"}));
     }
     g_StackTraceTop = nullptr;
     EXPECT_EQ(g_Console, "");
@@ -149,10 +154,12 @@ TEST_F(ErrorShowTest, WorkerThreadErrorIsShownAndAbortsTheGame) {
         worker.join();
         std::string dialog = testing::internal::GetCapturedStderr();
 
-        const std::string report = "ERROR in action number 1\nof Create Event for object <undefined>:\nworker failed\n";
+        const std::string report =
+            "ERROR in action number 1\nof Create Event for object <undefined>:\nworker failed\n";
         EXPECT_EQ(dialog.find("[Code Error]") != std::string::npos, c.dialogShown);
         if (c.dialogShown) {
-            EXPECT_NE(dialog.find("\n" + std::string(43, '_') + "\nERROR in action number 1\n"), std::string::npos);
+            EXPECT_NE(dialog.find("\n" + std::string(43, '_') + "\nERROR in action number 1\n"),
+                      std::string::npos);
         }
         EXPECT_EQ(g_Console, "ERROR!!! :: " + report + "\n");
         EXPECT_EQ(LastErrorText(), report);
@@ -188,18 +195,18 @@ TEST_F(ErrorShowTest, AbortOnAllErrorsAndSuppressedErrors) {
     EXPECT_FALSE(g_ErrorAborting);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST(UncaughtException, ReportThenExitWithOne) {
-    RuntimeErrorException exception("m", "ERROR in action number 1\nof Draw Event for object o:\nm", "gml_Script_s", 0,
-                                     {"gml_Script_s (line 3)", "gml_Script_t"});
+    RuntimeErrorException exception("m", "ERROR in action number 1\nof Draw Event for object o:\nm",
+                                    "gml_Script_s", 0, {"gml_Script_s (line 3)", "gml_Script_t"});
     char report[1024];
     ExceptionUnhandled_FormatReport(exception, report, sizeof report);
     const std::string hashes(92, '#');
-    EXPECT_EQ(std::string(report), hashes + "\nERROR in action number 1\nof Draw Event for object o:\nm" + hashes +
-                                       "\ngml_Script_s (line 3)\ngml_Script_t\n");
+    EXPECT_EQ(std::string(report), hashes + "\nERROR in action number 1\nof Draw Event for object o:\nm" +
+                                       hashes + "\ngml_Script_s (line 3)\ngml_Script_t\n");
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -211,4 +218,4 @@ TEST(UncaughtException, ReportThenExitWithOne) {
         testing::ExitedWithCode(1), "ERROR!!! :: #{92}\nERROR in action number 1");
 }
 
-}  // namespace
+} // namespace

@@ -13,17 +13,18 @@ TEST(EventDescribe, KeyTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "<no key>"},   {1, "<any key>"},  {8, "<Backspace>"}, {13, "<Enter>"},    {27, "<Escape>"},
-        {32, "<Space>"},   {33, "<Page Up>"}, {40, "<Down>"},     {46, "<Delete>"},   {48, "0-key"},
-        {57, "9-key"},     {65, "A-key"},     {90, "Z-key"},      {96, "Keypad-0"},   {97, "Keypad-1"},
-        {105, "Keypad-9"}, {106, "Keypad *"}, {108, "<unknown>"}, {111, "Keypad /"},  {112, "F1"},
-        {113, "F2"},       {123, "F12"},      {124, "<unknown>"}, {58, "<unknown>"},  {-1, "<unknown>"},
+        {0, "<no key>"},   {1, "<any key>"},  {8, "<Backspace>"}, {13, "<Enter>"},   {27, "<Escape>"},
+        {32, "<Space>"},   {33, "<Page Up>"}, {40, "<Down>"},     {46, "<Delete>"},  {48, "0-key"},
+        {57, "9-key"},     {65, "A-key"},     {90, "Z-key"},      {96, "Keypad-0"},  {97, "Keypad-1"},
+        {105, "Keypad-9"}, {106, "Keypad *"}, {108, "<unknown>"}, {111, "Keypad /"}, {112, "F1"},
+        {113, "F2"},       {123, "F12"},      {124, "<unknown>"}, {58, "<unknown>"}, {-1, "<unknown>"},
     };
     for (const Case& c : cases) EXPECT_STREQ(Key_Describe(c.key), c.text) << c.key;
 }
 
 TEST(EventDescribe, EventTexts) {
-    Asset_RegisterNameLookup(0, [](int32_t index) -> const char* { return index == 4 ? "obj_wall" : nullptr; });
+    Asset_RegisterNameLookup(0,
+                             [](int32_t index) -> const char* { return index == 4 ? "obj_wall" : nullptr; });
     struct Case {
         int32_t type;
         int32_t number;
@@ -64,8 +65,9 @@ TEST(EventDescribe, EventTexts) {
         {14, 0, "PreCreate Event"},
         {-1, 0, "<Unknown Event>"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(Event_Describe(c.type, c.number), c.text) << c.type << "/" << c.number;
+    for (const Case& c : cases)
+        EXPECT_STREQ(Event_Describe(c.type, c.number), c.text) << c.type << "/" << c.number;
     Asset_RegisterNameLookup(0, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -20,17 +20,12 @@ TEST(FrameWait, WaitIsTheRestOfTheFrameClamped) {
         int64_t wait;
     };
     const Case cases[] = {
-        {60, 5000, 11666},     // 16666.67 - 5000, truncated
-        {60, 0, 16666},
-        {60, 16666, 0},        // 0.67 left: no whole microsecond
-        {60, 20000, 0},        // over time: never negative
-        {60, 5000000, 0},
-        {30, 1000, 32333},
-        {1, 0, 1000000},       // the upper end of the clamp
-        {0, 0, 1000000},       // no speed: the whole second, not a division by zero
-        {-5, 0, 1000000},
-        {1000000, 0, 1},
-        {2000000, 0, 0},
+        {60, 5000, 11666},                                     // 16666.67 - 5000, truncated
+        {60, 0, 16666},    {60, 16666, 0},                     // 0.67 left: no whole microsecond
+        {60, 20000, 0},                                        // over time: never negative
+        {60, 5000000, 0},  {30, 1000, 32333}, {1, 0, 1000000}, // the upper end of the clamp
+        {0, 0, 1000000}, // no speed: the whole second, not a division by zero
+        {-5, 0, 1000000},  {1000000, 0, 1},   {2000000, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Frame_WaitMicros(c.fps, c.used), c.wait) << c.fps << " fps, " << c.used << " used";
@@ -59,7 +54,8 @@ TEST(FrameWait, TimingMethodsAndDisplayPacing) {
         {"method 3 likewise", 3, true, true, false, false, 144, 60, true, 0, 2},
         {"150 Hz at 60: a tie goes down", 1, true, true, false, false, 150, 60, true, 0, 2},
         {"170 Hz at 60: 2.83 rounds up", 1, true, true, false, false, 170, 60, true, 0, 3},
-        {"120 Hz at 20: six refreshes, the sleep paces", 1, true, true, false, false, 120, 20, true, 45000, 0},
+        {"120 Hz at 20: six refreshes, the sleep paces", 1, true, true, false, false, 120, 20, true, 45000,
+         0},
         {"120 Hz at 20 with vsync", 1, true, true, false, true, 120, 20, true, 45000, 1},
         {"faster than the display: the sleep stays", 1, true, true, false, false, 60, 144, true, 1944, 0},
     };
@@ -85,8 +81,8 @@ TEST(FrameWait, TimingMethodsAndDisplayPacing) {
 TEST(FrameWait, RefreshesPerFrame) {
     EXPECT_EQ(Frame_RefreshesPerFrame(60, 60), 1);
     EXPECT_EQ(Frame_RefreshesPerFrame(144, 60), 2);
-    EXPECT_EQ(Frame_RefreshesPerFrame(60, 120), 0);   // 0.5: a tie goes down
-    EXPECT_EQ(Frame_RefreshesPerFrame(60, 100), 1);   // 0.6
+    EXPECT_EQ(Frame_RefreshesPerFrame(60, 120), 0); // 0.5: a tie goes down
+    EXPECT_EQ(Frame_RefreshesPerFrame(60, 100), 1); // 0.6
     EXPECT_EQ(Frame_RefreshesPerFrame(60, 0), 0);
 }
 
@@ -95,17 +91,17 @@ TEST(FrameWait, RefreshesPerFrame) {
 TEST(FrameTimingRecord, FixedRateFollowsTheSpeedAndOtherwiseTheClock) {
     Timing_Init();
     Timing_SetFPS(0);
-    EXPECT_EQ(Timing_GetFPS(), 30.0);  // no speed, nothing measured
+    EXPECT_EQ(Timing_GetFPS(), 30.0); // no speed, nothing measured
     Timing_SetFPS(60);
     const int64_t start = g_FrameTiming.lastTime;
-    FrameTiming_Advance(start + 50000);  // a slow frame does not change a fixed rate
+    FrameTiming_Advance(start + 50000); // a slow frame does not change a fixed rate
     EXPECT_EQ(g_FrameTiming.lastTime, start + 16666);
     EXPECT_EQ(Timing_GetFPS(), 60.0);
     g_FrameTiming.paused = true;
     FrameTiming_Advance(0);
-    EXPECT_EQ(g_FrameTiming.accumulated, 16666);  // nothing accumulates while paused
+    EXPECT_EQ(g_FrameTiming.accumulated, 16666); // nothing accumulates while paused
 
-    g_FrameTiming.active = false;  // timing method 2
+    g_FrameTiming.active = false; // timing method 2
     g_FrameTiming.paused = false;
     const int64_t last = g_FrameTiming.lastTime;
     FrameTiming_Advance(last + 20000);
@@ -126,15 +122,15 @@ std::vector<std::string> Sections() {
 
 TEST_F(FrameTest, FramesRunTheirSectionsInOrderAndCountThemselves) {
     StartRunner();
-    EXPECT_FALSE(Window()->IsVisible());  // created hidden
+    EXPECT_FALSE(Window()->IsVisible()); // created hidden
     for (int i = 0; i < 10; ++i) {
         FrameTiming_Clear();
         EXPECT_EQ(Turn(), 60);
         EXPECT_EQ(FrameTiming_OpenDepth(), 0);
     }
-    EXPECT_EQ(Sections(), (std::vector<std::string>{"TimingWait", "Garbage Collector", "IO&Brelo", "Update", "Draw",
-                                                    "Garbage Collector"}));
-    EXPECT_TRUE(Window()->IsVisible());  // the first presented frame shows it
+    EXPECT_EQ(Sections(), (std::vector<std::string>{"TimingWait", "Garbage Collector", "IO&Brelo", "Update",
+                                                    "Draw", "Garbage Collector"}));
+    EXPECT_TRUE(Window()->IsVisible()); // the first presented frame shows it
     EXPECT_EQ(Display_FramesShown(), 10);
     EXPECT_EQ(g_FrameCount, 10);
     EXPECT_EQ(g_DrawCounter, 10);
@@ -150,8 +146,8 @@ TEST_F(FrameTest, FramesRunTheirSectionsInOrderAndCountThemselves) {
 TEST_F(FrameTest, RoomChangeCodesAtTheEndOfTheFrame) {
     struct Case {
         int32_t code;
-        bool ends;         // the frame answers 60 and the running flag drops
-        int32_t after;     // the code left for the next frame
+        bool ends;     // the frame answers 60 and the running flag drops
+        int32_t after; // the code left for the next frame
     };
     const Case cases[] = {
         {ROOM_CHANGE_END_GAME, true, ROOM_CHANGE_END_GAME},
@@ -175,7 +171,8 @@ TEST_F(FrameTest, RoomChangeCodesAtTheEndOfTheFrame) {
         EXPECT_EQ(g_DrawCounter, draws) << c.code;
         // A pending room goto (a code of 0 or more) shows nothing new; the other codes present.
         EXPECT_EQ(Display_FramesShown(), shown + (c.code < 0 ? 1 : 0)) << c.code;
-        EXPECT_EQ(Sections(), (std::vector<std::string>{"TimingWait", "Garbage Collector", "IO&Brelo", "Update"}));
+        EXPECT_EQ(Sections(),
+                  (std::vector<std::string>{"TimingWait", "Garbage Collector", "IO&Brelo", "Update"}));
         // A frame that ends the game returns before it is measured.
         EXPECT_EQ(Frame_Clocks().measuredFrames, measured + (c.ends ? 0 : 1)) << c.code;
         TearDown();
@@ -194,7 +191,7 @@ TEST_F(FrameTest, AStoppedRunEndsTheFrameAfterItsWait) {
 
 TEST_F(FrameTest, DebuggerPauseAndFreezeWhileInactiveSkipTheStep) {
     StartRunner();
-    Turn();  // shown and active
+    Turn(); // shown and active
     g_DebuggerPause = true;
     FrameTiming_Clear();
     EXPECT_EQ(Turn(), 60);
@@ -203,7 +200,7 @@ TEST_F(FrameTest, DebuggerPauseAndFreezeWhileInactiveSkipTheStep) {
     g_DebuggerPause = false;
 
     g_OptionFreezeWhenInactive = true;
-    Window()->Show(SW_MINIMIZE);  // another window becomes the active one
+    Window()->Show(SW_MINIMIZE); // another window becomes the active one
     Runner_ProcessMessages();
     FrameTiming_Clear();
     Turn();
@@ -242,17 +239,17 @@ TEST_F(FrameTest, WindowCloseEndsTheMainLoop) {
     EXPECT_EQ(frames, 3);
     EXPECT_TRUE(g_QuitSeen);
     EXPECT_NE(Console().find("###game_end###254\n"), std::string::npos);
-    EXPECT_NE(MainWindow_Get(), nullptr);  // closing asks to quit; the shut-down destroys the window
+    EXPECT_NE(MainWindow_Get(), nullptr); // closing asks to quit; the shut-down destroys the window
 }
 
 TEST_F(FrameTest, FramesWaitForTheirMomentAtTheGameSpeed) {
     StartRunner();
     Frame_SetTestNoWait(false);
-    Timing_SetFPS(200);  // 5 ms frames
+    Timing_SetFPS(200); // 5 ms frames
     Turn();
     const int64_t start = Timing_Time();
     for (int i = 0; i < 4; ++i) Turn();
-    EXPECT_GE(Timing_Time() - start, 4 * 5000 - 5000);  // the frame before the loop had started the clock
+    EXPECT_GE(Timing_Time() - start, 4 * 5000 - 5000); // the frame before the loop had started the clock
     EXPECT_EQ(Frame_Clocks().stepFps, 200);
 }
 
@@ -262,8 +259,12 @@ std::vector<int>& JobLog() {
     static std::vector<int> log;
     return log;
 }
-void LogJob(void* argument) { JobLog().push_back(static_cast<int>(reinterpret_cast<intptr_t>(argument))); }
-void* Arg(int n) { return reinterpret_cast<void*>(static_cast<intptr_t>(n)); }
+void LogJob(void* argument) {
+    JobLog().push_back(static_cast<int>(reinterpret_cast<intptr_t>(argument)));
+}
+void* Arg(int n) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(n));
+}
 
 TEST_F(FrameTest, MainThreadJobsRunInTheWaitAfterTheirTokens) {
     StartRunner();
@@ -275,7 +276,7 @@ TEST_F(FrameTest, MainThreadJobsRunInTheWaitAfterTheirTokens) {
     // The follow-up waits for the group: the producer's own reference and both jobs'.
     EXPECT_GE(jobs.SubmitJob(LogJob, Arg(3), -1, &token, 1, true), 0);
     EXPECT_EQ(jobs.SubmitJob(nullptr, nullptr, -1, nullptr, 0, true), -1);
-    EXPECT_EQ(JobLog(), std::vector<int>{});  // only the wait runs them
+    EXPECT_EQ(JobLog(), std::vector<int>{}); // only the wait runs them
 
     // Without a wait each frame makes its one attempt.
     Turn();
@@ -306,11 +307,11 @@ TEST_F(FrameTest, MissingTokensAreReportedAndTheJobStillRuns) {
     g_ErrorsSuppressed = true;
     g_ErrorOccurred = false;
     g_pJobManager->SubmitJob(LogJob, Arg(9), 123456, nullptr, 0, true);
-    EXPECT_TRUE(g_ErrorOccurred);  // acquire: the token does not exist
+    EXPECT_TRUE(g_ErrorOccurred); // acquire: the token does not exist
     g_ErrorOccurred = false;
     g_pJobManager->RunMainThreadJobs(0);
     EXPECT_EQ(JobLog(), std::vector<int>{9});
-    EXPECT_TRUE(g_ErrorOccurred);  // and its release neither
+    EXPECT_TRUE(g_ErrorOccurred); // and its release neither
     // A count that reached 1 leaves the table at its release; a second release is reported.
     const int32_t token = g_pJobManager->NewTaskToken();
     g_ErrorOccurred = false;
@@ -322,4 +323,4 @@ TEST_F(FrameTest, MissingTokensAreReportedAndTheJobStillRuns) {
     g_ErrorOccurred = false;
 }
 
-}  // namespace
+} // namespace

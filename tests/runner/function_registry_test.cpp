@@ -7,8 +7,12 @@
 
 namespace {
 
-void BuiltinA(RValue& result, BRObjectBase*, BRObjectBase*, int, RValue*) { RValue_AssignReal(&result, 1); }
-void BuiltinB(RValue& result, BRObjectBase*, BRObjectBase*, int, RValue*) { RValue_AssignReal(&result, 2); }
+void BuiltinA(RValue& result, BRObjectBase*, BRObjectBase*, int, RValue*) {
+    RValue_AssignReal(&result, 1);
+}
+void BuiltinB(RValue& result, BRObjectBase*, BRObjectBase*, int, RValue*) {
+    RValue_AssignReal(&result, 2);
+}
 
 class FunctionRegistryTest : public ::testing::Test {
 protected:
@@ -38,7 +42,7 @@ TEST_F(FunctionRegistryTest, IdsFollowRegistrationAndDuplicatesAreReported) {
     EXPECT_STREQ(name, "alpha");
     EXPECT_EQ(function, BuiltinA);
     EXPECT_EQ(argc, 1);
-    Function_GetInfo(3, &name, &function, &argc);  // outside: untouched
+    Function_GetInfo(3, &name, &function, &argc); // outside: untouched
     EXPECT_EQ(function, BuiltinA);
 
     Function_Replace("beta", BuiltinA);
@@ -98,7 +102,7 @@ TEST_F(FunctionRegistryTest, EmptyScriptSlotsAndRepeatedNames) {
     w.SetCompiledFunctions({"txl_Script_scr_a"});
     w.AddScript("scr_a");
     w.AddScriptGap();
-    w.AddScript("scr_a");  // the same compiled name again: the higher index wins
+    w.AddScript("scr_a"); // the same compiled name again: the higher index wins
     ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
     EXPECT_EQ(Script_Number(), 3);
     EXPECT_EQ(Script_Data(1), nullptr);
@@ -109,4 +113,4 @@ TEST_F(FunctionRegistryTest, EmptyScriptSlotsAndRepeatedNames) {
     EXPECT_FALSE(Script_Perform(100001, nullptr, nullptr, 0, result, nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -19,14 +19,14 @@
 #include "runner/event_context.h"
 #include "runner/persistent_instances.h"
 #include "runner_window_fixture.h"
+#include "runtime/global_object.h"
 #include "runtime/txl/txl.h"
 #include "world/instance.h"
-#include "world/variable_builtin.h"
-#include "runtime/global_object.h"
 #include "world/instance_map.h"
 #include "world/object_type.h"
 #include "world/room.h"
 #include "world/room_table.h"
+#include "world/variable_builtin.h"
 
 class GameTest : public RunnerWindowTest {
 protected:

@@ -14,8 +14,8 @@ TEST(Crc32, StartsAtAllOnesAndSkipsTheFinalInversion) {
         uint32_t crc;
     };
     const Case cases[] = {
-        {"abc", 0xCADBBE3Du},        // ~0x352441C2, the usual CRC-32
-        {"123456789", 0x340BC6D9u},  // ~0xCBF43926, the usual check value
+        {"abc", 0xCADBBE3Du},       // ~0x352441C2, the usual CRC-32
+        {"123456789", 0x340BC6D9u}, // ~0xCBF43926, the usual check value
         {"", 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
@@ -34,7 +34,7 @@ TEST(Crc32, EmptyNegativeAndNullInputsGiveTheStartValue) {
 TEST(Crc32, CoversEveryByteValue) {
     uint8_t bytes[256];
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
-    EXPECT_EQ(Crc32(bytes, 256), ~0x29058C73u);  // usual CRC-32 of 0x00..0xFF
+    EXPECT_EQ(Crc32(bytes, 256), ~0x29058C73u); // usual CRC-32 of 0x00..0xFF
 }
 
 TEST(MurmurHash3, KnownVectors) {
@@ -68,4 +68,4 @@ TEST(MurmurHash3, ReadsUnalignedBlocks) {
     EXPECT_EQ(MurmurHash3(buffer + 1, static_cast<int32_t>(std::strlen(text)), 0), 0x2E4FF723u);
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,7 @@ TEST(HostPaths, SavePrePendFromTheProjectName) {
         {"", ""},
         {"Skarrow", "/tmp/skarrow-data/Skarrow/"},
         {"My Game", "/tmp/skarrow-data/My Game/"},
-        {"..", ""},            // must not climb out of the data folder
+        {"..", ""}, // must not climb out of the data folder
         {"../elsewhere", ""},
         {"a\\b", ""},
         {".", ""},
@@ -101,7 +101,8 @@ TEST(HostPaths, CheckMainThreadWarnsOnOtherThreads) {
     worker.join();
     Console_SetOutputHook(nullptr);
     EXPECT_FALSE(workerIsMain);
-    EXPECT_EQ(g_Console, "THREAD SAFETY ERROR, this code can only be executed on the main thread:\nallocating here\n");
+    EXPECT_EQ(g_Console,
+              "THREAD SAFETY ERROR, this code can only be executed on the main thread:\nallocating here\n");
 }
 
-}  // namespace
+} // namespace

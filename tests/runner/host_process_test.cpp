@@ -81,7 +81,7 @@ TEST_F(HostProcessTest, HeadlessWithoutADataFileExitsWithOne) {
 TEST_F(HostProcessTest, UnreadableDataFilesExitWithOneNamingTheFile) {
     struct Case {
         const char* name;
-        std::string bytes;  // not written when empty
+        std::string bytes; // not written when empty
     };
     const Case cases[] = {
         {"missing.win", ""},
@@ -102,10 +102,21 @@ TEST_F(HostProcessTest, StartupStagesInOrderWithDebugOutput) {
     ProcessResult run = Skarrow("-headless -normalprocesspriority -debugoutput debug.txt -game game.win");
     EXPECT_EQ(run.exitCode, 0);
 
-    const std::vector<std::string> stages = {
-        "Create Error Form", "RunnerLoadGame: " + dir_ + "/game.win", "Get Resolution", "Create Window",
-        "Init Graphics", "IO Init", "Process Messages", "Splash!", "Start Frame", "Part Create Textures",
-        "Debug Init Remote Interface", "VM Init", "Wallpaper Network", "Create Load Form", "Do The Work"};
+    const std::vector<std::string> stages = {"Create Error Form",
+                                             "RunnerLoadGame: " + dir_ + "/game.win",
+                                             "Get Resolution",
+                                             "Create Window",
+                                             "Init Graphics",
+                                             "IO Init",
+                                             "Process Messages",
+                                             "Splash!",
+                                             "Start Frame",
+                                             "Part Create Textures",
+                                             "Debug Init Remote Interface",
+                                             "VM Init",
+                                             "Wallpaper Network",
+                                             "Create Load Form",
+                                             "Do The Work"};
     std::vector<std::string> all = stages;
     for (const char* line : {"Variable_Global_Init()", "PrepareGame()", "Run_Start",
                              "**********************************.", "Entering main loop."}) {
@@ -135,7 +146,8 @@ TEST_F(HostProcessTest, StartupConsoleIsSilentWithoutDebugOutput) {
 TEST_F(HostProcessTest, ExitFileRunsOnceAfterTheGame) {
     Write("first.win", EmptyForm());
     Write("second.win", EmptyForm());
-    ProcessResult run = Skarrow("-headless -normalprocesspriority -debugoutput debug.txt -game first.win -exit second.win");
+    ProcessResult run =
+        Skarrow("-headless -normalprocesspriority -debugoutput debug.txt -game first.win -exit second.win");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(MissingInOrder(run.out, {"RunnerLoadGame: " + dir_ + "/first.win", "Entering main loop.",
                                        "RunnerLoadGame: " + dir_ + "/second.win", "Entering main loop."}),
@@ -148,4 +160,4 @@ TEST_F(HostProcessTest, ExitFileRunsOnceAfterTheGame) {
     EXPECT_EQ(loads, 2u);
 }
 
-}  // namespace
+} // namespace

@@ -94,7 +94,8 @@ inline void ResetLoaderState() {
 
 // The whole load of a file: read, header pass, dispatch.
 inline bool LoadFile(const std::string& path) {
-    return RunnerLoadGame(path.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) && LoadGameData();
+    return RunnerLoadGame(path.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
+           LoadGameData();
 }
 
 // Finds a chunk in written bytes -> the file offset of its data (0 when missing).
@@ -117,12 +118,15 @@ inline uint32_t Word(const std::vector<uint8_t>& bytes, uint32_t at) {
     memcpy(&v, &bytes[at], 4);
     return v;
 }
-inline void SetWord(std::vector<uint8_t>& bytes, uint32_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); }
+inline void SetWord(std::vector<uint8_t>& bytes, uint32_t at, uint32_t v) {
+    memcpy(&bytes[at], &v, 4);
+}
 // Appends a chunk and fixes the FORM size.
 inline void AppendChunk(std::vector<uint8_t>& bytes, const char* tag, const std::vector<uint8_t>& data) {
     bytes.insert(bytes.end(), tag, tag + 4);
     const uint32_t size = static_cast<uint32_t>(data.size());
-    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&size), reinterpret_cast<const uint8_t*>(&size) + 4);
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&size),
+                 reinterpret_cast<const uint8_t*>(&size) + 4);
     bytes.insert(bytes.end(), data.begin(), data.end());
     SetWord(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
 }

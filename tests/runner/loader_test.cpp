@@ -8,11 +8,11 @@
 #include "loader_fixture.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
+#include "runner/options.h"
+#include "runner/support/timing.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"
-#include "runner/options.h"
-#include "runner/support/timing.h"
 #include "world/frame_timing.h"
 
 using ::testing::HasSubstr;
@@ -28,12 +28,14 @@ RValue& ScrHello(BRObjectBase*, BRObjectBase*, RValue& result, int32_t argc, RVa
     RValue_AssignReal(&result, 7 + (argc > 0 ? args[0]->val : 0));
     return result;
 }
-void PlayerCreate(BRObjectBase*, BRObjectBase*) { g_pDebugConsole->Output("player create ran\n"); }
+void PlayerCreate(BRObjectBase*, BRObjectBase*) {
+    g_pDebugConsole->Output("player create ran\n");
+}
 
 NameSlot g_HelloSlot{"txl_Script_scr_hello", -1};
 NameSlot g_ScoreSlot{"score", -1};
 NameSlot g_HpSlot{"hp", -1};
-NameSlot g_LivesSlot{"lives", 100004};  // an id given ahead of time
+NameSlot g_LivesSlot{"lives", 100004}; // an id given ahead of time
 NameSlot* g_VariableSlots[] = {&g_ScoreSlot, &g_HpSlot, &g_LivesSlot, nullptr};
 NameSlot g_CallHello{"txl_Script_scr_hello", -1};
 NameSlot g_CallMethod{"method", -1};
@@ -48,7 +50,7 @@ const CompiledFunctionEntry g_Rows[] = {
 
 CompiledCodeDescriptor TestDescriptor() {
     CompiledCodeDescriptor d;
-    d.globalVariableCount = 1;  // "score"
+    d.globalVariableCount = 1; // "score"
     d.instanceVariableCount = 8;
     d.functionCount = 3;
     d.variableSlots = g_VariableSlots;
@@ -100,12 +102,13 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
     for (uint32_t at = 8; at < bytes.size(); at += 8 + Word(bytes, at + 4)) {
         char line[128];
         const uint32_t size = Word(bytes, at + 4);
-        snprintf(line, sizeof line, "Process Chunk: %.4s   %u  (%4.2fMB)\n", reinterpret_cast<const char*>(&bytes[at]),
-                 size, size / 1048576.0);
+        snprintf(line, sizeof line, "Process Chunk: %.4s   %u  (%4.2fMB)\n",
+                 reinterpret_cast<const char*>(&bytes[at]), size, size / 1048576.0);
         expected += line;
         tags.emplace_back(reinterpret_cast<const char*>(&bytes[at]), 4);
     }
-    EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "SCPT", "GLOB", "TMLN", "OBJT", "ROOM", "STRG"}));
+    EXPECT_EQ(tags,
+              (std::vector<std::string>{"GEN8", "OPTN", "SCPT", "GLOB", "TMLN", "OBJT", "ROOM", "STRG"}));
     std::string printed;
     for (size_t at = console.text.find("Process Chunk:"); at != std::string::npos;
          at = console.text.find("Process Chunk:", at + 1))
@@ -113,8 +116,9 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
     EXPECT_EQ(printed, expected);
     EXPECT_TRUE(console.Has("LoadGameData()\n"));
     EXPECT_TRUE(console.Has("Get Header Information\n"));
-    EXPECT_TRUE(console.Has("Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
-                            "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini\n"));
+    EXPECT_TRUE(
+        console.Has("Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
+                    "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini\n"));
 
     // What the loaders left behind.
     EXPECT_STREQ(g_GameProjectName, "LoaderTest");
@@ -135,11 +139,11 @@ TEST_F(LoaderTest, BindsNameSlotsAndPrintsTheLookupLine) {
     ConsoleCapture console;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", TestGame().Build()))) << DataFile_LastError();
 
-    EXPECT_EQ(g_CallHello.id, 100000);  // the script
+    EXPECT_EQ(g_CallHello.id, 100000); // the script
     EXPECT_EQ(g_CallMethod.id, Function_Find("method"));
     EXPECT_GE(g_CallMethod.id, 0);
     EXPECT_EQ(g_CallMissing.id, -1);
-    EXPECT_EQ(g_HelloSlot.id, 100000);  // the row's own slot
+    EXPECT_EQ(g_HelloSlot.id, 100000); // the row's own slot
     // Global "score" first, then the struct prototype's "toString" and its function object's
     // "length" (made with the global object), then "hp" by name; "lives" keeps the id it came with.
     EXPECT_EQ(g_ScoreSlot.id, 100000);
@@ -149,8 +153,9 @@ TEST_F(LoaderTest, BindsNameSlotsAndPrintsTheLookupLine) {
     EXPECT_EQ(g_LivesSlot.id, 100004);
     EXPECT_STREQ(Variable_NameOfId(100004), "lives");
     EXPECT_STREQ(Variable_GlobalName(0), "score");
-    EXPECT_THAT(console.text, ::testing::ContainsRegex("BRC lookup took [0-9]+ \\([0-9]+\\) \\([0-9]+\\) \\([0-9]+\\) ms "
-                                                       "with 3 userfuncs 3 patched funcs 3 vars\n"));
+    EXPECT_THAT(console.text,
+                ::testing::ContainsRegex("BRC lookup took [0-9]+ \\([0-9]+\\) \\([0-9]+\\) \\([0-9]+\\) ms "
+                                         "with 3 userfuncs 3 patched funcs 3 vars\n"));
 }
 
 TEST_F(LoaderTest, GlobalInitialisationRunsAtPrepareAndScriptsRunById) {
@@ -174,7 +179,7 @@ TEST_F(LoaderTest, GlobalInitialisationRunsAtPrepareAndScriptsRunById) {
 
 TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     datafile::DataFileWriter w = TestGame();
-    w.Options().flags = 1ull << 31;  // copy-on-write off, lax number parsing
+    w.Options().flags = 1ull << 31; // copy-on-write off, lax number parsing
     w.Options().windowColour = 0x123456;
     w.Options().constants.push_back({"@@DrawColour", "0xFF0000"});
     ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
@@ -224,7 +229,7 @@ TEST_F(LoaderTest, OptionsIniBesideTheFileIsRead) {
 struct BadFile {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> damage;
-    const char* error;  // part of the reported text
+    const char* error; // part of the reported text
 };
 
 TEST_F(LoaderTest, DamagedFilesAreRefusedWithAnError) {
@@ -234,15 +239,26 @@ TEST_F(LoaderTest, DamagedFilesAreRefusedWithAnError) {
         {"FORM size one byte long", [](auto& b) { SetWord(b, 4, Word(b, 4) + 1); }, "unexpected size"},
         {"not a FORM", [](auto& b) { b[0] = 'X'; }, "does not start with FORM"},
         {"too short for a header", [](auto& b) { b.resize(5); }, "too few for a FORM header"},
-        {"unknown chunk", [](auto& b) { AppendChunk(b, "ZZZZ", {1, 2, 3, 4}); }, "unknown chunk ZZZZ"},
-        {"chunk past the end",
-         [](auto& b) { SetWord(b, ChunkData(b, "SCPT") - 4, 0x7FFFFFF0); }, "past the end of the file"},
-        {"chunk header cut off", [](auto& b) { AppendChunk(b, "DAFL", {}); b.resize(b.size() - 2); SetWord(b, 4, b.size() - 8); },
+        {"unknown chunk",
+         [](auto& b) {
+             AppendChunk(b, "ZZZZ", {1, 2, 3, 4});
+         },
+         "unknown chunk ZZZZ"},
+        {"chunk past the end", [](auto& b) { SetWord(b, ChunkData(b, "SCPT") - 4, 0x7FFFFFF0); },
+         "past the end of the file"},
+        {"chunk header cut off",
+         [](auto& b) {
+             AppendChunk(b, "DAFL", {});
+             b.resize(b.size() - 2);
+             SetWord(b, 4, b.size() - 8);
+         },
          "cut off"},
-        {"script count too large", [](auto& b) { SetWord(b, ChunkData(b, "SCPT"), 1000); }, "lists 1000 scripts"},
-        {"script record outside", [](auto& b) { SetWord(b, ChunkData(b, "SCPT") + 4, 0xFFFFFF00); }, "outside the file"},
-        {"script name outside",
-         [](auto& b) { SetWord(b, Word(b, ChunkData(b, "SCPT") + 4), 0xFFFFFF00); }, "outside the file"},
+        {"script count too large", [](auto& b) { SetWord(b, ChunkData(b, "SCPT"), 1000); },
+         "lists 1000 scripts"},
+        {"script record outside", [](auto& b) { SetWord(b, ChunkData(b, "SCPT") + 4, 0xFFFFFF00); },
+         "outside the file"},
+        {"script name outside", [](auto& b) { SetWord(b, Word(b, ChunkData(b, "SCPT") + 4), 0xFFFFFF00); },
+         "outside the file"},
         {"text without terminator",
          [](auto& b) {
              AppendChunk(b, "DAFL", {'a', 'b', 'c', 'd'});
@@ -255,9 +271,11 @@ TEST_F(LoaderTest, DamagedFilesAreRefusedWithAnError) {
              SetWord(b, ChunkData(b, "STRG") + 4, static_cast<uint32_t>(b.size() - 8));
          },
          "has no terminator"},
-        {"room order past the header", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 128, 5000); }, "room order"},
+        {"room order past the header", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 128, 5000); },
+         "room order"},
         {"options of another version", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 4, 3); }, "version 3"},
-        {"option constants past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 60, 99); }, "99 constants"},
+        {"option constants past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 60, 99); },
+         "99 constants"},
         {"GLOB count too large", [](auto& b) { SetWord(b, ChunkData(b, "GLOB"), 0x40000000); }, "GLOB"},
     };
     for (const BadFile& c : cases) {
@@ -285,13 +303,13 @@ TEST_F(LoaderTest, MissingFileIsNamed) {
 
 TEST_F(LoaderTest, EmptyChunksArePrintedButNotLoaded) {
     std::vector<uint8_t> bytes = TestGame().Build();
-    AppendChunk(bytes, "QQQQ", {});  // unknown, but empty: nothing to hand to a loader
+    AppendChunk(bytes, "QQQQ", {}); // unknown, but empty: nothing to hand to a loader
     ConsoleCapture console;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", bytes))) << DataFile_LastError();
     EXPECT_TRUE(console.Has("Process Chunk: QQQQ   0  (0.00MB)\n"));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -344,7 +362,7 @@ TEST_F(LoaderTest, TexturePagesAndTheirEntries) {
 
 TEST_F(LoaderTest, AScriptWithoutItsRowFailsThePreparation) {
     datafile::DataFileWriter w = TestGame();
-    w.Data().code.push_back({"txl_Script_scr_orphan", std::nullopt});  // a row the program does not have
+    w.Data().code.push_back({"txl_Script_scr_orphan", std::nullopt}); // a row the program does not have
     w.AddScript("scr_orphan");
     ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
     ConsoleCapture console;
@@ -353,4 +371,4 @@ TEST_F(LoaderTest, AScriptWithoutItsRowFailsThePreparation) {
     EXPECT_TRUE(console.Has("Failed to compile the scripts.\n"));
 }
 
-}  // namespace
+} // namespace

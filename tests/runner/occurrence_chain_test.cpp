@@ -22,7 +22,7 @@ datafile::DataFileWriter BytecodeGame(uint8_t version) {
     w.AddCode("gml_main", main);
     w.AddCode("txl_Script_scr_ref", main);
     w.AddScript("scr_ref");
-    w.AddVariable("speed", -1).uses = {{"txl_Script_scr_ref", 0}, {"gml_main", 0}};  // a link running back
+    w.AddVariable("speed", -1).uses = {{"txl_Script_scr_ref", 0}, {"gml_main", 0}}; // a link running back
     // Older formats read a VARI chunk of fewer than 32 bytes as no variables.
     w.AddVariable("spare1");
     w.AddVariable("spare2");
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         ResetLoaderState();
         g_CompiledMode = false;
-        Function_Add("native_helper", NativeHelper, 0, false);  // built-in id 0
+        Function_Add("native_helper", NativeHelper, 0, false); // built-in id 0
     }
     void TearDown() override { ResetLoaderState(); }
     TempFolder folder;
@@ -51,16 +51,17 @@ uint32_t Operand(int32_t row, uint32_t at) {
 TEST_F(OccurrenceChainTest, ChainsArePatchedWithIds) {
     for (uint8_t version : {17, 14}) {
         SCOPED_TRACE(int(version));
-        ASSERT_TRUE(LoadFile(folder.Write("data.win", BytecodeGame(version).Build()))) << DataFile_LastError();
+        ASSERT_TRUE(LoadFile(folder.Write("data.win", BytecodeGame(version).Build())))
+            << DataFile_LastError();
         const int32_t speed = Variable_FindId("speed");
         EXPECT_EQ(speed, 100000);
         for (int32_t row : {0, 1}) {
             // The variable reference keeps its flag bits above the id.
             EXPECT_EQ(Operand(row, 4) & 0x07FFFFFF, static_cast<uint32_t>(speed));
             EXPECT_EQ(Operand(row, 4) & 0xF0000000, 0xA0000000u);
-            EXPECT_EQ(Operand(row, 12), 0u);  // native_helper
+            EXPECT_EQ(Operand(row, 12), 0u); // native_helper
         }
-        EXPECT_EQ(Operand(0, 20), 100000u | 0x5000000u);  // a script reference
+        EXPECT_EQ(Operand(0, 20), 100000u | 0x5000000u); // a script reference
         if (version >= 15) {
             CCode main(0, 0);
             EXPECT_STREQ(main.m_name, "gml_main");
@@ -81,8 +82,8 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
     struct Case {
         const char* name;
         const char* chunk;
-        uint32_t recordWord;  // offset of the word to damage from the chunk data
-        uint32_t value;       // 0: the file size minus 2
+        uint32_t recordWord; // offset of the word to damage from the chunk data
+        uint32_t value;      // 0: the file size minus 2
         const char* error;
     };
     // VARI (format 17): header 12 bytes, record {name, kind, id, count, first}.
@@ -91,7 +92,8 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
         {"variable first address at the end", "VARI", 12 + 16, 0, "outside the byte code"},
         {"variable first address far out", "VARI", 12 + 16, 0x7FFFFFF0, "outside the byte code"},
         {"variable first address on the CODE table", "VARI", 12 + 16, 1, "outside the byte code"},
-        {"variable occurrence count beyond the file", "VARI", 12 + 12, 0x40000000, "more than the file has words"},
+        {"variable occurrence count beyond the file", "VARI", 12 + 12, 0x40000000,
+         "more than the file has words"},
         // Past the last occurrence (link 0) the walk stays on it once, then follows the id.
         {"variable chain running out", "VARI", 12 + 12, 4, "outside the byte code"},
         {"function first address at the end", "FUNC", 4 + 8, 0, "outside the byte code"},
@@ -121,7 +123,8 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
         } else if (std::string(c.name) == "code block over the records") {
             // The first record's block starts at the CODE table: a chain could rewrite the table.
             const uint32_t record = Word(bytes, data + 4);
-            SetWord(bytes, record + 12, static_cast<uint32_t>(static_cast<int32_t>(data) - int32_t(record + 12)));
+            SetWord(bytes, record + 12,
+                    static_cast<uint32_t>(static_cast<int32_t>(data) - int32_t(record + 12)));
             SetWord(bytes, record + 16, 0);
         } else {
             SetWord(bytes, at, value);
@@ -135,7 +138,7 @@ TEST_F(OccurrenceChainTest, DamagedChainsStayInsideTheFile) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -143,13 +146,15 @@ namespace {
 TEST_F(OccurrenceChainTest, SideFileGivesSourceTexts) {
     // FORM, DBGI {c = 2, numbers 1 0, d = 2, two record offsets}, the records, then the texts.
     std::vector<uint8_t> side;
-    auto put = [&side](uint32_t v) { side.insert(side.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
+    auto put = [&side](uint32_t v) {
+        side.insert(side.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+    };
     const std::string texts[] = {"x = 1;", "show(x);"};
-    const uint32_t records = 8 + 8 + 4 + 8 + 4 + 8;  // after the DBGI tables
+    const uint32_t records = 8 + 8 + 4 + 8 + 4 + 8; // after the DBGI tables
     const uint32_t text0 = records + 8, text1 = text0 + 7;
-    put(0x4D524F46);  // "FORM"
+    put(0x4D524F46); // "FORM"
     put(0);
-    put(0x49474244);  // "DBGI"
+    put(0x49474244); // "DBGI"
     put(0);
     put(2);
     put(1);
@@ -169,10 +174,10 @@ TEST_F(OccurrenceChainTest, SideFileGivesSourceTexts) {
     ASSERT_TRUE(LoadFile(folder.Write("game.win", BytecodeGame(17).Build()))) << DataFile_LastError();
     EXPECT_TRUE(console.Has("Process Chunk: DBGI   " + std::to_string(side.size() - 16) + "\n"));
     CCode first(0, 0), second(1, 0);
-    EXPECT_STREQ(first.m_sourceText, "show(x);");  // code index 0 names debug record 1
+    EXPECT_STREQ(first.m_sourceText, "show(x);"); // code index 0 names debug record 1
     EXPECT_STREQ(second.m_sourceText, "x = 1;");
     EXPECT_EQ(DebugInfo_ForCode(2), nullptr);
     EXPECT_EQ(DebugInfo_ForCode(-1), nullptr);
 }
 
-}  // namespace
+} // namespace

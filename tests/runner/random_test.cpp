@@ -9,8 +9,8 @@ namespace {
 
 TEST(Random, SeedFillsWordsFromTheShiftedCongruentialSequence) {
     EXPECT_EQ(Random_SetSeed(0), 0u);
-    EXPECT_EQ(g_RandomState.words[0], 38u);   // 2531011 >> 16
-    EXPECT_EQ(g_RandomState.words[1], 162u);  // (38 * 214013 + 2531011) >> 16
+    EXPECT_EQ(g_RandomState.words[0], 38u);  // 2531011 >> 16
+    EXPECT_EQ(g_RandomState.words[1], 162u); // (38 * 214013 + 2531011) >> 16
     EXPECT_EQ(g_RandomState.index, 0u);
     Random_SetSeed(12345);
     EXPECT_EQ(g_RandomState.words[0], 40352u);
@@ -47,7 +47,7 @@ TEST(Random, IntStaysBelowTheMagnitudeOfEitherSign) {
             ASSERT_LE(r, 5);
             seen.insert(r);
         }
-        EXPECT_EQ(seen.size(), 6u) << n;  // every value turns up
+        EXPECT_EQ(seen.size(), 6u) << n; // every value turns up
     }
 }
 
@@ -90,4 +90,4 @@ TEST(Random, SameSeedRepeatsTheSequence) {
     for (uint32_t v : a) EXPECT_EQ(WELL512_Next(), v);
 }
 
-}  // namespace
+} // namespace

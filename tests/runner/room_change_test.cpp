@@ -25,10 +25,14 @@ std::string Name(int32_t type, int32_t number) {
     if (type == EVENT_CREATE) return "Create";
     if (type == EVENT_CLEANUP) return "CleanUp";
     switch (number) {
-    case OTHER_GAME_START: return "GameStart";
-    case OTHER_GAME_END: return "GameEnd";
-    case OTHER_ROOM_START: return "RoomStart";
-    case OTHER_ROOM_END: return "RoomEnd";
+    case OTHER_GAME_START:
+        return "GameStart";
+    case OTHER_GAME_END:
+        return "GameEnd";
+    case OTHER_ROOM_START:
+        return "RoomStart";
+    case OTHER_ROOM_END:
+        return "RoomEnd";
     }
     return "?";
 }
@@ -60,7 +64,8 @@ TEST_F(RoomChangeTest, RestartEndsTheGameAndStartsItAgainWithoutThePersistentIns
     datafile::DataFileWriter w = NewGame(kRows, std::size(kRows));
     for (const char* name : {"obj_a", "obj_p"}) {
         datafile::ObjectDef& o = w.AddObject(name);
-        o.On(datafile::kEventCreate, 0, "txl_Object_any_Log").On(datafile::kEventCleanUp, 0, "txl_Object_any_Log");
+        o.On(datafile::kEventCreate, 0, "txl_Object_any_Log")
+            .On(datafile::kEventCleanUp, 0, "txl_Object_any_Log");
         for (int32_t n : {2, 3, 4, 5}) o.On(datafile::kEventOther, n, "txl_Object_any_Log");
         o.persistent = std::string(name) == "obj_p";
     }
@@ -69,15 +74,16 @@ TEST_F(RoomChangeTest, RestartEndsTheGameAndStartsItAgainWithoutThePersistentIns
     first.Instance(0, 0, "obj_p").id = 100002;
     w.AddRoom("rm_second");
     Start(w);
-    g_RoomChangeCode = 1;  // the persistent instance goes along
+    g_RoomChangeCode = 1; // the persistent instance goes along
     Frames(1);
     ASSERT_EQ(g_CurrentRoom, 1);
     Log().clear();
 
     g_RoomChangeCode = ROOM_CHANGE_RESTART_GAME;
     Frames(1);
-    EXPECT_EQ(Log(), (Lines{"RoomEnd 100002", "GameEnd 100002", "CleanUp 100002", "Create 100001", "Create 100002",
-                            "GameStart 100001", "GameStart 100002", "RoomStart 100001", "RoomStart 100002"}));
+    EXPECT_EQ(Log(),
+              (Lines{"RoomEnd 100002", "GameEnd 100002", "CleanUp 100002", "Create 100001", "Create 100002",
+                     "GameStart 100001", "GameStart 100002", "RoomStart 100001", "RoomStart 100002"}));
     EXPECT_EQ(g_CurrentRoom, 0);
     EXPECT_EQ(g_RoomChangeCode, ROOM_CHANGE_NONE);
     EXPECT_TRUE(g_Running);
@@ -112,11 +118,12 @@ TEST_F(RoomChangeTest, LoadsGoThroughTheOnePendingSlot) {
     saved.Write(BUFFER_S32, &mark);
     EXPECT_TRUE(GameLoad_QueueBuffer(&saved));
     EXPECT_FALSE(GameLoad_QueueBuffer(&saved));
-    EXPECT_THAT(Console(), ::testing::HasSubstr("WARNING: Load game being ignored due to load game already queued\n"));
+    EXPECT_THAT(Console(),
+                ::testing::HasSubstr("WARNING: Load game being ignored due to load game already queued\n"));
     Frames(1);
     EXPECT_FALSE(GameLoad_IsQueued());
-    EXPECT_EQ(saved.position, 4u);  // rewound, then its mark read
-    EXPECT_FALSE(Game_RunPendingLoad());  // nothing queued
+    EXPECT_EQ(saved.position, 4u);       // rewound, then its mark read
+    EXPECT_FALSE(Game_RunPendingLoad()); // nothing queued
 }
 
-}  // namespace
+} // namespace

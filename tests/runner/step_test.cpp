@@ -40,19 +40,30 @@ std::vector<std::string>& Log() {
 
 std::string EventName(int32_t type, int32_t number) {
     switch (type) {
-    case EVENT_CREATE: return "Create";
-    case EVENT_ALARM: return "Alarm" + std::to_string(number);
-    case EVENT_STEP: return number == STEP_BEGIN ? "BeginStep" : number == STEP_END ? "EndStep" : "Step";
-    case EVENT_DRAW_TYPE: return "Draw";
-    case EVENT_KEYPRESS: return "KeyPress" + std::to_string(number);
+    case EVENT_CREATE:
+        return "Create";
+    case EVENT_ALARM:
+        return "Alarm" + std::to_string(number);
+    case EVENT_STEP:
+        return number == STEP_BEGIN ? "BeginStep" : number == STEP_END ? "EndStep" : "Step";
+    case EVENT_DRAW_TYPE:
+        return "Draw";
+    case EVENT_KEYPRESS:
+        return "KeyPress" + std::to_string(number);
     case EVENT_OTHER:
         switch (number) {
-        case OTHER_OUTSIDE_ROOM: return "OutsideRoom";
-        case OTHER_INTERSECT_BOUNDARY: return "Boundary";
-        case OTHER_GAME_START: return "GameStart";
-        case OTHER_GAME_END: return "GameEnd";
-        case OTHER_ROOM_START: return "RoomStart";
-        case OTHER_ROOM_END: return "RoomEnd";
+        case OTHER_OUTSIDE_ROOM:
+            return "OutsideRoom";
+        case OTHER_INTERSECT_BOUNDARY:
+            return "Boundary";
+        case OTHER_GAME_START:
+            return "GameStart";
+        case OTHER_GAME_END:
+            return "GameEnd";
+        case OTHER_ROOM_START:
+            return "RoomStart";
+        case OTHER_ROOM_END:
+            return "RoomEnd";
         }
         if (number >= OTHER_OUTSIDE_VIEW0 && number < OTHER_OUTSIDE_VIEW0 + 8)
             return "OutsideView" + std::to_string(number - OTHER_OUTSIDE_VIEW0);
@@ -66,8 +77,8 @@ std::string EventName(int32_t type, int32_t number) {
 void LogEvent(txl::Script& c, const std::string& extra = "") {
     const int32_t type = static_cast<int32_t>(txl::Global(g_event_type).Get().Real());
     const int32_t number = static_cast<int32_t>(txl::Global(g_event_number).Get().Real());
-    Log().push_back(EventName(type, number) + " " + std::to_string(static_cast<int>(c.Self(v_id).Get().Real())) +
-                    extra);
+    Log().push_back(EventName(type, number) + " " +
+                    std::to_string(static_cast<int>(c.Self(v_id).Get().Real())) + extra);
 }
 
 TXL_EVENT(any, Log) {
@@ -128,8 +139,8 @@ TXL_EVENT(deep, Step_0) {
     }
     TXL_CATCH {
         TXL_CAUGHT(e);
-        Log().push_back("caught at " + std::to_string(static_cast<int>(txl::Global(g_depth).Get().Real())) + " (" +
-                        std::to_string(PerformEvent_Depth()) + "): " + txl_exception_.message());
+        Log().push_back("caught at " + std::to_string(static_cast<int>(txl::Global(g_depth).Get().Real())) +
+                        " (" + std::to_string(PerformEvent_Depth()) + "): " + txl_exception_.message());
     }
 }
 
@@ -146,15 +157,15 @@ TXL_EVENT(bouncer, Create_0) {
     c.Self(v_hspeed) = 100;
 }
 
-#define STEP_TEST_FUNCTIONS(X)            \
-    X(txl_Object_any_Log)                 \
-    X(txl_Object_timed_Create_0)          \
-    X(txl_Object_spawner_Step_0)          \
-    X(txl_Object_parent_Step_0)           \
-    X(txl_Object_mover_BeginStep)         \
-    X(txl_Object_deep_User0)              \
-    X(txl_Object_deep_Step_0)             \
-    X(txl_Object_bouncer_OutsideRoom)     \
+#define STEP_TEST_FUNCTIONS(X)                                                                               \
+    X(txl_Object_any_Log)                                                                                    \
+    X(txl_Object_timed_Create_0)                                                                             \
+    X(txl_Object_spawner_Step_0)                                                                             \
+    X(txl_Object_parent_Step_0)                                                                              \
+    X(txl_Object_mover_BeginStep)                                                                            \
+    X(txl_Object_deep_User0)                                                                                 \
+    X(txl_Object_deep_Step_0)                                                                                \
+    X(txl_Object_bouncer_OutsideRoom)                                                                        \
     X(txl_Object_bouncer_Create_0)
 
 const CompiledFunctionEntry kRows[] = {STEP_TEST_FUNCTIONS(TXL_ROW)};
@@ -191,7 +202,7 @@ TEST_F(StepTest, StagesRunInOrderByObjectIndexThenCreationOrder) {
     Staged(w.AddObject("obj_a"));
     Staged(w.AddObject("obj_b"));
     datafile::RoomDef& room = w.AddRoom("rm");
-    room.Instance(0, 0, "obj_b").id = 100001;  // made first, but of the higher object index
+    room.Instance(0, 0, "obj_b").id = 100001; // made first, but of the higher object index
     room.Instance(0, 0, "obj_a").id = 100002;
     room.Instance(0, 0, "obj_a").id = 100003;
     Start(w);
@@ -200,11 +211,9 @@ TEST_F(StepTest, StagesRunInOrderByObjectIndexThenCreationOrder) {
 
     Frames(1);
     const Lines frame1 = {
-        "BeginStep 100002", "BeginStep 100003", "BeginStep 100001",
-        "Alarm0 100002", "Alarm0 100003", "Alarm0 100001",
-        "Step 100002", "Step 100003", "Step 100001",
-        "EndStep 100002", "EndStep 100003", "EndStep 100001",
-        "Draw 100001", "Draw 100002", "Draw 100003",
+        "BeginStep 100002", "BeginStep 100003", "BeginStep 100001", "Alarm0 100002", "Alarm0 100003",
+        "Alarm0 100001",    "Step 100002",      "Step 100003",      "Step 100001",   "EndStep 100002",
+        "EndStep 100003",   "EndStep 100001",   "Draw 100001",      "Draw 100002",   "Draw 100003",
     };
     EXPECT_EQ(Log(), frame1);
     EXPECT_EQ(Instance_FindById(100002)->timer[0], 0);
@@ -218,17 +227,21 @@ TEST_F(StepTest, StagesRunInOrderByObjectIndexThenCreationOrder) {
 
 TEST_F(StepTest, AnInstanceMadeInAStepIsSteppedFromTheNextStep) {
     datafile::DataFileWriter w = Game();
-    w.AddObject("obj_a").On(kEventStep, STEP_NORMAL, "txl_Object_any_Log").On(kEventStep, STEP_END, "txl_Object_any_Log");
+    w.AddObject("obj_a")
+        .On(kEventStep, STEP_NORMAL, "txl_Object_any_Log")
+        .On(kEventStep, STEP_END, "txl_Object_any_Log");
     w.AddObject("obj_spawner").On(kEventStep, STEP_NORMAL, "txl_Object_spawner_Step_0");
     w.AddRoom("rm").Instance(0, 0, "obj_spawner").id = 100001;
     w.Data().rooms[0]->Instance(0, 0, "obj_a").id = 100002;
     Start(w);
     Frames(1);
     // The new instance's End Step is a later pass of the same step.
-    EXPECT_EQ(Log(), (Lines{"Step 100002", "Step 100001", "made 100003", "EndStep 100002", "EndStep 100003"}));
+    EXPECT_EQ(Log(),
+              (Lines{"Step 100002", "Step 100001", "made 100003", "EndStep 100002", "EndStep 100003"}));
     Log().clear();
     Frames(1);
-    EXPECT_EQ(Log(), (Lines{"Step 100002", "Step 100003", "Step 100001", "EndStep 100002", "EndStep 100003"}));
+    EXPECT_EQ(Log(),
+              (Lines{"Step 100002", "Step 100003", "Step 100001", "EndStep 100002", "EndStep 100003"}));
 }
 
 TEST_F(StepTest, AChildWithoutItsOwnStepRunsItsParentsWithTheParentAsEventObject) {
@@ -241,7 +254,8 @@ TEST_F(StepTest, AChildWithoutItsOwnStepRunsItsParentsWithTheParentAsEventObject
     Start(w);
     Frames(2);
     // Once per pass each, parent's object first.
-    EXPECT_EQ(Log(), (Lines{"Step 100002 obj=0", "Step 100001 obj=0", "Step 100002 obj=0", "Step 100001 obj=0"}));
+    EXPECT_EQ(Log(),
+              (Lines{"Step 100002 obj=0", "Step 100001 obj=0", "Step 100002 obj=0", "Step 100001 obj=0"}));
 }
 
 TEST_F(StepTest, ARoomChangeInBeginStepEndsTheStepAndSkipsTheDraw) {
@@ -250,7 +264,8 @@ TEST_F(StepTest, ARoomChangeInBeginStepEndsTheStepAndSkipsTheDraw) {
     mover.On(kEventStep, STEP_BEGIN, "txl_Object_mover_BeginStep");
     for (int32_t step : {STEP_NORMAL, STEP_END}) mover.On(kEventStep, step, "txl_Object_any_Log");
     mover.On(kEventDraw, 0, "txl_Object_any_Log").On(kEventAlarm, 0, "txl_Object_any_Log");
-    for (int32_t other : {OTHER_ROOM_START, OTHER_ROOM_END}) mover.On(kEventOther, other, "txl_Object_any_Log");
+    for (int32_t other : {OTHER_ROOM_START, OTHER_ROOM_END})
+        mover.On(kEventOther, other, "txl_Object_any_Log");
     mover.On(kEventCreate, 0, "txl_Object_timed_Create_0");
     w.AddRoom("rm_first").Instance(0, 0, "obj_mover").id = 100001;
     w.AddRoom("rm_second").Instance(0, 0, "obj_mover").id = 100002;
@@ -269,21 +284,23 @@ TEST_F(StepTest, ARoomChangeInBeginStepEndsTheStepAndSkipsTheDraw) {
     // The new room runs whole steps again.
     Log().clear();
     Frames(1);
-    EXPECT_EQ(Log(), (Lines{"BeginStep 100002", "Alarm0 100002", "Step 100002", "EndStep 100002", "Draw 100002"}));
+    EXPECT_EQ(Log(),
+              (Lines{"BeginStep 100002", "Alarm0 100002", "Step 100002", "EndStep 100002", "Draw 100002"}));
     EXPECT_EQ(g_DrawCounter, draws + 1);
 }
 
 TEST_F(StepTest, The33rdNestedDispatchFailsWithItsTextAndLeavesNoDepth) {
     datafile::DataFileWriter w = Game();
-    w.AddObject("obj_deep").On(kEventStep, STEP_NORMAL, "txl_Object_deep_Step_0").On(kEventOther, OTHER_USER0,
-                                                                                      "txl_Object_deep_User0");
+    w.AddObject("obj_deep")
+        .On(kEventStep, STEP_NORMAL, "txl_Object_deep_Step_0")
+        .On(kEventOther, OTHER_USER0, "txl_Object_deep_User0");
     w.AddRoom("rm").Instance(0, 0, "obj_deep").id = 100001;
     Start(w);
     Frames(2);
     // The Step is depth 1 and 31 User Defined events ran at depths 2 to 32; the next is the 33rd
     // dispatch. The catch in the Step sees its own depth again.
-    const std::string line =
-        "caught at 31 (1): PerformEvent recursion depth failure - check for infinite loops, check objects for parenting";
+    const std::string line = "caught at 31 (1): PerformEvent recursion depth failure - check for infinite "
+                             "loops, check objects for parenting";
     EXPECT_EQ(Log(), (Lines{line, line}));
     EXPECT_EQ(PerformEvent_Depth(), 0);
     EXPECT_EQ(g_EventType, 0);
@@ -301,16 +318,19 @@ TEST_F(StepTest, OutsideRoomFiresOncePerExit) {
     Start(w);
     // x: 350 (out: turns back), 250, 150, 50, -50 (out: turns back), 50, 150 ...
     Frames(9);
-    EXPECT_EQ(Log(), (Lines{"OutsideRoom 100001 x=350", "OutsideRoom 100001 x=-50", "OutsideRoom 100001 x=350"}));
+    EXPECT_EQ(Log(),
+              (Lines{"OutsideRoom 100001 x=350", "OutsideRoom 100001 x=-50", "OutsideRoom 100001 x=350"}));
 }
 
 TEST_F(StepTest, KeysBeyond128HaveTheirEventLists) {
     datafile::DataFileWriter w = Game();
-    w.AddObject("obj_keys").On(kEventKeyPress, 222, "txl_Object_any_Log").On(kEventKeyPress, 0, "txl_Object_any_Log");
+    w.AddObject("obj_keys")
+        .On(kEventKeyPress, 222, "txl_Object_any_Log")
+        .On(kEventKeyPress, 0, "txl_Object_any_Log");
     w.AddRoom("rm").Instance(0, 0, "obj_keys").id = 100001;
     Start(w);
     Frames(1);
-    EXPECT_EQ(Log(), Lines{"KeyPress0 100001"});  // nothing pressed: the no-key event
+    EXPECT_EQ(Log(), Lines{"KeyPress0 100001"}); // nothing pressed: the no-key event
     Log().clear();
     Input_KeyDown(222, 0, false);
     Frames(1);
@@ -318,4 +338,4 @@ TEST_F(StepTest, KeysBeyond128HaveTheirEventLists) {
     Input_KeyUp(222, 0);
 }
 
-}  // namespace
+} // namespace

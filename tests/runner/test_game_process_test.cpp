@@ -28,8 +28,8 @@ struct GameRun {
 };
 
 GameRun RunTestGame(const std::string& folder, const std::string& dataFile, const std::string& options = "") {
-    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' " + options +
-                                " -game '" + dataFile + "' 2>/dev/null";
+    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' " +
+                                options + " -game '" + dataFile + "' 2>/dev/null";
     GameRun run;
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
@@ -70,19 +70,21 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts
 TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
     TempFolder folder;
     const std::string file = folder.Write("game.win", TestGameFile().Build());
-    const GameRun run = RunTestGame(folder.Path(), file, "-headless -normalprocesspriority -debugoutput debug.txt");
+    const GameRun run =
+        RunTestGame(folder.Path(), file, "-headless -normalprocesspriority -debugoutput debug.txt");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // The start-up stages with the built-in groups registered by the header pass, the chunks in file
     // order, the binding line with its counts (3 compiled functions, no function slots, the counter's
     // one variable slot) and the global script.
-    ExpectInOrder(run.out, {"Create Error Form", "Get Header Information", "InitTXLFunctions",
-                            "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
-                            "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini",
-                            "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
-                            "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
-                            "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
-                            "with 3 userfuncs 0 patched funcs 1 vars\n", "hello from the test game\n",
-                            "Entering main loop.\n"});
+    ExpectInOrder(run.out,
+                  {"Create Error Form", "Get Header Information", "InitTXLFunctions",
+                   "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
+                   "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini",
+                   "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
+                   "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
+                   "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
+                   "with 3 userfuncs 0 patched funcs 1 vars\n", "hello from the test game\n",
+                   "Entering main loop.\n"});
     EXPECT_EQ(run.out.find("frame 1\n"), std::string::npos) << "-headless runs no frame";
 }
 
@@ -102,9 +104,10 @@ TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
     EXPECT_LT(hello, loop);
     EXPECT_LT(loop, first);
     EXPECT_LT(first, last);
-    EXPECT_EQ(run.out.find("frame " + std::to_string(SKARROW_TEST_GAME_FRAMES + 1) + "\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("frame " + std::to_string(SKARROW_TEST_GAME_FRAMES + 1) + "\n"),
+              std::string::npos);
     // 30 frames at 30 per second: the waits alone take most of a second.
     EXPECT_GE(run.seconds, 0.7);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,12 @@ std::string Take(char* text) {
 
 TEST(TextUtils, IntegersToDecimalText) {
     const std::pair<int32_t, const char*> ints[] = {
-        {0, "0"}, {7, "7"}, {-1, "-1"}, {123456, "123456"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+        {0, "0"},
+        {7, "7"},
+        {-1, "-1"},
+        {123456, "123456"},
+        {INT32_MAX, "2147483647"},
+        {INT32_MIN, "-2147483648"},
     };
     char out[12];
     for (const auto& [value, text] : ints) EXPECT_STREQ(IntToString(value, out), text);
@@ -33,13 +38,11 @@ TEST(TextUtils, Utf16CompareIsUnsignedAndBounded) {
         int result;
     };
     const Case cases[] = {
-        {u"abc", u"abc", 3, 0},
-        {u"abc", u"abd", 3, -1},
-        {u"abd", u"abc", 3, 1},
-        {u"abc", u"abd", 2, 0},       // only n units
-        {u"\xFFFF", u"a", 1, 1},      // unsigned: 0xFFFF is above 'a'
-        {u"ab", u"abc", 3, -1},       // the terminator is below any unit
-        {u"ab\0x", u"ab\0y", 4, 0},   // a shared terminator ends the texts
+        {u"abc", u"abc", 3, 0},     {u"abc", u"abd", 3, -1},
+        {u"abd", u"abc", 3, 1},     {u"abc", u"abd", 2, 0}, // only n units
+        {u"\xFFFF", u"a", 1, 1},                            // unsigned: 0xFFFF is above 'a'
+        {u"ab", u"abc", 3, -1},                             // the terminator is below any unit
+        {u"ab\0x", u"ab\0y", 4, 0},                         // a shared terminator ends the texts
         {u"a", u"b", 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(UTF16_Compare(c.a, c.b, c.n), c.result);
@@ -72,23 +75,26 @@ TEST(TextUtils, PathDirectory) {
         {"a/b/c.txt", false, "a/b"},
         {"a/b/c.txt", true, "a/b/"},
         {"C:\\games\\data.win", false, "C:\\games"},
-        {"a\\b/c", false, "a\\b"},  // the last separator of either kind
+        {"a\\b/c", false, "a\\b"}, // the last separator of either kind
         {"dir/", false, "dir"},
-        {"/f", false, ""},  // the result would be empty
+        {"/f", false, ""}, // the result would be empty
         {"/f", true, "/"},
         {"", false, ""},
         {nullptr, false, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Take(Path_GetDirectory(c.path, c.withSeparator)), c.directory) << (c.path ? c.path : "null");
+        EXPECT_EQ(Take(Path_GetDirectory(c.path, c.withSeparator)), c.directory)
+            << (c.path ? c.path : "null");
 }
 
 TEST(TextUtils, NextPowerOfTwo) {
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {1023, 1024}, {1024, 1024}, {1025, 2048},
-        {0x80000000u, 0x80000000u}, {0x80000001u, 0}, {UINT32_MAX, 0},
+        {0, 1},           {1, 1},          {2, 2},
+        {3, 4},           {5, 8},          {1023, 1024},
+        {1024, 1024},     {1025, 2048},    {0x80000000u, 0x80000000u},
+        {0x80000001u, 0}, {UINT32_MAX, 0},
     };
     for (const auto& [n, pow2] : cases) EXPECT_EQ(NextPow2(n), pow2) << n;
 }
 
-}  // namespace
+} // namespace

@@ -13,11 +13,11 @@ TEST(Timing, SleepPlanSplitsSleepAndSpin) {
         int64_t spinUntil;
     };
     const Case cases[] = {
-        {2500, true, 10, 0, 2500},             // below the margin: spin only
-        {25000, true, 10, 15000, 25000},       // 15 ms asleep, spin to the end
-        {10999, true, 10, 0, 10999},           // 0.999 ms above the margin: no whole millisecond
-        {12999, true, 10, 2000, 12999},        // whole milliseconds, truncated
-        {5000000, false, 10, 3000000, 0},      // capped at 3 s
+        {2500, true, 10, 0, 2500},        // below the margin: spin only
+        {25000, true, 10, 15000, 25000},  // 15 ms asleep, spin to the end
+        {10999, true, 10, 0, 10999},      // 0.999 ms above the margin: no whole millisecond
+        {12999, true, 10, 2000, 12999},   // whole milliseconds, truncated
+        {5000000, false, 10, 3000000, 0}, // capped at 3 s
         {5000000, true, 10, 2990000, 3000000},
         {2500, false, 10, 2500, 0},
         {0, true, 10, 0, 0},
@@ -52,8 +52,8 @@ TEST(Timing, ClockRunsForward) {
 TEST(Timing, CounterConversionDoesNotOverflowOnLongRuns) {
     const int64_t year = 365LL * 24 * 3600;
     EXPECT_EQ(Timing_CounterToMicros(year * 1000000000LL, 1000000000LL), year * 1000000LL);
-    EXPECT_EQ(Timing_CounterToMicros(123456789, 10000000), 12345678);  // a 10 MHz counter
+    EXPECT_EQ(Timing_CounterToMicros(123456789, 10000000), 12345678); // a 10 MHz counter
     EXPECT_EQ(Timing_CounterToMicros(1999, 1000000000LL), 1);
 }
 
-}  // namespace
+} // namespace

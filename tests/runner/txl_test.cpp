@@ -16,7 +16,7 @@ TXL_GLOBAL(total);
 TXL_FUNC(typeof);
 TXL_SCRIPT_SLOT(scr_sum);
 
-std::vector<std::string> g_Trace;  // stack-trace frames seen by scr_trace, innermost first
+std::vector<std::string> g_Trace; // stack-trace frames seen by scr_trace, innermost first
 
 // function scr_counter() { return {count: 0, name: "c"}; }
 TXL_SCRIPT(scr_counter) {
@@ -33,7 +33,8 @@ TXL_SCRIPT(scr_bump) {
     return c.Return(result, txl::Member(counter, v_count));
 }
 
-// function scr_sum(items) { var s = 0; for (var i = 0; i < array_length(items); i++) s += items[i]; return s; }
+// function scr_sum(items) { var s = 0; for (var i = 0; i < array_length(items); i++) s += items[i]; return s;
+// }
 TXL_SCRIPT(scr_sum) {
     TXL_ENTER(scr_sum);
     txl::Value items = c.Arg(0);
@@ -42,7 +43,8 @@ TXL_SCRIPT(scr_sum) {
     return c.Return(result, s);
 }
 
-// function scr_describe(x) { return typeof(x) + ":" + string(scr_sum([1, 2, x])) + ":" + string(scr_sum([x, x])); }
+// function scr_describe(x) { return typeof(x) + ":" + string(scr_sum([1, 2, x])) + ":" + string(scr_sum([x,
+// x])); }
 TXL_SCRIPT(scr_describe) {
     TXL_ENTER(scr_describe);
     txl::Value x = c.Arg(0);
@@ -62,7 +64,9 @@ TXL_SCRIPT(scr_trace) {
 // function scr_catch() { try { scr_trace(); } catch (e) { return e + " caught"; } }
 TXL_SCRIPT(scr_catch) {
     TXL_ENTER(scr_catch);
-    TXL_TRY { c.CallScript(txl_Script_scr_trace, 0); }
+    TXL_TRY {
+        c.CallScript(txl_Script_scr_trace, 0);
+    }
     TXL_CATCH {
         TXL_CAUGHT(e);
         g_Trace.push_back(std::string("after catch: ") + g_StackTraceTop->name);
@@ -71,12 +75,12 @@ TXL_SCRIPT(scr_catch) {
     return result;
 }
 
-#define TEST_FUNCTIONS(X) \
-    X(txl_Script_scr_counter) \
-    X(txl_Script_scr_bump)    \
-    X(txl_Script_scr_sum)     \
-    X(txl_Script_scr_describe) \
-    X(txl_Script_scr_trace)   \
+#define TEST_FUNCTIONS(X)                                                                                    \
+    X(txl_Script_scr_counter)                                                                                \
+    X(txl_Script_scr_bump)                                                                                   \
+    X(txl_Script_scr_sum)                                                                                    \
+    X(txl_Script_scr_describe)                                                                               \
+    X(txl_Script_scr_trace)                                                                                  \
     X(txl_Script_scr_catch)
 
 const CompiledFunctionEntry kRows[] = {TEST_FUNCTIONS(TXL_ROW)};
@@ -147,4 +151,4 @@ TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {
     }
 }
 
-}  // namespace
+} // namespace

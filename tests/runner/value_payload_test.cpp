@@ -25,4 +25,4 @@ TEST(ValuePayload, StringsTakeAReferenceAndOtherKindsCopyNothing) {
     EXPECT_EQ(target.v64, 77);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ TEST_F(VariableNamesTest, NewNamesTakeTheNextPositionAndBuiltinsTheirRows) {
     EXPECT_EQ(Variable_IdForName("hp"), 100000);
     EXPECT_EQ(Variable_IdForName("y"), 1);
     EXPECT_EQ(Variable_FindId("x"), 0);
-    EXPECT_EQ(Variable_LookupId("x"), -1);  // the name map alone does not hold built-ins
+    EXPECT_EQ(Variable_LookupId("x"), -1); // the name map alone does not hold built-ins
     EXPECT_STREQ(Variable_NameOfId(100001), "mp");
     EXPECT_STREQ(Variable_NameOfId(1), "y");
     EXPECT_STREQ(Variable_NameOfId(99999), "<unknown built-in variable>");
@@ -45,8 +45,8 @@ TEST_F(VariableNamesTest, GlobalIdsNeverCollideWithBuiltinsAndNamesKeepOneId) {
     NameSlot* slots[] = {&score, &health, &x, nullptr};
     EXPECT_EQ(Variable_BindGlobalSlots(slots, 3), 3);
     EXPECT_EQ(score.id, 100001);
-    EXPECT_EQ(health.id, 100000);  // the id the name already had
-    EXPECT_EQ(x.id, 0);            // a global named like a built-in shares its id, never another's
+    EXPECT_EQ(health.id, 100000); // the id the name already had
+    EXPECT_EQ(x.id, 0);           // a global named like a built-in shares its id, never another's
     EXPECT_STREQ(Variable_GlobalName(0), "score");
     EXPECT_STREQ(Variable_NameOfId(score.id), "score");
     EXPECT_EQ(Variable_IdForSlotName("score"), score.id);
@@ -74,17 +74,17 @@ TEST_F(VariableNamesTest, FindOrAddNameKeepsEveryTableInStep) {
 }
 
 TEST_F(VariableNamesTest, SlotIdsGivenAheadOfTimeAreKeptOnlyWhenFree) {
-    Variable_IdForName("taken");  // position 0
+    Variable_IdForName("taken"); // position 0
     NameSlot free{"free", 100005}, clash{"clash", 100000}, known{"taken", 100009}, builtin{"y", 100007};
     NameSlot* slots[] = {&free, &clash, &known, &builtin, nullptr};
     Variable_BindVariableSlots(slots);
     EXPECT_EQ(free.id, 100005);
     EXPECT_STREQ(Variable_NameOfId(100005), "free");
-    EXPECT_EQ(clash.id, 100006);  // position 0 holds another name: a new id past the used ones
-    EXPECT_EQ(known.id, 100000);  // the name's id, not a second one
+    EXPECT_EQ(clash.id, 100006); // position 0 holds another name: a new id past the used ones
+    EXPECT_EQ(known.id, 100000); // the name's id, not a second one
     EXPECT_EQ(builtin.id, 1);
     EXPECT_STREQ(Variable_NameOfId(100009), "<unknown variable>");
     EXPECT_EQ(Variable_IdForName("clash"), 100006);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,9 @@ class WindowMessagesTest : public RunnerWindowTest {};
 intptr_t KeyLParam(bool extended, bool repeat = false, uint32_t scan = 0) {
     return KeyMessageLParam(scan, extended, false, repeat, false);
 }
-intptr_t KeyUpLParam(bool extended, uint32_t scan = 0) { return KeyMessageLParam(scan, extended, false, true, true); }
+intptr_t KeyUpLParam(bool extended, uint32_t scan = 0) {
+    return KeyMessageLParam(scan, extended, false, true, true);
+}
 
 // [SECTION] Keys and text
 
@@ -23,11 +25,11 @@ TEST_F(WindowMessagesTest, KeysReachTheInputLayerAsVirtualKeyCodes) {
     ShowAndFocus();
     struct Case {
         const char* what;
-        uint32_t down, up;  // messages
+        uint32_t down, up; // messages
         int vk;
         bool extended;
         uint32_t scan;
-        std::vector<int> held;  // codes held after the key-down (and released after the key-up)
+        std::vector<int> held; // codes held after the key-down (and released after the key-up)
         int lastKey;
     };
     const Case cases[] = {
@@ -36,7 +38,14 @@ TEST_F(WindowMessagesTest, KeysReachTheInputLayerAsVirtualKeyCodes) {
         {"right Ctrl", WM_KEYDOWN, WM_KEYUP, VK_CONTROL, true, 0x1D, {VK_CONTROL, VK_RCONTROL}, VK_RCONTROL},
         {"left Alt", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, false, 0x38, {VK_MENU, VK_LMENU}, VK_LMENU},
         {"right Alt", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, true, 0x38, {VK_MENU, VK_RMENU}, VK_RMENU},
-        {"right Shift, from the key state", WM_KEYDOWN, WM_KEYUP, VK_SHIFT, false, SCAN_RSHIFT, {VK_SHIFT, VK_RSHIFT}, VK_SHIFT},
+        {"right Shift, from the key state",
+         WM_KEYDOWN,
+         WM_KEYUP,
+         VK_SHIFT,
+         false,
+         SCAN_RSHIFT,
+         {VK_SHIFT, VK_RSHIFT},
+         VK_SHIFT},
         {"left Shift", WM_KEYDOWN, WM_KEYUP, VK_SHIFT, false, SCAN_LSHIFT, {VK_SHIFT, VK_LSHIFT}, VK_SHIFT},
         {"extended arrow", WM_KEYDOWN, WM_KEYUP, VK_LEFT, true, 0x4B, {VK_LEFT}, VK_LEFT},
     };
@@ -58,7 +67,7 @@ TEST_F(WindowMessagesTest, KeysReachTheInputLayerAsVirtualKeyCodes) {
             EXPECT_FALSE(IO_KeyDown(k)) << c.what << " " << k;
             EXPECT_TRUE(IO_KeyReleased(k)) << c.what << " " << k;
         }
-        IO_StartFrame();  // the released flags last one frame
+        IO_StartFrame(); // the released flags last one frame
         for (int k : c.held) EXPECT_FALSE(IO_KeyReleased(k)) << c.what << " " << k;
     }
 }
@@ -88,17 +97,18 @@ TEST_F(WindowMessagesTest, RepeatsIgnoredKeysAndThreadMessages) {
     EXPECT_EQ(IO_GetCurrentKey(), 'C');
     Window()->InjectMessage(WM_KEYUP, 'C', KeyUpLParam(false));
     Deliver();
-    EXPECT_EQ(IO_GetCurrentKey(), 'B');  // back to the key still held
+    EXPECT_EQ(IO_GetCurrentKey(), 'B'); // back to the key still held
 }
 
 TEST_F(WindowMessagesTest, CharactersBuildTheKeyboardString) {
     StartRunner();
     ShowAndFocus();
-    for (uint32_t unit : {uint32_t{'h'}, uint32_t{'x'}, 8u, uint32_t{'i'}, 27u, 0xD83Du, 0xDE00u}) Window()->InjectMessage(WM_CHAR, unit, 1);
+    for (uint32_t unit : {uint32_t{'h'}, uint32_t{'x'}, 8u, uint32_t{'i'}, 27u, 0xD83Du, 0xDE00u})
+        Window()->InjectMessage(WM_CHAR, unit, 1);
     Deliver();
-    EXPECT_STREQ(IO_GetKeyboardString(), "hi\xF0\x9F\x98\x80");  // a surrogate pair is one character
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi\xF0\x9F\x98\x80"); // a surrogate pair is one character
     EXPECT_EQ(IO_GetLastChar(), 0x1F600);
-    Window()->InjectMessage(WM_CHAR, 27, 1);  // a control character changes only the last character
+    Window()->InjectMessage(WM_CHAR, 27, 1); // a control character changes only the last character
     Deliver();
     EXPECT_STREQ(IO_GetKeyboardString(), "hi\xF0\x9F\x98\x80");
     EXPECT_EQ(IO_GetLastChar(), 27);
@@ -110,7 +120,7 @@ TEST_F(WindowMessagesTest, ButtonsCaptureTheMouseWhileHeld) {
     StartRunner();
     ShowAndFocus();
     NullWindow* w = Window();
-    w->InjectMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-5, 30));  // captured, left of the client area
+    w->InjectMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-5, 30)); // captured, left of the client area
     w->InjectMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
     w->InjectMessage(WM_XBUTTONDOWN, MAKEWPARAM(MK_LBUTTON | MK_XBUTTON2, XBUTTON2), MAKELPARAM(10, 20));
     Deliver();
@@ -154,7 +164,7 @@ TEST_F(WindowMessagesTest, WheelNotches) {
     IO_StartFrame();
     EXPECT_TRUE(IO_WheelDown(0));
     EXPECT_FLOAT_EQ(IO_GetWheelAmountY(0), -1.0f);
-    EXPECT_EQ(Window()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0), 1);  // no turn: not taken
+    EXPECT_EQ(Window()->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0), 1); // no turn: not taken
     IO_StartFrame();
     EXPECT_FALSE(IO_WheelUp(0) || IO_WheelDown(0));
 }
@@ -198,7 +208,7 @@ TEST_F(WindowMessagesTest, TouchContactsTakeFreeSlots) {
     StartRunner();
     ShowAndFocus();
     int x = 0, y = 0;
-    Window()->GetPosition(&x, &y);  // pointer messages carry screen coordinates
+    Window()->GetPosition(&x, &y); // pointer messages carry screen coordinates
     Window()->InjectMessage(WM_POINTERDOWN, MAKEWPARAM(7, 0), MAKELPARAM(x + 10, y + 11));
     Window()->InjectMessage(WM_POINTERDOWN, MAKEWPARAM(8, 0), MAKELPARAM(x + 20, y + 21));
     Window()->InjectMessage(WM_POINTERUPDATE, MAKEWPARAM(8, 0), MAKELPARAM(x + 25, y + 26));
@@ -257,7 +267,7 @@ TEST_F(WindowMessagesTest, ResizeAsksForOneDisplayReset) {
         uint32_t flags;
         uintptr_t kind;
         int width, height;
-        bool requested;  // the game asked for this size
+        bool requested; // the game asked for this size
         int32_t countdown, canvasWidth, canvasHeight;
     };
     const Case cases[] = {
@@ -298,7 +308,7 @@ TEST_F(WindowMessagesTest, AltEnterTogglesFullScreenOnlyWhenTheOptionAllows) {
         EXPECT_EQ(Window()->IsFullscreen(), toggle);
         // Taken either way: no menu, no beep.
         EXPECT_EQ(Window()->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 13), 0);
-        EXPECT_FALSE(Window()->IsFullscreen());  // toggled back, or never toggled
+        EXPECT_FALSE(Window()->IsFullscreen()); // toggled back, or never toggled
         Window_SetFullscreen(false);
         Runner_ProcessMessages();
     }
@@ -338,14 +348,14 @@ TEST(WindowLayout, ShrinksToTheScreenAndCentres) {
         // 1366 wide, height 1080 x 1366 / 1920 = 768; then 768 - 31 = 737 high, width 1366 x 737 / 768.
         {"keep aspect", 1920, 1080, 1366, 768, WINDOW_OPTION_KEEP_ASPECT, 1310, 737},
         {"without keep aspect", 1920, 1080, 1366, 768, 0, 1366, 737},
-        {"borderless has no caption", 1920, 1080, 1366, 768, WINDOW_OPTION_KEEP_ASPECT | WINDOW_OPTION_BORDERLESS,
-         1366, 768},
+        {"borderless has no caption", 1920, 1080, 1366, 768,
+         WINDOW_OPTION_KEEP_ASPECT | WINDOW_OPTION_BORDERLESS, 1366, 768},
         {"fits", 640, 480, 1366, 768, WINDOW_OPTION_KEEP_ASPECT, 640, 480},
         {"too tall only", 800, 1200, 1920, 1080, WINDOW_OPTION_KEEP_ASPECT, 699, 1049},
     };
     for (const Case& c : cases) {
-        const WindowLayout l = Runner_LayoutWindow({c.width, c.height, c.screenWidth, c.screenHeight, c.flags, false,
-                                                    23, 4, 4});
+        const WindowLayout l =
+            Runner_LayoutWindow({c.width, c.height, c.screenWidth, c.screenHeight, c.flags, false, 23, 4, 4});
         EXPECT_EQ(l.clientWidth, c.clientWidth) << c.what;
         EXPECT_EQ(l.clientHeight, c.clientHeight) << c.what;
         // The frame is centred on the screen and the client area sits inside its decorations.
@@ -374,4 +384,4 @@ TEST_F(WindowMessagesTest, TheWindowIsMadeAtTheLaidOutSize) {
     EXPECT_EQ(g_WindowRecord.frameHeight, 768);
 }
 
-}  // namespace
+} // namespace

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "value_builders.h"
 #include "runtime/array.h"
-#include "runtime/object_table.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
+#include "runtime/object_table.h"
 #include "runtime/property_object.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
-#include "runtime/memory_manager.h"
+#include "value_builders.h"
 
 namespace {
 
@@ -66,7 +66,9 @@ std::string TextOf(const RValue& v) {
     return result;
 }
 
-BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) { return BRObjectBase_Alloc(0, VALUE_UNSET, kind); }
+BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) {
+    return BRObjectBase_Alloc(0, VALUE_UNSET, kind);
+}
 
 enum class WritePath { ElementForWrite, SetElement, SetElementDirect, IndexValueWrite };
 
@@ -81,8 +83,12 @@ void WriteAt(WritePath path, RValue* target, int32_t index, bool grow = true) {
         GCContainerStack_Pop();
         return;
     }
-    case WritePath::SetElement: Array_SetElement(target, &value, nullptr, index); return;
-    case WritePath::SetElementDirect: Array_SetElementDirect(target, &value, nullptr, index); return;
+    case WritePath::SetElement:
+        Array_SetElement(target, &value, nullptr, index);
+        return;
+    case WritePath::SetElementDirect:
+        Array_SetElementDirect(target, &value, nullptr, index);
+        return;
     case WritePath::IndexValueWrite: {
         ScopedRValue reference;
         if (Array_IndexValue(&reference, target, nullptr, index, true, grow)) {
@@ -112,18 +118,19 @@ RValue& Getter42(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_
     return result;
 }
 
-RValue& RecordingSetter(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t count, RValue** arguments) {
+RValue& RecordingSetter(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t count,
+                        RValue** arguments) {
     g_Set = {g_Set.calls + 1, self, other, count, arguments[1]->v64, arguments[0]->val};
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ArrayTest, GrowthByPathAndFlag) {
     struct Case {
         const char* name;
         WritePath path;
-        int32_t initialLength;  // elements 1, 2, 3 ...; capacity equal to it
+        int32_t initialLength; // elements 1, 2, 3 ...; capacity equal to it
         bool growByHalf;
         int32_t index;
         int32_t length, capacity;
@@ -197,7 +204,7 @@ TEST_F(ArrayTest, CopyOnWriteByOwner) {
             RValue_CopyInit(&second, &first);
             written = &second;
         }
-        EXPECT_EQ(original->refCount, c.copyOnWrite ? c.holders : 0);  // not counted while off
+        EXPECT_EQ(original->refCount, c.copyOnWrite ? c.holders : 0); // not counted while off
 
         g_CurrentArrayOwner = c.currentOwner;
         WriteAt(c.path, written, 1, false);
@@ -243,7 +250,7 @@ TEST_F(ArrayTest, ElementReferenceForWriting) {
     EXPECT_EQ(reference.kind, VALUE_PTR);
     EXPECT_EQ(reference.flags, 0xCAFEBABEu);
     EXPECT_EQ(reference.ptr, &v.pArray->items[0]);
-    EXPECT_EQ(v.pArray->items[0].kind, VALUE_ARRAY);  // ready to be indexed again
+    EXPECT_EQ(v.pArray->items[0].kind, VALUE_ARRAY); // ready to be indexed again
     EXPECT_EQ(g_PendingElementContainer, RValueArray_Wrapper(v.pArray));
 
     ScopedRValue read;
@@ -269,7 +276,7 @@ TEST_F(ArrayTest, IndexOutsideTheArrayRecordsTheFailure) {
         ArrayIndexFailure_Clear();
         ScopedRValue v, out;
         MakeNumbers(&v, {1, 2, 3});
-        RValue_SetString(&out, "old");  // released, not leaked
+        RValue_SetString(&out, "old"); // released, not leaked
         EXPECT_FALSE(Array_IndexValue(&out, &v, nullptr, c.index, c.write, c.grow));
         EXPECT_EQ(out.kind, VALUE_REAL);
         EXPECT_EQ(out.val, 0);
@@ -288,7 +295,7 @@ TEST_F(ArrayTest, IndexOutsideTheArrayRecordsTheFailure) {
     Array_SetElement(&v, &value, nullptr, -1);
     EXPECT_TRUE(g_ArrayIndexFailure.failed);
     EXPECT_EQ(Numbers(v.pArray), (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(Array_ElementForWrite(&v, -1), nullptr);  // the compiled write is dropped
+    EXPECT_EQ(Array_ElementForWrite(&v, -1), nullptr); // the compiled write is dropped
 
     EXPECT_EQ(ErrorOf([] { ArrayIndexFailure_Report(); }), "Variable Index [-1] out of range [3]");
     EXPECT_FALSE(g_ArrayIndexFailure.failed);
@@ -386,12 +393,12 @@ TEST_F(ArrayTest, CopyForOwner) {
     };
     const Case cases[] = {
         {1, 2, {2, 3}},
-        {2, ARRAY_COPY_WHOLE, {3, 4}},  // clamped to the source's elements
+        {2, ARRAY_COPY_WHOLE, {3, 4}}, // clamped to the source's elements
         {3, 9, {4}},
     };
     for (const Case& c : cases) {
         RValueArray* copy = Array_CopyForOwner(source, 7, c.start, c.count);
-        ++source->refCount;  // give back the count the copy took over
+        ++source->refCount; // give back the count the copy took over
         EXPECT_EQ(Numbers(copy), c.numbers);
         EXPECT_EQ(copy->capacity, copy->length);
         EXPECT_EQ(copy->ownerStamp, 7);
@@ -403,7 +410,7 @@ TEST_F(ArrayTest, CopyForOwner) {
     ++source->refCount;
     EXPECT_EQ(whole->length, 4);
     EXPECT_EQ(whole->items[0].pString, source->items[0].pString);
-    EXPECT_EQ(source->items[0].pString->count, 2);  // the reference is taken
+    EXPECT_EQ(source->items[0].pString->count, 2); // the reference is taken
     RValue_Release(&whole->items[0]);
     EXPECT_EQ(Array_CopyForOwner(nullptr, 7, 0, ARRAY_COPY_WHOLE), nullptr);
 }
@@ -434,7 +441,7 @@ TEST_F(ArrayTest, PropertyObjectsReadAndWriteThroughTheirAccessors) {
     EXPECT_EQ(g_Set.argumentCount, 1);
     EXPECT_EQ(g_Set.value, 7);
     EXPECT_EQ(g_Set.index, 1);
-    EXPECT_TRUE(RValue_IsPropertyObject(&v.pArray->items[1]));  // the element keeps the property
+    EXPECT_TRUE(RValue_IsPropertyObject(&v.pArray->items[1])); // the element keeps the property
 
     // A whole-value read of a variable holding the property gives the getter's result.
     ScopedRValue variable, out;
@@ -449,7 +456,8 @@ TEST_F(ArrayTest, PropertyObjectsReadAndWriteThroughTheirAccessors) {
     RValue_ReadAccessor(&out, &variable, self, 3);
     EXPECT_EQ(g_Get.self, self);
     int calls = g_Get.calls;
-    RValue_InitObject(&variable, PropertyObject_Create(NewObject(OBJECT_KIND_PROTOTYPE), Getter42, RecordingSetter));
+    RValue_InitObject(&variable,
+                      PropertyObject_Create(NewObject(OBJECT_KIND_PROTOTYPE), Getter42, RecordingSetter));
     RValue_ReadAccessor(&out, &variable, self, 3);
     EXPECT_EQ(g_Get.calls, calls);
     EXPECT_EQ(out.kind, VALUE_UNDEFINED);
@@ -464,18 +472,23 @@ TEST_F(ArrayTest, PropertyObjectErrors) {
     const Case cases[] = {
         {"no getter", true, false, true, false, "Unable to get property"},
         {"no setter", true, true, false, true, "Unable to set property"},
-        {"read without target or self", false, true, true, false, "Dynamically bound property called with NULL self"},
-        {"write without target or self", false, true, true, true, "Dynamically bound property called with NULL self"},
+        {"read without target or self", false, true, true, false,
+         "Dynamically bound property called with NULL self"},
+        {"write without target or self", false, true, true, true,
+         "Dynamically bound property called with NULL self"},
     };
     for (const Case& c : cases) {
-        BRObjectBase* property = PropertyObject_Create(c.target ? NewObject() : nullptr, c.getter ? Getter42 : nullptr,
-                                                       c.setter ? RecordingSetter : nullptr);
+        BRObjectBase* property =
+            PropertyObject_Create(c.target ? NewObject() : nullptr, c.getter ? Getter42 : nullptr,
+                                  c.setter ? RecordingSetter : nullptr);
         ScopedRValue holder, out;
         RValue_InitObject(&holder, property);
         RValue value = Real(1);
         std::string text = ErrorOf([&] {
-            if (c.write) RValue_AssignWithAccessor(&holder, &value, nullptr, 0);
-            else RValue_ReadAccessor(&out, &holder, nullptr, 0);
+            if (c.write)
+                RValue_AssignWithAccessor(&holder, &value, nullptr, 0);
+            else
+                RValue_ReadAccessor(&out, &holder, nullptr, 0);
         });
         EXPECT_EQ(text, c.text) << c.name;
     }

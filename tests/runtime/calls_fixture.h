@@ -32,7 +32,9 @@
 // A stack-trace frame linked for the scope, as every compiled function keeps one.
 struct TestFrame {
     StackTraceFrame frame;
-    explicit TestFrame(const char* name, int line = 0) : frame{g_StackTraceTop, name, line} { g_StackTraceTop = &frame; }
+    explicit TestFrame(const char* name, int line = 0) : frame{g_StackTraceTop, name, line} {
+        g_StackTraceTop = &frame;
+    }
     ~TestFrame() { g_StackTraceTop = frame.next; }
     TestFrame(const TestFrame&) = delete;
     TestFrame& operator=(const TestFrame&) = delete;
@@ -118,7 +120,8 @@ public:
         return v;
     }
     static std::string Text(const RValue& v) {
-        return (v.kind & KIND_MASK) == VALUE_STRING && v.pString && v.pString->text ? v.pString->text : "<not a string>";
+        return (v.kind & KIND_MASK) == VALUE_STRING && v.pString && v.pString->text ? v.pString->text
+                                                                                    : "<not a string>";
     }
     // A variable of an object as a number (NaN when it is not one).
     static double NumberVar(BRObjectBase* o, const char* name) {

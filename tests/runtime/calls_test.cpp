@@ -4,6 +4,7 @@
 
 #include "builtins/method.h"
 #include "builtins/script_builtins.h"
+#include "calls_fixture.h"
 #include "runner/datafile/optn.h"
 #include "runner/deferred_changes.h"
 #include "runtime/array.h"
@@ -21,7 +22,6 @@
 #include "world/instance_map.h"
 #include "world/object_type.h"
 #include "world/room.h"
-#include "calls_fixture.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ RValue& Parent(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t 
     if (!g_Parent.own) g_Parent.own = Script_GetStaticStruct(g_Parent.index);
     Constructor_Prologue(self, g_Parent.own);
     if (!g_Parent.ran) {
-        g_Parent.own->AddRealByName("instances", 0, 0);  // a static variable
+        g_Parent.own->AddRealByName("instances", 0, 0); // a static variable
         g_Parent.ran = true;
     }
     RValue* count = BRObjectBase_FindVarByName(g_Parent.own, "instances");
@@ -214,8 +214,9 @@ TEST_F(CallLayerTest, EveryDirectConstructorCallIsReportedAndRuns) {
         EXPECT_EQ(NumberVar(self, "a"), call) << "the call goes on";
         EXPECT_EQ(self->m_prototype, Script_GetStaticStruct(g_Parent.index));
         EXPECT_EQ(PendingNewCount, 0);
-        EXPECT_EQ(Count(Console(), "calling a constructor directly - constructors should only be called using new"),
-                  call);
+        EXPECT_EQ(
+            Count(Console(), "calling a constructor directly - constructors should only be called using new"),
+            call);
     }
     EXPECT_TRUE(g_ErrorOccurredVariable);
 }
@@ -295,10 +296,12 @@ TEST_F(CallLayerTest, BuiltinCallByIndexSetsAndRestoresTheCurrentBuiltin) {
     EXPECT_EQ(result.val, 42);
     EXPECT_EQ(g_SeenBuiltin, Function_Record(id));
     EXPECT_EQ(CurrentBuiltin, nullptr);
-    EXPECT_EQ(ErrorOf([&] { Builtin_CallByIndex(nullptr, nullptr, result, 2, id, pointers); }), "builtin failed");
+    EXPECT_EQ(ErrorOf([&] { Builtin_CallByIndex(nullptr, nullptr, result, 2, id, pointers); }),
+              "builtin failed");
     EXPECT_EQ(CurrentBuiltin, nullptr) << "restored when the built-in raises";
-    EXPECT_EQ(ErrorOf([&] { Builtin_CallByIndex(nullptr, nullptr, result, 0, Function_Count() + 5, nullptr); }),
-              "attempting to call invalid function with script index " + std::to_string(Function_Count() + 5));
+    EXPECT_EQ(
+        ErrorOf([&] { Builtin_CallByIndex(nullptr, nullptr, result, 0, Function_Count() + 5, nullptr); }),
+        "attempting to call invalid function with script index " + std::to_string(Function_Count() + 5));
 }
 
 TEST_F(CallLayerTest, StaticStructsAreMadeOnceAndCached) {
@@ -361,13 +364,15 @@ TEST_F(CallLayerTest, MethodBuiltinBindsAndInterns) {
     ASSERT_NE(rebound, nullptr);
     EXPECT_EQ(rebound->m_compiled, bound->m_compiled) << "the same function, bound anew";
     EXPECT_EQ(method(Number(-16), Number(recordIndex_)), first) << "-16 binds nothing";
-    EXPECT_EQ(ErrorOf([&] { method(Number(12345), Number(recordIndex_)); }), "Unable to find instance for id 12345");
+    EXPECT_EQ(ErrorOf([&] { method(Number(12345), Number(recordIndex_)); }),
+              "Unable to find instance for id 12345");
     EXPECT_EQ(method(Undefined(), Number(-1)), nullptr);
     EXPECT_EQ(method(Undefined(), Number(100000 + 400)), nullptr);
     CScriptRef* builtin = method(Undefined(), Number(Function_Find("typeof")));
     ASSERT_NE(builtin, nullptr);
     EXPECT_STREQ(builtin->m_className, "Function");
-    EXPECT_EQ(method(ObjectValue(s), ObjectValue(builtin)), builtin) << "a built-in's function object is not rebound";
+    EXPECT_EQ(method(ObjectValue(s), ObjectValue(builtin)), builtin)
+        << "a built-in's function object is not rebound";
     EXPECT_EQ(Method_GetFunctionIndex(builtin), Function_Find("typeof"));
 }
 
@@ -486,8 +491,8 @@ TEST_F(CallLayerTest, ByteCodeMethodsRunThroughTheMachinesHook) {
     static int32_t s_argc = -1;
     static BRObjectBase* s_locals = nullptr;
     static RValue s_third;
-    g_VMHooks.execute = [](CCode*, BRObjectBase*, BRObjectBase*, RValue* result, BRObjectBase* locals, int32_t argc,
-                           RValue* args, BRObjectBase*) {
+    g_VMHooks.execute = [](CCode*, BRObjectBase*, BRObjectBase*, RValue* result, BRObjectBase* locals,
+                           int32_t argc, RValue* args, BRObjectBase*) {
         s_argc = argc;
         s_locals = locals;
         s_third = args[2];
@@ -564,7 +569,7 @@ protected:
 
 TEST_F(WithTest, VisitsFromTheLastCollectedToTheFirst) {
     CInstance* a = Make(1);
-    CInstance* b = Make(2);  // a child of object 1
+    CInstance* b = Make(2); // a child of object 1
     CInstance* c = Make(1);
     CInstance* d = Make(2);
     BRObjectBase* caller = JS_NewObject();
@@ -602,7 +607,8 @@ TEST_F(WithTest, SingleTargetsAndNothing) {
     BRObjectBase* self = caller;
     EXPECT_EQ(WithIterator_Begin(&it, &self, &other, &static_cast<const RValue&>(Undefined())), -1);
     CurrentRoom = nullptr;
-    EXPECT_EQ(WithIterator_Begin(&it, &self, &other, &static_cast<const RValue&>(Number(-3))), -1) << "no room";
+    EXPECT_EQ(WithIterator_Begin(&it, &self, &other, &static_cast<const RValue&>(Number(-3))), -1)
+        << "no room";
     WithIterator_End(&it, &self, &other);
     RValue array;
     array.flags = 0;
@@ -649,7 +655,8 @@ TEST_F(CallLayerTest, SmallOperations) {
         const char* message;
     } cases[] = {
         {[] { ArrayIndexFailure_Set(5, 2); }, 3, "Variable Index [5] out of range [2] - 3.100002(100002,7)"},
-        {[] { g_VariableInstanceNotFound = true; }, 3, "Unable to find any instance for object index '3' name 'obj_three'"},
+        {[] { g_VariableInstanceNotFound = true; }, 3,
+         "Unable to find any instance for object index '3' name 'obj_three'"},
         {[] {}, -1, "Variable Get -1 (100002, 7)"},
     };
     for (const Case& c : cases) {
@@ -682,10 +689,13 @@ TEST_F(CallLayerTest, StructTextFormCallsToStringThroughMethodInvoke) {
 
     // A struct whose toString is a bound method: the text is its answer.
     ScopedRValue method;
-    Method_Create(&method, [](BRObjectBase* self, BRObjectBase*, RValue& result, int32_t, RValue**) -> RValue& {
-        RValue_SetString(&result, self && self->m_className ? self->m_className : "?");
-        return result;
-    }, nullptr);
+    Method_Create(
+        &method,
+        [](BRObjectBase* self, BRObjectBase*, RValue& result, int32_t, RValue**) -> RValue& {
+            RValue_SetString(&result, self && self->m_className ? self->m_className : "?");
+            return result;
+        },
+        nullptr);
     BRObjectBase* custom = JS_NewObject();
     custom->m_className = "custom";
     custom->AddValueByName("toString", &method, 0);
@@ -695,4 +705,4 @@ TEST_F(CallLayerTest, StructTextFormCallsToStringThroughMethodInvoke) {
     MemoryManager_Free(form);
 }
 
-}  // namespace
+} // namespace

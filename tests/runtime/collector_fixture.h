@@ -21,7 +21,7 @@ protected:
     }
 
     static void Clean() {
-        MemoryManager_Init();  // the runner allocates from the pools
+        MemoryManager_Init(); // the runner allocates from the pools
         GC_StopThread();
         GC_SetEnabled(true);
         GC_SetCollectAllowed(true);

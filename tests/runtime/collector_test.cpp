@@ -18,7 +18,9 @@
 
 namespace {
 
-int32_t Id(const char* name) { return Variable_IdForName(name); }
+int32_t Id(const char* name) {
+    return Variable_IdForName(name);
+}
 
 const RValue kUndefinedValue = {{0.0}, 0, VALUE_UNDEFINED};
 
@@ -67,7 +69,7 @@ TEST_F(CollectorTest, WeakReferencesReadUndefinedOnceTheTargetIsFreed) {
     EXPECT_EQ(ref->kind, VALUE_OBJECT);
     EXPECT_EQ(ref->pObj, target);
 
-    GC_Collect(0);  // the weak reference does not keep its target
+    GC_Collect(0); // the weak reference does not keep its target
     EXPECT_EQ(weakRef->m_target, nullptr);
     EXPECT_EQ(weakRef->GetVarRef(Id("ref"))->kind, VALUE_UNDEFINED);
 
@@ -99,7 +101,7 @@ TEST_F(CollectorTest, TheHeapCheckCatchesAStoreThatSkippedTheBarrier) {
     GlobalObjectContainer_Add(old);
     GC_SetAllocationGeneration(0);
     RValue* cell = BRObjectBase_FindOrAddVar(old, Id("hidden"));
-    RValue_InitObject(cell, NewStruct());  // no container pushed, no barrier
+    RValue_InitObject(cell, NewStruct()); // no container pushed, no barrier
     const char* message = nullptr;
     EXPECT_FALSE(GC_CheckHeap(&message));
     EXPECT_NE(std::string(message).find("not remembered"), std::string::npos) << message;
@@ -108,16 +110,16 @@ TEST_F(CollectorTest, TheHeapCheckCatchesAStoreThatSkippedTheBarrier) {
 
 TEST_F(CollectorTest, AnObjectCreatedDuringACollectionSurvivesIt) {
     ReachableChain(20000);
-    GC_Collect(4);  // promote nothing further; start from a settled heap
+    GC_Collect(4); // promote nothing further; start from a settled heap
     GC_SetTargetFrameTime(1);
     g_GC.nextGeneration = 3;
     GC_Collect(-1);
     ASSERT_EQ(GC_CollectionState(), 1) << "the first step should stop inside marking";
-    BRObjectBase* born = NewStruct();  // unreachable, but born in this cycle
+    BRObjectBase* born = NewStruct(); // unreachable, but born in this cycle
     CWeakRef* probe = Watch(born);
     FinishCycle();
     EXPECT_TRUE(Alive(probe));
-    GC_Collect(4);  // the survivor was promoted with the rest
+    GC_Collect(4); // the survivor was promoted with the rest
     EXPECT_FALSE(Alive(probe));
 }
 
@@ -177,8 +179,8 @@ TEST_F(CollectorTest, ADisposeMethodRunsOnceAndALaterCycleFreesItsObject) {
     GC_Collect(0);
     EXPECT_EQ(g_DisposeCalls, 1);
     EXPECT_TRUE(Alive(probe));
-    EXPECT_TRUE(Alive(reachedProbe));   // whatever the disposed object reaches survives with it
-    EXPECT_FALSE(Alive(garbageProbe));  // the cycle still sweeps the rest
+    EXPECT_TRUE(Alive(reachedProbe));  // whatever the disposed object reaches survives with it
+    EXPECT_FALSE(Alive(garbageProbe)); // the cycle still sweeps the rest
     GC_Collect(0);
     EXPECT_EQ(g_DisposeCalls, 1);
     EXPECT_FALSE(Alive(probe));
@@ -215,7 +217,7 @@ TEST_F(CollectorTest, ADisposeErrorReachesTheCallerOnceTheCycleIsComplete) {
     EXPECT_EQ(g_DisposeCalls, 2);
     EXPECT_FALSE(Alive(garbage));
     EXPECT_EQ(GC_CollectionState(), 0);
-    GC_Collect(0);  // both disposed objects go now, without further calls
+    GC_Collect(0); // both disposed objects go now, without further calls
     EXPECT_EQ(g_DisposeCalls, 2);
 }
 
@@ -242,10 +244,10 @@ TEST_F(CollectorTest, DeadStructsAndTheirArraysAreFreedInAnyOrder) {
             Array_SetLength(array, 3);
             RValue_SetString(&array->items[0], "element");
             array->items[1].kind = VALUE_ARRAY;
-            array->items[1].pArray = Array_Create();  // the inner array's creation count moves here
+            array->items[1].pArray = Array_Create(); // the inner array's creation count moves here
             ScopedRValue value;
             value.kind = VALUE_ARRAY;
-            value.pArray = array;  // takes the creation count
+            value.pArray = array; // takes the creation count
             holder->AddValue(Id("items"), &value, 0);
         }
         CWeakRef* probe = Watch(holder);
@@ -280,10 +282,10 @@ TEST_F(CollectorTest, WithTheThreadStringsAreReleasedOnlyByProcessFreeLists) {
     EXPECT_EQ(record->count, 3);
 
     g_GC.nextGeneration = 0;
-    FinishCycle();  // not forced: the dead objects go to the thread
+    FinishCycle(); // not forced: the dead objects go to the thread
     EXPECT_FALSE(Alive(probe));
     GC_WaitForThread();
-    EXPECT_EQ(record->count, 3);  // the thread only queued the releases
+    EXPECT_EQ(record->count, 3); // the thread only queued the releases
     GC_ProcessFreeLists();
     EXPECT_EQ(record->count, 1);
     // The array wrapper itself is deleted by the thread's next pass.
@@ -333,7 +335,7 @@ TEST_F(CollectorTest, InstancesOutsideRoomsAreCollectedOnTheMainThread) {
     FinishCycle();
     EXPECT_TRUE(Alive(roomProbe));
     EXPECT_FALSE(Alive(looseProbe));
-    EXPECT_EQ(g_GC.handed.count, 0);  // nothing went to the thread
+    EXPECT_EQ(g_GC.handed.count, 0); // nothing went to the thread
     Room_UnlinkInstance(inRoom);
     GC_Collect(4);
     EXPECT_FALSE(Alive(roomProbe));
@@ -361,7 +363,7 @@ TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {
     EXPECT_TRUE(GC_CheckHeap(&message)) << message;
     GC_Collect(3);
     for (CWeakRef* p : probes) EXPECT_EQ(p->m_target->m_generation, 2);
-    GC_Collect(0);  // the remembered sets followed the promotion
+    GC_Collect(0); // the remembered sets followed the promotion
     for (CWeakRef* p : probes) EXPECT_TRUE(Alive(p));
     EXPECT_TRUE(GC_CheckHeap(&message)) << message;
 }
@@ -379,12 +381,12 @@ TEST_F(CollectorTest, SmallCollectionsChooseGenerationZeroAndStatsReport) {
     EXPECT_EQ(stats.generationCollected, 0);
     GC_RequestCollect();
     GC_SetCollectAllowed(false);
-    GC_Collect(-1);  // a requested collection runs even while collection is not allowed
+    GC_Collect(-1); // a requested collection runs even while collection is not allowed
     GC_GetStats(&stats);
     EXPECT_EQ(stats.generationCollected, 3);
     GC_Collect(-1);
     GC_GetStats(&stats);
-    EXPECT_EQ(stats.objectsTouched, 0);  // nothing ran
+    EXPECT_EQ(stats.objectsTouched, 0); // nothing ran
 }
 
 // A seeded mutator over many frames: objects are made, linked, moved between holders of every
@@ -402,7 +404,7 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
         };
         const int32_t tag = Id("tag");
         const int32_t slotIds[4] = {Id("s0"), Id("s1"), Id("s2"), Id("s3")};
-        std::unordered_map<BRObjectBase*, std::vector<BRObjectBase*>> children;  // the model
+        std::unordered_map<BRObjectBase*, std::vector<BRObjectBase*>> children; // the model
         std::unordered_map<BRObjectBase*, double> tags;
         std::vector<BRObjectBase*> roots;
         double nextTag = 1;
@@ -420,7 +422,7 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
             roots.push_back(root);
         }
         GC_SetAllocationGeneration(0);
-        ReachableChain(20000);  // ballast: marking spreads over several steps
+        ReachableChain(20000); // ballast: marking spreads over several steps
         std::vector<BRObjectBase*> reachable = roots;
         int markingFrames = 0;
         for (int frame = 0; frame < 300; ++frame) {
@@ -429,16 +431,25 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
                 const uint32_t slot = random(4);
                 BRObjectBase* stored = nullptr;
                 switch (random(3)) {
-                case 0: stored = make(); break;
-                case 1: stored = reachable[random(static_cast<uint32_t>(reachable.size()))]; break;
-                default: break;  // drop
+                case 0:
+                    stored = make();
+                    break;
+                case 1:
+                    stored = reachable[random(static_cast<uint32_t>(reachable.size()))];
+                    break;
+                default:
+                    break; // drop
                 }
-                if (stored) holder->AddObject(slotIds[slot], stored, 0);
-                else holder->AddValue(slotIds[slot], &kUndefinedValue, 0);
+                if (stored)
+                    holder->AddObject(slotIds[slot], stored, 0);
+                else
+                    holder->AddValue(slotIds[slot], &kUndefinedValue, 0);
                 children[holder][slot] = stored;
             }
-            if (frame % 50 == 49) GC_Collect(static_cast<int32_t>(random(5)));
-            else GC_Collect(-1);
+            if (frame % 50 == 49)
+                GC_Collect(static_cast<int32_t>(random(5)));
+            else
+                GC_Collect(-1);
             if (GC_CollectionState() == 1) ++markingFrames;
             // The model's reachable set.
             std::unordered_set<BRObjectBase*> seen(roots.begin(), roots.end());
@@ -454,15 +465,17 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
                 ASSERT_EQ(o->FindVar(tag)->val, tags[o]) << "frame " << frame;
             }
             for (auto it = children.begin(); it != children.end();) {
-                if (seen.count(it->first)) ++it;
-                else it = children.erase(it);
+                if (seen.count(it->first))
+                    ++it;
+                else
+                    it = children.erase(it);
             }
             const char* message = nullptr;
             if (frame % 10 == 0) {
                 ASSERT_TRUE(GC_CheckHeap(&message)) << "frame " << frame << ": " << message;
             }
         }
-        EXPECT_GT(markingFrames, 50);  // the cycles really spread over steps
+        EXPECT_GT(markingFrames, 50); // the cycles really spread over steps
         for (BRObjectBase* root : roots) GlobalObjectContainer_Remove(root);
         GC_StopThread();
         GC_FullCollect();
@@ -470,14 +483,20 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
 }
 
 TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
-    struct Case { int64_t target; bool active; int64_t elapsed; int64_t previousWork; int64_t expected; };
+    struct Case {
+        int64_t target;
+        bool active;
+        int64_t elapsed;
+        int64_t previousWork;
+        int64_t expected;
+    };
     // 60 fps: 16666 µs a frame.
     const Case cases[] = {
         {100, true, 0, 0, 100},
         {-1, false, 0, 0, 1},
         {-1, true, 1000, 0, 16666 - 1000 - 2000},
-        {-1, true, 16000, 0, 1},          // past the end: never below 1
-        {-5000, true, 12000, 0, 5000},    // |T| when the frame has less left
+        {-1, true, 16000, 0, 1},       // past the end: never below 1
+        {-5000, true, 12000, 0, 5000}, // |T| when the frame has less left
         {-1, true, 1000, 6000, 16666 - 1000 - 2000 - (6000 - 500 - 300)},
     };
     for (const Case& c : cases) {
@@ -500,7 +519,7 @@ TEST(CollectorContainerStack, PopNeverGoesBelowZero) {
     EXPECT_EQ(GCContainer_Depth(), 0);
     EXPECT_EQ(GCContainer_Top(), nullptr);
     GC_SetEnabled(false);
-    GCContainer_Push(a);  // a no-op while the collector is off
+    GCContainer_Push(a); // a no-op while the collector is off
     EXPECT_EQ(GCContainer_Depth(), 0);
     GC_SetEnabled(true);
 }
@@ -522,4 +541,4 @@ TEST_F(CollectorTest, StressRunsAFullCheckedCollectionAtEverySafePoint) {
     GC_SetStress(false);
 }
 
-}  // namespace
+} // namespace

@@ -84,7 +84,8 @@ TEST_F(CompiledSupportTest, ArgumentVectorsPadToTheDeclaredCount) {
     EXPECT_EQ(v.pointers[0]->val, 10);
     for (int i = 1; i < 3; ++i) EXPECT_EQ(v.pointers[i]->kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << i;
     // One block: the pointers, then the values they point at.
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(v.pointers[0]), reinterpret_cast<uint8_t*>(v.pointers) + 3 * sizeof(RValue*));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(v.pointers[0]),
+              reinterpret_cast<uint8_t*>(v.pointers) + 3 * sizeof(RValue*));
     EXPECT_EQ(v.pointers[2], v.pointers[0] + 2);
     EXPECT_NE(v.pointers[0], &values[0]) << "copies, not the caller's values";
     ArgumentVector_Free(&v);
@@ -106,7 +107,7 @@ TEST_F(CompiledSupportTest, FreeingAnArgumentVectorReleasesItsStrings) {
     RValue_InitUndefined(&text);
     RValue_SetString(&text, "only copy");
     RefCountedString* record = text.pString;
-    RefString_AddRef(record);  // a watcher's count, so the record can be read after the free
+    RefString_AddRef(record); // a watcher's count, so the record can be read after the free
     RValue* given[1] = {&text};
     ArgumentVector v;
     ArgumentVector_Init(&v, 1, 2, given);
@@ -127,7 +128,7 @@ TEST_F(CompiledSupportTest, WithIteratorFreeReleasesTheTargets) {
     WithIterator_Free(&it);
     EXPECT_EQ(it.targets, nullptr);
     EXPECT_EQ(it.cursor, 0);
-    WithIterator_Free(&it);  // twice: nothing
+    WithIterator_Free(&it); // twice: nothing
 }
 
 TEST_F(CompiledSupportTest, CodeAllocationsGrowAndKeepTheirBytes) {
@@ -156,4 +157,4 @@ TEST_F(CompiledSupportTest, StaticStructs) {
     EXPECT_NE(StaticStruct_Create(), s);
 }
 
-}  // namespace
+} // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "builtins/method.h"
 #include "io/buffer.h"
 #include "io/global_save.h"
 #include "io/value_record.h"
 #include "runner/loader_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
-#include "builtins/method.h"
 #include "runtime/string_record.h"
 #include "variable_fixture.h"
 
@@ -65,7 +65,7 @@ TEST_F(GlobalTest, GlobalVariableFlags) {
     EXPECT_FALSE(Variable_IsGlobalVar(110000)) << "past the 10000 entries";
     EXPECT_FALSE(Variable_IsGlobalVar(100005));
     Variable_SetGlobalVarFlag(100005, true);
-    Variable_SetGlobalVarFlag(110000, true);  // outside: ignored
+    Variable_SetGlobalVarFlag(110000, true); // outside: ignored
     EXPECT_TRUE(Variable_IsGlobalVar(100005));
     EXPECT_FALSE(Variable_IsGlobalVar(110000));
     EXPECT_EQ(Variable_Global_FlagCount(), 10000);
@@ -158,7 +158,7 @@ protected:
         RValue e = Number(3);
         Variable_Global_Set(list_, 1, &e);
         ScopedRValue read;
-        Variable_Global_Get(method_, ARRAY_INDEX_WHOLE, &read, false);  // an unset cell named like a function
+        Variable_Global_Get(method_, ARRAY_INDEX_WHOLE, &read, false); // an unset cell named like a function
         Variable_SetGlobalVarFlag(number_, true);
     }
     void TearDown() override {
@@ -212,7 +212,8 @@ TEST_F(GlobalSaveTest, RoundTrip) {
     EXPECT_EQ(Snapshot(), saved);
     EXPECT_EQ(NumberOf(number_), 12.5);
     EXPECT_TRUE(Variable_IsGlobalVar(number_));
-    EXPECT_EQ(g_pGlobal->FindVar(method_)->pObj, method) << "a method is kept, not replaced by an empty object";
+    EXPECT_EQ(g_pGlobal->FindVar(method_)->pObj, method)
+        << "a method is kept, not replaced by an empty object";
 
     // Without restoring methods: numbers, strings and arrays come back, objects stay as they are.
     Change();
@@ -222,14 +223,15 @@ TEST_F(GlobalSaveTest, RoundTrip) {
     EXPECT_STREQ(RValue_GetCString(g_pGlobal->FindVar(text_)), "hello");
     EXPECT_EQ(NumberOf(method_), 8);
     ASSERT_TRUE(Load(bytes, true));
-    EXPECT_EQ(g_pGlobal->FindVar(method_)->kind, static_cast<uint32_t>(VALUE_OBJECT)) << "restored as a read gives it";
+    EXPECT_EQ(g_pGlobal->FindVar(method_)->kind, static_cast<uint32_t>(VALUE_OBJECT))
+        << "restored as a read gives it";
 }
 
 TEST_F(GlobalSaveTest, AChangedFormatMarkerLoadsNothing) {
     const std::vector<uint8_t> bytes = Save();
     Change();
     const std::string before = Snapshot();
-    g_GlobalVariableCount = 3;  // a game that declares one global more
+    g_GlobalVariableCount = 3; // a game that declares one global more
     EXPECT_EQ(ErrorOf([&] { Load(bytes); }), "Save game format has changed");
     g_ErrorsSuppressed = true;
     EXPECT_FALSE(Load(bytes));
@@ -247,7 +249,8 @@ TEST_F(GlobalSaveTest, AnotherVariableCountLoadsAllThenWarns) {
 }
 
 // Writes the section from its parts, so each can be damaged.
-std::vector<uint8_t> Section(const std::vector<int32_t>& head, const std::function<void(IBuffer*)>& tail = nullptr) {
+std::vector<uint8_t> Section(const std::vector<int32_t>& head,
+                             const std::function<void(IBuffer*)>& tail = nullptr) {
     Buffer_Standard buffer(64, BUFFER_GROW, 1);
     for (int32_t word : head) {
         RValue r;
@@ -278,20 +281,39 @@ TEST_F(GlobalSaveTest, ADamagedSectionChangesNothing) {
     } cases[] = {
         {"empty", {}, "Save game is damaged: the global variables section is missing"},
         {"no flag count", Section({2}), "Save game is damaged: the global-variable flags are missing"},
-        {"negative flag count", Section({2, -1}), "Save game is damaged: the global-variable flag count -1 is impossible"},
-        {"flag count past the end", Section({2, 1000000, 1}), "Save game is damaged: the global-variable flag count 1000000 is impossible"},
-        {"flag not 0 or 1", Section({2, 2, 1, 7, 0}), "Save game is damaged: a global-variable flag is neither 0 nor 1"},
-        {"no variable count", Section({2, 1, 1}), "Save game is damaged: the global variable count is missing"},
-        {"variable count past the end", Section({2, 1, 1, 50, id}, value(1)), "Save game is damaged: the global variable count 50 is impossible"},
-        {"negative id", Section({2, 1, 1, 1, -3}, value(1)), "Save game is damaged: a global variable id is negative"},
-        {"second entry cut short", Section({2, 1, 1, 2, id}, [&](IBuffer* b) { value(4)(b); RValue r; RValue_InitInt32(&r, text_); r.flags = 0; b->Write(BUFFER_S32, &r); RValue_InitInt32(&r, 0); b->Write(BUFFER_U32, &r); }),
+        {"negative flag count", Section({2, -1}),
+         "Save game is damaged: the global-variable flag count -1 is impossible"},
+        {"flag count past the end", Section({2, 1000000, 1}),
+         "Save game is damaged: the global-variable flag count 1000000 is impossible"},
+        {"flag not 0 or 1", Section({2, 2, 1, 7, 0}),
+         "Save game is damaged: a global-variable flag is neither 0 nor 1"},
+        {"no variable count", Section({2, 1, 1}),
+         "Save game is damaged: the global variable count is missing"},
+        {"variable count past the end", Section({2, 1, 1, 50, id}, value(1)),
+         "Save game is damaged: the global variable count 50 is impossible"},
+        {"negative id", Section({2, 1, 1, 1, -3}, value(1)),
+         "Save game is damaged: a global variable id is negative"},
+        {"second entry cut short",
+         Section({2, 1, 1, 2, id},
+                 [&](IBuffer* b) {
+                     value(4)(b);
+                     RValue r;
+                     RValue_InitInt32(&r, text_);
+                     r.flags = 0;
+                     b->Write(BUFFER_S32, &r);
+                     RValue_InitInt32(&r, 0);
+                     b->Write(BUFFER_U32, &r);
+                 }),
          nullptr},
         {"unknown value kind", Section({2, 1, 1, 1, id, 99, 0}), nullptr},
     };
     for (const auto& c : cases) {
         const std::string message = ErrorOf([&] { Load(c.bytes); });
-        if (c.message) EXPECT_EQ(message, c.message) << c.what;
-        else EXPECT_EQ(message.rfind("Save game is damaged: a global variable's value is damaged: ", 0), 0u) << c.what << ": " << message;
+        if (c.message)
+            EXPECT_EQ(message, c.message) << c.what;
+        else
+            EXPECT_EQ(message.rfind("Save game is damaged: a global variable's value is damaged: ", 0), 0u)
+                << c.what << ": " << message;
         EXPECT_EQ(Snapshot(), before) << c.what;
     }
     // The same section whole loads (with one variable where the global object has four: a warning).
@@ -300,4 +322,4 @@ TEST_F(GlobalSaveTest, ADamagedSectionChangesNothing) {
     EXPECT_EQ(NumberOf(id), 4);
 }
 
-}  // namespace
+} // namespace

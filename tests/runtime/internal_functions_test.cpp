@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builtins/method.h"
+#include "calls_fixture.h"
 #include "io/json_value.h"
 #include "runtime/array.h"
 #include "runtime/internal_functions.h"
@@ -14,7 +15,6 @@
 #include "runtime/ref_type.h"
 #include "runtime/static_struct.h"
 #include "world/instance.h"
-#include "calls_fixture.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST_F(InternalFunctionsTest, TypeofNamesEveryKind) {
     RValue plain = ObjectValue(JS_NewObject());
     struct Case {
         RValue value;
-        const char* internal;  // @@typeof@@
-        const char* script;    // typeof
+        const char* internal; // @@typeof@@
+        const char* script;   // typeof
     } cases[] = {
         {Number(1.5), "number", "number"},
         {OfKind(VALUE_INT32, 4), "number", "int32"},
@@ -83,7 +83,9 @@ TEST_F(InternalFunctionsTest, TypeofNamesEveryKind) {
     for (Case& c : cases) RValue_Release(&c.value);
 }
 
-RValue& FooConstructor(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) { return result; }
+RValue& FooConstructor(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    return result;
+}
 
 TEST_F(InternalFunctionsTest, InstanceofNamesTheClassAStructWasMadeBy) {
     const int32_t foo = Scripts().Add("Foo", FooConstructor, true);
@@ -145,8 +147,10 @@ TEST_F(InternalFunctionsTest, InternalInstanceofWalksThePrototypeChain) {
     RValue_InitUnset(&unset);
     CScriptRef* noHook = JS_CreateFunctionObject(nullptr, 0, true);
     noHook->m_hasInstance = nullptr;
-    EXPECT_EQ(error(ObjectValue(noPrototype), ObjectValue(child)), "Left-hand side of instanceof is not an object");
-    EXPECT_EQ(error(Number(1), ObjectValue(child)), "Trying to look for instances of something which isn't an object");
+    EXPECT_EQ(error(ObjectValue(noPrototype), ObjectValue(child)),
+              "Left-hand side of instanceof is not an object");
+    EXPECT_EQ(error(Number(1), ObjectValue(child)),
+              "Trying to look for instances of something which isn't an object");
     EXPECT_EQ(error(ObjectValue(JS_NewObject()), ObjectValue(child)),
               "Trying to find instances of something which isn't a function (2)");
     EXPECT_EQ(error(ObjectValue(noHook), ObjectValue(child)),
@@ -173,10 +177,12 @@ TEST_F(InternalFunctionsTest, NewThroughTheConstructHook) {
         {Number(2), "Trying to construct something which isn't an object"},
         {unset, "Trying to find a constructor which does not exist"},
     };
-    for (Case& c : cases) EXPECT_EQ(ErrorOf([&] { F_New(result, nullptr, nullptr, 1, &c.value); }), c.message);
+    for (Case& c : cases)
+        EXPECT_EQ(ErrorOf([&] { F_New(result, nullptr, nullptr, 1, &c.value); }), c.message);
 }
 
-// --- numbers and texts -----------------------------------------------------------------------------------------
+// --- numbers and texts
+// -----------------------------------------------------------------------------------------
 
 TEST_F(InternalFunctionsTest, ShortestTextOfNumbers) {
     struct Case {
@@ -219,10 +225,30 @@ TEST_F(InternalFunctionsTest, ToNumberOfTexts) {
         const char* text;
         double value;
     } cases[] = {
-        {" 12 ", 12},    {"12px", nan}, {"", 0},        {"   ", 0},          {"0x1f", 31},  {"0X1F", 31},
-        {"0x", nan},     {"-Infinity", -inf}, {"+Infinity", inf}, {"Infinity", inf}, {"Infinityx", nan},
-        {"1e3", 1000},   {"5X1", nan},  {".5", 0.5},    {"-.5e1", -5},       {"+3", 3},     {"1e", nan},
-        {"abc", nan},    {"\t\n12\xc2\xa0", 12}, {"\xe2\x80\x83" "7", 7},  {"1_000", nan}, {"1e400", inf},
+        {" 12 ", 12},
+        {"12px", nan},
+        {"", 0},
+        {"   ", 0},
+        {"0x1f", 31},
+        {"0X1F", 31},
+        {"0x", nan},
+        {"-Infinity", -inf},
+        {"+Infinity", inf},
+        {"Infinity", inf},
+        {"Infinityx", nan},
+        {"1e3", 1000},
+        {"5X1", nan},
+        {".5", 0.5},
+        {"-.5e1", -5},
+        {"+3", 3},
+        {"1e", nan},
+        {"abc", nan},
+        {"\t\n12\xc2\xa0", 12},
+        {"\xe2\x80\x83"
+         "7",
+         7},
+        {"1_000", nan},
+        {"1e400", inf},
     };
     for (const Case& c : cases) {
         RValue text = Str(c.text);
@@ -230,8 +256,10 @@ TEST_F(InternalFunctionsTest, ToNumberOfTexts) {
         RValue_InitUnset(&result);
         EXPECT_EQ(F_JS_ToNumber(&result, &text, false), 0);
         ASSERT_EQ(result.kind, VALUE_REAL) << c.text;
-        if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(result.val)) << c.text;
-        else EXPECT_EQ(result.val, c.value) << c.text;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(result.val)) << c.text;
+        else
+            EXPECT_EQ(result.val, c.value) << c.text;
         RValue_Release(&text);
     }
     RValue big = Str("0x80000000");
@@ -292,16 +320,18 @@ TEST_F(InternalFunctionsTest, ToStringOfValues) {
     }
     RValue bad = OfKind(VALUE_ITERATOR);
     RValue result;
-    EXPECT_EQ(ErrorOf([&] { F_JS_ToPrimitive(&result, &bad, 0); }), "unhandled type for F_JS_ToPrimitive (14)");
+    EXPECT_EQ(ErrorOf([&] { F_JS_ToPrimitive(&result, &bad, 0); }),
+              "unhandled type for F_JS_ToPrimitive (14)");
     EXPECT_EQ(ErrorOf([&] { JS_IsCallable(&bad); }), "unhandled type for JS_IsCallable 14");
 }
 
-// --- the property protocol ---------------------------------------------------------------------------------------
+// --- the property protocol
+// ---------------------------------------------------------------------------------------
 
 TEST_F(InternalFunctionsTest, DefinePutAndDeleteFollowThePropertyFlags) {
     BRObjectBase* o = JS_NewObject();
     RValue one = Number(1);
-    one.flags = 0;  // not configurable, not writable
+    one.flags = 0; // not configurable, not writable
     EXPECT_EQ(JS_DefineOwnProperty(o, "fixed", &one, false), 1);
     RValue two = Number(2);
     two.flags = 0;
@@ -371,8 +401,8 @@ TEST_F(InternalFunctionsTest, LiteralsAndTheSmallInternals) {
         uint32_t kind;
         BRObjectBase* object;
     } cases[] = {
-        {"@@This@@", VALUE_OBJECT, self},       {"@@Other@@", VALUE_OBJECT, other},
-        {"@@Global@@", VALUE_OBJECT, g_pGlobal}, {"@@GlobalScope@@", VALUE_OBJECT, g_pGlobal},
+        {"@@This@@", VALUE_OBJECT, self},          {"@@Other@@", VALUE_OBJECT, other},
+        {"@@Global@@", VALUE_OBJECT, g_pGlobal},   {"@@GlobalScope@@", VALUE_OBJECT, g_pGlobal},
         {"@@NullObject@@", VALUE_OBJECT, nullptr}, {"@@Null@@", VALUE_NULL, nullptr},
     };
     for (const Case& c : cases) {
@@ -385,14 +415,16 @@ TEST_F(InternalFunctionsTest, LiteralsAndTheSmallInternals) {
     }
     RValue doomed = Str("gone");
     ScopedRValue deleted;
-    Builtin_CallByIndex(nullptr, nullptr, deleted, 1, Function_Find("@@delete@@"), std::vector<RValue*>{&doomed}.data());
+    Builtin_CallByIndex(nullptr, nullptr, deleted, 1, Function_Find("@@delete@@"),
+                        std::vector<RValue*>{&doomed}.data());
     EXPECT_EQ(deleted.kind, VALUE_UNDEFINED);
     EXPECT_EQ(ErrorOf([] { CallText("$FAIL", {Number(5)}); }), "5");
     RValue printed = Str("printed as is");
     CallText("$PRINT", {printed});
     RValue_Release(&printed);
     EXPECT_NE(Console().find("printed as is"), std::string::npos);
-    EXPECT_EQ(Function_Find("@@NewTXLArray@@"), Function_Find("@@NewTXLObject@@") + 1) << "one table, in order";
+    EXPECT_EQ(Function_Find("@@NewTXLArray@@"), Function_Find("@@NewTXLObject@@") + 1)
+        << "one table, in order";
     EXPECT_EQ(Function_Find("@@SetStatic@@"), Function_Find("@@NewTXLObject@@") + 27);
 }
 
@@ -409,10 +441,10 @@ TEST_F(InternalFunctionsTest, StructsAsJson) {
     Array_SetElementDirect(&array, &element, nullptr, 0);
     s->AddValueByName("list", &array, 0);
     RValue_Release(&array);
-    s->AddObjectByName("self", s, 0);  // deep nesting ends in null
+    s->AddObjectByName("self", s, 0); // deep nesting ends in null
     RValue value = ObjectValue(s);
     char* json = Json_Stringify(&value, false);
-    json_tokener* tokener = json_tokener_new_ex(128);  // deeper than the converter's 64 levels
+    json_tokener* tokener = json_tokener_new_ex(128); // deeper than the converter's 64 levels
     json_object* parsed = json_tokener_parse_ex(tokener, json, -1);
     json_tokener_free(tokener);
     MemoryManager_Free(json);
@@ -435,4 +467,4 @@ TEST_F(InternalFunctionsTest, StructsAsJson) {
     json_object_put(parsed);
 }
 
-}  // namespace
+} // namespace

@@ -33,8 +33,12 @@ unsigned char* Alloc(uint64_t size, bool clear = true) {
 unsigned char* Realloc(void* p, uint64_t size, bool clear = true) {
     return static_cast<unsigned char*>(MemoryManager_Realloc(p, size, __FILE__, __LINE__, clear));
 }
-bool AllZero(const unsigned char* p, uint64_t n) { return std::all_of(p, p + n, [](unsigned char b) { return b == 0; }); }
-unsigned char Pattern(uint64_t i) { return static_cast<unsigned char>(i * 7 + 1); }
+bool AllZero(const unsigned char* p, uint64_t n) {
+    return std::all_of(p, p + n, [](unsigned char b) { return b == 0; });
+}
+unsigned char Pattern(uint64_t i) {
+    return static_cast<unsigned char>(i * 7 + 1);
+}
 void FillPattern(unsigned char* p, uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) p[i] = Pattern(i);
 }
@@ -87,10 +91,10 @@ struct ScriptedHeap {
 TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
     struct Case {
         uint64_t request;
-        uint32_t itemSize;  // 0: a guarded block
+        uint32_t itemSize; // 0: a guarded block
     };
-    const Case cases[] = {{1, 8},     {8, 8},         {9, 16},    {17, 32},    {100, 128},   {256, 256},
-                          {512, 512}, {513, 0},       {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0}};
+    const Case cases[] = {{1, 8},     {8, 8},   {9, 16},    {17, 32},       {100, 128}, {256, 256},
+                          {512, 512}, {513, 0}, {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0}};
     EXPECT_EQ(Alloc(0), nullptr);
     for (const Case& c : cases) {
         // Twice: the second request gets the item the first dirtied, which must read as zero again.
@@ -115,11 +119,11 @@ TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
     struct Case {
         uint64_t from, to;
         bool samePointer;
-        uint32_t toItemSize;  // 0: a guarded block
+        uint32_t toItemSize; // 0: a guarded block
     };
     // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer.
-    const Case cases[] = {{10, 12, false, 16},  {10, 16, true, 16},   {10, 100, false, 128},
-                          {600, 700, false, 0}, {600, 600, true, 0},  {600, 100, false, 128},
+    const Case cases[] = {{10, 12, false, 16},    {10, 16, true, 16},       {10, 100, false, 128},
+                          {600, 700, false, 0},   {600, 600, true, 0},      {600, 100, false, 128},
                           {600, 20000, false, 0}, {16384, 16385, false, 0}, {700, 16384, false, 16384}};
     for (const Case& c : cases) {
         unsigned char* p = Alloc(c.from);
@@ -211,7 +215,7 @@ TEST_F(MemoryManagerTest, BlocksOf4GiBAndMoreKeepTheirWholeSize) {
     constexpr uint64_t kHuge = (uint64_t{1} << 32) + 16;
     alignas(16) static unsigned char arena[256];
     for (uint64_t to : {16u, 32u}) {
-        MemoryManager_Free(Alloc(to));  // the pool's first chunk would count toward the bytes
+        MemoryManager_Free(Alloc(to)); // the pool's first chunk would count toward the bytes
         ScriptedHeap heap(kHuge + 32, arena);
         const int64_t before = MemoryManager_CurrentBytes();
         unsigned char* p = Alloc(kHuge, false);
@@ -304,22 +308,26 @@ TEST_F(MemoryManagerTest, ReportStatsCallbackAndQuiet) {
         EXPECT_GE(peak, total);
     }
 
-    MemoryManager_Free(Alloc(8));  // a pool in use: every figure is non-zero
+    MemoryManager_Free(Alloc(8)); // a pool in use: every figure is non-zero
     ConsoleCapture capture;
     EXPECT_FALSE(MemoryManager_ReportStats(nullptr, nullptr, false));
-    EXPECT_THAT(capture.text, ::testing::MatchesRegex("Total memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
-                                                      "Free memory = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
-                                                      "Peak memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"));
+    EXPECT_THAT(capture.text,
+                ::testing::MatchesRegex(
+                    "Total memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
+                    "Free memory = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"
+                    "Peak memory used = [0-9]+ \\(0x[0-9a-f]{8,}\\) bytes [0-9]+\\.[0-9][0-9]MB\n"));
     long long decimal = 0;
     unsigned long long hex = 0;
     double megabytes = 0;
-    ASSERT_EQ(sscanf(capture.text.c_str(), "Total memory used = %lld (0x%llx) bytes %lfMB", &decimal, &hex, &megabytes), 3);
+    ASSERT_EQ(sscanf(capture.text.c_str(), "Total memory used = %lld (0x%llx) bytes %lfMB", &decimal, &hex,
+                     &megabytes),
+              3);
     EXPECT_EQ(static_cast<unsigned long long>(decimal), hex);
     EXPECT_NEAR(megabytes, static_cast<double>(decimal) / (1024.0 * 1024.0), 0.006);
 }
 
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {
-    void* warm = ValueCellPool().Alloc(true);  // the pool's first chunk
+    void* warm = ValueCellPool().Alloc(true); // the pool's first chunk
     const int64_t cellBytes = ValueCellPool_Bytes();
     int64_t freeBefore = 0, freeAfter = 0, cellFree = 0;
     Debug_GetMemoryUsage(nullptr, &freeBefore, nullptr);
@@ -351,10 +359,10 @@ void ExpectFreshChunkOrder(uint32_t itemSize, int32_t itemsPerChunk) {
     auto* first = static_cast<unsigned char*>(bucket.Alloc(false));
     auto* second = static_cast<unsigned char*>(bucket.Alloc(false));
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first - second, static_cast<ptrdiff_t>(itemSize));  // highest address first
+    EXPECT_EQ(first - second, static_cast<ptrdiff_t>(itemSize)); // highest address first
     EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % itemSize, 0u);
     EXPECT_EQ(bucket.FreeCount(), itemsPerChunk - 2);
-    EXPECT_EQ(second[8], 0x78);  // past the free-list link, a fresh item holds the chunk fill
+    EXPECT_EQ(second[8], 0x78); // past the free-list link, a fresh item holds the chunk fill
     EXPECT_EQ(second[itemSize - 1], 0x78);
 
     EXPECT_TRUE(bucket.Free(first));
@@ -414,7 +422,7 @@ TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
             } else if (!live.empty()) {
                 Live& b = live[(r >> 1) % live.size()];
                 if (!stampOk(b)) ++failures;
-                if (r & 2) {  // grow or shrink in place of a free
+                if (r & 2) { // grow or shrink in place of a free
                     const uint64_t size = kSizes[(r >> 2) % std::size(kSizes)];
                     b.p = Realloc(b.p, size);
                     b.size = size;
@@ -449,9 +457,9 @@ TEST_F(MemoryManagerTest, OperatorNewGoesThroughTheManager) {
     EXPECT_NE(a, b);
     EXPECT_EQ(MemoryManager_PoolItemSize(a), 8u);
     ::operator delete(a);
-    ::operator delete(b, size_t{0});
+    ::operator delete (b, size_t{0});
 
-    for (int round = 0; round < 2; ++round) {  // zero-filled, even from a dirty item
+    for (int round = 0; round < 2; ++round) { // zero-filled, even from a dirty item
         auto* bytes = static_cast<unsigned char*>(::operator new[](40));
         EXPECT_EQ(MemoryManager_PoolItemSize(bytes), 64u);
         EXPECT_TRUE(AllZero(bytes, 40));
@@ -477,9 +485,9 @@ TEST_F(MemoryManagerTest, OperatorNewGoesThroughTheManager) {
     EXPECT_EQ(::operator new(777777, std::nothrow), nullptr);
     g_ErrorsSuppressed = false;
     g_ErrorOccurred = false;
-    EXPECT_THROW(plainNew(), RuntimeErrorException);  // the failure report raises the script error
+    EXPECT_THROW(plainNew(), RuntimeErrorException); // the failure report raises the script error
     EXPECT_EQ(::operator new(777777, std::nothrow), nullptr);
 }
 #endif
 
-}  // namespace
+} // namespace

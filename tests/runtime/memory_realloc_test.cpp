@@ -34,4 +34,4 @@ TEST(MemoryRealloc, GrownArrayElementsAreTheNumberZero) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,15 +11,20 @@ protected:
     void TearDown() override { g_StrictNumberParsing = true; }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(NumberParse, ToNumberStrictAndLoose) {
     // strict result, loose result; value checked where the parse succeeds
-    struct Case { const char* text; bool strictOk; bool looseOk; double value; };
+    struct Case {
+        const char* text;
+        bool strictOk;
+        bool looseOk;
+        double value;
+    };
     const Case cases[] = {
         {"0x1F_FF", true, true, 8191},
-        {"0x1f_ff", false, true, 31},  // lower case after '_' is not a group: left over
-        {"0x1f", true, true, 31},      // the first group takes either case
+        {"0x1f_ff", false, true, 31}, // lower case after '_' is not a group: left over
+        {"0x1f", true, true, 31},     // the first group takes either case
         {"0b1_01", true, true, 5},
         {"0b1__1", true, true, 3},
         {"0b12", false, true, 1},
@@ -28,12 +33,12 @@ TEST_F(NumberParse, ToNumberStrictAndLoose) {
         {"ref x", false, false, 0},
         {"2.5", true, true, 2.5},
         {"-1e3", true, true, -1000},
-        {"1_000", false, true, 1},     // decimal numbers take the C conversion
+        {"1_000", false, true, 1}, // decimal numbers take the C conversion
         {"0x", false, false, 0},
         {"0b2", false, false, 0},
         {"", false, false, 0},
         {"abc", false, false, 0},
-        {"0xFFFFFFFFFFFFFFFFFFFF", true, true, -1},  // wraps in 64 bits
+        {"0xFFFFFFFFFFFFFFFFFFFF", true, true, -1}, // wraps in 64 bits
     };
     for (const Case& c : cases) {
         for (bool strict : {true, false}) {
@@ -52,10 +57,17 @@ TEST_F(NumberParse, ToNumberStrictAndLoose) {
 
 TEST_F(NumberParse, Integers) {
     // Failed parses still give the value parsed so far (the conversions report it with the error).
-    struct Case { const char* text; bool ok32; int32_t v32; bool strictOk64; bool looseOk64; int64_t v64; };
+    struct Case {
+        const char* text;
+        bool ok32;
+        int32_t v32;
+        bool strictOk64;
+        bool looseOk64;
+        int64_t v64;
+    };
     const Case cases[] = {
         {"1_000", true, 1000, true, true, 1000},
-        {"1000 ", false, 1000, false, true, 1000},  // trailing text: Int32 fails in either mode
+        {"1000 ", false, 1000, false, true, 1000}, // trailing text: Int32 fails in either mode
         {"12abc", false, 12, false, true, 12},
         {"-42", true, -42, true, true, -42},
         {"0x7FFFFFFF", true, INT32_MAX, true, true, INT32_MAX},
@@ -83,11 +95,14 @@ TEST_F(NumberParse, Integers) {
 }
 
 TEST_F(NumberParse, ToBool) {
-    struct Case { const char* text; bool ok; bool value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        bool value;
+    };
     const Case cases[] = {
-        {"TRUE", true, true}, {"False", true, false}, {"0.6", true, true},
-        {"0.5", true, false}, {"0x1", true, true},    {"yes", false, false},
-        {"true ", false, false},
+        {"TRUE", true, true}, {"False", true, false}, {"0.6", true, true},     {"0.5", true, false},
+        {"0x1", true, true},  {"yes", false, false},  {"true ", false, false},
     };
     for (const Case& c : cases) {
         bool out = !c.value;

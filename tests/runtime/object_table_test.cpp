@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "collector_fixture.h"
-#include "runtime/collector_internal.h"
 #include "runtime/array.h"
+#include "runtime/collector_internal.h"
 #include "runtime/property_object.h"
 #include "runtime/string_record.h"
 #include "runtime/variable_map.h"
@@ -30,7 +30,7 @@ TEST_F(ObjectTableTest, GrowthHandsOutTheOldCapacityAndFreedSlotsComeBack) {
     objects.erase(objects.begin() + static_cast<long>(objects.size() / 2));
     BRObjectBase* again = NewStruct();
     EXPECT_EQ(again->m_slot, slot);
-    EXPECT_EQ(again, middle);  // the same record, from the reuse list
+    EXPECT_EQ(again, middle); // the same record, from the reuse list
     objects.push_back(again);
     for (BRObjectBase* o : objects) BRObjectBase_Release(o, true);
 }
@@ -47,7 +47,7 @@ TEST_F(ObjectTableTest, AReusedStructComesBackEmptyWithoutPrototype) {
     BRObjectBase* reused = NewStruct();
     ASSERT_EQ(reused, object);
     EXPECT_EQ(reused->m_prototype, nullptr);
-    EXPECT_EQ(reused->m_variables, map);  // the 8-entry map stays, emptied
+    EXPECT_EQ(reused->m_variables, map); // the 8-entry map stays, emptied
     EXPECT_EQ(map->m_count, 0);
     EXPECT_EQ(reused->FindVar(Variable_IdForName("x")), nullptr);
     EXPECT_EQ(reused->m_flags, OBJFLAG_EXTENSIBLE);
@@ -85,12 +85,16 @@ TEST_F(ObjectTableTest, AYoungStructStoredInAnOlderOneIsRemembered) {
 }
 
 TEST_F(ObjectTableTest, VariableShortcutsStoreKindsAndFlags) {
-    BRObjectBase_PurgeReuseLists();  // a new record, not a recycled one with its map
+    BRObjectBase_PurgeReuseLists(); // a new record, not a recycled one with its map
     BRObjectBase* object = NewStruct();
     EXPECT_EQ(object->FindVar(5), nullptr);
-    EXPECT_EQ(object->m_variables, nullptr);  // a pure find creates no map
+    EXPECT_EQ(object->m_variables, nullptr); // a pure find creates no map
 
-    struct Case { RValue* cell; uint32_t kind; double number; };
+    struct Case {
+        RValue* cell;
+        uint32_t kind;
+        double number;
+    };
     const Case cases[] = {
         {object->AddInt(1, 7, 1), VALUE_REAL, 7},
         {object->AddReal(2, 2.5, 2), VALUE_REAL, 2.5},
@@ -159,7 +163,7 @@ TEST_F(ObjectTableTest, WritesToAPropertyReachItsSetter) {
     proto->AddObject(id, PropertyObject_Create(nullptr, ConstantGetter, CountingSetter), 0);
     GlobalObjectContainer_Add(object);
 
-    EXPECT_EQ(object->GetVarRef(id)->val, 5);  // read through the getter
+    EXPECT_EQ(object->GetVarRef(id)->val, 5); // read through the getter
     RValue* cell = BRObjectBase_GetVarRefForWrite(object, id);
     EXPECT_TRUE(RValue_IsPropertyObject(cell));
     ScopedRValue value;
@@ -167,11 +171,11 @@ TEST_F(ObjectTableTest, WritesToAPropertyReachItsSetter) {
     RValue_AssignWithAccessor(cell, &value, object, ARRAY_INDEX_WHOLE);
     EXPECT_EQ(g_SetterCalls, 1);
     EXPECT_EQ(object->GetVarRef(id)->val, 9);
-    EXPECT_EQ(object->FindVar(id), nullptr);  // no own variable shadows the property
+    EXPECT_EQ(object->FindVar(id), nullptr); // no own variable shadows the property
 
     // An own plain variable is written in place.
     RValue* own = object->AddReal(Variable_IdForName("plain"), 1, 0);
     EXPECT_EQ(BRObjectBase_GetVarRefForWrite(object, Variable_IdForName("plain")), own);
 }
 
-}  // namespace
+} // namespace

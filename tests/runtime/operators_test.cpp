@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "value_builders.h"
 #include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/operators.h"
 #include "runtime/string_record.h"
+#include "value_builders.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ public:
     RValue operator()(const char* text) {
         RValue v{};
         v.kind = VALUE_UNDEFINED;
-        if (text) RValue_SetString(&v, text);
-        else v.kind = VALUE_STRING;  // a string value without a record
+        if (text)
+            RValue_SetString(&v, text);
+        else
+            v.kind = VALUE_STRING; // a string value without a record
         values_.push_back(v);
         return v;
     }
@@ -47,13 +49,25 @@ private:
 std::string Show(const RValue& v) {
     char text[64];
     switch (v.kind) {
-    case VALUE_REAL: snprintf(text, sizeof text, "number %.17g", v.val); return text;
-    case VALUE_INT32: snprintf(text, sizeof text, "int32 %d", v.v32); return text;
-    case VALUE_INT64: snprintf(text, sizeof text, "int64 %" PRId64, v.v64); return text;
-    case VALUE_BOOL: snprintf(text, sizeof text, "bool %g", v.val); return text;
-    case VALUE_UNDEFINED: return "undefined";
-    case VALUE_STRING: return std::string("string ") + (v.pString && v.pString->text ? v.pString->text : "<null>");
-    default: snprintf(text, sizeof text, "kind %u", v.kind); return text;
+    case VALUE_REAL:
+        snprintf(text, sizeof text, "number %.17g", v.val);
+        return text;
+    case VALUE_INT32:
+        snprintf(text, sizeof text, "int32 %d", v.v32);
+        return text;
+    case VALUE_INT64:
+        snprintf(text, sizeof text, "int64 %" PRId64, v.v64);
+        return text;
+    case VALUE_BOOL:
+        snprintf(text, sizeof text, "bool %g", v.val);
+        return text;
+    case VALUE_UNDEFINED:
+        return "undefined";
+    case VALUE_STRING:
+        return std::string("string ") + (v.pString && v.pString->text ? v.pString->text : "<null>");
+    default:
+        snprintf(text, sizeof text, "kind %u", v.kind);
+        return text;
     }
 }
 
@@ -73,18 +87,22 @@ struct EpsilonGuard {
     ~EpsilonGuard() { g_MathEpsilon = saved; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Compare, KindPairTable) {
     Strings str;
     RValueArray arrays[2]{};
-    int objects[2]{};  // only the addresses matter: compared, never used
+    int objects[2]{}; // only the addresses matter: compared, never used
     RValue arrayA = Raw(VALUE_ARRAY, &arrays[0]), arrayB = Raw(VALUE_ARRAY, &arrays[1]);
     RValue nullArray = Raw(VALUE_ARRAY, nullptr);
     RValue low = Raw(VALUE_OBJECT, &objects[0]), high = Raw(VALUE_OBJECT, &objects[1]);
     RValue lowPtr = Raw(VALUE_PTR, &objects[0]), highPtr = Raw(VALUE_PTR, &objects[1]);
 
-    struct Case { const char* what; RValue l, r; int32_t mode, expected; };
+    struct Case {
+        const char* what;
+        RValue l, r;
+        int32_t mode, expected;
+    };
     const int32_t E = COMPARE_MODE_EQUALITY, O = COMPARE_MODE_ORDER;
     const Case cases[] = {
         {"0.1+0.2 vs 0.3", Real(0.1 + 0.2), Real(0.3), E, 0},
@@ -167,7 +185,11 @@ TEST(Compare, OrderingRaisesWhereEqualityDoesNot) {
     Strings str;
     RValueArray array{};
     RValue arrayValue = Raw(VALUE_ARRAY, &array);
-    struct Case { RValue l, r; const char* ordered; const char* equality; };
+    struct Case {
+        RValue l, r;
+        const char* ordered;
+        const char* equality;
+    };
     const Case cases[] = {
         {str("abc"), Real(10), "unable to convert string \"abc\" to float", ""},
         {Real(10), str(nullptr), "unable to convert string \"\" to float", ""},
@@ -201,7 +223,7 @@ TEST(Compare, OperatorTruthValues) {
     EXPECT_FALSE(RValue_OpLessEqual(&nan, &one));
     EXPECT_FALSE(RValue_OpGreater(&nan, &one));
     EXPECT_FALSE(RValue_OpGreaterEqual(&nan, &one));
-    EXPECT_TRUE(RValue_OpGreater(&nan, &i1));  // unequal (1) against an int32
+    EXPECT_TRUE(RValue_OpGreater(&nan, &i1)); // unequal (1) against an int32
     EXPECT_FALSE(RValue_OpEqual(&undef, &zero));
     EXPECT_FALSE(RValue_OpLess(&undef, &zero));
     EXPECT_FALSE(RValue_OpLessEqual(&undef, &zero));
@@ -216,7 +238,7 @@ TEST(Compare, OperatorTruthValues) {
 
     // Constant forms: the constant's kind decides the rule.
     RValue near = Real(16777217);
-    EXPECT_TRUE(RValue_OpEqualInt32(&near, 16777216));  // single precision against an int32
+    EXPECT_TRUE(RValue_OpEqualInt32(&near, 16777216)); // single precision against an int32
     EXPECT_FALSE(RValue_OpEqualInt(&near, 16777216));  // a number constant
     RValue seven = Int32(7), eight = Int64(8);
     EXPECT_TRUE(RValue_OpLessInt(&seven, 8));
@@ -253,7 +275,12 @@ TEST(Compare, EpsilonSetting) {
 TEST(Operators, ResultsByKind) {
     Strings str;
     using Binary = void (*)(RValue*, const RValue*, const RValue*);
-    struct Case { const char* what; Binary op; RValue a, b; std::string expected; };
+    struct Case {
+        const char* what;
+        Binary op;
+        RValue a, b;
+        std::string expected;
+    };
     const Case cases[] = {
         {"number + number", RValue_OpAdd, Real(1.5), Real(2), "number 3.5"},
         {"bool + number", RValue_OpAdd, Bool(true), Real(1), "number 2"},
@@ -304,13 +331,22 @@ TEST(Operators, ResultsByKind) {
 
 TEST(Operators, ErrorTexts) {
     Strings str;
-    struct Case { const char* what; void (*op)(RValue*, const RValue*); RValue v, r; std::string text; };
+    struct Case {
+        const char* what;
+        void (*op)(RValue*, const RValue*);
+        RValue v, r;
+        std::string text;
+    };
     const Case cases[] = {
         {"\"5\" + 2", RValue_OpAddAssign, str("5"), Real(2), "unable to add a number to string"},
-        {"\"ab\" * 3", RValue_OpMulAssign, str("ab"), Real(3), "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
-        {"undefined + 1", RValue_OpAddAssign, Undef(), Real(1), "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
-        {"undefined - 2.5", RValue_OpSubAssign, Undef(), Real(2.5), "invalid type for -= lhs=undefined (type=5), rhs=2.50 (type=0)"},
-        {"undefined | 1", RValue_OpOrAssign, Undef(), Int32(1), "invalid type for |= lhs=undefined (type=5), rhs=1 (type=7)"},
+        {"\"ab\" * 3", RValue_OpMulAssign, str("ab"), Real(3),
+         "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
+        {"undefined + 1", RValue_OpAddAssign, Undef(), Real(1),
+         "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
+        {"undefined - 2.5", RValue_OpSubAssign, Undef(), Real(2.5),
+         "invalid type for -= lhs=undefined (type=5), rhs=2.50 (type=0)"},
+        {"undefined | 1", RValue_OpOrAssign, Undef(), Int32(1),
+         "invalid type for |= lhs=undefined (type=5), rhs=1 (type=7)"},
         {"int32 7 % 0", RValue_OpModAssign, Int32(7), Int32(0), "divide by zero"},
         {"int64 7 % int32 0", RValue_OpModAssign, Int64(7), Int32(0), "divide by zero"},
         {"7.5 % 0", RValue_OpModAssign, Real(7.5), Real(0), "unable to mod by 0"},
@@ -319,7 +355,8 @@ TEST(Operators, ErrorTexts) {
         {"int32 7 / 0", RValue_OpDivAssign, Int32(7), Int32(0), "divide by zero"},
         {"int64 7 / int64 0", RValue_OpDivAssign, Int64(7), Int64(0), "divide by zero"},
         {"int32 7 / int64 0", RValue_OpDivAssign, Int32(7), Int64(0), "divide by zero"},
-        {"undefined / 1", RValue_OpDivAssign, Undef(), Real(1), "invalid type for /= lhs=undefined (type=5), rhs=1 (type=0)"},
+        {"undefined / 1", RValue_OpDivAssign, Undef(), Real(1),
+         "invalid type for /= lhs=undefined (type=5), rhs=1 (type=0)"},
     };
     for (const Case& c : cases) {
         RValue v{};
@@ -335,22 +372,30 @@ TEST(Operators, ErrorTexts) {
     RValue result = Real(99);
     EXPECT_EQ(Raised([&] { RValue_OpAdd(&result, &five, &two); }), "unable to add a number to string");
     EXPECT_EQ(Show(result), "undefined");
-    EXPECT_EQ(five.pString->count, 1);  // the copy was released
+    EXPECT_EQ(five.pString->count, 1); // the copy was released
 }
 
 TEST(Operators, StepsAndConstantForms) {
     Strings str;
-    struct StepCase { RValue v; bool increment; std::string expected; };
+    struct StepCase {
+        RValue v;
+        bool increment;
+        std::string expected;
+    };
     const StepCase steps[] = {
-        {str("5"), true, "number 6"},         {Int32(INT32_MAX), true, "int32 -2147483648"},
-        {Int64(INT64_MIN), false, "int64 9223372036854775807"}, {Bool(true), false, "number 0"},
+        {str("5"), true, "number 6"},
+        {Int32(INT32_MAX), true, "int32 -2147483648"},
+        {Int64(INT64_MIN), false, "int64 9223372036854775807"},
+        {Bool(true), false, "number 0"},
         {Real(0.5), true, "number 1.5"},
     };
     for (const StepCase& c : steps) {
         RValue v{};
         RValue_CopyInit(&v, &c.v);
-        if (c.increment) RValue_OpIncrement(&v);
-        else RValue_OpDecrement(&v);
+        if (c.increment)
+            RValue_OpIncrement(&v);
+        else
+            RValue_OpDecrement(&v);
         EXPECT_EQ(Show(v), c.expected);
         RValue_Release(&v);
     }
@@ -376,7 +421,10 @@ TEST(Operators, StepsAndConstantForms) {
               "invalid type for += lhs=undefined (type=5), rhs=3 (type=0)");
 
     RValue ten32 = Int32(10), ten = Real(10), ab = str("ab"), four = Real(4);
-    struct Made { const char* what; std::string shown; };
+    struct Made {
+        const char* what;
+        std::string shown;
+    };
     auto made = [](auto op) {
         ScopedRValue r;
         op(&r);
@@ -393,9 +441,10 @@ TEST(Operators, StepsAndConstantForms) {
         {"1 / 4", made([&](RValue* r) { RValue_OpRealDivValue(r, 1, &four); })},
         {"1 - int32 10", made([&](RValue* r) { RValue_OpSubIntLeft(r, 1, &ten32); })},
     };
-    const char* expected[] = {"int32 245", "number 245", "int32 15", "number 30", "int32 2",
+    const char* expected[] = {"int32 245",  "number 245",    "int32 15",    "number 30", "int32 2",
                               "number 9.5", "string ababab", "number 0.25", "number -9"};
-    for (size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i].shown, expected[i]) << results[i].what;
+    for (size_t i = 0; i < std::size(results); ++i)
+        EXPECT_EQ(results[i].shown, expected[i]) << results[i].what;
 
     RValue counter = Int32(4);
     ScopedRValue before;
@@ -422,9 +471,9 @@ TEST(Operators, StringConcatenation) {
     RValue v{};
     RValue_CopyInit(&v, &ab);
     RefCountedString* shared = v.pString;
-    RValue_OpAddAssign(&v, &v);  // reads its own text before the record is replaced
+    RValue_OpAddAssign(&v, &v); // reads its own text before the record is replaced
     EXPECT_EQ(Show(v), "string abab");
-    EXPECT_EQ(shared->count, 1);  // only the holder keeps the old record
+    EXPECT_EQ(shared->count, 1); // only the holder keeps the old record
     EXPECT_EQ(v.pString->count, 1);
     EXPECT_EQ(RefString_Length(v.pString), 4u);
     RValue empty = str("");
@@ -435,7 +484,11 @@ TEST(Operators, StringConcatenation) {
 
 TEST(Operators, IntegerDivision) {
     Strings str;
-    struct Case { const char* what; RValue a, b; std::string expected; };
+    struct Case {
+        const char* what;
+        RValue a, b;
+        std::string expected;
+    };
     const Case cases[] = {
         {"int32 7 div 2", Int32(7), Real(2), "int32 3"},
         {"int32 -7 div 2", Int32(-7), Int32(2), "int32 -3"},
@@ -455,7 +508,7 @@ TEST(Operators, IntegerDivision) {
         EXPECT_EQ(Show(result), c.expected) << c.what;
         EXPECT_EQ(result.flags, 0u) << c.what;
     }
-    RValue seven = Int32(7), zero = Real(0.5);  // truncates to a zero divisor
+    RValue seven = Int32(7), zero = Real(0.5); // truncates to a zero divisor
     ScopedRValue result;
     EXPECT_EQ(Raised([&] { RValue_OpIntDiv(&result, &seven, &zero); }), "divide by zero");
     EXPECT_EQ(Raised([&] { RValue_OpIntDivInt(&result, &seven, 0); }), "divide by zero");

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "calls_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
 #include "runtime/conversions.h"
 #include "runtime/err_stream_console.h"
 #include "runtime/internal_functions.h"
 #include "runtime/text_form.h"
-#include "calls_fixture.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST_F(ScriptExceptionTest, RuntimeErrorsBecomeExceptionStructs) {
         EXPECT_EQ(e.script(), "txl_Script_inner");
         EXPECT_EQ(e.line(), 0);
         EXPECT_NE(e.longMessage().find("bad thing"), std::string::npos);
-        EXPECT_EQ(e.stacktrace(), (std::vector<std::string>{"txl_Script_inner", "txl_Script_outer (line 2)"}));
+        EXPECT_EQ(e.stacktrace(),
+                  (std::vector<std::string>{"txl_Script_inner", "txl_Script_outer (line 2)"}));
         EXPECT_STREQ(e.what(), "bad thing");
         RValue* toString = BRObjectBase_FindVarByName(object->m_prototype, "toString");
         ASSERT_NE(toString, nullptr);
@@ -71,7 +72,7 @@ BRObjectBase* g_InnerContainer = nullptr;
 
 RValue& Innermost(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
     TestFrame frame("txl_Script_innermost", 7);
-    GCContainer_Push(g_InnerContainer);  // left pushed: the raise skips the pop
+    GCContainer_Push(g_InnerContainer); // left pushed: the raise skips the pop
     ReportRuntimeError("deep failure");
     return result;
 }
@@ -168,7 +169,8 @@ TEST_F(ScriptExceptionTest, TheHandlerBuiltinKeepsOneCallableHandler) {
     EXPECT_EQ(g_ExceptionUnhandledHandler.kind, VALUE_UNDEFINED);
 }
 
-// --- byte-code throws without a byte-code frame ---------------------------------------------------------------
+// --- byte-code throws without a byte-code frame
+// ---------------------------------------------------------------
 
 TEST_F(ScriptExceptionTest, ThrowWithoutAHandlerReportsOrRethrows) {
     ScopedRValue result;
@@ -185,7 +187,8 @@ TEST_F(ScriptExceptionTest, ThrowWithoutAHandlerReportsOrRethrows) {
 
     ScopedRValue exception;
     BRTXLException_Create(&exception, "original", "long", "txl_Script_x", 4,
-                          static_cast<char**>(MemoryManager_Alloc(sizeof(char*), __FILE__, __LINE__, true)), 0);
+                          static_cast<char**>(MemoryManager_Alloc(sizeof(char*), __FILE__, __LINE__, true)),
+                          0);
     try {
         F_Throw(result, nullptr, nullptr, 1, &exception);
         FAIL() << "not rethrown";
@@ -199,7 +202,8 @@ TEST_F(ScriptExceptionTest, ThrowWithoutAHandlerReportsOrRethrows) {
     RValue_InitUnset(&unset);
     RValue constructor = ObjectValue(JS_CreateFunctionObject(nullptr, 0, true));
     RValue args[2] = {constructor, unset};
-    EXPECT_EQ(ErrorOf([&] { F_InstanceOf(result, nullptr, nullptr, 2, args); }), "lhs of instanceof does not exist");
+    EXPECT_EQ(ErrorOf([&] { F_InstanceOf(result, nullptr, nullptr, 2, args); }),
+              "lhs of instanceof does not exist");
     EXPECT_FALSE(g_VMThrowPending);
     EXPECT_EQ(g_VMPendingException.kind, VALUE_UNSET);
 }
@@ -214,7 +218,8 @@ TEST_F(ScriptExceptionTest, ErrStreamConsoleGrowsAndAnswersWhereTextBegins) {
     EXPECT_EQ(std::string(console.Text()).size(), 150000u + 5u);
 }
 
-// --- the uncaught-exception ending (the process exits: death tests) -----------------------------------------
+// --- the uncaught-exception ending (the process exits: death tests)
+// -----------------------------------------
 
 RValue& RaiseInHandler(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
     TestFrame frame("txl_Script_handler", 1);
@@ -244,7 +249,9 @@ TEST_F(ScriptExceptionTest, UncaughtExceptionsEndTheProcess) {
             ToStderr();
             ExceptionUnhandled_Fatal(Raised("nobody caught me"));
         },
-        testing::ExitedWithCode(1), "ERROR!!! :: #{92}\nERROR in action number 1\n.*nobody caught me#{92}\ntxl_Script_game \\(line 4\\)\n");
+        testing::ExitedWithCode(1),
+        "ERROR!!! :: #{92}\nERROR in action number 1\n.*nobody caught me#{92}\ntxl_Script_game \\(line "
+        "4\\)\n");
     EXPECT_EXIT(
         {
             ToStderr();
@@ -274,4 +281,4 @@ TEST_F(ScriptExceptionTest, UncaughtExceptionsEndTheProcess) {
         testing::ExitedWithCode(1), "FATAL ERROR:\n\\{\n +\"message\":\"as json\"");
 }
 
-}  // namespace
+} // namespace

@@ -50,7 +50,7 @@ TEST(StringRecord, SetStringRecordSharesTheRecord) {
         RValue_SetStringRecord(&b, caption);
         EXPECT_EQ(a.pString, caption);
         EXPECT_EQ(caption->count, 3);
-        RefString_Release(caption);  // the holder lets go first
+        RefString_Release(caption); // the holder lets go first
         EXPECT_STREQ(a.pString->text, "Skarrow");
         EXPECT_EQ(a.pString->count, 2);
     }
@@ -71,7 +71,7 @@ TEST(StringRecord, ScriptConstantKeepsItsLiteral) {
     static const char literal[] = "player";
     auto* constant = new ScriptStringConstant(literal);
     RefCountedString* record = constant->pString;
-    EXPECT_EQ(record->text, literal);  // not copied
+    EXPECT_EQ(record->text, literal); // not copied
     EXPECT_EQ(record->length, 6u | STRING_NOT_OWNED);
     EXPECT_EQ(constant->flags, 0u);
 
@@ -84,15 +84,15 @@ TEST(StringRecord, ScriptConstantKeepsItsLiteral) {
 
     RValue keep;
     RValue_CopyInit(&keep, constant);
-    delete constant;  // the constant's own count goes; the copy keeps the record
+    delete constant; // the constant's own count goes; the copy keeps the record
     EXPECT_STREQ(keep.pString->text, "player");
-    RValue_Release(&keep);  // frees the record and never the literal
+    RValue_Release(&keep); // frees the record and never the literal
     EXPECT_STREQ(literal, "player");
 
     RValue none;
     ScriptStringConstant_Init(&none, nullptr);
     EXPECT_EQ(none.pString->text, nullptr);
-    EXPECT_EQ(none.pString->length, 0u);  // no ownership bit for a null literal
+    EXPECT_EQ(none.pString->length, 0u); // no ownership bit for a null literal
     RValue_Release(&none);
 }
 
@@ -116,31 +116,38 @@ TEST(StringRecord, CountsSurviveConcurrentCopies) {
 // --- TextBuffer -----------------------------------------------------------------------------------------
 
 TEST(TextBuffer, GrowthRule) {
-    struct Case { int32_t capacity, length, request, expected; };
+    struct Case {
+        int32_t capacity, length, request, expected;
+    };
     const Case cases[] = {
-        {0, 0, 10, 15},    // empty: request x 3/2
-        {15, 0, 20, 22},   // capacity x 3/2 is enough
-        {15, 5, 30, 52},   // not enough: (request + length) x 3/2
-        {16, 5, 10, 16},   // fits (16 - 5 - 1 >= 10): unchanged
-        {16, 5, 11, 24},   // one short of the terminator
-        {0, 0, 0, 1},      // a zero request on an empty buffer still yields storage
+        {0, 0, 10, 15},  // empty: request x 3/2
+        {15, 0, 20, 22}, // capacity x 3/2 is enough
+        {15, 5, 30, 52}, // not enough: (request + length) x 3/2
+        {16, 5, 10, 16}, // fits (16 - 5 - 1 >= 10): unchanged
+        {16, 5, 11, 24}, // one short of the terminator
+        {0, 0, 0, 1},    // a zero request on an empty buffer still yields storage
     };
     for (const Case& c : cases) {
         for (bool raw : {false, true}) {
             TextBuffer buffer;
             if (c.capacity) {
-                buffer.data = raw ? static_cast<char*>(calloc(1, c.capacity)) : static_cast<char*>(MemMgr_Alloc(c.capacity));
+                buffer.data = raw ? static_cast<char*>(calloc(1, c.capacity))
+                                  : static_cast<char*>(MemMgr_Alloc(c.capacity));
                 memset(buffer.data, 'x', c.length);
             }
             buffer.capacity = c.capacity;
             buffer.length = c.length;
-            char* at = raw ? TextBuffer_ReserveRaw(&buffer, c.request) : TextBuffer_Reserve(&buffer, c.request);
-            EXPECT_EQ(buffer.capacity, c.expected) << c.capacity << "/" << c.length << "+" << c.request << (raw ? " raw" : "");
+            char* at =
+                raw ? TextBuffer_ReserveRaw(&buffer, c.request) : TextBuffer_Reserve(&buffer, c.request);
+            EXPECT_EQ(buffer.capacity, c.expected)
+                << c.capacity << "/" << c.length << "+" << c.request << (raw ? " raw" : "");
             ASSERT_NE(at, nullptr);
             EXPECT_EQ(at, buffer.data + c.length);
             EXPECT_EQ(std::string(buffer.data, c.length), std::string(c.length, 'x'));
-            if (raw) TextBuffer_FreeRaw(&buffer);
-            else TextBuffer_Free(&buffer);
+            if (raw)
+                TextBuffer_FreeRaw(&buffer);
+            else
+                TextBuffer_Free(&buffer);
             EXPECT_EQ(buffer.data, nullptr);
             EXPECT_EQ(buffer.capacity, 0);
         }
@@ -180,16 +187,16 @@ TEST(Nursery, OnlyTheLastBlockIsGivenBack) {
     memset(first, 'a', 24);
     memset(second, 'b', 24);
 
-    Nursery_Free(first);  // not the last: ignored
+    Nursery_Free(first); // not the last: ignored
     char* third = static_cast<char*>(Nursery_Alloc(8));
     EXPECT_NE(third, first);
     EXPECT_EQ(first[0], 'a');
     EXPECT_EQ(second[0], 'b');
 
     Nursery_Free(third);
-    EXPECT_EQ(Nursery_Alloc(8), third);  // its bytes were given back
+    EXPECT_EQ(Nursery_Alloc(8), third); // its bytes were given back
     Nursery_Free(third);
-    Nursery_Free(third);  // a second free of the same block changes nothing
+    Nursery_Free(third); // a second free of the same block changes nothing
     char* fourth = static_cast<char*>(Nursery_Alloc(8));
     char* fifth = static_cast<char*>(Nursery_Alloc(8));
     EXPECT_EQ(fourth, third);
@@ -208,13 +215,13 @@ TEST(Nursery, ResetKeepsTheLargestNeedAndAlignsBlocks) {
         memset(b, i, 13);
         blocks.push_back(b);
     }
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(blocks[i][12], static_cast<char>(i));  // no overlap
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(blocks[i][12], static_cast<char>(i)); // no overlap
 
     Nursery_Reset();
     char* start = static_cast<char*>(Nursery_Alloc(16));
     char* next = static_cast<char*>(Nursery_Alloc(16));
-    EXPECT_EQ(next, start + 16);  // contiguous in the regrown base block
+    EXPECT_EQ(next, start + 16); // contiguous in the regrown base block
     Nursery_Reset();
-    EXPECT_EQ(Nursery_Alloc(16), start);  // the base block is reused frame after frame
+    EXPECT_EQ(Nursery_Alloc(16), start); // the base block is reused frame after frame
     Nursery_Reset();
 }

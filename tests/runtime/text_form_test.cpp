@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "value_builders.h"
 #include "builtins/asset_names.h"
 #include "runner/console.h"
 #include "runtime/array.h"
@@ -16,6 +15,7 @@
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
+#include "value_builders.h"
 
 namespace {
 
@@ -45,12 +45,16 @@ RValue ArrayOf(std::initializer_list<RValue> items) {
     return v;
 }
 
-const char* SpriteName(int32_t index) { return index == 3 ? "spr_player" : nullptr; }
+const char* SpriteName(int32_t index) {
+    return index == 3 ? "spr_player" : nullptr;
+}
 
 std::string g_Console;
-void CaptureConsole(const char* text) { g_Console += text; }
+void CaptureConsole(const char* text) {
+    g_Console += text;
+}
 
-}  // namespace
+} // namespace
 
 TEST(TextForm, ScalarKinds) {
     Asset_RegisterNameLookup(1, SpriteName);
@@ -59,7 +63,10 @@ TEST(TextForm, ScalarKinds) {
     snprintf(pointerText, sizeof pointerText, "%p", static_cast<void*>(&marker));
     const double inf = std::numeric_limits<double>::infinity();
 
-    struct Case { RValue value; std::string text; };
+    struct Case {
+        RValue value;
+        std::string text;
+    };
     const Case cases[] = {
         {Real(3), "3"},
         {Real(2.5), "2.50"},
@@ -69,9 +76,9 @@ TEST(TextForm, ScalarKinds) {
         {Real(-inf), "-inf"},
         {Real(inf), "inf"},
         {Real(std::nan("")), "NaN"},
-        {Real(1e19), "10000000000000000000.00"},           // beyond int64: not truncated
-        {Real(9223372036854775808.0), "9223372036854775808.00"},  // 2^63 itself
-        {Real(-9223372036854775808.0), "-9223372036854775808"},   // -2^63 is in range
+        {Real(1e19), "10000000000000000000.00"},                 // beyond int64: not truncated
+        {Real(9223372036854775808.0), "9223372036854775808.00"}, // 2^63 itself
+        {Real(-9223372036854775808.0), "-9223372036854775808"},  // -2^63 is in range
         {Kind(VALUE_INT32, 0xFFFFFFFB), "-5"},
         {Kind(VALUE_INT64, INT64_MIN), "-9223372036854775808"},
         {Kind(VALUE_BOOL, 0), "0"},
@@ -80,13 +87,13 @@ TEST(TextForm, ScalarKinds) {
         {Kind(VALUE_PTR), "null"},
         {Kind(VALUE_PTR, reinterpret_cast<intptr_t>(&marker)), pointerText},
         {Kind(VALUE_OBJECT), "null"},
-        {Kind(VALUE_STRING), ""},  // null record
+        {Kind(VALUE_STRING), ""}, // null record
         {Kind(VALUE_VEC3), ""},
         {Kind(VALUE_NULL), ""},
         {Kind(VALUE_ACCESSOR, 1), ""},
         {Ref(REFTYPE_BUFFER, 4), "ref buffer 4"},
         {Ref(REFTYPE_SPRITE, 3), "ref sprite spr_player"},
-        {Ref(REFTYPE_SPRITE, 9), "ref sprite 9"},   // no such sprite
+        {Ref(REFTYPE_SPRITE, 9), "ref sprite 9"}, // no such sprite
         {Ref(REFTYPE_SPRITE, -1), "ref sprite -1"},
         {Ref(REFTYPE_INSTANCE, 100001), "ref instance 100001"},
         {Ref(0x1000010, 2), "ref unknown 2"},
@@ -103,7 +110,7 @@ TEST(TextForm, ScalarKinds) {
     RValue_InitBool(&boolean, 1);
     EXPECT_EQ(TextOf(boolean), "1");
     boolean.val = std::nan("");
-    EXPECT_EQ(TextOf(boolean), "1");  // NaN is not 0.0
+    EXPECT_EQ(TextOf(boolean), "1"); // NaN is not 0.0
 
     // An object without a callable toString appends nothing.
     BRObjectBase object(0, VALUE_UNSET);
@@ -121,7 +128,7 @@ TEST(TextForm, StringsAreQuotedOnlyInsideContainers) {
     RValue inner = ArrayOf({Real(2.5)});
     RValue outer = ArrayOf({Real(1), a, inner});
     EXPECT_EQ(TextOf(outer), "[ 1,\"a\",[ 2.50 ] ]");
-    EXPECT_EQ(TextOf(a), "a");  // the depth is back to 0
+    EXPECT_EQ(TextOf(a), "a"); // the depth is back to 0
 
     RValue empty = ArrayOf({});
     EXPECT_EQ(TextOf(empty), "[  ]");
@@ -174,7 +181,7 @@ TEST(TextForm, UnsetRaisesAndLeavesTheSetBalanced) {
     RValue_InitReal(&array.pArray->items[1], 2);
     ScopedRValue s;
     RValue_SetString(&s, "top");
-    EXPECT_EQ(TextOf(s), "top");  // depth restored: not quoted
+    EXPECT_EQ(TextOf(s), "top"); // depth restored: not quoted
     EXPECT_EQ(TextOf(array), "[ 1,2 ]");
     RValue_Release(&array);
 }
@@ -193,12 +200,16 @@ TEST(TextForm, NestedSetRejectsUnknownRemoval) {
 }
 
 TEST(TextForm, OutputTargetGrowth) {
-    struct Case { size_t capacity, used; const char* text; size_t expected; };
+    struct Case {
+        size_t capacity, used;
+        const char* text;
+        size_t expected;
+    };
     const Case cases[] = {
-        {0, 0, "abc", 5},     // max(0, 3 + 1 + 1)
-        {4, 2, "cdef", 8},    // max(8, 7 + 1)
-        {16, 2, "cdef", 16},  // fits
-        {8, 2, "cdefghijklmn", 16},  // needed 15, + 1
+        {0, 0, "abc", 5},           // max(0, 3 + 1 + 1)
+        {4, 2, "cdef", 8},          // max(8, 7 + 1)
+        {16, 2, "cdef", 16},        // fits
+        {8, 2, "cdefghijklmn", 16}, // needed 15, + 1
     };
     for (const Case& c : cases) {
         char* start = c.capacity ? static_cast<char*>(MemMgr_Alloc(c.capacity)) : nullptr;
@@ -216,17 +227,20 @@ TEST(TextForm, OutputTargetGrowth) {
 TEST(StringRepeat, CountsAndKinds) {
     ScopedRValue ab;
     RValue_SetString(&ab, "ab");
-    struct Case { RValue target; const char* expected; };
+    struct Case {
+        RValue target;
+        const char* expected;
+    };
     const Case cases[] = {
         {Real(3), "ababab"},
         {Real(2.9), "abab"},
         {Real(0), ""},
         {Real(-2), ""},
         {Real(std::nan("")), ""},
-        {Real(1e20), ""},  // outside the 32-bit range: -2147483648
+        {Real(1e20), ""}, // outside the 32-bit range: -2147483648
         {Kind(VALUE_INT64, 2), "abab"},
         {Kind(VALUE_INT32, 1), "ab"},
-        {Kind(VALUE_BOOL, 0x3FF0000000000000), "ab"},  // true
+        {Kind(VALUE_BOOL, 0x3FF0000000000000), "ab"}, // true
     };
     for (const Case& c : cases) {
         ScopedRValue target;

@@ -6,9 +6,12 @@
 #include "runtime/value.h"
 
 TEST(RefType, NamesAndCodes) {
-    struct Case { const char* name; int32_t code; };
-    const Case cases[] = {{"instance", 0x4000001}, {"ds_priority", 0x2000020}, {"room", 0x1000003},
-                          {"particle_type", 0x4000010}, {"flexpanel", 0x8000007}, {"tileset", 0x100000D}};
+    struct Case {
+        const char* name;
+        int32_t code;
+    };
+    const Case cases[] = {{"instance", 0x4000001},      {"ds_priority", 0x2000020}, {"room", 0x1000003},
+                          {"particle_type", 0x4000010}, {"flexpanel", 0x8000007},   {"tileset", 0x100000D}};
     for (const Case& c : cases) {
         EXPECT_EQ(RefType_FromName(c.name), c.code) << c.name;
         EXPECT_STREQ(RefType_Name(c.code), c.name);
@@ -31,7 +34,11 @@ TEST(Value, LayoutAndKindMasks) {
 }
 
 TEST(Value, InitRefMapsAssetTaggedIds) {
-    struct Case { int32_t id; int32_t refType; int32_t index; };
+    struct Case {
+        int32_t id;
+        int32_t refType;
+        int32_t index;
+    };
     const Case cases[] = {
         {(14 << 24) | 5, REFTYPE_INSTANCE, 5},
         {(3 << 24) | 2, REFTYPE_ROOM, 2},
@@ -70,7 +77,7 @@ TEST(Value, InitialisersKeepFlagsAndSettersReleaseFirst) {
     RValue copy;
     RValue_CopyInit(&copy, &v);
     EXPECT_EQ(record->count, 2);
-    RValue_AssignReal(&copy, 1.0);  // releases the string first
+    RValue_AssignReal(&copy, 1.0); // releases the string first
     EXPECT_EQ(record->count, 1);
     EXPECT_EQ(copy.kind, VALUE_REAL);
     RValue_Release(&v);
@@ -126,7 +133,7 @@ TEST(Value, ArrayCopiesCountReferencesWhileCopyOnWriteIsOn) {
     EXPECT_EQ(a.pArray->refCount, 2);
     RValue_Release(&b);
     EXPECT_EQ(a.pArray->refCount, 1);
-    EXPECT_EQ(b.pArray, a.pArray);  // the payload is kept: the collector owns the record
+    EXPECT_EQ(b.pArray, a.pArray); // the payload is kept: the collector owns the record
     RValue_Release(&a);
 }
 
@@ -136,11 +143,11 @@ struct CountedNative : NativeObject {
     CountedNative() { ++alive; }
     ~CountedNative() override { --alive; }
 };
-}  // namespace
+} // namespace
 
 TEST(Value, FreePayloadDestroysAnOwnedPointer) {
     RValue owned, borrowed;
-    CountedNative native;  // borrowed: never destroyed through the value
+    CountedNative native; // borrowed: never destroyed through the value
     RValue_InitPtr(&owned, new CountedNative);
     owned.flags = VALUE_FLAG_OWNS_PTR;
     RValue_InitPtr(&borrowed, &native);

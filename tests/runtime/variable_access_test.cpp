@@ -57,7 +57,7 @@ TEST_F(VariableTest, ALaterRowWinsTheNameAndThe501stIsDropped) {
     for (int32_t i = BuiltinVariable_Count(); i < BUILTIN_VARIABLE_ROWS; ++i) {
         char name[16];
         snprintf(name, sizeof name, "v%d", i);
-        BuiltinVariable_Register(name, GetOne, nullptr);  // the registry keeps its own copy
+        BuiltinVariable_Register(name, GetOne, nullptr); // the registry keeps its own copy
     }
     EXPECT_EQ(BuiltinVariable_FindIndex("v499"), 499) << "the index grew past its 8 entries";
     BuiltinVariable_Register("one_too_many", GetOne, nullptr);
@@ -78,7 +78,8 @@ TEST_F(VariableTest, AnInstanceReadsItsBuiltinAStructItsOwnVariableOfThatId) {
     ASSERT_TRUE(Variable_GetValue(a, Builtin("x"), ARRAY_INDEX_WHOLE, &out, false));
     EXPECT_EQ(out.val, 12.5);
 
-    EXPECT_FALSE(Variable_GetValue(s, Builtin("x"), ARRAY_INDEX_WHOLE, &out, false)) << "no built-in on a struct";
+    EXPECT_FALSE(Variable_GetValue(s, Builtin("x"), ARRAY_INDEX_WHOLE, &out, false))
+        << "no built-in on a struct";
     EXPECT_EQ(out.kind, static_cast<uint32_t>(VALUE_UNSET));
     s->AddReal(Builtin("x"), 3, 0);
     ASSERT_TRUE(Variable_GetValue(s, Builtin("x"), ARRAY_INDEX_WHOLE, &out, false));
@@ -196,7 +197,8 @@ TEST_F(VariableTest, ManagedObjectsRefuseWritesAndSaySo) {
     RValue_InitRefValue(&ref, REFTYPE_INSTANCE, plain->id);
     ref.flags = 0;
     EXPECT_EQ(ErrorOf([&] { a->SetVariable(hp, NoArrayIndex, &ref); }),
-              "Writing reference to unmanaged object 'obj_plain' to variable 'hp' in managed object 'obj_managed'.");
+              "Writing reference to unmanaged object 'obj_plain' to variable 'hp' in managed object "
+              "'obj_managed'.");
     EXPECT_EQ(a->FindVar(hp)->val, 5);
     ASSERT_TRUE(plain->SetVariable(hp, NoArrayIndex, &ref)) << "an unmanaged object takes anything";
     ASSERT_TRUE(a->SetVariable(hp, NoArrayIndex, &six));
@@ -217,7 +219,7 @@ TEST_F(VariableTest, MemberReadsByTarget) {
     ASSERT_TRUE(RValue_GetMember(&target, hp, ARRAY_INDEX_WHOLE, &out, false));
     EXPECT_EQ(out.val, 9);
     RValue_AssignUndefined(&out);
-    RValue object = Number(3.7);  // truncated to object 3
+    RValue object = Number(3.7); // truncated to object 3
     ASSERT_TRUE(RValue_GetMember(&object, hp, ARRAY_INDEX_WHOLE, &out, false));
     EXPECT_EQ(out.val, 9);
     RValue ref;
@@ -268,13 +270,14 @@ TEST_F(VariableTest, FailedMemberReadsNameWhatFailed) {
     const int32_t hp = Id("hp");
     const int32_t list = Id("list");
     RValue element = Number(1);
-    a->SetVariable(list, 1, &element);  // two elements
+    a->SetVariable(list, 1, &element); // two elements
     BRObjectBase* s = NewStruct();
     s->SetVariable(list, 1, &element);
     g_RunningSelf = a;
 
     char structText[128];
-    snprintf(structText, sizeof structText, "Unable to get variable hp from object %p\n", static_cast<void*>(s));
+    snprintf(structText, sizeof structText, "Unable to get variable hp from object %p\n",
+             static_cast<void*>(s));
     const struct {
         RValue target;
         int32_t id;
@@ -282,10 +285,16 @@ TEST_F(VariableTest, FailedMemberReadsNameWhatFailed) {
         std::string message;
     } cases[] = {
         {Object(s), hp, ARRAY_INDEX_WHOLE, structText},
-        {Object(s), list, 5, "Variable Index [5] out of range [2] - -1." + std::to_string(list) + "(" + std::to_string(list) + ",5)"},
-        {Number(a->id), hp, ARRAY_INDEX_WHOLE, "Variable Get " + std::to_string(a->id) + " (" + std::to_string(hp) + ", -2147483648)"},
-        {Number(a->id), list, 5, "Variable Index [5] out of range [2] - " + std::to_string(a->id) + "." + std::to_string(list) + "(" + std::to_string(list) + ",5)"},
-        {Number(7), hp, ARRAY_INDEX_WHOLE, "Unable to find any instance for object index '7' name 'obj_seven'"},
+        {Object(s), list, 5,
+         "Variable Index [5] out of range [2] - -1." + std::to_string(list) + "(" + std::to_string(list) +
+             ",5)"},
+        {Number(a->id), hp, ARRAY_INDEX_WHOLE,
+         "Variable Get " + std::to_string(a->id) + " (" + std::to_string(hp) + ", -2147483648)"},
+        {Number(a->id), list, 5,
+         "Variable Index [5] out of range [2] - " + std::to_string(a->id) + "." + std::to_string(list) + "(" +
+             std::to_string(list) + ",5)"},
+        {Number(7), hp, ARRAY_INDEX_WHOLE,
+         "Unable to find any instance for object index '7' name 'obj_seven'"},
         {Number(-1), hp, 0, "Variable Get " + std::to_string(a->id) + " (" + std::to_string(hp) + ", 0)"},
         {Number(-7), hp, 0, "Variable Get -7 (" + std::to_string(hp) + ", 0)"},
     };
@@ -340,7 +349,7 @@ TEST_F(VariableTest, TargetWritesReachEveryLiveInstanceOfTheTarget) {
 
     // A changed instance of the ancestry is written once, also when it is on the list.
     CInstance* changed = Spawn(3);
-    changed->ChangeObject(2);  // joins the changed-instances list; its lists follow later
+    changed->ChangeObject(2); // joins the changed-instances list; its lists follow later
     Runner_AddChangedInstance(c);
     static int calls = 0;
     calls = 0;
@@ -437,7 +446,7 @@ TEST_F(VariableTest, BuiltinAccessorsConvertAndTest) {
     EXPECT_EQ(a->timer[3], 2);
     set("alarm", -2.9, 3);
     EXPECT_EQ(a->timer[3], -2);
-    set("alarm", 5, 12);  // outside 0..11: alarm 0
+    set("alarm", 5, 12); // outside 0..11: alarm 0
     EXPECT_EQ(a->timer[0], 5);
     EXPECT_EQ(get("alarm", -1), 5);
     EXPECT_EQ(get("alarm"), 5);
@@ -446,7 +455,8 @@ TEST_F(VariableTest, BuiltinAccessorsConvertAndTest) {
         double value;
         bool visible;
         bool loop;
-    } truth[] = {{0.5, false, false}, {0.6, true, true}, {-1, true, false}, {1.5, true, true}, {0.4, false, false}};
+    } truth[] = {
+        {0.5, false, false}, {0.6, true, true}, {-1, true, false}, {1.5, true, true}, {0.4, false, false}};
     for (const auto& t : truth) {
         set("visible", t.value);
         set("timeline_loop", t.value);
@@ -481,4 +491,4 @@ TEST_F(VariableTest, BuiltinAccessorsConvertAndTest) {
     EXPECT_EQ(out.val, -1) << "a plain struct has id -1";
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,7 @@ TEST(VariableMap, SharedHomeSlotAndBackwardShift) {
     RValue* removed = VariableMap_Remove(map, 7);
     ASSERT_NE(removed, nullptr);
     ValueCell_Release(removed);
-    EXPECT_EQ(map->m_entries[0].id, 15);  // moved back to its home index
+    EXPECT_EQ(map->m_entries[0].id, 15); // moved back to its home index
     EXPECT_EQ(map->m_entries[1].hash, 0);
     EXPECT_EQ(VariableMap_Find(map, 15)->val, 15);
     EXPECT_EQ(VariableMap_Find(map, 7), nullptr);
@@ -109,16 +109,18 @@ struct IntTraits {
 };
 
 int g_Deleted = 0;
-void CountDelete(int64_t*, int64_t*) { ++g_Deleted; }
+void CountDelete(int64_t*, int64_t*) {
+    ++g_Deleted;
+}
 
 TEST(OpenHashMap, InsertReplaceRemoveAndGrowth) {
     g_Deleted = 0;
     OpenHashMap<int64_t, int64_t, IntTraits> map(8, CountDelete);
-    for (int64_t k = 1; k <= 5; ++k) map.Insert(k * 8, k);  // one home index: long probes
+    for (int64_t k = 1; k <= 5; ++k) map.Insert(k * 8, k); // one home index: long probes
     EXPECT_EQ(map.Capacity(), 8);
     map.Insert(48, 6);
     EXPECT_EQ(map.Capacity(), 16);
-    map.Insert(16, 20);  // replaces: the callback sees the old entry
+    map.Insert(16, 20); // replaces: the callback sees the old entry
     EXPECT_EQ(g_Deleted, 1);
     EXPECT_EQ(*map.Find(16), 20);
     EXPECT_TRUE(map.Remove(8));
@@ -134,7 +136,8 @@ TEST(OpenHashMap, InsertReplaceRemoveAndGrowth) {
 TEST(OpenHashMap, PointerSetKeepsManyObjectsAndShrinks) {
     GCPointerSet set(8);
     std::vector<BRObjectBase*> objects;
-    for (int i = 0; i < 300; ++i) objects.push_back(reinterpret_cast<BRObjectBase*>(static_cast<uintptr_t>(0x10000 + i * 64)));
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(reinterpret_cast<BRObjectBase*>(static_cast<uintptr_t>(0x10000 + i * 64)));
     for (BRObjectBase* o : objects) set.Insert(o, o);
     EXPECT_EQ(set.Count(), 300);
     for (int i = 0; i < 300; i += 3) set.Remove(objects[i]);
@@ -142,4 +145,4 @@ TEST(OpenHashMap, PointerSetKeepsManyObjectsAndShrinks) {
     for (int i = 0; i < 300; ++i) EXPECT_EQ(set.Contains(objects[i]), i % 3 != 0) << i;
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ TEST_F(BBoxTest, RotatedBoxesHoldTheTurnedMask) {
     int32_t sprite = AddSprite(16, 8);
     CInstance* a = Make(100, 100);
     a->SetSpriteIndex(sprite);
-    a->SetImageAngle(90);  // counter-clockwise on screen: the width now runs upward
+    a->SetImageAngle(90); // counter-clockwise on screen: the width now runs upward
     a->ComputeBoundingBox(false);
     ExpectBox(a, 100, 84, 108, 100, "90 degrees");
     g_CollisionCompatibility = true;
@@ -86,7 +86,7 @@ TEST_F(BBoxTest, NoShapeCollapsesToThePositionAndStaysOutOfTheTree) {
 
 TEST_F(BBoxTest, TreeFollowsTheBox) {
     AddObject(1, AddSprite(16, 16), OBJECT_FLAG_SOLID | OBJECT_FLAG_COLLISIONS);
-    AddObject(2, AddSprite(16, 16));  // takes no part
+    AddObject(2, AddSprite(16, 16)); // takes no part
     CInstance* solid = Make(0, 0, 1);
     CInstance* quiet = Make(0, 0, 2);
     solid->ComputeBoundingBox(true);
@@ -115,8 +115,9 @@ TEST_F(BBoxTest, InvalidBoxIsReportedAndTheOldOneKept) {
         a->ComputeBoundingBox(true);
         FAIL() << "no report";
     } catch (const RuntimeErrorException& e) {
-        EXPECT_NE(e.message().find("Attempting to set Instance id 100005 with Object Index 1 (obj_wall) with invalid "
-                                   "bound top"),
+        EXPECT_NE(e.message().find(
+                      "Attempting to set Instance id 100005 with Object Index 1 (obj_wall) with invalid "
+                      "bound top"),
                   std::string::npos)
             << e.message();
     }
@@ -133,7 +134,9 @@ TEST_F(BBoxTest, InvalidBoxIsReportedAndTheOldOneKept) {
         loose->ComputeBoundingBox(false);
         FAIL() << "no report";
     } catch (const RuntimeErrorException& e) {
-        EXPECT_EQ(e.message().rfind("Attempting to set Instance id 100006 with Object Index 77 with invalid bound", 0), 0u)
+        EXPECT_EQ(e.message().rfind(
+                      "Attempting to set Instance id 100006 with Object Index 77 with invalid bound", 0),
+                  0u)
             << e.message();
     }
 }
@@ -159,4 +162,4 @@ TEST_F(BBoxTest, SkeletonMaskGivesItsBounds) {
     EXPECT_EQ(a->m_pMaskSkeleton, nullptr) << "a new mask drops the old mask's skeleton";
 }
 
-}  // namespace
+} // namespace

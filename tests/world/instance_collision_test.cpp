@@ -5,7 +5,8 @@ namespace {
 class CollisionTest : public WorldTest {
 protected:
     // An instance at (x, y) showing a fresh w x h sprite with origin 0 and the collision kind.
-    CInstance* Shape(float x, float y, int32_t w, int32_t h, int32_t kind = SPRITE_COLLISION_BOX, float angle = 0) {
+    CInstance* Shape(float x, float y, int32_t w, int32_t h, int32_t kind = SPRITE_COLLISION_BOX,
+                     float angle = 0) {
         CInstance* a = Make(x, y);
         a->SetSpriteIndex(AddSprite(w, h, 0, 0, kind));
         a->SetImageAngle(angle);
@@ -19,13 +20,11 @@ TEST_F(CollisionTest, PointAtTheBoxEdges) {
         float x, y;
         bool hit;
     } cases[] = {
-        {false, 116, 108, false},  // exactly the right/bottom edge: outside
-        {true, 115, 107, true},    // integer mode: the last pixel of the box
-        {true, 115.9f, 100, true},
-        {true, 116, 100, false},
-        {false, 100, 100, true},   // left and top edges are inside
-        {false, 99.99f, 100, false},
-        {false, 115.99f, 107.99f, true},
+        {false, 116, 108, false}, // exactly the right/bottom edge: outside
+        {true, 115, 107, true},   // integer mode: the last pixel of the box
+        {true, 115.9f, 100, true},   {true, 116, 100, false},
+        {false, 100, 100, true}, // left and top edges are inside
+        {false, 99.99f, 100, false}, {false, 115.99f, 107.99f, true},
     };
     for (const Case& c : cases) {
         g_CollisionCompatibility = c.integer;
@@ -78,13 +77,12 @@ TEST_F(CollisionTest, TouchingBoxesDoNotCollide) {
         float bx, by;
         bool hit;
     } cases[] = {
-        {false, 16, 0, false},  // shares the vertical edge
-        {false, 0, 16, false},  // shares the horizontal edge
-        {false, 16, 16, false}, // corner to corner
-        {false, 15.6f, 0, false},  // under half a pixel of overlap rounds away
-        {false, 15.5f, 0, true},
-        {false, 15, 0, true},
-        {true, 16, 0, false},   // integer mode: boxes 0..15 and 16..31
+        {false, 16, 0, false},    // shares the vertical edge
+        {false, 0, 16, false},    // shares the horizontal edge
+        {false, 16, 16, false},   // corner to corner
+        {false, 15.6f, 0, false}, // under half a pixel of overlap rounds away
+        {false, 15.5f, 0, true},  {false, 15, 0, true},
+        {true, 16, 0, false}, // integer mode: boxes 0..15 and 16..31
         {true, 15, 0, true},
     };
     for (const Case& c : cases) {
@@ -103,7 +101,7 @@ TEST_F(CollisionTest, RotatedRectanglesBySeparatingAxes) {
         float bx, by;
         bool hit;
     } cases[] = {
-        {20, 20, false},  // boxes overlap, the facing edges x + y = 28.3 and x + y = 40 are apart
+        {20, 20, false}, // boxes overlap, the facing edges x + y = 28.3 and x + y = 40 are apart
         {25, 5, false},
         {12, 12, true},
         {20, 5, true},
@@ -138,11 +136,10 @@ TEST_F(CollisionTest, RectangleCases) {
         float x1, y1, x2, y2;
         bool hit;
     } cases[] = {
-        {0, 0, 12, 12, true},
-        {12, 12, 0, 0, true},    // corners in any order
-        {0, 0, 10, 10, false},   // touches the top-left corner only
-        {20, 10, 30, 20, false}, // starts on the right edge
-        {12, 0, 14, 50, true},   // crosses the box
+        {0, 0, 12, 12, true},    {12, 12, 0, 0, true}, // corners in any order
+        {0, 0, 10, 10, false},                         // touches the top-left corner only
+        {20, 10, 30, 20, false},                       // starts on the right edge
+        {12, 0, 14, 50, true},                         // crosses the box
         {0, 0, 9.9f, 30, false},
     };
     for (const Case& c : cases)
@@ -155,11 +152,11 @@ TEST_F(CollisionTest, EllipseCases) {
         float x1, y1, x2, y2;
         bool hit;
     } cases[] = {
-        {12, 12, 18, 18, true},   // inside
-        {0, 12, 12, 18, true},    // centre left of the box, overlapping
-        {0, 0, 11, 11, false},    // box corner outside the ellipse: bounds overlap only
-        {0, 0, 14, 14, true},     // box corner inside the ellipse
-        {14, 5, 14, 30, false},   // degenerate: a rectangle, empty once rounded
+        {12, 12, 18, 18, true}, // inside
+        {0, 12, 12, 18, true},  // centre left of the box, overlapping
+        {0, 0, 11, 11, false},  // box corner outside the ellipse: bounds overlap only
+        {0, 0, 14, 14, true},   // box corner inside the ellipse
+        {14, 5, 14, 30, false}, // degenerate: a rectangle, empty once rounded
         {25, 12, 35, 18, false},
     };
     for (const Case& c : cases)
@@ -175,14 +172,14 @@ TEST_F(CollisionTest, LineCases) {
         float x1, y1, x2, y2;
         bool hit;
     } cases[] = {
-        {0, 15, 30, 15, true},   // straight through
-        {30, 15, 0, 15, true},   // either direction
-        {15, 0, 15, 30, true},   // vertical
-        {25, 0, 25, 30, false},  // vertical, beside the box
-        {0, 0, 30, 5, false},    // passes above
-        {0, 25, 30, 30, false},  // passes below
-        {0, 0, 30, 30, true},    // diagonal through
-        {0, 20, 10, 0, false},   // ends before the box
+        {0, 15, 30, 15, true},  // straight through
+        {30, 15, 0, 15, true},  // either direction
+        {15, 0, 15, 30, true},  // vertical
+        {25, 0, 25, 30, false}, // vertical, beside the box
+        {0, 0, 30, 5, false},   // passes above
+        {0, 25, 30, 30, false}, // passes below
+        {0, 0, 30, 30, true},   // diagonal through
+        {0, 20, 10, 0, false},  // ends before the box
     };
     for (const Case& c : cases)
         EXPECT_EQ(a->CollideLine(c.x1, c.y1, c.x2, c.y2, false), c.hit) << c.x1 << "," << c.y1 << " " << c.x2;
@@ -222,4 +219,4 @@ TEST_F(CollisionTest, ScaledToNothingNeverCollides) {
     EXPECT_FALSE(a->CollideInstance(b, true));
 }
 
-}  // namespace
+} // namespace

@@ -16,11 +16,9 @@ TEST_F(MotionTest, HorizontalAndVerticalSpeedGiveSpeedAndDirection) {
     struct Case {
         float h, v, direction, speed;
     } cases[] = {
-        {0, 2, 270, 2},   // straight down
-        {0, -2, 90, 2},   // straight up
-        {-1, 0, 180, 1},
-        {1, 1, 315, std::sqrt(2.0f)},
-        {-1, -1, 135, std::sqrt(2.0f)},
+        {0, 2, 270, 2}, // straight down
+        {0, -2, 90, 2}, // straight up
+        {-1, 0, 180, 1}, {1, 1, 315, std::sqrt(2.0f)}, {-1, -1, 135, std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
         CInstance* b = Make(0, 0);
@@ -44,12 +42,9 @@ TEST_F(MotionTest, DirectionAndSpeedSnapToWholeSpeeds) {
     struct Case {
         float direction, speed, h, v;
     } cases[] = {
-        {90, 2, 0, -2},
-        {180, 3, -3, 0},
-        {270, 5, 0, 5},
-        {360, 1, 1, 0},   // stored as 0
-        {-90, 4, 0, 4},   // stored as 270
-        {450, 1, 0, -1},  // stored as 90
+        {90, 2, 0, -2},  {180, 3, -3, 0}, {270, 5, 0, 5}, {360, 1, 1, 0}, // stored as 0
+        {-90, 4, 0, 4},                                                   // stored as 270
+        {450, 1, 0, -1},                                                  // stored as 90
     };
     for (const Case& c : cases) {
         CInstance* a = Make(0, 0);
@@ -76,13 +71,10 @@ TEST_F(MotionTest, FrictionSlowsTowardRestAndNeverStartsMotion) {
     struct Case {
         float speed, friction, expected;
     } cases[] = {
-        {5, 1, 4},
-        {0.5f, 1, 0},   // would pass 0: stops
-        {-3, 1, -2},    // moving backward slows too
-        {-0.5f, 1, 0},
-        {0, 1, 0},      // at rest stays at rest
-        {0, -1, 0},
-        {2, 0, 2},
+        {5, 1, 4},     {0.5f, 1, 0}, // would pass 0: stops
+        {-3, 1, -2},                 // moving backward slows too
+        {-0.5f, 1, 0}, {0, 1, 0},    // at rest stays at rest
+        {0, -1, 0},    {2, 0, 2},
     };
     for (const Case& c : cases) {
         CInstance* a = Make(0, 0);
@@ -191,7 +183,7 @@ TEST_F(PathTest, EndActions) {
     struct Case {
         int32_t action;
         float speed, position, pathSpeed;
-        int32_t pathIndex;  // -1 or the path
+        int32_t pathIndex; // -1 or the path
         float xstart;
     } cases[] = {
         {PATH_END_STOP, 25, 1, 25, -1, 0},
@@ -235,7 +227,7 @@ TEST_F(PathTest, ScaleAndOrientationTransformThePath) {
     int32_t path = Line();
     CInstance* a = Make(0, 0);
     a->StartPath(path, 10, 2, 90, true, PATH_END_STOP);
-    a->AdvancePath();  // position 0.05: 5 path units, 10 room units rotated a quarter turn
+    a->AdvancePath(); // position 0.05: 5 path units, 10 room units rotated a quarter turn
     EXPECT_NEAR(a->i_x, 0, 1e-5f);
     EXPECT_NEAR(a->i_y, -10, 1e-5f);
 }
@@ -265,7 +257,7 @@ TEST_F(PathTest, SpeedFactorsScaleTheStep) {
     int32_t index = Path_Add();
     CPath* p = Path_Get(index);
     p->SetClosed(false);
-    p->AddPoint(0, 0, 50);  // half speed at the start
+    p->AddPoint(0, 0, 50); // half speed at the start
     p->AddPoint(100, 0, 50);
     CInstance* a = Make(0, 0);
     a->StartPath(index, 4, 1, 0, false, PATH_END_STOP);
@@ -274,4 +266,4 @@ TEST_F(PathTest, SpeedFactorsScaleTheStep) {
     EXPECT_FLOAT_EQ(a->i_x, 2);
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,9 @@ protected:
         memcpy(&v, bytes.data() + offset, 4);
         return v;
     }
-    static void WriteS32(std::vector<uint8_t>* bytes, size_t offset, int32_t v) { memcpy(bytes->data() + offset, &v, 4); }
+    static void WriteS32(std::vector<uint8_t>* bytes, size_t offset, int32_t v) {
+        memcpy(bytes->data() + offset, &v, 4);
+    }
 
     // Offsets of the record's fields.
     static constexpr size_t kFlags = 4;
@@ -41,7 +43,8 @@ protected:
 };
 
 TEST_F(SaveTest, RoundTripKeepsEveryField) {
-    CObjectType* object = AddObject(1, AddSprite(16, 16), OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS);
+    CObjectType* object =
+        AddObject(1, AddSprite(16, 16), OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS);
     int32_t other = AddSprite(8, 8, 0, 0, SPRITE_COLLISION_BOX, 3);
     CInstance* a = Make(10, 20, 1, 100042);
     a->SetSpriteIndex(other);
@@ -60,7 +63,7 @@ TEST_F(SaveTest, RoundTripKeepsEveryField) {
     a->i_gravitydir = 260;
     a->SetAlarm(0, 5);
     a->SetAlarm(11, 99);
-    a->StartPath(-1, 0, 0, 0, false, 0);  // makes the path record
+    a->StartPath(-1, 0, 0, 0, false, 0); // makes the path record
     a->SetPathSpeed(3);
     a->SetPathScale(1.5f);
     a->SetPathEnd(PATH_END_REVERSE);
@@ -149,7 +152,7 @@ TEST_F(SaveTest, MembershipFlagsComeFromThisRunNotTheRecord) {
     WriteS32(&bytes, kFlags, static_cast<int32_t>(static_cast<uint32_t>(ReadS32(bytes, kFlags)) | claimed));
 
     CInstance* fresh = Make(0, 0, -1, 1, false);
-    fresh->m_Instflags |= INSTFLAG_ON_LAYER;  // put on a layer by this run
+    fresh->m_Instflags |= INSTFLAG_ON_LAYER; // put on a layer by this run
     Loaded buffer(bytes);
     ASSERT_TRUE(fresh->Deserialise(&buffer, true));
     EXPECT_TRUE(fresh->m_Instflags & INSTFLAG_ON_LAYER) << "0x400 is never taken from the record";
@@ -181,11 +184,11 @@ TEST_F(SaveTest, DeactivatedRecordStaysOutOfTheObjectLists) {
 TEST_F(SaveTest, WithoutVariablesOrPathTheRecordIsShort) {
     CInstance* a = Make(0, 0);
     std::vector<uint8_t> bytes = Save(a);
-    ASSERT_EQ(bytes.size(), 4u * 47);  // up to the path mark, layer id and variable count
+    ASSERT_EQ(bytes.size(), 4u * 47); // up to the path mark, layer id and variable count
     EXPECT_EQ(ReadS32(bytes, kPathMark), 0);
     EXPECT_EQ(ReadS32(bytes, bytes.size() - 4), 0) << "variable count";
     CInstance* b = Make(0, 0);
-    b->SetPathSpeed(2);  // a record without a path removes the old one
+    b->SetPathSpeed(2); // a record without a path removes the old one
     Loaded buffer(bytes);
     ASSERT_TRUE(b->Deserialise(&buffer, false));
     EXPECT_EQ(b->pPath, nullptr);
@@ -255,4 +258,4 @@ TEST_F(SaveTest, DamagedRecordsAreRefusedAndChangeNothing) {
     expectRefused(badKind, badKind.size(), "unknown value kind");
 }
 
-}  // namespace
+} // namespace

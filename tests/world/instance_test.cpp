@@ -57,8 +57,8 @@ TEST_F(InstanceTest, CreationStampIsTheEventPassCounter) {
 TEST_F(InstanceTest, TakesItsStateFromTheObject) {
     int32_t sprite = AddSprite(16, 16);
     CObjectType* object = AddObject(3, sprite,
-                                    OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_PERSISTENT | OBJECT_FLAG_MANAGED |
-                                        OBJECT_FLAG_COLLISIONS);
+                                    OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_PERSISTENT |
+                                        OBJECT_FLAG_MANAGED | OBJECT_FLAG_COLLISIONS);
     object->m_maskIndex = 7;
     object->m_depth = -40;
     CInstance* a = Make(0, 0, 3);
@@ -66,7 +66,8 @@ TEST_F(InstanceTest, TakesItsStateFromTheObject) {
     EXPECT_EQ(a->i_spriteindex, sprite);
     EXPECT_EQ(a->i_maskindex, 7);
     EXPECT_EQ(a->i_depth, -40);
-    for (uint32_t bit : {INSTFLAG_SOLID, INSTFLAG_VISIBLE, INSTFLAG_PERSISTENT, INSTFLAG_MANAGED, INSTFLAG_BBOX_DIRTY})
+    for (uint32_t bit :
+         {INSTFLAG_SOLID, INSTFLAG_VISIBLE, INSTFLAG_PERSISTENT, INSTFLAG_MANAGED, INSTFLAG_BBOX_DIRTY})
         EXPECT_TRUE(a->m_Instflags & bit) << std::hex << bit;
     EXPECT_TRUE(object->m_instances.Contains(a));
     EXPECT_TRUE(InstanceLinkList_Contains(&g_BBoxDirtyList, a)) << "a solid instance is on the dirty list";
@@ -93,7 +94,7 @@ TEST_F(InstanceTest, InstanceListsCoverTheFamily) {
 }
 
 TEST_F(InstanceTest, DirtyListHoldsOnlyInstancesThatTakePart) {
-    AddObject(1);  // no collision flags
+    AddObject(1); // no collision flags
     AddObject(2, -1, OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_COLLISION_EVENT);
     CInstance* quiet = Make(0, 0, 1);
     CInstance* active = Make(0, 0, 2);
@@ -237,7 +238,7 @@ TEST_F(InstanceTest, ActivationIsRecordedWhenItDiffersFromTheLists) {
     EXPECT_TRUE(Runner_IsPendingInstance(a));
     EXPECT_TRUE(g_InstanceListsChanged && g_InstanceDrawListsChanged);
     Runner_ClearInstanceSets();
-    a->Activate();  // still in the active list: nothing to record
+    a->Activate(); // still in the active list: nothing to record
     EXPECT_FALSE(Runner_IsPendingInstance(a));
     EXPECT_FALSE(a->m_Instflags & INSTFLAG_DEACTIVATED);
     a->m_Instflags |= INSTFLAG_IN_DEACTIVATED_LIST;
@@ -284,10 +285,10 @@ TEST_F(InstanceTest, CopyFromKeepsTheIdAndTheListsOfItsOwn) {
 
 TEST_F(InstanceTest, IdMapFindsRemovesAndDestroys) {
     auto* a = new CInstance(0, 0, 100001, -1, false);
-    auto* b = new CInstance(0, 0, 100001 + INSTANCE_MAP_BUCKETS, -1, false);  // same bucket
+    auto* b = new CInstance(0, 0, 100001 + INSTANCE_MAP_BUCKETS, -1, false); // same bucket
     Instance_AddToIdMap(a);
     Instance_AddToIdMap(b);
-    Instance_AddToIdMap(a);  // entered twice: destroyed once
+    Instance_AddToIdMap(a); // entered twice: destroyed once
     EXPECT_EQ(Instance_FindById(100001), a);
     EXPECT_EQ(Instance_FindById(100001 + INSTANCE_MAP_BUCKETS), b);
     EXPECT_EQ(Instance_FindById(100002), nullptr);
@@ -347,7 +348,7 @@ TEST_F(InstanceTest, SkeletonSpriteRescalesTheImageIndex) {
     a->i_imageindex = 5;
     EXPECT_EQ(a->GetImageIndex(), 5);
     EXPECT_EQ(a->i_lastImageNumber, 10);
-    a->GetSkeleton()->m_animationLength = 20;  // the animation became twice as long
+    a->GetSkeleton()->m_animationLength = 20; // the animation became twice as long
     EXPECT_EQ(a->GetImageIndex(), 10);
     EXPECT_EQ(a->i_lastImageNumber, 20);
 }
@@ -360,4 +361,4 @@ TEST_F(InstanceTest, DrawDepthOfNonInstancesIsTheDefault) {
     EXPECT_EQ(Instance_GetDrawDepth(&plain), g_DefaultDrawDepth);
 }
 
-}  // namespace
+} // namespace

@@ -23,16 +23,16 @@ std::string CodeName(const CEvent* event) {
 
 datafile::DataFileWriter FamilyGame() {
     datafile::DataFileWriter w = NewGame();
-    datafile::ObjectDef& parent = w.AddObject("obj_parent");  // 0
+    datafile::ObjectDef& parent = w.AddObject("obj_parent"); // 0
     parent.On(datafile::kEventCreate, 0, "txl_Object_log").On(datafile::kEventStep, 0, "txl_Code_instance");
     parent.OnCollision("obj_b", "txl_Code_pre");
-    w.AddObjectGap();                                      // 1
-    w.AddObject("obj_child").parent = "obj_parent";        // 2
+    w.AddObjectGap();                               // 1
+    w.AddObject("obj_child").parent = "obj_parent"; // 2
     w.Data().objects[2]->On(datafile::kEventCreate, 0, "txl_Code_room");
-    w.AddObject("obj_b");                                  // 3
-    w.AddObject("obj_c").parent = "obj_b";                 // 4
-    w.AddObject("obj_d").parent = "obj_c";                 // 5
-    datafile::ObjectDef& e = w.AddObject("obj_e");         // 6: its own event for c wins over b's for c and d
+    w.AddObject("obj_b");                          // 3
+    w.AddObject("obj_c").parent = "obj_b";         // 4
+    w.AddObject("obj_d").parent = "obj_c";         // 5
+    datafile::ObjectDef& e = w.AddObject("obj_e"); // 6: its own event for c wins over b's for c and d
     e.OnCollision("obj_b", "txl_Object_log").OnCollision("obj_c", "txl_Object_goto_1");
     return w;
 }
@@ -40,8 +40,8 @@ datafile::DataFileWriter FamilyGame() {
 TEST_F(ObjectTypeTest, EveryFieldLoadsByFormatVersion) {
     struct Case {
         uint8_t version;
-        bool physics;  // the physics block is read
-        bool late;     // friction, awake and kinematic are read
+        bool physics; // the physics block is read
+        bool late;    // friction, awake and kinematic are read
     };
     for (const Case c : {Case{5, false, false}, Case{8, true, false}, Case{17, true, true}}) {
         SCOPED_TRACE(static_cast<int>(c.version));
@@ -49,14 +49,15 @@ TEST_F(ObjectTypeTest, EveryFieldLoadsByFormatVersion) {
         datafile::DataFileWriter w = NewGame();
         w.Gen8().version = c.version;
         datafile::ObjectDef& o = w.AddObject("obj_full");
-        o.sprite = static_cast<int32_t>(0x80000005u);  // a marker bit on sprite 5
+        o.sprite = static_cast<int32_t>(0x80000005u); // a marker bit on sprite 5
         o.visible = false;
         o.solid = true;
         o.persistent = true;
         o.managed = true;
         o.depth = -7;
         o.mask = 3;
-        o.physics = {true, true, 2, 0.5f, 0.25f, -3, 0.125f, 0.75f, 0.375f, false, true, {{1, 2}, {3, 4}, {5, 6}}};
+        o.physics = {true,   true,  2,      0.5f,  0.25f, -3,
+                     0.125f, 0.75f, 0.375f, false, true,  {{1, 2}, {3, 4}, {5, 6}}};
         w.AddObject("obj_plain").sprite = -1;
         ASSERT_TRUE(Load(w)) << DataFile_LastError();
 
@@ -67,7 +68,8 @@ TEST_F(ObjectTypeTest, EveryFieldLoadsByFormatVersion) {
         EXPECT_EQ(Object_FindByIndex(1)->m_spriteIndex, -1);
         EXPECT_EQ(full->m_flags, OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_SOLID | OBJECT_FLAG_PERSISTENT |
                                      OBJECT_FLAG_MANAGED | OBJECT_FLAG_EVENTS_EXPANDED);
-        EXPECT_EQ(Object_FindByIndex(1)->m_flags, OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_EVENTS_EXPANDED);
+        EXPECT_EQ(Object_FindByIndex(1)->m_flags,
+                  OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_EVENTS_EXPANDED);
         EXPECT_TRUE(Object_HasManagedObjects());
         EXPECT_EQ(full->m_depth, -7);
         EXPECT_EQ(full->m_maskIndex, 3);
@@ -129,7 +131,8 @@ TEST_F(ObjectTypeTest, ParentsResolveEventsAndCollisionsReachDescendants) {
 
     // A collision with b also fires for c and d, in the parent and (inherited) in the child.
     for (CObjectType* o : {parent, child}) {
-        for (int32_t target : {3, 4, 5}) EXPECT_EQ(CodeName(o->GetEvent(EVENT_COLLISION, target)), "txl_Code_pre") << target;
+        for (int32_t target : {3, 4, 5})
+            EXPECT_EQ(CodeName(o->GetEvent(EVENT_COLLISION, target)), "txl_Code_pre") << target;
     }
     // A nearer definition wins for its object and the descendants below it.
     const CObjectType* e = Object_FindByIndex(6);
@@ -172,21 +175,27 @@ TEST_F(ObjectTypeTest, DamagedObjectDataIsRefused) {
         std::function<void(std::vector<uint8_t>&)> damage;
         const char* error;
     };
-    auto record = [](const std::vector<uint8_t>& b, int index) { return Word(b, ChunkData(b, "OBJT") + 4 + 4 * index); };
+    auto record = [](const std::vector<uint8_t>& b, int index) {
+        return Word(b, ChunkData(b, "OBJT") + 4 + 4 * index);
+    };
     const Bad cases[] = {
-        {"count past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OBJT"), 5000); }, "lists 5000 objects"},
-        {"record outside", [](auto& b) { SetWord(b, ChunkData(b, "OBJT") + 4, 0xFFFFFF00); }, "outside the file"},
-        {"vertices past the end", [&](auto& b) { SetWord(b, record(b, 0) + 68, 0x10000000); }, "physics vertices"},
-        {"event list outside", [&](auto& b) { SetWord(b, record(b, 0) + 84, 0xFFFFFF00); }, "outside the file"},
+        {"count past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OBJT"), 5000); },
+         "lists 5000 objects"},
+        {"record outside", [](auto& b) { SetWord(b, ChunkData(b, "OBJT") + 4, 0xFFFFFF00); },
+         "outside the file"},
+        {"vertices past the end", [&](auto& b) { SetWord(b, record(b, 0) + 68, 0x10000000); },
+         "physics vertices"},
+        {"event list outside", [&](auto& b) { SetWord(b, record(b, 0) + 84, 0xFFFFFF00); },
+         "outside the file"},
         {"action record outside",
          [&](auto& b) {
-             const uint32_t list = Word(b, record(b, 0) + 88);  // Create events
+             const uint32_t list = Word(b, record(b, 0) + 88); // Create events
              const uint32_t event = Word(b, list + 4);
              SetWord(b, event + 8, 0xFFFFFF00);
          },
          "action record"},
         {"parents in a circle",
-         [&](auto& b) { SetWord(b, record(b, 0) + 28, 2); },  // obj_parent under its own child
+         [&](auto& b) { SetWord(b, record(b, 0) + 28, 2); }, // obj_parent under its own child
          "among its own ancestors"},
         {"its own parent", [&](auto& b) { SetWord(b, record(b, 3) + 28, 3); }, "among its own ancestors"},
     };
@@ -203,4 +212,4 @@ TEST_F(ObjectTypeTest, DamagedObjectDataIsRefused) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ TEST_F(PhysicsShapeTest, PolygonScaledAndReversedWhenMirrored) {
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
     const CPhysicsFixture& f = a->m_pPhysicsObject->m_fixture;
     ASSERT_EQ(f.m_points.size(), 3u);
-    EXPECT_FLOAT_EQ(f.m_points[0].x, -1);  // (10, 20) first
+    EXPECT_FLOAT_EQ(f.m_points[0].x, -1); // (10, 20) first
     EXPECT_FLOAT_EQ(f.m_points[0].y, 2);
     EXPECT_FLOAT_EQ(f.m_points[2].x, 0);
     EXPECT_EQ(a->m_pPhysicsObject->m_offsetX, 0);
@@ -70,7 +70,10 @@ TEST_F(PhysicsShapeTest, ShapeErrorsLeaveNoBody) {
     } cases[] = {
         {0, {}, 1, 1, "Physics data with no vertices found, ignoring\n"},
         {0, {{1, 1}}, 1, 1, "Corrupt shape data for obj_ball\n"},
-        {0, {{1, 1}, {4, 0}}, 1, 2,
+        {0,
+         {{1, 1}, {4, 0}},
+         1,
+         2,
          "Image scale for physics object using circle collision should not vary across axes: obj_ball\n"},
     };
     for (const Case& c : cases) {
@@ -103,7 +106,7 @@ TEST_F(PhysicsShapeTest, RebuildingReplacesTheBody) {
     object_->m_physicsVertices = {{0, 0}, {4, 0}};
     CInstance* a = Make(0, 0, 1);
     a->BuildPhysicsFixture(&room_);
-    a->BuildPhysicsFixture(&room_);  // a second build does not leak the first body
+    a->BuildPhysicsFixture(&room_); // a second build does not leak the first body
     a->RecreatePhysicsFixture(&room_);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
     EXPECT_EQ(room_.m_pPhysicsWorld->m_bodiesCreated, 3);
@@ -118,4 +121,4 @@ TEST_F(PhysicsShapeTest, RebuildingReplacesTheBody) {
     EXPECT_EQ(a->m_pPhysicsObject->m_fixture.m_shape, PHYSICS_SHAPE_POLYGON);
 }
 
-}  // namespace
+} // namespace

@@ -17,27 +17,39 @@ int32_t IdOf(BRObjectBase* self) {
 
 std::string EventName() {
     switch (g_EventType) {
-    case EVENT_CREATE: return "Create";
-    case EVENT_DESTROY: return "Destroy";
-    case EVENT_STEP: return "Step";
-    case EVENT_CLEANUP: return "CleanUp";
-    case EVENT_PRECREATE: return "PreCreate";
+    case EVENT_CREATE:
+        return "Create";
+    case EVENT_DESTROY:
+        return "Destroy";
+    case EVENT_STEP:
+        return "Step";
+    case EVENT_CLEANUP:
+        return "CleanUp";
+    case EVENT_PRECREATE:
+        return "PreCreate";
     case EVENT_OTHER:
         switch (g_EventNumber) {
-        case OTHER_GAME_START: return "GameStart";
-        case OTHER_GAME_END: return "GameEnd";
-        case OTHER_ROOM_START: return "RoomStart";
-        case OTHER_ROOM_END: return "RoomEnd";
+        case OTHER_GAME_START:
+            return "GameStart";
+        case OTHER_GAME_END:
+            return "GameEnd";
+        case OTHER_ROOM_START:
+            return "RoomStart";
+        case OTHER_ROOM_END:
+            return "RoomEnd";
         }
     }
     return std::to_string(g_EventType) + ":" + std::to_string(g_EventNumber);
 }
 
 std::string Context() {
-    return std::to_string(g_EventType) + "," + std::to_string(g_EventNumber) + "," + std::to_string(g_EventObject);
+    return std::to_string(g_EventType) + "," + std::to_string(g_EventNumber) + "," +
+           std::to_string(g_EventObject);
 }
 
-void LogEvent(BRObjectBase* self, BRObjectBase*) { Log().push_back(EventName() + " " + std::to_string(IdOf(self))); }
+void LogEvent(BRObjectBase* self, BRObjectBase*) {
+    Log().push_back(EventName() + " " + std::to_string(IdOf(self)));
+}
 
 void DestroyNext(BRObjectBase* self, BRObjectBase* other) {
     if (CInstance* next = Instance_FindById(IdOf(self) + 1)) next->Destroy();
@@ -54,7 +66,9 @@ void GotoRoom1(BRObjectBase* self, BRObjectBase* other) {
     LogEvent(self, other);
 }
 
-void InstanceCode(BRObjectBase* self, BRObjectBase*) { Log().push_back("code " + std::to_string(IdOf(self))); }
+void InstanceCode(BRObjectBase* self, BRObjectBase*) {
+    Log().push_back("code " + std::to_string(IdOf(self)));
+}
 void PreCode(BRObjectBase* self, BRObjectBase*) {
     Log().push_back("pre " + std::to_string(IdOf(self)) + " " + Context());
 }
@@ -69,7 +83,7 @@ CompiledCodeDescriptor Descriptor() {
     return d;
 }
 
-}  // namespace
+} // namespace
 
 const CompiledFunctionEntry kRows[] = {
     {"txl_Object_log", CompiledRow_Event(LogEvent), nullptr},
@@ -84,7 +98,7 @@ const int32_t kRowCount = static_cast<int32_t>(sizeof kRows / sizeof kRows[0]);
 
 namespace {
 const CompiledCodeDescriptor g_Descriptor = Descriptor();
-}  // namespace
+} // namespace
 
 datafile::DataFileWriter NewGame() {
     datafile::DataFileWriter w;
@@ -130,4 +144,4 @@ bool RoomFixture::LoadBytes(const std::vector<uint8_t>& bytes) {
     return LoadFile(folder_.Write("data.win", bytes));
 }
 
-}  // namespace roomtest
+} // namespace roomtest

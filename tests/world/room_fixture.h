@@ -52,4 +52,4 @@ protected:
     TempFolder folder_;
 };
 
-}  // namespace roomtest
+} // namespace roomtest

@@ -47,7 +47,8 @@ datafile::DataFileWriter TwoRooms() {
     return w;
 }
 
-datafile::RoomInstanceDef& Place(datafile::RoomDef& room, int32_t id, datafile::ObjectRef object, bool codes = false) {
+datafile::RoomInstanceDef& Place(datafile::RoomDef& room, int32_t id, datafile::ObjectRef object,
+                                 bool codes = false) {
     datafile::RoomInstanceDef& i = room.Instance(id % 100 * 10, 0, std::move(object));
     i.id = id;
     if (codes) {
@@ -81,11 +82,14 @@ TEST_F(RoomRunTest, EnteringARoomRunsCreationEventsInOrder) {
     EXPECT_EQ(Ids(CurrentRoom->m_active), (std::vector<int32_t>{100001, 100002, 100003}));
     const Lines expected = {
         "PreCreate 100003", "Create 100003",
-        "PreCreate 100001", "pre 100001 14,0,0", "Create 100001", "code 100001",
-        "PreCreate 100002", "pre 100002 14,0,0", "Create 100002", "code 100002",
-        "GameStart 100001", "GameStart 100002", "GameStart 100003",
-        "room code -2,-1,-1 struct",
-        "RoomStart 100001", "RoomStart 100002", "RoomStart 100003",
+        "PreCreate 100001", "pre 100001 14,0,0",
+        "Create 100001",    "code 100001",
+        "PreCreate 100002", "pre 100002 14,0,0",
+        "Create 100002",    "code 100002",
+        "GameStart 100001", "GameStart 100002",
+        "GameStart 100003", "room code -2,-1,-1 struct",
+        "RoomStart 100001", "RoomStart 100002",
+        "RoomStart 100003",
     };
     EXPECT_EQ(Log(), expected);
     EXPECT_TRUE(CurrentRoom->m_creationOrder.empty());
@@ -111,8 +115,8 @@ TEST_F(RoomRunTest, EnteringARoomRunsCreationEventsInOrder) {
     Runner_RoomGoto(0);
     EXPECT_EQ(Log(), (Lines{"PreCreate 100001", "pre 100001 14,0,0", "Create 100001", "code 100001",
                             "PreCreate 100002", "pre 100002 14,0,0", "Create 100002", "code 100002",
-                            "PreCreate 100003", "Create 100003", "room code -2,-1,-1 struct", "RoomStart 100001",
-                            "RoomStart 100002", "RoomStart 100003"}));
+                            "PreCreate 100003", "Create 100003", "room code -2,-1,-1 struct",
+                            "RoomStart 100001", "RoomStart 100002", "RoomStart 100003"}));
 }
 
 // An earlier Create that destroys or deactivates a later instance: that one is passed over and
@@ -132,13 +136,15 @@ TEST_F(RoomRunTest, ACreateThatRemovesALaterInstanceLeavesTheRestTheirEvents) {
         Runner_GameStart(false);
         const bool destroyed = std::string(code) == "txl_Object_destroy_next";
         Lines expected;
-        if (destroyed) expected.push_back("Destroy 100002");  // its CleanUp is refused: its Create never began
-        expected.insert(expected.end(), {"Create 100001", "PreCreate 100003", "pre 100003 14,0,0", "Create 100003",
-                                         "code 100003", "GameStart 100003", "RoomStart 100003"});
+        if (destroyed) expected.push_back("Destroy 100002"); // its CleanUp is refused: its Create never began
+        expected.insert(expected.end(),
+                        {"Create 100001", "PreCreate 100003", "pre 100003 14,0,0", "Create 100003",
+                         "code 100003", "GameStart 100003", "RoomStart 100003"});
         EXPECT_EQ(Log(), expected);
         EXPECT_EQ(Instance_FindById(100002) == nullptr, destroyed);
         EXPECT_EQ(Ids(CurrentRoom->m_active), (std::vector<int32_t>{100001, 100003}));
-        EXPECT_EQ(Ids(CurrentRoom->m_deactivated), destroyed ? std::vector<int32_t>{} : std::vector<int32_t>{100002});
+        EXPECT_EQ(Ids(CurrentRoom->m_deactivated),
+                  destroyed ? std::vector<int32_t>{} : std::vector<int32_t>{100002});
         ExpectCountsMatchLists(CurrentRoom);
         TearDown();
     }
@@ -167,7 +173,7 @@ TEST_F(RoomRunTest, APersistentRoomIsEnteredAgainWithoutCreationEvents) {
     EXPECT_EQ(Room_RunningRoom(0), kept);
     EXPECT_EQ(Ids(kept->m_active), std::vector<int32_t>{100001});
     EXPECT_EQ(Instance_FindById(100001), nullptr);
-    EXPECT_EQ(Instance_FindById(100003), nullptr);  // not even its deactivated instances
+    EXPECT_EQ(Instance_FindById(100003), nullptr); // not even its deactivated instances
     EXPECT_FALSE(Object_FindByIndex(0)->m_instances.Contains(a));
 
     Log().clear();
@@ -178,7 +184,7 @@ TEST_F(RoomRunTest, APersistentRoomIsEnteredAgainWithoutCreationEvents) {
     EXPECT_EQ(Instance_FindById(100003), asleep);
     EXPECT_EQ(Ids(kept->m_deactivated), std::vector<int32_t>{100003});
     EXPECT_TRUE(Object_FindByIndex(0)->m_instances.Contains(a));
-    EXPECT_EQ(Room_RunningRoom(1), nullptr);  // the room that is not persistent is gone
+    EXPECT_EQ(Room_RunningRoom(1), nullptr); // the room that is not persistent is gone
 }
 
 // A carried-over instance lives on outside any room, whether or not the collector owns instances.
@@ -195,7 +201,7 @@ TEST_F(RoomRunTest, CarriedOverInstancesLiveOnWithAndWithoutTheCollector) {
         Runner_GameStart(false);
         CInstance* carried = Instance_FindById(100001);
         Runner_RoomGoto(1);
-        Runner_RoomGoto(0);  // a new build of the first room: its definition gives way again
+        Runner_RoomGoto(0); // a new build of the first room: its definition gives way again
         EXPECT_EQ(Instance_FindById(100001), carried);
         EXPECT_EQ(carried->i_objectindex, 1);
         EXPECT_EQ(Ids(CurrentRoom->m_active), (std::vector<int32_t>{100001, 100002}));
@@ -242,8 +248,9 @@ TEST_F(RoomRunTest, ARoomChangeInACreateStopsTheCodeOfInstancesThatDieWithTheRoo
     Runner_GameStart(false);
     // The instance that dies with the room gets nothing of its creation but the create-started
     // mark; the persistent one gets everything and goes on to the next room.
-    EXPECT_EQ(Log(), (Lines{"Create 100001", "PreCreate 100003", "pre 100003 14,0,1", "Create 100003", "code 100003",
-                            "RoomEnd 100002", "RoomEnd 100003", "CleanUp 100002", "RoomStart 100003"}));
+    EXPECT_EQ(Log(),
+              (Lines{"Create 100001", "PreCreate 100003", "pre 100003 14,0,1", "Create 100003", "code 100003",
+                     "RoomEnd 100002", "RoomEnd 100003", "CleanUp 100002", "RoomStart 100003"}));
     EXPECT_EQ(g_CurrentRoom, 1);
 }
 
@@ -256,7 +263,7 @@ TEST_F(RoomRunTest, ClearSendsCleanUpOnlyToTheInstancesThatDieWithTheRoom) {
     Runner_GameStart(false);
     Instance_FindById(100002)->Deactivate();
     Runner_ApplyDeferredChanges();
-    Instance_FindById(100003)->Destroy();  // its CleanUp runs now, once
+    Instance_FindById(100003)->Destroy(); // its CleanUp runs now, once
 
     Log().clear();
     CurrentRoom->Clear();
@@ -274,11 +281,11 @@ TEST_F(RoomRunTest, RoomEndSendsRoomEndAndCleanUpThenEmptiesTheRoom) {
     Runner_GameStart(false);
     Log().clear();
     Runner_RoomEnd(true);
-    EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "GameEnd 100001", "GameEnd 100002", "CleanUp 100002",
-                            "CleanUp 100001"}));
+    EXPECT_EQ(Log(), (Lines{"RoomEnd 100001", "RoomEnd 100002", "GameEnd 100001", "GameEnd 100002",
+                            "CleanUp 100002", "CleanUp 100001"}));
     EXPECT_EQ(CurrentRoom, nullptr);
     EXPECT_EQ(Room_RunningRoom(0), nullptr);
-    EXPECT_EQ(Runner_PersistentCount(), 1);  // the persistent instance waits for the next room
+    EXPECT_EQ(Runner_PersistentCount(), 1); // the persistent instance waits for the next room
 }
 
 TEST_F(RoomRunTest, ListsFollowTheMarksBetweenStages) {
@@ -343,7 +350,7 @@ TEST_F(RoomRunTest, ManyRemovalsInOneStage) {
     ExpectCountsMatchLists(CurrentRoom);
     for (int i = 0; i < 300; ++i) CurrentRoom->CreateInstanceAtDepth(0, 0, 0, 0);
     for (CInstance* i = CurrentRoom->m_active.first; i; i = i->m_pNext) i->Destroy();
-    Runner_RemoveMarkedInstances();  // more than 250: the trees are rebuilt once
+    Runner_RemoveMarkedInstances(); // more than 250: the trees are rebuilt once
     EXPECT_EQ(CurrentRoom->m_active.count, 0);
     EXPECT_EQ(Instance_IdMapCount(), 0);
 }
@@ -355,8 +362,9 @@ TEST_F(RoomRunTest, RoomInstanceAddBeforeTheFirstBuildRunsItsEvents) {
     const int32_t added = Room_Data(0)->AddInstanceDefinition(5, 5, 0);
     Runner_GameStart(false);
     EXPECT_EQ(Log(), (Lines{"PreCreate 100001", "Create 100001", "PreCreate " + std::to_string(added),
-                            "Create " + std::to_string(added), "GameStart 100001", "GameStart " + std::to_string(added),
-                            "RoomStart 100001", "RoomStart " + std::to_string(added)}));
+                            "Create " + std::to_string(added), "GameStart 100001",
+                            "GameStart " + std::to_string(added), "RoomStart 100001",
+                            "RoomStart " + std::to_string(added)}));
 }
 
 TEST_F(RoomRunTest, CollectorKeepsRoomInstancesAndLetsRemovedOnesGo) {
@@ -378,4 +386,4 @@ TEST_F(RoomRunTest, CollectorKeepsRoomInstancesAndLetsRemovedOnesGo) {
     GlobalObjectContainer_Remove(gone);
 }
 
-}  // namespace
+} // namespace

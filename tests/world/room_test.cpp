@@ -20,7 +20,9 @@ namespace {
 
 class RoomTest : public RoomFixture {};
 
-std::string CodeName(const CCode* code) { return code && code->m_name ? code->m_name : ""; }
+std::string CodeName(const CCode* code) {
+    return code && code->m_name ? code->m_name : "";
+}
 
 datafile::DataFileWriter FullRoomGame() {
     datafile::DataFileWriter w = NewGame();
@@ -64,10 +66,10 @@ datafile::DataFileWriter FullRoomGame() {
     i.yscale = -0.5f;
     i.imageSpeed = 0.25f;
     i.imageIndex = 3;
-    i.colour = 0x80FF0000;  // alpha 128, blue in the low 24 bits
+    i.colour = 0x80FF0000; // alpha 128, blue in the low 24 bits
     i.angle = 90;
     r.Instance(5, 6, "obj_a").id = 100008;
-    r.Instance(7, 8, -1).id = 100009;  // no object: skipped
+    r.Instance(7, 8, -1).id = 100009; // no object: skipped
     r.creationOrder = std::vector<int32_t>{100008, 100007};
     w.AddRoomGap();
     datafile::RoomDef& empty = w.AddRoom("rm_empty");
@@ -91,7 +93,7 @@ TEST_F(RoomTest, EveryFieldOfARoomRecordLoads) {
     EXPECT_EQ(CodeName(r->m_pCreationCode), "txl_Code_room");
     EXPECT_STREQ(r->m_pCreationCodeText, "");
     EXPECT_TRUE(r->m_physicsWorld);
-    EXPECT_EQ(r->m_physicsGravityX, 2);  // truncated
+    EXPECT_EQ(r->m_physicsGravityX, 2); // truncated
     EXPECT_EQ(r->m_physicsGravityY, -9);
     EXPECT_EQ(r->m_physicsPixToMeters, 0.05f);
     ASSERT_NE(r->m_pPhysicsWorld, nullptr);
@@ -216,7 +218,7 @@ TEST_F(RoomTest, NextAndPreviousFollowTheRoomOrder) {
     EXPECT_EQ(RValue_RefType(result), REFTYPE_ROOM);
     EXPECT_EQ(RValue_RefIndex(result), 2);
 
-    g_GameHeader.roomOrder = {3};  // one room: no next and no previous
+    g_GameHeader.roomOrder = {3}; // one room: no next and no previous
     EXPECT_EQ(Room_Next(3), -1);
     EXPECT_EQ(Room_Previous(3), -1);
     g_GameHeader.roomOrder.clear();
@@ -279,7 +281,7 @@ TEST_F(RoomTest, InstanceDefinitionsAddedAtRunTime) {
     EXPECT_EQ(d->xscale, 1.0f);
     EXPECT_EQ(d->image_speed, 1.0f);
     EXPECT_EQ(d->colour, 0xFFFFFFFFu);
-    EXPECT_EQ(Code_GetEntry(d->creation_code), nullptr);  // no code, not the table's first entry
+    EXPECT_EQ(Code_GetEntry(d->creation_code), nullptr); // no code, not the table's first entry
     EXPECT_EQ(Code_GetEntry(d->pre_creation_code), nullptr);
     // The block before the addition is left as it was for whoever shares it.
     EXPECT_EQ(before->defs.size(), 3u);
@@ -296,16 +298,19 @@ TEST_F(RoomTest, DamagedRoomDataIsRefused) {
     auto record = [](const std::vector<uint8_t>& b) { return Word(b, ChunkData(b, "ROOM") + 4); };
     const Bad cases[] = {
         {"count past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "ROOM"), 4000); }, "lists 4000 rooms"},
-        {"record outside", [](auto& b) { SetWord(b, ChunkData(b, "ROOM") + 4, 0xFFFFFF00); }, "outside the file"},
+        {"record outside", [](auto& b) { SetWord(b, ChunkData(b, "ROOM") + 4, 0xFFFFFF00); },
+         "outside the file"},
         {"a background", [&](auto& b) { SetWord(b, Word(b, record(b) + 40), 1); }, "Background found"},
         {"a tile", [&](auto& b) { SetWord(b, Word(b, record(b) + 52), 1); }, "Room tiles found"},
         {"nine views", [&](auto& b) { SetWord(b, Word(b, record(b) + 44), 9); }, "more than 8"},
-        {"view record outside",
-         [&](auto& b) { SetWord(b, Word(b, record(b) + 44) + 4, 0xFFFFFF00); }, "view record"},
-        {"instance list past the end", [&](auto& b) { SetWord(b, Word(b, record(b) + 48), 0x20000000); }, "instance list"},
-        {"instance record outside",
-         [&](auto& b) { SetWord(b, Word(b, record(b) + 48) + 4, 0xFFFFFFF0); }, "instance record"},
-        {"creation order past the end", [&](auto& b) { SetWord(b, Word(b, record(b) + 56), 0x20000000); }, "creation order"},
+        {"view record outside", [&](auto& b) { SetWord(b, Word(b, record(b) + 44) + 4, 0xFFFFFF00); },
+         "view record"},
+        {"instance list past the end", [&](auto& b) { SetWord(b, Word(b, record(b) + 48), 0x20000000); },
+         "instance list"},
+        {"instance record outside", [&](auto& b) { SetWord(b, Word(b, record(b) + 48) + 4, 0xFFFFFFF0); },
+         "instance record"},
+        {"creation order past the end", [&](auto& b) { SetWord(b, Word(b, record(b) + 56), 0x20000000); },
+         "creation order"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,4 +325,4 @@ TEST_F(RoomTest, DamagedRoomDataIsRefused) {
     }
 }
 
-}  // namespace
+} // namespace

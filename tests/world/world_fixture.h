@@ -49,7 +49,8 @@ protected:
         return index;
     }
 
-    static CObjectType* AddObject(int32_t index, int32_t sprite = -1, uint32_t flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS,
+    static CObjectType* AddObject(int32_t index, int32_t sprite = -1,
+                                  uint32_t flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS,
                                   const char* name = "obj") {
         auto* object = new CObjectType(index);
         object->SetName(name);
@@ -61,7 +62,8 @@ protected:
 
     // An instance owned by the test (destroyed before the tables are emptied).
     CInstance* Make(float x, float y, int32_t objectIndex = -1, int32_t id = 0, bool addToObjectList = true) {
-        instances_.push_back(std::make_unique<CInstance>(x, y, id ? id : nextId_++, objectIndex, addToObjectList));
+        instances_.push_back(
+            std::make_unique<CInstance>(x, y, id ? id : nextId_++, objectIndex, addToObjectList));
         return instances_.back().get();
     }
 

@@ -12,10 +12,10 @@
 #include "runner/datafile/optn.h"
 #include "runner/functions/compiled_binding.h"
 #include "runner/load_game.h"
+#include "runner/options.h"
 #include "runner/persistent_instances.h"
 #include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
-#include "runner/options.h"
 #include "runtime/collector.h"
 #include "runtime/global_object.h"
 #include "runtime/variable_names.h"
@@ -52,7 +52,7 @@ void RegisterGlobalVariables(const CompiledCodeDescriptor* d) {
     GlobalObject_Create(globals);
 }
 
-}  // namespace
+} // namespace
 
 bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
     g_pStartupConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(image),

@@ -11,15 +11,15 @@ bool Chunk_Skip(const DataChunk& chunk);
 // A chunk whose loader belongs to a subsystem still to come: kept in g_DataFile.deferred.
 bool Chunk_Defer(const DataChunk& chunk);
 
-bool STRG_Header(const DataChunk& chunk);  // strg.cpp
-bool CODE_Header(const DataChunk& chunk);  // code_chunk.cpp
+bool STRG_Header(const DataChunk& chunk); // strg.cpp
+bool CODE_Header(const DataChunk& chunk); // code_chunk.cpp
 bool CODE_Load(const DataChunk& chunk);
-bool VARI_Header(const DataChunk& chunk);  // func_vari.cpp
+bool VARI_Header(const DataChunk& chunk); // func_vari.cpp
 bool FUNC_Load(const DataChunk& chunk);
-bool TXTR_Load(const DataChunk& chunk);    // txtr.cpp
+bool TXTR_Load(const DataChunk& chunk); // txtr.cpp
 bool TPAG_Load(const DataChunk& chunk);
-bool GLOB_Load(const DataChunk& chunk);    // code_lists.cpp
+bool GLOB_Load(const DataChunk& chunk); // code_lists.cpp
 bool TXEN_Load(const DataChunk& chunk);
 bool FEAT_Load(const DataChunk& chunk);
 bool NINE_Load(const DataChunk& chunk);
-bool Options_LoadChunk(const DataChunk& chunk);  // optn.cpp
+bool Options_LoadChunk(const DataChunk& chunk); // optn.cpp

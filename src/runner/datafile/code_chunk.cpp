@@ -16,7 +16,7 @@ namespace {
 bool CheckRecord(const DataChunk& chunk, uint32_t index, uint32_t record) {
     const FileView& v = g_DataFile.view;
     const bool newer = g_DataFile.codeNewFormat;
-    const FileView inChunk(v.Base() + chunk.offset, chunk.size);  // offsets relative to the chunk
+    const FileView inChunk(v.Base() + chunk.offset, chunk.size); // offsets relative to the chunk
     if (record < chunk.offset || !inChunk.Has(record - chunk.offset, newer ? 20 : 8))
         return DataFile_Error("code entry %u's record at %u lies outside the CODE chunk", index, record);
     const char* name = nullptr;
@@ -26,12 +26,12 @@ bool CheckRecord(const DataChunk& chunk, uint32_t index, uint32_t record) {
     if (newer) {
         code = static_cast<uint64_t>(static_cast<int64_t>(record) + 12 + v.I32(record + 12ull));
         if (length > 0 && v.U32(record + 16ull) >= length)
-            return DataFile_Error("code entry %u starts at %u, past its %u-byte block", index, v.U32(record + 16ull),
-                                  length);
+            return DataFile_Error("code entry %u starts at %u, past its %u-byte block", index,
+                                  v.U32(record + 16ull), length);
     }
     if (length > 0 && (code < chunk.offset || !inChunk.Has(code - chunk.offset, length)))
-        return DataFile_Error("code entry %u's %u bytes of code at %" PRIu64 " lie outside the CODE chunk", index,
-                              length, code);
+        return DataFile_Error("code entry %u's %u bytes of code at %" PRIu64 " lie outside the CODE chunk",
+                              index, length, code);
     if (length > 0) g_DataFile.codeRanges.emplace_back(code, code + length);
     return true;
 }
@@ -53,18 +53,18 @@ void MergeCodeRanges() {
 // Operand bytes of an instruction by its first type (bits 16-19).
 uint32_t OperandSize(uint32_t word) {
     switch ((word >> 16) & 0xF) {
-        case 0:
-        case 3:
-            return 8;
-        case 1:
-        case 2:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            return 4;
-        default:
-            return 0;
+    case 0:
+    case 3:
+        return 8;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -86,7 +86,7 @@ void ConvertOlderCode(uint64_t code, uint32_t length) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CODE_Header(const DataChunk& chunk) {
     g_pStartupConsole->Output("Code_Load()\n");
@@ -100,11 +100,12 @@ bool CODE_Header(const DataChunk& chunk) {
     records.chunkPresent = true;
     records.formatVersion = g_DataFile.version;
     if (!g_CompiledMode) {
-        if (chunk.size < 4) return DataFile_Error("CODE at offset %" PRIu64 " is too short for its count", chunk.header);
+        if (chunk.size < 4)
+            return DataFile_Error("CODE at offset %" PRIu64 " is too short for its count", chunk.header);
         const uint32_t count = v.U32(chunk.offset);
         if (count > (chunk.size - 4) / 4 || count > 0x7FFFFFFF)
-            return DataFile_Error("CODE at offset %" PRIu64 " lists %u entries but holds room for %u", chunk.header,
-                                  count, (chunk.size - 4) / 4);
+            return DataFile_Error("CODE at offset %" PRIu64 " lists %u entries but holds room for %u",
+                                  chunk.header, count, (chunk.size - 4) / 4);
         g_DataFile.codeRanges.clear();
         for (uint32_t i = 0; i < count; ++i)
             if (!CheckRecord(chunk, i, v.U32(chunk.offset + 4 + 4ull * i))) return false;

@@ -10,11 +10,12 @@ namespace {
 
 bool ReadCount(const DataChunk& chunk, const char* what, uint32_t* count) {
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("%s at offset %" PRIu64 " is too short for its count", what, chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("%s at offset %" PRIu64 " is too short for its count", what, chunk.header);
     *count = v.U32(chunk.offset);
     if (*count > (chunk.size - 4) / 4)
-        return DataFile_Error("%s at offset %" PRIu64 " lists %u entries but holds room for %u", what, chunk.header,
-                              *count, (chunk.size - 4) / 4);
+        return DataFile_Error("%s at offset %" PRIu64 " lists %u entries but holds room for %u", what,
+                              chunk.header, *count, (chunk.size - 4) / 4);
     return true;
 }
 
@@ -26,7 +27,7 @@ bool ReadCodeList(const DataChunk& chunk, const char* what, std::vector<int32_t>
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool GLOB_Load(const DataChunk& chunk) {
     if (!ReadCodeList(chunk, "GLOB", g_DataFile.globalInit)) return false;
@@ -34,7 +35,9 @@ bool GLOB_Load(const DataChunk& chunk) {
     return true;
 }
 
-bool TXEN_Load(const DataChunk& chunk) { return ReadCodeList(chunk, "TXEN", g_DataFile.gameEnd); }
+bool TXEN_Load(const DataChunk& chunk) {
+    return ReadCodeList(chunk, "TXEN", g_DataFile.gameEnd);
+}
 
 bool FEAT_Load(const DataChunk& chunk) {
     uint32_t count = 0;

@@ -26,7 +26,8 @@ bool ChunkWalk::Next(DataChunk& chunk) {
     if (failed_ || next_ >= view_.Size()) return false;
     if (!view_.Has(next_, 8)) {
         failed_ = true;
-        return DataFile_Error("the chunk header at offset %" PRIu64 " is cut off by the end of the file", next_);
+        return DataFile_Error("the chunk header at offset %" PRIu64 " is cut off by the end of the file",
+                              next_);
     }
     chunk.tag = view_.U32(next_);
     chunk.header = next_;
@@ -34,7 +35,8 @@ bool ChunkWalk::Next(DataChunk& chunk) {
     chunk.size = view_.U32(next_ + 4);
     if (!view_.Has(chunk.offset, chunk.size)) {
         failed_ = true;
-        return DataFile_Error("chunk %s at offset %" PRIu64 " holds %u bytes, past the end of the file (%" PRIu64 " bytes)",
+        return DataFile_Error("chunk %s at offset %" PRIu64
+                              " holds %u bytes, past the end of the file (%" PRIu64 " bytes)",
                               ChunkTagText(chunk.tag).c_str(), chunk.header, chunk.size, view_.Size());
     }
     next_ = chunk.offset + chunk.size;
@@ -50,8 +52,9 @@ void DataFile_Begin(uint8_t* image, uint64_t size, const char* path) {
 bool DataFile_InCode(uint64_t offset, uint64_t length) {
     const auto& ranges = g_DataFile.codeRanges;
     // The last range that begins at or before offset.
-    auto it = std::upper_bound(ranges.begin(), ranges.end(), offset,
-                               [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.first; });
+    auto it =
+        std::upper_bound(ranges.begin(), ranges.end(), offset,
+                         [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.first; });
     if (it == ranges.begin()) return false;
     --it;
     return offset + length <= it->second;
@@ -61,8 +64,9 @@ bool DataFile_TouchesCode(uint64_t offset, uint64_t length) {
     if (length == 0) return false;
     const auto& ranges = g_DataFile.codeRanges;
     // The first range that ends after offset begins before the end of the span, or none does.
-    auto it = std::upper_bound(ranges.begin(), ranges.end(), offset,
-                               [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.second; });
+    auto it =
+        std::upper_bound(ranges.begin(), ranges.end(), offset,
+                         [](uint64_t at, const std::pair<uint64_t, uint64_t>& r) { return at < r.second; });
     return it != ranges.end() && it->first < offset + length;
 }
 
@@ -83,8 +87,12 @@ bool DataFile_Error(const char* format, ...) {
     return false;
 }
 
-const std::string& DataFile_LastError() { return g_LastError; }
-void DataFile_ClearError() { g_LastError.clear(); }
+const std::string& DataFile_LastError() {
+    return g_LastError;
+}
+void DataFile_ClearError() {
+    g_LastError.clear();
+}
 
 bool DataFile_ReadText(uint64_t wordOffset, const char* what, const char** text) {
     const FileView& v = g_DataFile.view;
@@ -96,8 +104,8 @@ bool DataFile_ReadText(uint64_t wordOffset, const char* what, const char** text)
     *text = v.Text(offset);
     if (!*text) {
         if (offset >= v.Size())
-            return DataFile_Error("%s (word at offset %" PRIu64 ") names text at %u, outside the file", what, wordOffset,
-                                  offset);
+            return DataFile_Error("%s (word at offset %" PRIu64 ") names text at %u, outside the file", what,
+                                  wordOffset, offset);
         return DataFile_Error("%s (word at offset %" PRIu64 ") names text at %u that has no terminator", what,
                               wordOffset, offset);
     }

@@ -38,7 +38,8 @@ public:
     // or the text has no terminator inside it.
     const char* Text(uint64_t offset) const {
         if (offset == 0 || offset >= size_) return nullptr;
-        return memchr(base_ + offset, 0, size_ - offset) ? reinterpret_cast<const char*>(base_ + offset) : nullptr;
+        return memchr(base_ + offset, 0, size_ - offset) ? reinterpret_cast<const char*>(base_ + offset)
+                                                         : nullptr;
     }
 
 private:
@@ -54,14 +55,15 @@ private:
 
 // A chunk as the walk over the container finds it: its data lies inside the image.
 struct DataChunk {
-    uint32_t tag;     // the four letters as a little-endian word
-    uint64_t header;  // file offset of the tag
-    uint64_t offset;  // file offset of the data
-    uint32_t size;    // data size
+    uint32_t tag;    // the four letters as a little-endian word
+    uint64_t header; // file offset of the tag
+    uint64_t offset; // file offset of the data
+    uint32_t size;   // data size
 };
 
 constexpr uint32_t ChunkTag(const char (&tag)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(tag[0])) | static_cast<uint32_t>(static_cast<uint8_t>(tag[1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(tag[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(tag[1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(tag[3])) << 24;
 }
@@ -85,23 +87,23 @@ private:
 // What the passes leave behind for the loaders and for later use.
 struct DataFileState {
     FileView view;
-    std::string path;  // for messages
+    std::string path; // for messages
 
     // STRG
-    uint64_t stringTable = 0;  // file offset of the first entry offset
+    uint64_t stringTable = 0; // file offset of the first entry offset
     uint32_t stringCount = 0;
 
     // GEN8
-    uint64_t gen8 = 0;  // file offset of the header data; 0 before GEN8
+    uint64_t gen8 = 0; // file offset of the header data; 0 before GEN8
     uint32_t gen8Size = 0;
     uint8_t version = 0;
-    bool newFormat = false;  // version 15 and above: the newer FUNC, VARI and CODE layouts
+    bool newFormat = false; // version 15 and above: the newer FUNC, VARI and CODE layouts
 
     // CODE (byte code only)
     bool codePresent = false;
-    uint64_t codeTable = 0;  // file offset of the first record offset
+    uint64_t codeTable = 0; // file offset of the first record offset
     uint32_t codeCount = 0;
-    bool codeNewFormat = false;  // the layout the records were checked with
+    bool codeNewFormat = false; // the layout the records were checked with
     // The byte code of every record, sorted and merged [begin, end) file ranges: the only words
     // the VARI and FUNC chains may patch, so a damaged chain cannot rewrite a checked structure.
     std::vector<std::pair<uint64_t, uint64_t>> codeRanges;
@@ -109,7 +111,7 @@ struct DataFileState {
     // VARI
     uint64_t vari = 0;
     uint32_t variWords = 0;
-    bool variablesFromFile = false;  // VARI made the variable tables for this file
+    bool variablesFromFile = false; // VARI made the variable tables for this file
 
     // GLOB and TXEN: code indices
     std::vector<int32_t> globalInit;

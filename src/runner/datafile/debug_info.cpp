@@ -14,12 +14,12 @@ namespace {
 struct SideFile {
     uint8_t* image = nullptr;
     uint64_t size = 0;
-    uint64_t dbgiNumbers = 0;  // offset of the c record numbers
+    uint64_t dbgiNumbers = 0; // offset of the c record numbers
     uint32_t dbgiNumberCount = 0;
-    uint64_t dbgiOffsets = 0;  // offset of the d record offsets
+    uint64_t dbgiOffsets = 0; // offset of the d record offsets
     uint32_t dbgiOffsetCount = 0;
-    uint64_t scripts = 0;      // first script debug record
-    uint64_t instances = 0;    // first instance debug record
+    uint64_t scripts = 0;   // first script debug record
+    uint64_t instances = 0; // first instance debug record
     uint32_t instanceCount = 0;
 };
 SideFile g_Side;
@@ -39,14 +39,16 @@ bool ReadDbgi(const FileView& v, const DataChunk& chunk) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void DebugInfo_Free() {
     MemMgr_Free(g_Side.image);
     g_Side = SideFile{};
 }
 
-bool DebugInfo_Present() { return g_Side.image != nullptr; }
+bool DebugInfo_Present() {
+    return g_Side.image != nullptr;
+}
 
 void DebugInfo_Load(const char* dataFilePath) {
     DebugInfo_Free();
@@ -68,8 +70,8 @@ void DebugInfo_Load(const char* dataFilePath) {
     uint64_t at = 8;
     while (at < size) {
         if (!v.Has(at, 8) || !v.Has(at + 8, v.U32(at + 4))) {
-            g_pErrorConsole->Output("Debug side file %s is cut off at offset %" PRIu64 "; it is ignored\n", path.c_str(),
-                                    at);
+            g_pErrorConsole->Output("Debug side file %s is cut off at offset %" PRIu64 "; it is ignored\n",
+                                    path.c_str(), at);
             DebugInfo_Free();
             return;
         }
@@ -77,7 +79,8 @@ void DebugInfo_Load(const char* dataFilePath) {
         g_pStartupConsole->Output("Process Chunk: %s   %d\n", ChunkTagText(chunk.tag).c_str(),
                                   static_cast<int32_t>(chunk.size));
         if (chunk.tag == ChunkTag("DBGI") && !ReadDbgi(v, chunk)) {
-            g_pErrorConsole->Output("Debug side file %s: its DBGI chunk is damaged; it is ignored\n", path.c_str());
+            g_pErrorConsole->Output("Debug side file %s: its DBGI chunk is damaged; it is ignored\n",
+                                    path.c_str());
             DebugInfo_Free();
             return;
         }
@@ -91,7 +94,8 @@ void DebugInfo_Load(const char* dataFilePath) {
 }
 
 const uint8_t* DebugInfo_ForCode(int32_t codeIndex) {
-    if (!g_Side.image || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= g_Side.dbgiNumberCount) return nullptr;
+    if (!g_Side.image || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= g_Side.dbgiNumberCount)
+        return nullptr;
     const FileView v(g_Side.image, g_Side.size);
     const uint32_t number = v.U32(g_Side.dbgiNumbers + 4ull * codeIndex);
     if (number >= g_Side.dbgiOffsetCount) return nullptr;

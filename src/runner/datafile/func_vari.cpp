@@ -24,7 +24,9 @@ namespace {
 // together hold at most as many as the file has words. Keeps a damaged file's work linear.
 uint64_t g_OccurrenceBudget = 0;
 
-void StartChains() { g_OccurrenceBudget = g_DataFile.view.Size() / 4; }
+void StartChains() {
+    g_OccurrenceBudget = g_DataFile.view.Size() / 4;
+}
 
 // Walks a chain and patches each word with patch(word offset, old word) -> new word.
 template <typename Patch, typename Link>
@@ -38,8 +40,8 @@ bool PatchChain(const char* kind, const char* name, uint32_t first, uint32_t cou
     for (uint32_t k = 0; k < count; ++k) {
         const int64_t word = newer ? address : address + 4;
         if (word < 0 || !DataFile_InCode(static_cast<uint64_t>(word), 4))
-            return DataFile_Error("%s %s: occurrence %u at %" PRId64 " lies outside the byte code", kind, name, k,
-                                  word);
+            return DataFile_Error("%s %s: occurrence %u at %" PRId64 " lies outside the byte code", kind,
+                                  name, k, word);
         const uint32_t old = v.U32(static_cast<uint64_t>(word));
         v.PutU32(static_cast<uint64_t>(word), patch(static_cast<uint64_t>(word), old));
         address += link(old);
@@ -60,7 +62,9 @@ bool PatchVariable(const char* name, int32_t id, uint32_t count, uint32_t first)
     const uint32_t kept = ~((1u << linkBits) - 1);
     return PatchChain(
         "variable", name, first, count,
-        [id, kept](uint64_t, uint32_t old) { return (old & kept) | (static_cast<uint32_t>(id) & 0x07FFFFFFu); },
+        [id, kept](uint64_t, uint32_t old) {
+            return (old & kept) | (static_cast<uint32_t>(id) & 0x07FFFFFFu);
+        },
         [linkBits](uint32_t old) { return SignExtend(old, linkBits); });
 }
 
@@ -77,7 +81,7 @@ bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first)
         [](uint32_t old) { return static_cast<int64_t>(static_cast<int32_t>(old)); });
 }
 
-}  // namespace
+} // namespace
 
 bool VARI_Header(const DataChunk& chunk) {
     g_pStartupConsole->Output("VARI_Load()\n");
@@ -122,11 +126,12 @@ bool FUNC_Load(const DataChunk& chunk) {
     uint64_t record = chunk.offset;
     uint64_t end = chunk.offset + chunk.size;
     if (g_DataFile.newFormat) {
-        if (chunk.size < 4) return DataFile_Error("FUNC at offset %" PRIu64 " is too short for its count", chunk.header);
+        if (chunk.size < 4)
+            return DataFile_Error("FUNC at offset %" PRIu64 " is too short for its count", chunk.header);
         const uint32_t count = v.U32(chunk.offset);
         if (count > (chunk.size - 4) / 12)
-            return DataFile_Error("FUNC at offset %" PRIu64 " lists %u functions but holds room for %u", chunk.header,
-                                  count, (chunk.size - 4) / 12);
+            return DataFile_Error("FUNC at offset %" PRIu64 " lists %u functions but holds room for %u",
+                                  chunk.header, count, (chunk.size - 4) / 12);
         record += 4;
         end = record + 12ull * count;
     }

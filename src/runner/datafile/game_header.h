@@ -27,7 +27,7 @@ constexpr uint32_t GEN8_EXTENSION_FLAG = 0x10000;
 constexpr uint32_t GEN8_STORED_FLAG = 0x20000;
 
 struct GameHeader {
-    bool loaded = false;  // GEN8_Load ran
+    bool loaded = false; // GEN8_Load ran
     uint8_t debugLogOff = 1;
     uint8_t version = 0;
     const char* configName = "Default";
@@ -35,7 +35,7 @@ struct GameHeader {
     const char* displayName = "Made with Torvex";
     int32_t lastInstanceId = 0;
     int32_t lastTileId = 0;
-    uint32_t gameId[5] = {};  // game id and the four words stored with it
+    uint32_t gameId[5] = {}; // game id and the four words stored with it
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
     uint32_t optionFlags = 0;
@@ -43,11 +43,11 @@ struct GameHeader {
     uint8_t guid[16] = {};
     uint32_t word92 = 0;
     uint64_t word104 = 0;
-    uint64_t optionFlags2 = ~0ull;  // all bits set below version 12
+    uint64_t optionFlags2 = ~0ull; // all bits set below version 12
     uint32_t word120 = 0;
     uint32_t word124 = 0;
-    std::vector<int32_t> roomOrder;  // for the room table
-    float gameSpeed = 0.0f;          // frames per second; version 14 and above
+    std::vector<int32_t> roomOrder; // for the room table
+    float gameSpeed = 0.0f;         // frames per second; version 14 and above
     bool gameSpeedFromHeader = false;
 };
 

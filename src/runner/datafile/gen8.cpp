@@ -34,13 +34,15 @@ bool CheckSize(const DataChunk& chunk, uint8_t version, uint32_t* roomCount) {
     const uint64_t at = RoomOrderAt(version);
     uint64_t needed = at + 4;
     if (chunk.size < needed)
-        return DataFile_Error("GEN8 of version %u at offset %" PRIu64 " holds %u bytes, too few for its fields", version,
-                              chunk.header, chunk.size);
+        return DataFile_Error("GEN8 of version %u at offset %" PRIu64
+                              " holds %u bytes, too few for its fields",
+                              version, chunk.header, chunk.size);
     *roomCount = v.U32(chunk.offset + at);
     needed = at + 4 + 4ull * *roomCount;
-    if (version >= 14) needed += 44;  // 40 unused bytes and the game speed
+    if (version >= 14) needed += 44; // 40 unused bytes and the game speed
     if (chunk.size < needed)
-        return DataFile_Error("GEN8 at offset %" PRIu64 " lists %u rooms in its room order but holds only %u bytes",
+        return DataFile_Error("GEN8 at offset %" PRIu64
+                              " lists %u rooms in its room order but holds only %u bytes",
                               chunk.header, *roomCount, chunk.size);
     return true;
 }
@@ -60,12 +62,13 @@ void ReadWindow(const DataChunk& chunk, GameHeader& h) {
     if (g_Windowed) h.optionFlags &= ~GEN8_FULL_SCREEN;
 }
 
-}  // namespace
+} // namespace
 
 bool GEN8_Header(const DataChunk& chunk) {
     g_pStartupConsole->Output("Get Header Information\n");
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 2) return DataFile_Error("GEN8 at offset %" PRIu64 " is too short for its version", chunk.header);
+    if (chunk.size < 2)
+        return DataFile_Error("GEN8 at offset %" PRIu64 " is too short for its version", chunk.header);
     const uint8_t version = v.U8(chunk.offset + 1);
     uint32_t roomCount;
     if (!CheckSize(chunk, version, &roomCount)) return false;
@@ -81,7 +84,7 @@ bool GEN8_Header(const DataChunk& chunk) {
     if (!ReadText(chunk, 40, "the project name", &h.projectName, "")) return false;
     for (int i = 0; i < 5; ++i) h.gameId[i] = v.U32(chunk.offset + 20 + 4 * i);
     if (version >= 8) ReadWindow(chunk, h);
-    const char* display = nullptr;  // none below version 10
+    const char* display = nullptr; // none below version 10
     if (version >= 10 && !DataFile_ReadText(chunk.offset + 100, "the display name", &display)) return false;
     h.displayName = display ? display : "Made with Torvex";
     g_GameDisplayName = display;
@@ -99,7 +102,8 @@ bool GEN8_Header(const DataChunk& chunk) {
 
 bool GEN8_Load(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 2) return DataFile_Error("GEN8 at offset %" PRIu64 " is too short for its version", chunk.header);
+    if (chunk.size < 2)
+        return DataFile_Error("GEN8 at offset %" PRIu64 " is too short for its version", chunk.header);
     const uint8_t version = v.U8(chunk.offset + 1);
     uint32_t roomCount;
     if (!CheckSize(chunk, version, &roomCount)) return false;

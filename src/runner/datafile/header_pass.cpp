@@ -13,7 +13,7 @@ const ChunkTableRow kRows[] = {
     RUNNER_CHUNKS(CHUNK_ROW)
 #undef CHUNK_ROW
 };
-}  // namespace
+} // namespace
 
 const ChunkTableRow* ChunkTable_Find(uint32_t tag) {
     for (const ChunkTableRow& row : kRows)
@@ -21,7 +21,9 @@ const ChunkTableRow* ChunkTable_Find(uint32_t tag) {
     return nullptr;
 }
 
-bool Chunk_Skip(const DataChunk&) { return true; }
+bool Chunk_Skip(const DataChunk&) {
+    return true;
+}
 
 bool Chunk_Defer(const DataChunk& chunk) {
     g_DataFile.deferred.push_back(chunk);
@@ -30,12 +32,13 @@ bool Chunk_Defer(const DataChunk& chunk) {
 
 // Checks the container: "FORM" and a size field that is the file size minus 8.
 bool DataFile_CheckForm(const FileView& v) {
-    if (!v.Has(0, 8)) return DataFile_Error("the file holds %" PRIu64 " bytes, too few for a FORM header", v.Size());
+    if (!v.Has(0, 8))
+        return DataFile_Error("the file holds %" PRIu64 " bytes, too few for a FORM header", v.Size());
     if (v.U32(0) != ChunkTag("FORM")) return DataFile_Error("the file does not start with FORM");
     const uint32_t formSize = v.U32(4);
     if (formSize != v.Size() - 8) {
-        DataFile_Error("Error attempting to load wad file with unexpected size %" PRIu64 " szFORM %u", v.Size(),
-                       formSize);
+        DataFile_Error("Error attempting to load wad file with unexpected size %" PRIu64 " szFORM %u",
+                       v.Size(), formSize);
         return false;
     }
     return true;

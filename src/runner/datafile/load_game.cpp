@@ -33,7 +33,7 @@ uint8_t* g_FileImage = nullptr;
 int64_t g_FileSize = 0;
 std::string g_GameFileName;
 std::string g_WorkingFolder;
-CompiledCodeDescriptor g_LoadedDescriptor;  // lives for the game: its slots are bound in place
+CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are bound in place
 
 // Frees the image and forgets everything that points into it.
 void FreeImage() {
@@ -122,11 +122,17 @@ bool AdoptImage(uint8_t* image, uint64_t size, const char* name) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-const uint8_t* Game_FileImage() { return g_FileImage; }
-int64_t Game_FileSize() { return g_FileSize; }
-void Game_FreeFileImage() { FreeImage(); }
+const uint8_t* Game_FileImage() {
+    return g_FileImage;
+}
+int64_t Game_FileSize() {
+    return g_FileSize;
+}
+void Game_FreeFileImage() {
+    FreeImage();
+}
 
 bool RunnerLoadGame(const char* path) {
     g_pStartupConsole->Output("RunnerLoadGame: %s\n", path ? path : "(null)");
@@ -152,7 +158,8 @@ bool RunnerLoadGame(const char* path) {
         }
     } else {
         // No dialog can ask for a file on this platform, so -headless or not the start-up ends.
-        g_pErrorConsole->Output("No game data file: put data.win beside the program or name one with -game FILE\n");
+        g_pErrorConsole->Output(
+            "No game data file: put data.win beside the program or name one with -game FILE\n");
         return false;
     }
     g_pStartupConsole->Output("RunnerLoadGame() - %s\n", name.c_str());

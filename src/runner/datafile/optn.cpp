@@ -24,8 +24,8 @@ struct Constant {
 bool ReadConstants(const DataChunk& chunk, uint32_t count, std::vector<Constant>& out) {
     const uint64_t table = chunk.offset + 64;
     if (count > (chunk.size - 64) / 8)
-        return DataFile_Error("OPTN at offset %" PRIu64 " lists %u constants but holds room for %u", chunk.header, count,
-                              (chunk.size - 64) / 8);
+        return DataFile_Error("OPTN at offset %" PRIu64 " lists %u constants but holds room for %u",
+                              chunk.header, count, (chunk.size - 64) / 8);
     out.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (!DataFile_ReadText(table + 8ull * i, "an option constant's name", &out[i].name) ||
@@ -57,7 +57,7 @@ void ApplyFlags(uint64_t flags) {
     o.mouseFromSystemCursor = flags & OPTN_MOUSE_FROM_CURSOR;
 }
 
-}  // namespace
+} // namespace
 
 void Options_Reset() {
     GameOptions& o = g_GameOptions;
@@ -74,16 +74,17 @@ void Options_Reset() {
 
 bool Options_LoadChunk(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("OPTN at offset %" PRIu64 " is too short for its marker", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("OPTN at offset %" PRIu64 " is too short for its marker", chunk.header);
     // A chunk without the marker carries no flags and no constants.
     if (v.I32(chunk.offset) >= 0) return true;
     if (chunk.size < 64)
-        return DataFile_Error("OPTN at offset %" PRIu64 " holds %u bytes, too few for its fields", chunk.header,
-                              chunk.size);
+        return DataFile_Error("OPTN at offset %" PRIu64 " holds %u bytes, too few for its fields",
+                              chunk.header, chunk.size);
     const uint32_t version = v.U32(chunk.offset + 4);
     if (version != 2)
-        return DataFile_Error("OPTN at offset %" PRIu64 " is of version %u; only version 2 is read", chunk.header,
-                              version);
+        return DataFile_Error("OPTN at offset %" PRIu64 " is of version %u; only version 2 is read",
+                              chunk.header, version);
     std::vector<Constant> constants;
     if (!ReadConstants(chunk, v.U32(chunk.offset + 60), constants)) return false;
 

@@ -19,10 +19,10 @@ constexpr uint64_t OPTN_ABORT_ON_ERRORS = 1ull << 21;
 constexpr uint64_t OPTN_INTEGER_COLLISIONS = 1ull << 27;
 constexpr uint64_t OPTN_FILES_OUTSIDE_SANDBOX = 1ull << 28;
 constexpr uint64_t OPTN_COPY_ON_WRITE = 1ull << 29;
-constexpr uint64_t OPTN_LAX_JSON = 1ull << 30;              // negated: strict JSON parsing
-constexpr uint64_t OPTN_LAX_NUMBERS = 1ull << 31;           // negated: strict number parsing
-constexpr uint64_t OPTN_KEEP_METHOD_SELF = 1ull << 32;      // negated: a bound method's caller self becomes other
-constexpr uint64_t OPTN_AUDIO_ERRORS_AS_WARNINGS = 1ull << 33;  // negated: audio errors are runtime errors
+constexpr uint64_t OPTN_LAX_JSON = 1ull << 30;         // negated: strict JSON parsing
+constexpr uint64_t OPTN_LAX_NUMBERS = 1ull << 31;      // negated: strict number parsing
+constexpr uint64_t OPTN_KEEP_METHOD_SELF = 1ull << 32; // negated: a bound method's caller self becomes other
+constexpr uint64_t OPTN_AUDIO_ERRORS_AS_WARNINGS = 1ull << 33; // negated: audio errors are runtime errors
 constexpr uint64_t OPTN_DEPRECATED_ALLOWED = 1ull << 34;
 constexpr uint64_t OPTN_KEEP_DRAW_OFFSETS = 1ull << 35;
 constexpr uint64_t OPTN_MOUSE_FROM_CURSOR = 1ull << 36;
@@ -31,8 +31,8 @@ constexpr uint64_t OPTN_MOUSE_FROM_CURSOR = 1ull << 36;
 // until they own the setting themselves (copy-on-write, strict numbers, the sleep margin and the
 // error-abort flag are set in place already).
 struct GameOptions {
-    bool fullScreen = false;   // kept, not read by this runner
-    uint64_t keptFlags = 0;    // bits 1, 3, 5, 20 and 22 as they came
+    bool fullScreen = false; // kept, not read by this runner
+    uint64_t keptFlags = 0;  // bits 1, 3, 5, 20 and 22 as they came
     bool showCursor = true;
     bool altEnterSwitches = true;
     bool freezeWhenInactive = false;
@@ -44,11 +44,11 @@ struct GameOptions {
     bool deprecatedAllowed = false;
     bool keepDrawOffsets = false;
     bool mouseFromSystemCursor = false;
-    uint32_t windowColour = 0xFF000000u;  // alpha in the top byte; not reset between games
+    uint32_t windowColour = 0xFF000000u; // alpha in the top byte; not reset between games
     bool drawColourSet = false;
     uint32_t drawColour = 0;
     int32_t versionMajor = 0, versionMinor = 0, versionBuild = 0, versionRevision = 0;
-    std::vector<std::string> constantNames;   // the constants nothing in the runner reads
+    std::vector<std::string> constantNames; // the constants nothing in the runner reads
     std::vector<std::string> constantValues;
 };
 

@@ -15,11 +15,12 @@ constexpr uint32_t kTpagTextureAt = 20;
 
 bool TPAG_Load(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("TPAG at offset %" PRIu64 " is too short for its count", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("TPAG at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = v.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("TPAG at offset %" PRIu64 " lists %u entries but holds room for %u", chunk.header, count,
-                              (chunk.size - 4) / 4);
+        return DataFile_Error("TPAG at offset %" PRIu64 " lists %u entries but holds room for %u",
+                              chunk.header, count, (chunk.size - 4) / 4);
     // Entries lie inside the chunk, so the texture ids TXTR writes into them touch nothing else.
     const uint64_t end = chunk.offset + chunk.size;
     for (uint32_t i = 0; i < count; ++i) {
@@ -34,19 +35,22 @@ bool TPAG_Load(const DataChunk& chunk) {
 
 bool TXTR_Load(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("TXTR at offset %" PRIu64 " is too short for its count", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("TXTR at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = v.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("TXTR at offset %" PRIu64 " lists %u textures but holds room for %u", chunk.header, count,
-                              (chunk.size - 4) / 4);
+        return DataFile_Error("TXTR at offset %" PRIu64 " lists %u textures but holds room for %u",
+                              chunk.header, count, (chunk.size - 4) / 4);
     // Checked whole before any page is made.
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = v.U32(chunk.offset + 4 + 4ull * i);
-        if (!v.Has(record, 28)) return DataFile_Error("texture %u's record at %u lies outside the file", i, record);
+        if (!v.Has(record, 28))
+            return DataFile_Error("texture %u's record at %u lies outside the file", i, record);
         const uint32_t length = v.U32(record + 8ull);
         const uint32_t data = v.U32(record + 24ull);
         if (data != 0 && !v.Has(data, length))
-            return DataFile_Error("texture %u's %u bytes of image data at %u lie outside the file", i, length, data);
+            return DataFile_Error("texture %u's %u bytes of image data at %u lie outside the file", i, length,
+                                  data);
     }
     std::vector<int32_t>& ids = g_DataFile.textureIds;
     ids.assign(count, -1);

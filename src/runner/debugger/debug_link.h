@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Message kinds of the debugger's log.
-constexpr int32_t DEBUG_LOG_EVENTS = 1;     // script and dialog events
-constexpr int32_t DEBUG_LOG_GAME_FLOW = 2;  // room switches, restarts, loads, saves
+constexpr int32_t DEBUG_LOG_EVENTS = 1;    // script and dialog events
+constexpr int32_t DEBUG_LOG_GAME_FLOW = 2; // room switches, restarts, loads, saves
 constexpr int32_t DEBUG_LOG_GRAPHICS = 4;
 
 bool Debug_IsConnected();

@@ -15,7 +15,7 @@ enum EventType : int32_t {
     EVENT_DESTROY = 1,
     EVENT_ALARM = 2,
     EVENT_STEP = 3,
-    EVENT_COLLISION = 4,  // subtype: the other object's index
+    EVENT_COLLISION = 4, // subtype: the other object's index
     EVENT_KEYBOARD = 5,
     EVENT_MOUSE = 6,
     EVENT_OTHER = 7,
@@ -37,8 +37,8 @@ enum StepEventSubtype : int32_t {
 
 // Subtypes of Other (OtherEventSubtype), with the names reports and the debugger show.
 enum OtherEventSubtype : int32_t {
-    OTHER_OUTSIDE_ROOM = 0,        // "Outside Room"
-    OTHER_INTERSECT_BOUNDARY = 1,  // "Intersect Boundary"
+    OTHER_OUTSIDE_ROOM = 0,       // "Outside Room"
+    OTHER_INTERSECT_BOUNDARY = 1, // "Intersect Boundary"
     OTHER_GAME_START = 2,
     OTHER_GAME_END = 3,
     OTHER_ROOM_START = 4,
@@ -47,12 +47,12 @@ enum OtherEventSubtype : int32_t {
     OTHER_ANIMATION_END = 7,
     OTHER_END_OF_PATH = 8,
     OTHER_NO_MORE_HEALTH = 9,
-    OTHER_USER0 = 10,              // "User Defined 0" .. 15 at 25
+    OTHER_USER0 = 10, // "User Defined 0" .. 15 at 25
     OTHER_CLOSE_BUTTON = 30,
-    OTHER_OUTSIDE_VIEW0 = 40,      // "Outside View 0" .. 7 at 47
-    OTHER_BOUNDARY_VIEW0 = 50,     // "Boundary View 0" .. 7 at 57
+    OTHER_OUTSIDE_VIEW0 = 40,  // "Outside View 0" .. 7 at 47
+    OTHER_BOUNDARY_VIEW0 = 50, // "Boundary View 0" .. 7 at 57
     OTHER_ANIMATION_UPDATE = 58,
-    OTHER_ANIMATION_EVENT = 59,    // skeleton animation event
+    OTHER_ANIMATION_EVENT = 59, // skeleton animation event
     OTHER_ASYNC_IMAGE_LOADED = 60,
     OTHER_ASYNC_SOUND_LOADED = 61,
     OTHER_ASYNC_HTTP = 62,
@@ -96,6 +96,6 @@ public:
     // Runs the code with self and other, the result dropped; nothing without code.
     void Execute(BRObjectBase* self, BRObjectBase* other) const;
 
-    CCode* m_code = nullptr;  // not owned: an entry of the code table
-    int32_t m_owner = -1;     // index of the object type that defines the event
+    CCode* m_code = nullptr; // not owned: an entry of the code table
+    int32_t m_owner = -1;    // index of the object type that defines the event
 };

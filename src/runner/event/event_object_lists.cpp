@@ -17,18 +17,25 @@ int32_t LastSubtype(int32_t type) {
     switch (type) {
     case EVENT_CREATE:
     case EVENT_DESTROY:
-    case EVENT_PRECREATE: return 0;
-    case EVENT_ALARM: return 12;
-    case EVENT_STEP: return 16;
-    case EVENT_DRAW_TYPE: return 77;
+    case EVENT_PRECREATE:
+        return 0;
+    case EVENT_ALARM:
+        return 12;
+    case EVENT_STEP:
+        return 16;
+    case EVENT_DRAW_TYPE:
+        return 77;
     case EVENT_MOUSE:
     case EVENT_OTHER:
-    case EVENT_GESTURE: return 128;
+    case EVENT_GESTURE:
+        return 128;
     // Keys go to 255: every key the input can report has its list.
     case EVENT_KEYBOARD:
     case EVENT_KEYPRESS:
-    case EVENT_KEYRELEASE: return EVENT_LIST_SUBTYPES - 1;
-    default: return -1;  // Collision (pair set), 11, CleanUp
+    case EVENT_KEYRELEASE:
+        return EVENT_LIST_SUBTYPES - 1;
+    default:
+        return -1; // Collision (pair set), 11, CleanUp
     }
 }
 
@@ -41,7 +48,7 @@ void Append(EventObjectList& list, int32_t index) {
     list.objects[list.count++] = index;
 }
 
-}  // namespace
+} // namespace
 
 const EventObjectList& EventObjectLists_Get(int32_t type, int32_t subtype) {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_LIST_SUBTYPES) return kEmpty;

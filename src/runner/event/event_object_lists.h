@@ -16,7 +16,7 @@ constexpr int32_t EVENT_LIST_SUBTYPES = 256;
 struct EventObjectList {
     int32_t count = 0;
     int32_t capacity = 0;
-    int32_t* objects = nullptr;  // object indices, ascending; grown by 5 through the memory manager
+    int32_t* objects = nullptr; // object indices, ascending; grown by 5 through the memory manager
 };
 
 // The cell of (type, subtype); an empty list outside the table.

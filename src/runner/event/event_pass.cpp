@@ -6,7 +6,9 @@
 #include "world/instance.h"
 #include "world/object_type.h"
 
-uint64_t Event_TakePassStamp() { return EventPassCounter++; }
+uint64_t Event_TakePassStamp() {
+    return EventPassCounter++;
+}
 
 bool Event_PassSkips(const CInstance* instance, uint64_t stamp, uint32_t mask) {
     return (instance->m_Instflags & mask) || instance->m_creationStamp > stamp;

@@ -19,7 +19,8 @@ int32_t g_Depth = 0;
 class DispatchScope {
 public:
     DispatchScope(int32_t type, int32_t subtype, int32_t owner)
-        : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), relative_(g_CurrentActionRelative) {
+        : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject),
+          relative_(g_CurrentActionRelative) {
         g_EventType = type;
         g_EventNumber = subtype;
         g_EventObject = owner;
@@ -55,16 +56,19 @@ void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int3
     if (!event) return;
     if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) {
         --g_Depth;
-        ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        ReportRuntimeError(
+            "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
     DispatchScope scope(type, subtype, event->m_owner);
     event->Execute(self, other);
 }
 
-}  // namespace
+} // namespace
 
-int32_t PerformEvent_Depth() { return g_Depth; }
+int32_t PerformEvent_Depth() {
+    return g_Depth;
+}
 
 bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype,
                   bool always) {
@@ -76,7 +80,8 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
     auto* instance = static_cast<CInstance*>(self);
     if (type == EVENT_CLEANUP) {
         if (g_ErrorOccurred || !(instance->m_Instflags & INSTFLAG_CREATE_STARTED)) return false;
-    } else if (!always && !(instance->m_Instflags & INSTFLAG_UI_LAYER) && g_RoomChangeCode != ROOM_CHANGE_NONE) {
+    } else if (!always && !(instance->m_Instflags & INSTFLAG_UI_LAYER) &&
+               g_RoomChangeCode != ROOM_CHANGE_NONE) {
         // The instance dies with the room: nothing more reaches it.
         if (!(instance->m_Instflags & INSTFLAG_PERSISTENT) && !CurrentRoom->m_persistent) return false;
         if (!PassesRoomChange(type)) return false;
@@ -88,14 +93,16 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype) {
     if (!self) return false;
     try {
-        const int32_t index = self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->i_objectindex : -1;
+        const int32_t index =
+            self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->i_objectindex : -1;
         return PerformEvent(self, other, index, type, subtype, false);
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);
     }
 }
 
-void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type,
+                        int32_t subtype) {
     Dispatch(self, other, objectIndex, type, subtype);
 }
 

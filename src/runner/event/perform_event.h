@@ -26,7 +26,8 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype);
 // The lookup, depth limit, context and run of PerformEvent without the instance-kind check, the
 // room-change and CleanUp rules or an exception handler (the asynchronous delivery).
-void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype);
+void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type,
+                        int32_t subtype);
 // Sends an event to every active instance of the current room that is not marked, deactivated or
 // destroyed under rollback, in list order (an instance added by one of these events gets it in the
 // same walk); nothing while a room change is pending or without a current room.

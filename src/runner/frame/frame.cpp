@@ -55,7 +55,9 @@ int32_t WholeFps(double fps) {
     return fps >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(fps);
 }
 
-bool RoomChangePending() { return g_RoomChangeCode != ROOM_CHANGE_NONE; }
+bool RoomChangePending() {
+    return g_RoomChangeCode != ROOM_CHANGE_NONE;
+}
 
 // The game window is the active one (a frame without a window has none to lose).
 bool GameWindowActive() {
@@ -169,7 +171,7 @@ int32_t FrameBody() {
     return WholeFps(Timing_GetFPS());
 }
 
-}  // namespace
+} // namespace
 
 int32_t Runner_Frame() {
     try {
@@ -227,9 +229,13 @@ void Runner_StepAndDraw() {
     if (!RoomChangePending()) Runner_GCOnly();
 }
 
-int64_t Runner_FreeDeadObjects(int64_t budgetMicros) { return GC_FreeDeadObjects(budgetMicros); }
+int64_t Runner_FreeDeadObjects(int64_t budgetMicros) {
+    return GC_FreeDeadObjects(budgetMicros);
+}
 
-const FrameClocks& Frame_Clocks() { return g_Clocks; }
+const FrameClocks& Frame_Clocks() {
+    return g_Clocks;
+}
 
 void Frame_ResetClocks(int64_t now) {
     FrameClocks& c = g_Clocks;
@@ -248,6 +254,10 @@ void Frame_SetTimingMethod(int32_t method) {
     g_FrameTiming.active = method != TIMING_METHOD_NO_WAIT;
 }
 
-int32_t Frame_TimingMethod() { return g_TimingMethod; }
+int32_t Frame_TimingMethod() {
+    return g_TimingMethod;
+}
 
-void Frame_SetTestNoWait(bool on) { g_TestNoWait = on; }
+void Frame_SetTestNoWait(bool on) {
+    g_TestNoWait = on;
+}

@@ -26,17 +26,17 @@ void Runner_GCOnly();
 int64_t Runner_FreeDeadObjects(int64_t budgetMicros);
 
 struct FrameClocks {
-    int64_t lastCallTime = 0;     // Timing_Time at the previous Runner_Frame
+    int64_t lastCallTime = 0; // Timing_Time at the previous Runner_Frame
     int64_t frameStart = 0;
-    int64_t secondStart = 0;      // start of the whole second whose frames are being counted
+    int64_t secondStart = 0; // start of the whole second whose frames are being counted
     int32_t framesThisSecond = 0;
-    int32_t fpsShown = 0;         // the count published at each new second (fps)
-    int64_t workTime = 0;         // frame start to just before present; the collector's budget reads it
-    int64_t lastFrameEnd = -1;    // -1 until the first measured frame
-    int64_t frameInterval = 0;    // delta_time
+    int32_t fpsShown = 0;      // the count published at each new second (fps)
+    int64_t workTime = 0;      // frame start to just before present; the collector's budget reads it
+    int64_t lastFrameEnd = -1; // -1 until the first measured frame
+    int64_t frameInterval = 0; // delta_time
     int64_t measuredFrames = 0;
-    int32_t stepFps = 60;         // the speed stored for the step: (integer) Timing_GetFPS, or 60
-    bool stepSpeedSet = false;    // the frame-timing record was active
+    int32_t stepFps = 60;      // the speed stored for the step: (integer) Timing_GetFPS, or 60
+    bool stepSpeedSet = false; // the frame-timing record was active
 };
 const FrameClocks& Frame_Clocks();
 // Run_Start: every clock starts at `now` (the previous call too, so the first frame's elapsed time

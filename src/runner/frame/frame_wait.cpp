@@ -4,8 +4,8 @@
 
 namespace {
 constexpr float kMaxWait = 1000000.0f;
-constexpr int32_t kDisplayPacedRefreshes = 5;  // below this many refreshes the display paces
-}  // namespace
+constexpr int32_t kDisplayPacedRefreshes = 5; // below this many refreshes the display paces
+} // namespace
 
 int64_t Frame_WaitMicros(int32_t fps, int64_t usedMicros) {
     // The quotient would be infinite: the clamp's upper end.

@@ -10,19 +10,19 @@
 #include <cstdint>
 
 constexpr int32_t TIMING_METHOD_DEFAULT = 1;
-constexpr int32_t TIMING_METHOD_NO_WAIT = 2;  // the frame-timing record is inactive and nothing waits
+constexpr int32_t TIMING_METHOD_NO_WAIT = 2; // the frame-timing record is inactive and nothing waits
 
 // 1e6 / fps - used, clamped to [0, 1e6]; a speed below 1 waits the whole second.
 int64_t Frame_WaitMicros(int32_t fps, int64_t usedMicros);
 
 struct FrameWaitInput {
-    bool timingActive;       // the frame-timing record is active (fps and speedSet come from it)
+    bool timingActive; // the frame-timing record is active (fps and speedSet come from it)
     bool speedSet;
-    int32_t fps;             // (integer) Timing_GetFPS, or 60 when the record is inactive
-    int64_t usedMicros;      // now - frame start
-    int32_t timingMethod;    // 0..3
-    bool waitSection;        // off while the live-wallpaper mouse hook runs the frames
-    bool vsyncFallback;      // the display times by sleeping, not by its vertical blank
+    int32_t fps;          // (integer) Timing_GetFPS, or 60 when the record is inactive
+    int64_t usedMicros;   // now - frame start
+    int32_t timingMethod; // 0..3
+    bool waitSection;     // off while the live-wallpaper mouse hook runs the frames
+    bool vsyncFallback;   // the display times by sleeping, not by its vertical blank
     bool vsync;
     int32_t refreshRate;
     int32_t presentInterval; // the present interval before this frame

@@ -7,20 +7,28 @@
 #include "runtime/variable_names.h"
 
 namespace {
-const CompiledCodeDescriptor* g_CompiledCode = nullptr;  // set by the program or a test
-const CompiledCodeDescriptor* g_Descriptor = nullptr;    // the loaded game's
+const CompiledCodeDescriptor* g_CompiledCode = nullptr; // set by the program or a test
+const CompiledCodeDescriptor* g_Descriptor = nullptr;   // the loaded game's
 
-int32_t ElapsedMs(int64_t fromMicros) { return static_cast<int32_t>((Timing_Time() - fromMicros) / 1000); }
-}  // namespace
+int32_t ElapsedMs(int64_t fromMicros) {
+    return static_cast<int32_t>((Timing_Time() - fromMicros) / 1000);
+}
+} // namespace
 
-void Runner_SetCompiledCode(const CompiledCodeDescriptor* descriptor) { g_CompiledCode = descriptor; }
+void Runner_SetCompiledCode(const CompiledCodeDescriptor* descriptor) {
+    g_CompiledCode = descriptor;
+}
 
 void Runner_InitDescriptor(CompiledCodeDescriptor* descriptor) {
     *descriptor = g_CompiledCode ? *g_CompiledCode : CompiledCodeDescriptor{};
 }
 
-const CompiledCodeDescriptor* Runner_Descriptor() { return g_Descriptor; }
-void Runner_SetDescriptor(const CompiledCodeDescriptor* descriptor) { g_Descriptor = descriptor; }
+const CompiledCodeDescriptor* Runner_Descriptor() {
+    return g_Descriptor;
+}
+void Runner_SetDescriptor(const CompiledCodeDescriptor* descriptor) {
+    g_Descriptor = descriptor;
+}
 
 void Runner_BindCompiledCode() {
     const CompiledCodeDescriptor* d = g_Descriptor;
@@ -50,6 +58,7 @@ void Runner_BindCompiledCode() {
     }
     const int32_t rowMs = ElapsedMs(stepStart);
 
-    g_pErrorConsole->Output("BRC lookup took %d (%d) (%d) (%d) ms with %d userfuncs %d patched funcs %d vars\n",
-                            ElapsedMs(start), variableMs, functionMs, rowMs, rows, functionSlots, variableSlots);
+    g_pErrorConsole->Output(
+        "BRC lookup took %d (%d) (%d) (%d) ms with %d userfuncs %d patched funcs %d vars\n", ElapsedMs(start),
+        variableMs, functionMs, rowMs, rows, functionSlots, variableSlots);
 }

@@ -8,11 +8,12 @@ namespace {
 
 // The switched built-ins, in one list; their owners register both forms with
 // Function_SetCheckedVariants when they register the built-in.
-#define CHECKED_FUNCTIONS(X)                                                                       \
-    X("ds_grid_set") X("ds_grid_get") X("vertex_position") X("vertex_position_3d") X("vertex_colour") \
-    X("vertex_color") X("vertex_argb") X("vertex_texcoord") X("vertex_normal") X("vertex_float1")     \
-    X("vertex_float2") X("vertex_float3") X("vertex_float4") X("vertex_ubyte4") X("vertex_submit")    \
-    X("vertex_submit_ext") X("vertex_freeze")
+#define CHECKED_FUNCTIONS(X)                                                                                 \
+    X("ds_grid_set")                                                                                         \
+    X("ds_grid_get") X("vertex_position") X("vertex_position_3d") X("vertex_colour") X("vertex_color")       \
+        X("vertex_argb") X("vertex_texcoord") X("vertex_normal") X("vertex_float1") X("vertex_float2")       \
+            X("vertex_float3") X("vertex_float4") X("vertex_ubyte4") X("vertex_submit")                      \
+                X("vertex_submit_ext") X("vertex_freeze")
 
 struct CheckedVariant {
     const char* name;
@@ -26,7 +27,7 @@ CheckedVariant g_Variants[] = {CHECKED_FUNCTIONS(CHECKED_ROW)};
 
 bool g_Checked = true;
 
-}  // namespace
+} // namespace
 
 bool Function_SetCheckedVariants(const char* name, BuiltinFunction checked, BuiltinFunction unchecked) {
     for (CheckedVariant& v : g_Variants) {
@@ -46,7 +47,9 @@ void Function_SetChecked(bool checked) {
     }
 }
 
-bool Function_IsChecked() { return g_Checked; }
+bool Function_IsChecked() {
+    return g_Checked;
+}
 
 // txl_release_mode(release): release on switches to the unchecked forms.
 void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, int argc, RValue* args) {

@@ -19,45 +19,52 @@ void MathFunctions_Register() {
     Function_Add("instanceof", F_Instanceof, 1, true);
     Function_Add("@@string@@", F_StringInternal, -1, true);
 }
-void ScriptFunctions_Register() { Function_Add("script_execute", F_ScriptExecute, -1, true); }
-void DebugFunctions_Register() { Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true); }
-void ReleaseModeFunction_Register() { Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true); }
+void ScriptFunctions_Register() {
+    Function_Add("script_execute", F_ScriptExecute, -1, true);
+}
+void DebugFunctions_Register() {
+    Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true);
+}
+void ReleaseModeFunction_Register() {
+    Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
+}
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register, nullptr};  // instances, collisions, motion, rooms, game
+const FunctionRegistration kGame[] = {&RoomFunctions_Register,
+                                      nullptr}; // instances, collisions, motion, rooms, game
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr};  // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};     // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
+const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
-const FunctionRegistration kInteraction[] = {nullptr};  // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};        // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
+const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
 // messages and overlay; the release-mode switch
 const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
-const FunctionRegistration kTime[] = {nullptr};     // time sources
-const FunctionRegistration kDS[] = {nullptr};       // data structures
+const FunctionRegistration kTime[] = {nullptr}; // time sources
+const FunctionRegistration kDS[] = {nullptr};   // data structures
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr};  // buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
 const FunctionRegistration kNetworking[] = {nullptr};
-const FunctionRegistration kShaders[] = {nullptr};  // shaders, then effects
+const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
 const FunctionRegistration kBrelo[] = {nullptr};
-const FunctionRegistration kMultiplayer[] = {nullptr};  // rollback multiplayer; the wallpaper built-in
+const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
 
 // The groups in registration order, each with the text printed before it runs.
-#define TXL_FUNCTION_GROUPS(X)                                                                 \
-    X("Game..", kGame) X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile)          \
-    X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D)                 \
-    X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)            \
-    X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad)                     \
-    X("Buffers..", kBuffers) X("Networking..", kNetworking) X("Shaders..", kShaders)           \
-    X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+#define TXL_FUNCTION_GROUPS(X)                                                                               \
+    X("Game..", kGame)                                                                                       \
+    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
+        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
+            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
+                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
+                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;
@@ -68,7 +75,7 @@ struct FunctionGroup {
 const FunctionGroup kGroups[] = {TXL_FUNCTION_GROUPS(FUNCTION_GROUP_ROW)};
 #undef FUNCTION_GROUP_ROW
 
-}  // namespace
+} // namespace
 
 void InitTXLFunctions() {
     // Once per process (or after Function_Free): a second header pass must not register twice.

@@ -64,7 +64,7 @@ public:
 private:
     struct Bucket {
         uint64_t hash;
-        int32_t record;  // -1 empty
+        int32_t record; // -1 empty
     };
     void Grow() {
         std::vector<Bucket> old = std::move(buckets_);
@@ -85,11 +85,11 @@ private:
 };
 
 NameIndex& Index() {
-    static NameIndex* index = new NameIndex();  // lives for the process
+    static NameIndex* index = new NameIndex(); // lives for the process
     return *index;
 }
 
-}  // namespace
+} // namespace
 
 void Function_Add(const char* name, BuiltinFunction function, int32_t argumentCount, bool) {
     if (!name) return;
@@ -120,7 +120,9 @@ const BuiltinFunctionRecord* Function_Record(int32_t index) {
     return index >= 0 && index < g_Count ? &g_Records[index] : nullptr;
 }
 
-int32_t Function_Count() { return g_Count; }
+int32_t Function_Count() {
+    return g_Count;
+}
 
 int32_t Function_Find(const char* name) {
     if (!name) return -1;

@@ -18,7 +18,7 @@ struct Job {
     int64_t id;
     JobFunction function;
     void* argument;
-    int32_t token;  // -1: none
+    int32_t token; // -1: none
     std::vector<int32_t> dependencies;
 };
 
@@ -33,7 +33,7 @@ struct MainWorker {
 
 struct Tables {
     Mutex lock{"JobManager"};
-    std::unordered_map<int32_t, int32_t> tokens;  // token id -> reference count
+    std::unordered_map<int32_t, int32_t> tokens; // token id -> reference count
     int32_t nextToken = 0;
     MainWorker mainWorker;
 };
@@ -41,7 +41,7 @@ struct Tables {
 std::atomic<int64_t> g_NextJobId{0};
 
 Tables& TheTables() {
-    static Tables* tables = new Tables;  // kept for the process, like the manager
+    static Tables* tables = new Tables; // kept for the process, like the manager
     return *tables;
 }
 
@@ -79,7 +79,7 @@ bool RunOneJob(Tables& t, JobManager& manager) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void JobManager_Create() {
     if (g_pJobManager) return;
@@ -87,15 +87,18 @@ void JobManager_Create() {
     g_pJobManager->Init();
 }
 
-void JobManager::Init() { TheTables(); }
+void JobManager::Init() {
+    TheTables();
+}
 
-int64_t JobManager::SubmitJob(JobFunction function, void* argument, int32_t token, const int32_t* dependencies,
-                              int32_t dependencyCount, bool mainThread) {
+int64_t JobManager::SubmitJob(JobFunction function, void* argument, int32_t token,
+                              const int32_t* dependencies, int32_t dependencyCount, bool mainThread) {
     if (!function) return -1;
     // Acquired first: a report that raises on the main thread leaves nothing half queued.
     if (token >= 0) AcquireTaskToken(token);
     Job* job = new Job{g_NextJobId.fetch_add(1), function, argument, token >= 0 ? token : -1, {}};
-    if (dependencies && dependencyCount > 0) job->dependencies.assign(dependencies, dependencies + dependencyCount);
+    if (dependencies && dependencyCount > 0)
+        job->dependencies.assign(dependencies, dependencies + dependencyCount);
 
     MainWorker& w = TheTables().mainWorker;
     std::lock_guard<Mutex> guard(w.lock);
@@ -149,9 +152,9 @@ void JobManager::ReleaseTaskToken(int32_t token) {
     if (badCount == INT32_MIN) {
         ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     } else {
-        ReportRuntimeError(
-            "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
-            token, badCount - 1);
+        ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you "
+                           "missed an acquire?\n",
+                           token, badCount - 1);
     }
 }
 
@@ -159,7 +162,7 @@ int64_t JobManager::RunMainThreadJobs(int64_t budgetMicros) {
     Tables& t = TheTables();
     const int64_t deadline = Timing_Time() + budgetMicros;
     while (t.mainWorker.queued > 0) {
-        if (!RunOneJob(t, *this)) break;  // every queued job waits for a token
+        if (!RunOneJob(t, *this)) break; // every queued job waits for a token
         if (Timing_Time() >= deadline) break;
     }
     // Reaping ended pool workers joins here with the pool.
@@ -167,4 +170,6 @@ int64_t JobManager::RunMainThreadJobs(int64_t budgetMicros) {
     return left > 0 ? left : 0;
 }
 
-int32_t JobManager::QueuedMainThreadJobs() { return TheTables().mainWorker.queued; }
+int32_t JobManager::QueuedMainThreadJobs() {
+    return TheTables().mainWorker.queued;
+}

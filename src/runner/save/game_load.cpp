@@ -31,19 +31,23 @@ bool GameSave_ReadHeader(IBuffer* buffer) {
     const bool ok = read && (mark.kind & KIND_MASK) == VALUE_REAL && mark.val == kSaveFormatMark;
     RValue_Release(&mark);
     if (!ok) return false;
-    return false;  // nothing further of a saved game can be read yet
+    return false; // nothing further of a saved game can be read yet
 }
 
-}  // namespace
+} // namespace
 
 void GameLoad_SetName(const char* name) {
     delete g_LoadName;
     g_LoadName = name ? new std::string(name) : nullptr;
 }
 
-const char* GameLoad_Name() { return g_LoadName ? g_LoadName->c_str() : nullptr; }
+const char* GameLoad_Name() {
+    return g_LoadName ? g_LoadName->c_str() : nullptr;
+}
 
-bool GameLoad_IsQueued() { return g_QueuedBuffer != nullptr; }
+bool GameLoad_IsQueued() {
+    return g_QueuedBuffer != nullptr;
+}
 
 void GameLoad_FromFile(const char* name) {
     if (!name) {

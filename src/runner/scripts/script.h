@@ -29,11 +29,11 @@ public:
     bool Compile();
     CCode* GetCode() const { return m_code; }
 
-    CCode* m_code = nullptr;                         // owned; byte code only
-    const CompiledFunctionEntry* m_function = nullptr;  // compiled mode
-    int32_t m_codeIndex = -1;                        // bit 31 is carried, ignored for the row
-    const char* m_name = nullptr;                    // "txl_Script_<name>", inside the data file
-    BRObjectBase* m_staticStruct = nullptr;          // made on demand; kept by the global object container
+    CCode* m_code = nullptr;                           // owned; byte code only
+    const CompiledFunctionEntry* m_function = nullptr; // compiled mode
+    int32_t m_codeIndex = -1;                          // bit 31 is carried, ignored for the row
+    const char* m_name = nullptr;                      // "txl_Script_<name>", inside the data file
+    BRObjectBase* m_staticStruct = nullptr;            // made on demand; kept by the global object container
 };
 
 // Empties the table before a data file is loaded.
@@ -64,6 +64,7 @@ int32_t Script_GlobalInitCount();
 
 // Runs a built-in (id below 100000) or a script -> false for an unknown id, or a byte code run
 // that failed (its error text then starts "In script ...").
-bool Script_Perform(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result, RValue* args);
+bool Script_Perform(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result,
+                    RValue* args);
 bool Script_PerformArray(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result,
                          RValueArray* args);

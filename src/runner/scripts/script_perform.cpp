@@ -32,16 +32,19 @@ private:
 // A stack-trace frame linked for the lifetime of the scope, also when the call throws.
 class StackTraceScope {
 public:
-    StackTraceScope(const char* name, int line) : frame_{g_StackTraceTop, name, line} { g_StackTraceTop = &frame_; }
+    StackTraceScope(const char* name, int line) : frame_{g_StackTraceTop, name, line} {
+        g_StackTraceTop = &frame_;
+    }
     ~StackTraceScope() { g_StackTraceTop = frame_.next; }
 
 private:
     StackTraceFrame frame_;
 };
 
-}  // namespace
+} // namespace
 
-bool Script_Perform(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result, RValue* args) {
+bool Script_Perform(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result,
+                    RValue* args) {
     CurrentArgumentsScope arguments(args, argc);
     if (id < 100000) {
         const BuiltinFunctionRecord* record = Function_Record(id);
@@ -69,7 +72,9 @@ bool Script_Perform(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t
 bool Script_PerformArray(int32_t id, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue& result,
                          RValueArray* args) {
     // Never more arguments than the record holds.
-    if (!args) argc = 0;
-    else if (argc > args->length) argc = args->length;
+    if (!args)
+        argc = 0;
+    else if (argc > args->length)
+        argc = args->length;
     return Script_Perform(id, self, other, argc, result, args ? args->items : nullptr);
 }

@@ -7,8 +7,12 @@
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
 
-void Script_SetGlobalInit(const std::vector<int32_t>& codeIndices) { Scripts().globalInit = codeIndices; }
-int32_t Script_GlobalInitCount() { return static_cast<int32_t>(Scripts().globalInit.size()); }
+void Script_SetGlobalInit(const std::vector<int32_t>& codeIndices) {
+    Scripts().globalInit = codeIndices;
+}
+int32_t Script_GlobalInitCount() {
+    return static_cast<int32_t>(Scripts().globalInit.size());
+}
 
 bool Script_Prepare() {
     // The shared "[[Method]]" prototype of function objects, once per process (the global object

@@ -9,9 +9,9 @@
 #include "builtins/method.h"
 #include "runner/console.h"
 #include "runner/datafile/data_file.h"
+#include "runner/functions/compiled_binding.h"
 #include "runner/scripts/script.h"
 #include "runner/scripts/script_table.h"
-#include "runner/functions/compiled_binding.h"
 #include "runtime/code_entry.h"
 #include "runtime/compiled_code.h"
 #include "runtime/static_struct.h"
@@ -26,11 +26,13 @@ size_t ScriptNameHash::operator()(std::string_view name) const {
 }
 
 ScriptTable& Scripts() {
-    static ScriptTable* table = new ScriptTable();  // lives for the process
+    static ScriptTable* table = new ScriptTable(); // lives for the process
     return *table;
 }
 
-CScript::~CScript() { delete m_code; }
+CScript::~CScript() {
+    delete m_code;
+}
 
 void CScript::Load(const char* name, int32_t codeIndex) {
     delete m_code;
@@ -63,7 +65,8 @@ const CompiledFunctionEntry* ScriptTable_CompiledRows() {
 void Script_Init() {
     ScriptTable& t = Scripts();
     if (!t.scripts.empty() || !t.names.empty())
-        g_pErrorConsole->Output("Script_Init called with Script_Main_number %d\n", static_cast<int32_t>(t.scripts.size()));
+        g_pErrorConsole->Output("Script_Init called with Script_Main_number %d\n",
+                                static_cast<int32_t>(t.scripts.size()));
     // The script objects are deleted by Script_Free; a table left over from an earlier game is
     // released here so nothing leaks when a new file loads.
     for (CScript* s : t.scripts) delete s;
@@ -80,11 +83,12 @@ void Script_Init() {
 bool Script_Load(const DataChunk& chunk) {
     Script_Init();
     const FileView& v = g_DataFile.view;
-    if (chunk.size < 4) return DataFile_Error("SCPT at offset %" PRIu64 " is too short for its count", chunk.header);
+    if (chunk.size < 4)
+        return DataFile_Error("SCPT at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = v.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("SCPT at offset %" PRIu64 " lists %u scripts but holds room for %u", chunk.header, count,
-                              (chunk.size - 4) / 4);
+        return DataFile_Error("SCPT at offset %" PRIu64 " lists %u scripts but holds room for %u",
+                              chunk.header, count, (chunk.size - 4) / 4);
     ScriptTable& t = Scripts();
     t.scripts.assign(count, nullptr);
     t.names.reserve(count);
@@ -110,7 +114,8 @@ bool Script_Load(const DataChunk& chunk) {
 
 void Script_Free() {
     ScriptTable& t = Scripts();
-    g_pErrorConsole->Output("Script_Free called with %d and global %d\n", static_cast<int32_t>(t.scripts.size()),
+    g_pErrorConsole->Output("Script_Free called with %d and global %d\n",
+                            static_cast<int32_t>(t.scripts.size()),
                             static_cast<int32_t>(t.globalInit.size()));
     for (CScript* s : t.scripts) delete s;
     t.scripts.clear();
@@ -123,7 +128,9 @@ void Script_Free() {
     MethodCache_Clear();
 }
 
-int32_t Script_Number() { return static_cast<int32_t>(Scripts().scripts.size()); }
+int32_t Script_Number() {
+    return static_cast<int32_t>(Scripts().scripts.size());
+}
 
 CScript* Script_Data(int32_t index) {
     const ScriptTable& t = Scripts();

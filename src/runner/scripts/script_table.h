@@ -15,15 +15,15 @@ struct ScriptNameHash {
 };
 
 struct ScriptTable {
-    std::vector<CScript*> scripts;   // by index; null for an empty slot
-    std::vector<std::string> names;  // compiled names by index, "Missing Func" for an empty slot
+    std::vector<CScript*> scripts;  // by index; null for an empty slot
+    std::vector<std::string> names; // compiled names by index, "Missing Func" for an empty slot
     // compiled name -> index; a later script of an equal name takes the name
     std::unordered_map<std::string, int32_t, ScriptNameHash, std::equal_to<>> nameHash;
     // Lookup caches, made on first use; a cached miss is a null script.
     std::unordered_map<BuiltinFunction, CScript*> byFunction;
     std::unordered_map<int32_t, CScript*> byCodeIndex;
-    int32_t functionScans = 0;        // table walks made by Script_FindByFunction
-    std::vector<int32_t> globalInit;  // GLOB code indices
+    int32_t functionScans = 0;       // table walks made by Script_FindByFunction
+    std::vector<int32_t> globalInit; // GLOB code indices
 };
 
 ScriptTable& Scripts();

@@ -24,7 +24,7 @@ struct CallbackNode {
     RValue argument;
 };
 std::deque<CallbackNode>& Queue() {
-    static auto* queue = new std::deque<CallbackNode>();  // lives for the process
+    static auto* queue = new std::deque<CallbackNode>(); // lives for the process
     return *queue;
 }
 
@@ -70,8 +70,8 @@ struct TakenRecord {
 
 void DeliverProgress(HTTP_REQ_CONTEXT* record) {
     AsyncLoadScope map;
-    g_AsyncLoad = CreateDsMap(5, "id", static_cast<double>(record->m_id), nullptr, "status", 1.0, nullptr, "url", 0.0,
-                              record->m_pURL ? record->m_pURL : "", "contentLength",
+    g_AsyncLoad = CreateDsMap(5, "id", static_cast<double>(record->m_id), nullptr, "status", 1.0, nullptr,
+                              "url", 0.0, record->m_pURL ? record->m_pURL : "", "contentLength",
                               static_cast<double>(record->m_contentLength), nullptr, "sizeDownloaded",
                               static_cast<double>(record->m_downloaded), nullptr);
     PerformAsyncEvent(OTHER_ASYNC_HTTP);
@@ -89,7 +89,7 @@ void Visit(CInstance* instance, int32_t objectIndex, void* context) {
     PerformEventDirect(instance, instance, objectIndex, EVENT_OTHER, *static_cast<int32_t*>(context));
 }
 
-}  // namespace
+} // namespace
 
 void QueueScriptCallback(const RValue& callback, char* text) {
     CallbackNode node;
@@ -105,7 +105,9 @@ void QueueScriptCallback(const RValue& callback, char* text) {
     Queue().push_back(node);
 }
 
-int32_t ScriptCallbackQueue_Count() { return static_cast<int32_t>(Queue().size()); }
+int32_t ScriptCallbackQueue_Count() {
+    return static_cast<int32_t>(Queue().size());
+}
 
 void PerformAsyncEvent(int32_t subtype) {
     if (!Event_IsAsyncSubtype(subtype)) return;

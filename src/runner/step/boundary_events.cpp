@@ -56,7 +56,7 @@ bool MissesBox(const CInstanceBBox& b, const ViewGeometry& g) {
 ViewGeometry ComputeGeometry(const RoomView& view) {
     ViewGeometry g{};
     CCamera* camera = g_CameraManager.GetCamera(view.cameraID);
-    if (!camera) return g;  // box (0, 0, 0, 0), not oriented
+    if (!camera) return g; // box (0, 0, 0, 0), not oriented
     if (camera->IsDirty()) camera->Refresh();
     float m[4][4];
     camera->GetInverseViewProjection(m);
@@ -98,8 +98,10 @@ void OutsideRoom(CInstance* instance, int32_t, void* context) {
     // Once per exit: again only after the instance has come back in.
     if (outside && !(instance->m_Instflags & INSTFLAG_OUTSIDE_ROOM))
         PerformEventGuarded(instance, instance, EVENT_OTHER, OTHER_OUTSIDE_ROOM);
-    if (outside) instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
-    else instance->m_Instflags &= ~INSTFLAG_OUTSIDE_ROOM;
+    if (outside)
+        instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
+    else
+        instance->m_Instflags &= ~INSTFLAG_OUTSIDE_ROOM;
 }
 
 void IntersectBoundary(CInstance* instance, int32_t, void* context) {
@@ -171,14 +173,16 @@ void BoundaryView(CInstance* instance, int32_t, void* context) {
     PerformEventGuarded(instance, instance, EVENT_OTHER, OTHER_BOUNDARY_VIEW0 + pass.view);
 }
 
-}  // namespace
+} // namespace
 
 void ProcessBoundaryEvents() {
     CRoom* room = CurrentRoom;
     if (!room) return;
     // The profiler's section (6, 10) opens here once the profiler exists.
-    Event_WalkList(EVENT_OTHER, OTHER_OUTSIDE_ROOM, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED, OutsideRoom, room);
-    Event_WalkList(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, Event_TakePassStamp(), kViewExcluded, IntersectBoundary, room);
+    Event_WalkList(EVENT_OTHER, OTHER_OUTSIDE_ROOM, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
+                   OutsideRoom, room);
+    Event_WalkList(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, Event_TakePassStamp(), kViewExcluded,
+                   IntersectBoundary, room);
     if (!room->m_enableViews) return;
 
     ViewGeometry geometry[ROOM_VIEW_COUNT] = {};
@@ -195,6 +199,7 @@ void ProcessBoundaryEvents() {
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) {
         if (!room->m_views[v].visible) continue;
         ViewPass pass{&geometry[v], v};
-        Event_WalkList(EVENT_OTHER, OTHER_BOUNDARY_VIEW0 + v, boundaryStamp, kViewExcluded, BoundaryView, &pass);
+        Event_WalkList(EVENT_OTHER, OTHER_BOUNDARY_VIEW0 + v, boundaryStamp, kViewExcluded, BoundaryView,
+                       &pass);
     }
 }

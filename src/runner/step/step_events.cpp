@@ -7,7 +7,9 @@
 
 // The profiler's sections (6, 4) and (6, 8) open around these passes once the profiler exists.
 
-void PerformStepEvents(int32_t subtype) { Event_Pass(EVENT_STEP, subtype); }
+void PerformStepEvents(int32_t subtype) {
+    Event_Pass(EVENT_STEP, subtype);
+}
 
 namespace {
 
@@ -18,7 +20,7 @@ void CountDown(CInstance* instance, int32_t, void* context) {
     if (counter == 0) PerformEventGuarded(instance, instance, EVENT_ALARM, alarm);
 }
 
-}  // namespace
+} // namespace
 
 void ProcessAlarms() {
     const uint64_t stamp = Event_TakePassStamp();

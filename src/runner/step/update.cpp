@@ -44,7 +44,7 @@ bool AdvanceInstances(CRoom* room) {
     return anyPath;
 }
 
-}  // namespace
+} // namespace
 
 void Runner_Update() {
     UpdateSection section;

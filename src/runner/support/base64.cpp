@@ -15,7 +15,9 @@ struct DecodeTable {
 };
 constexpr DecodeTable kDecode;
 
-inline int SextetOf(char c) { return kDecode.value[static_cast<unsigned char>(c)]; }
+inline int SextetOf(char c) {
+    return kDecode.value[static_cast<unsigned char>(c)];
+}
 
 // Number of leading alphabet characters: decoding stops at the first other character.
 int64_t AlphabetRun(const char* text) {
@@ -23,17 +25,19 @@ int64_t AlphabetRun(const char* text) {
     while (SextetOf(text[n]) >= 0) ++n;
     return n;
 }
-}  // namespace
+} // namespace
 
-int64_t Base64_EncodedLength(int64_t length) { return length <= 0 ? 0 : (length + 2) / 3 * 4; }
+int64_t Base64_EncodedLength(int64_t length) {
+    return length <= 0 ? 0 : (length + 2) / 3 * 4;
+}
 
 bool Base64_Encode(const uint8_t* bytes, int32_t length, char* buffer, int32_t bufferSize) {
     if (length < 0) length = 0;
     int64_t encoded = Base64_EncodedLength(length);
     if (buffer == nullptr || encoded + 1 > bufferSize) {
-        ReportRuntimeError(
-            "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
-            static_cast<int>(encoded), static_cast<int>(bufferSize));
+        ReportRuntimeError("base64_encode:: error too small a buffer passed in to base64_encode, encoded "
+                           "size %d, buffer size %d\n",
+                           static_cast<int>(encoded), static_cast<int>(bufferSize));
         return false;
     }
     char* out = buffer;
@@ -64,7 +68,7 @@ int32_t Base64_Decode(const char* text, uint8_t* buffer, int32_t capacity, bool 
     int32_t room = terminate ? capacity - 1 : capacity;
     int32_t written = 0;
     uint32_t group = 0;
-    int count = 0;  // characters in the current group
+    int count = 0; // characters in the current group
     for (const char* p = text; written < room; ++p) {
         int sextet = SextetOf(*p);
         if (sextet < 0) break;

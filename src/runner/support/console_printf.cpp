@@ -34,7 +34,7 @@ void AppendUtf8(std::string& out, uint32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-}  // namespace
+} // namespace
 
 void ConsolePrintfW(const wchar_t* format, ...) {
     if (format == nullptr) return;

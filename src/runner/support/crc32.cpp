@@ -14,7 +14,7 @@ struct CrcTable {
 // Built by the compiler, so a checksum taken before start-up (or on another thread while start-up
 // runs) never reads a half-built table.
 constexpr CrcTable kCrcTable;
-}  // namespace
+} // namespace
 
 void InitCrc32Table() {}
 

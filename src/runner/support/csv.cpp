@@ -19,8 +19,10 @@ int32_t CommasOutsideQuotes(const char* row) {
     int32_t commas = 0;
     bool quoted = false;
     for (const char* p = row; *p; ++p) {
-        if (*p == '"') quoted = !quoted;
-        else if (*p == ',' && !quoted) ++commas;
+        if (*p == '"')
+            quoted = !quoted;
+        else if (*p == ',' && !quoted)
+            ++commas;
     }
     return commas;
 }
@@ -46,10 +48,10 @@ char* NextField(char* field, char** rest) {
         }
     }
     *rest = *p == ',' ? p + 1 : nullptr;
-    *out = '\0';  // never past p: the field only shrinks
+    *out = '\0'; // never past p: the field only shrinks
     return field;
 }
-}  // namespace
+} // namespace
 
 int32_t CSV_CountRows(const char* text) {
     int32_t rows = 0;
@@ -67,7 +69,7 @@ int32_t CSV_CountRows(const char* text) {
         if (*p == '"') quoted = !quoted;
         ++p;
     }
-    if (p != start) ++rows;  // a last row without an ending
+    if (p != start) ++rows; // a last row without an ending
     return rows;
 }
 
@@ -104,7 +106,8 @@ void Grid_SetCellString(CDS_Grid* grid, int32_t column, int32_t row, const char*
 
 int32_t LoadCSV(const char* fileName) {
     int32_t size = 0;
-    uint8_t* image = SaveFileExists(fileName) ? ReadSaveFile(fileName, &size) : ReadBundleFile(fileName, &size);
+    uint8_t* image =
+        SaveFileExists(fileName) ? ReadSaveFile(fileName, &size) : ReadBundleFile(fileName, &size);
     if (image == nullptr) return -1;
     // The file image is freed on every way out, a reported allocation failure included.
     struct ImageGuard {

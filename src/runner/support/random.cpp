@@ -14,7 +14,7 @@ constexpr RandomState SeededState(uint32_t seed) {
     state.seed = seed;
     return state;
 }
-}  // namespace
+} // namespace
 
 constinit RandomState g_RandomState = SeededState(0);
 
@@ -40,7 +40,7 @@ int64_t Random_Int(int64_t n) {
     // |n| in unsigned arithmetic, so the most negative n has a magnitude too.
     uint64_t range = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
     uint32_t draw = WELL512_Next();
-    if (range == 0) return 0;  // no range to draw from
+    if (range == 0) return 0; // no range to draw from
     return static_cast<int64_t>(draw % range);
 }
 

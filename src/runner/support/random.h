@@ -7,8 +7,8 @@
 
 struct RandomState {
     uint32_t words[16];
-    uint32_t index;  // the current word, 0 to 15
-    uint32_t seed;   // the seed last set
+    uint32_t index; // the current word, 0 to 15
+    uint32_t seed;  // the seed last set
 };
 extern RandomState g_RandomState;
 

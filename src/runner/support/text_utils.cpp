@@ -12,7 +12,7 @@ char* CopyText(const char* text, size_t length) {
     copy[length] = '\0';
     return copy;
 }
-}  // namespace
+} // namespace
 
 char* UIntToString(uint32_t value, char* out) {
     char digits[10];
@@ -77,5 +77,5 @@ uint32_t NextPow2(uint32_t n) {
     n |= n >> 4;
     n |= n >> 8;
     n |= n >> 16;
-    return n + 1;  // wraps to 0 above 2^31
+    return n + 1; // wraps to 0 above 2^31
 }

@@ -18,7 +18,7 @@ inline void CpuRelax() {
     __builtin_ia32_pause();
 #endif
 }
-}  // namespace
+} // namespace
 
 int64_t Timing_CounterToMicros(int64_t ticks, int64_t frequency) {
     // ticks * 1,000,000 overflows after 2.5 hours of a nanosecond counter: split whole seconds off.
@@ -35,7 +35,9 @@ void Timing_Init() {
     g_Frequency = frequency;
 }
 
-int64_t Timing_StartCount() { return g_StartCount; }
+int64_t Timing_StartCount() {
+    return g_StartCount;
+}
 
 int64_t Timing_Time() {
     int64_t frequency = g_Frequency;

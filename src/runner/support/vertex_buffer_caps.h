@@ -2,4 +2,6 @@
 // built-ins stop before reading one back.
 #pragma once
 
-inline bool VertexBuffer_IsReadable() { return false; }
+inline bool VertexBuffer_IsReadable() {
+    return false;
+}

@@ -18,9 +18,10 @@ constexpr const char* kDefaultCaption = "Made with Torvex";
 
 // value x numerator / denominator, truncated; the scale of one side when the other shrinks.
 int32_t Scale(int32_t value, int32_t numerator, int32_t denominator) {
-    return denominator > 0 ? static_cast<int32_t>(static_cast<int64_t>(value) * numerator / denominator) : value;
+    return denominator > 0 ? static_cast<int32_t>(static_cast<int64_t>(value) * numerator / denominator)
+                           : value;
 }
-}  // namespace
+} // namespace
 
 WindowLayout Runner_LayoutWindow(const WindowLayoutInput& in) {
     WindowLayout out{};
@@ -83,7 +84,7 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
     params.resizable = layout.resizable;
     params.borderless = layout.borderless;
     params.fullscreen = layout.fullscreen;
-    params.visible = false;  // shown by the first presented frame
+    params.visible = false; // shown by the first presented frame
     params.proc = Runner_WndProc;
     PlatformWindow* window = PlatformWindow_Create(params);
     if (!window) {
@@ -114,7 +115,9 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
     window->SetCursor(Runner_GameCursor());
 }
 
-PlatformWindow* MainWindow_Get() { return g_MainWindow.load(); }
+PlatformWindow* MainWindow_Get() {
+    return g_MainWindow.load();
+}
 
 void Runner_ShowWindow() {
     PlatformWindow* window = MainWindow_Get();

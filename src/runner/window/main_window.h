@@ -12,43 +12,43 @@ class PlatformWindow;
 
 // Header option flags the window reads.
 constexpr uint32_t WINDOW_OPTION_FULLSCREEN = 1u << 0;
-constexpr uint32_t WINDOW_OPTION_KEEP_ASPECT = 1u << 4;  // scale the other side when shrinking to the screen
+constexpr uint32_t WINDOW_OPTION_KEEP_ASPECT = 1u << 4; // scale the other side when shrinking to the screen
 constexpr uint32_t WINDOW_OPTION_SHOW_CURSOR = 1u << 5;
 constexpr uint32_t WINDOW_OPTION_RESIZABLE = 1u << 6;
 constexpr uint32_t WINDOW_OPTION_BORDERLESS = 1u << 14;
 
 // The window record of the shared runner block: what a game switch hands to the next game.
 struct WindowRecord {
-    int32_t windowWidth = 0, windowHeight = 0;  // client size
-    int32_t frameWidth = 0, frameHeight = 0;    // client plus decorations
-    int32_t x = 0, y = 0;                       // the frame's top-left on the screen
+    int32_t windowWidth = 0, windowHeight = 0; // client size
+    int32_t frameWidth = 0, frameHeight = 0;   // client plus decorations
+    int32_t x = 0, y = 0;                      // the frame's top-left on the screen
     bool resizable = false;
     bool borderless = false;
     bool fullscreenStyle = false;
-    int32_t savedWidth = 0, savedHeight = 0;    // the windowed size kept while full screen
+    int32_t savedWidth = 0, savedHeight = 0; // the windowed size kept while full screen
     bool focus = false;
     bool shouldBeFullscreen = false;
     bool isFullscreen = false;
-    bool altFullscreen = false;                 // the alternative full-screen mode of the drawing code
-    int32_t minWidth = 0, minHeight = 0;        // client size limits; 0: none
+    bool altFullscreen = false;          // the alternative full-screen mode of the drawing code
+    int32_t minWidth = 0, minHeight = 0; // client size limits; 0: none
     int32_t maxWidth = 0, maxHeight = 0;
 };
 extern WindowRecord g_WindowRecord;
 
 // Where and how big the window is made: the client size shrunk to the screen, then centred.
 struct WindowLayoutInput {
-    int32_t width, height;              // the requested client size
+    int32_t width, height; // the requested client size
     int32_t screenWidth, screenHeight;
-    uint32_t optionFlags;               // the header's option flags
-    bool wallpaper;                     // no caption allowance, popup style
-    int32_t captionHeight;              // SM_CYCAPTION
-    int32_t frameX, frameY;             // SM_CXFRAME, SM_CYFRAME
+    uint32_t optionFlags;   // the header's option flags
+    bool wallpaper;         // no caption allowance, popup style
+    int32_t captionHeight;  // SM_CYCAPTION
+    int32_t frameX, frameY; // SM_CXFRAME, SM_CYFRAME
 };
 struct WindowLayout {
     int32_t clientWidth, clientHeight;
     int32_t frameWidth, frameHeight;
-    int32_t frameX, frameY;             // frame's top-left, centred on the screen
-    int32_t clientX, clientY;           // client area's top-left on the screen
+    int32_t frameX, frameY;   // frame's top-left, centred on the screen
+    int32_t clientX, clientY; // client area's top-left on the screen
     bool fullscreen, borderless, resizable;
 };
 WindowLayout Runner_LayoutWindow(const WindowLayoutInput& in);

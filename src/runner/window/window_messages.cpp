@@ -20,14 +20,16 @@ TouchSlot g_TouchSlots[WINDOW_TOUCH_SLOTS];
 
 namespace {
 
-constexpr intptr_t kMenuCharClose = 0x10000;  // WM_MENUCHAR: close the menu, no beep
-constexpr uint32_t kAltEnter = 13;            // SC_KEYMENU's lParam for Alt+Enter
+constexpr intptr_t kMenuCharClose = 0x10000; // WM_MENUCHAR: close the menu, no beep
+constexpr uint32_t kAltEnter = 13;           // SC_KEYMENU's lParam for Alt+Enter
 
 void Log(const char* format, int value = 0) {
     if (g_LogActivation) g_pDebugConsole->Output(format, value);
 }
 
-bool IsExtended(intptr_t lParam) { return (static_cast<uint64_t>(lParam) >> 24) & 1; }
+bool IsExtended(intptr_t lParam) {
+    return (static_cast<uint64_t>(lParam) >> 24) & 1;
+}
 
 int ModifierBits() {
     int bits = 0;
@@ -46,7 +48,7 @@ int SidedCode(int vk, intptr_t lParam) {
 
 void KeyDownMessage(uintptr_t wParam, intptr_t lParam) {
     const int vk = static_cast<int>(wParam & 0xFF);
-    if (vk == VK_PROCESSKEY || vk == VK_OEM_COPY) return;  // 229, 242: keys the input method took
+    if (vk == VK_PROCESSKEY || vk == VK_OEM_COPY) return; // 229, 242: keys the input method took
     const bool repeat = KeyLParam_IsRepeat(lParam);
     Runner_KeyDown(vk, repeat);
     if (int sided = SidedCode(vk, lParam)) Runner_KeyDown(sided, repeat);
@@ -109,9 +111,18 @@ void ButtonMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, i
 
 bool IsButtonMessage(uint32_t message) {
     switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_XBUTTONDOWN: case WM_XBUTTONUP:
-    case WM_NCLBUTTONUP: case WM_NCRBUTTONUP: case WM_NCMBUTTONUP: case WM_NCXBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONUP:
+    case WM_NCXBUTTONUP:
         return true;
     default:
         return false;
@@ -127,8 +138,9 @@ void SizeEvent(uintptr_t wParam, intptr_t lParam) {
     if (requested) g_WindowRequestWidth = g_WindowRequestHeight = -1;
     if (Window_GetFullscreen()) {
         if (g_LogActivation) {
-            g_pDebugConsole->Output("TX_Size missed setting canvas width height to %d by %d wParam %d User request %d\n",
-                                    width, height, static_cast<int>(wParam), requested ? 1 : 0);
+            g_pDebugConsole->Output(
+                "TX_Size missed setting canvas width height to %d by %d wParam %d User request %d\n", width,
+                height, static_cast<int>(wParam), requested ? 1 : 0);
         }
         return;
     }
@@ -136,7 +148,8 @@ void SizeEvent(uintptr_t wParam, intptr_t lParam) {
     if (width != 0 && height != 0) {
         g_CanvasRequestWidth = width;
         g_CanvasRequestHeight = height;
-        if (g_LogActivation) g_pDebugConsole->Output("TX_Size setting canvas width height to %d by %d\n", width, height);
+        if (g_LogActivation)
+            g_pDebugConsole->Output("TX_Size setting canvas width height to %d by %d\n", width, height);
     } else {
         g_CanvasRequestWidth = g_CanvasRequestHeight = -1;
     }
@@ -163,7 +176,7 @@ void PointerMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, 
             Input_TouchDown(i, x, y);
             return;
         }
-        return;  // more contacts than slots: the extra one is not tracked
+        return; // more contacts than slots: the extra one is not tracked
     }
     TouchSlot* slot = SlotOfPointer(id);
     if (!slot) return;
@@ -186,7 +199,7 @@ void CloseRequested() {
     platform::PostQuitMessage(0);
 }
 
-}  // namespace
+} // namespace
 
 WindowCursor Runner_GameCursor() {
     return (g_GameOptionFlags & WINDOW_OPTION_SHOW_CURSOR) && g_WindowMessageState.cursorSetting == 1
@@ -201,9 +214,13 @@ void WindowMessages_Reset() {
     for (TouchSlot& slot : g_TouchSlots) slot = {0, 0, 0, -1};
 }
 
-void Runner_KeyDown(int key, bool repeat) { Input_KeyDown(key, ModifierBits(), repeat); }
+void Runner_KeyDown(int key, bool repeat) {
+    Input_KeyDown(key, ModifierBits(), repeat);
+}
 
-void Runner_KeyUp(int key) { Input_KeyUp(key, ModifierBits()); }
+void Runner_KeyUp(int key) {
+    Input_KeyUp(key, ModifierBits());
+}
 
 intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     WindowRecord& record = g_WindowRecord;
@@ -284,7 +301,7 @@ intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (message == WM_SYSKEYDOWN && (wParam & 0xFF) == VK_F4) break;  // Alt+F4: the system closes
+        if (message == WM_SYSKEYDOWN && (wParam & 0xFF) == VK_F4) break; // Alt+F4: the system closes
         KeyDownMessage(wParam, lParam);
         return 0;
     case WM_CHAR:

@@ -26,9 +26,9 @@ WindowCursor Runner_GameCursor();
 
 // Window-message state, reset when a main window is created.
 struct WindowMessageState {
-    int32_t captureCount = 0;     // mouse buttons held down inside the window
-    bool resizing = false;        // between WM_SIZING and WM_EXITSIZEMOVE
-    int32_t cursorSetting = 1;    // the cursor built-ins' setting; 1: the game cursor
+    int32_t captureCount = 0;  // mouse buttons held down inside the window
+    bool resizing = false;     // between WM_SIZING and WM_EXITSIZEMOVE
+    int32_t cursorSetting = 1; // the cursor built-ins' setting; 1: the game cursor
 };
 extern WindowMessageState g_WindowMessageState;
 void WindowMessages_Reset();
@@ -47,9 +47,9 @@ extern int32_t g_CanvasRequestHeight;
 // The touch slots the pointer messages fill (10 contacts).
 constexpr int WINDOW_TOUCH_SLOTS = 10;
 struct TouchSlot {
-    int32_t state;      // 0 free; TOUCH_DOWN or TOUCH_MOVED while in contact
-    int32_t x, y;       // client coordinates
-    int32_t pointerId;  // -1: none
+    int32_t state;     // 0 free; TOUCH_DOWN or TOUCH_MOVED while in contact
+    int32_t x, y;      // client coordinates
+    int32_t pointerId; // -1: none
 };
 constexpr int32_t TOUCH_DOWN = 1;
 constexpr int32_t TOUCH_MOVED = 2;

@@ -1,5 +1,5 @@
-#include "runtime/builtin_variables.h"
 #include "runtime/txl/script.h"
+#include "runtime/builtin_variables.h"
 
 #include <memory>
 
@@ -9,8 +9,8 @@
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "runtime/internal_functions.h"
-#include "runtime/object_base.h"
 #include "runtime/memory_manager.h"
+#include "runtime/object_base.h"
 #include "runtime/script_ref.h"
 #include "runtime/text_form.h"
 #include "runtime/variable_access.h"
@@ -29,7 +29,8 @@ Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
         return Value();
     }
     ReportRuntimeError("Variable %s.%s(%d, %d) not set before reading it.",
-                       Variable_OwnerName(object, nullptr, TARGET_SELF, id), Variable_NameOfId(id), id, index);
+                       Variable_OwnerName(object, nullptr, TARGET_SELF, id), Variable_NameOfId(id), id,
+                       index);
     return Value();
 }
 
@@ -51,7 +52,8 @@ Value ReadGlobal(int32_t id, int32_t index) {
         ArrayIndexFailure_Report();
         return Value();
     }
-    ReportRuntimeError("global variable name '%s' index (%d) not set before reading it.", Variable_NameOfId(id), id);
+    ReportRuntimeError("global variable name '%s' index (%d) not set before reading it.",
+                       Variable_NameOfId(id), id);
     return Value();
 }
 
@@ -69,8 +71,9 @@ Value ReadMember(const RValue& holder, int32_t id, int32_t index) {
     RValue_GetMember(&holder, id, index, &out, false);
     if (out.kind == VALUE_UNSET) {
         ReportRuntimeError("Variable %s.%s(%d, %d) not set before reading it.",
-                           holder.kind == VALUE_OBJECT ? Variable_OwnerName(holder.pObj, nullptr, TARGET_SELF, id)
-                                                       : "<unknown_object>",
+                           holder.kind == VALUE_OBJECT
+                               ? Variable_OwnerName(holder.pObj, nullptr, TARGET_SELF, id)
+                               : "<unknown_object>",
                            Variable_NameOfId(id), id, index);
         return Value();
     }
@@ -85,7 +88,8 @@ Value Element(const RValue& array, int32_t index) {
     Value out;
     ArrayIndexFailure_Clear();
     // A read never changes the array value (write is false).
-    if (!Array_IndexValue(&out, const_cast<RValue*>(&array), nullptr, index, false, false)) ArrayIndexFailure_Report();
+    if (!Array_IndexValue(&out, const_cast<RValue*>(&array), nullptr, index, false, false))
+        ArrayIndexFailure_Report();
     return out;
 }
 
@@ -118,7 +122,7 @@ private:
     RValue** data_;
 };
 
-}  // namespace
+} // namespace
 
 Value Script::CallById(const NameSlot& function, int32_t argc, Value* values) {
     Value result;
@@ -163,8 +167,12 @@ Value Script::NewObject(int32_t argc, Value* values) {
     return result;
 }
 
-Value Script::SelfValue() const { return ObjectValue(self); }
-Value Script::OtherValue() const { return ObjectValue(other); }
+Value Script::SelfValue() const {
+    return ObjectValue(self);
+}
+Value Script::OtherValue() const {
+    return ObjectValue(other);
+}
 
 Value MethodOn(CompiledScriptFunction script, BRObjectBase* self) {
     Value result;
@@ -183,13 +191,15 @@ Value ObjectValue(BRObjectBase* object) {
 Value Struct(std::initializer_list<Field> fields) {
     Value result;
     RValue_InitNewStruct(&result);
-    for (const Field& field : fields) result.pObj->SetVariable(field.slot.id, ARRAY_INDEX_WHOLE, &field.value);
+    for (const Field& field : fields)
+        result.pObj->SetVariable(field.slot.id, ARRAY_INDEX_WHOLE, &field.value);
     return result;
 }
 
 Value Array(std::initializer_list<Value> elements) {
     Value result;
-    RValue_NewArrayLiteralFrom(&result, GCContainer_Top(), static_cast<int32_t>(elements.size()), elements.begin());
+    RValue_NewArrayLiteralFrom(&result, GCContainer_Top(), static_cast<int32_t>(elements.size()),
+                               elements.begin());
     return result;
 }
 
@@ -201,6 +211,8 @@ Value String(const RValue& value) {
     return result;
 }
 
-void Throw(const RValue& value) { throw BRTXLException(value); }
+void Throw(const RValue& value) {
+    throw BRTXLException(value);
+}
 
-}  // namespace txl
+} // namespace txl

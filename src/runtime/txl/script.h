@@ -17,9 +17,9 @@
 
 #include "runtime/compiled_support.h"
 #include "runtime/script_exception.h"
-#include "runtime/with_iterator.h"
 #include "runtime/txl/slots.h"
 #include "runtime/txl/vars.h"
+#include "runtime/with_iterator.h"
 
 namespace txl {
 
@@ -110,10 +110,10 @@ Value String(const RValue& value);
 // `throw value`: raises the value as a script exception.
 [[noreturn]] void Throw(const RValue& value);
 
-}  // namespace txl
+} // namespace txl
 
-#define TXL_SCRIPT(name)                                                                                    \
-    RValue& txl_Script_##name(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc, \
+#define TXL_SCRIPT(name)                                                                                     \
+    RValue& txl_Script_##name(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,         \
                               RValue** argv)
 #define TXL_ENTER(name) txl::Script c("txl_Script_" #name, self, other, argc, argv)
 
@@ -133,7 +133,7 @@ private:
     WithScope scope_;
     bool running_;
 };
-}  // namespace txl
+} // namespace txl
 #define TXL_WITH(c, target) for (txl::With txl_with_(c, target); txl_with_.Running(); txl_with_.Next())
 
 // try { ... } catch (e) { ... }:
@@ -146,7 +146,8 @@ inline Value Caught(ScriptTryScope& scope, const BRTXLException& exception) {
     scope.Catch(exception, &caught);
     return caught;
 }
-}  // namespace txl
-#define TXL_TRY if (ScriptTryScope txl_try_; true) try
+} // namespace txl
+#define TXL_TRY                                                                                              \
+    if (ScriptTryScope txl_try_; true) try
 #define TXL_CATCH catch (const BRTXLException& txl_exception_)
 #define TXL_CAUGHT(name) txl::Value name = txl::Caught(txl_try_, txl_exception_)

@@ -19,14 +19,20 @@ SlotLists& Lists() {
     return *lists;
 }
 
-}  // namespace
+} // namespace
 
 Slot::Slot(const char* slotName, SlotKind kind) : NameSlot{slotName, -1} {
     SlotLists& lists = Lists();
     switch (kind) {
-    case SlotKind::Global: lists.globals.push_back(this); break;
-    case SlotKind::Variable: lists.variables.push_back(this); break;
-    case SlotKind::Function: lists.functions.push_back(this); break;
+    case SlotKind::Global:
+        lists.globals.push_back(this);
+        break;
+    case SlotKind::Variable:
+        lists.variables.push_back(this);
+        break;
+    case SlotKind::Function:
+        lists.functions.push_back(this);
+        break;
     }
 }
 
@@ -53,4 +59,4 @@ const CompiledCodeDescriptor* MakeDescriptor(const CompiledFunctionEntry* rows, 
     return d;
 }
 
-}  // namespace txl
+} // namespace txl

@@ -43,15 +43,31 @@ struct FuncSlot : Slot {
 const CompiledCodeDescriptor* MakeDescriptor(const CompiledFunctionEntry* rows, int32_t rowCount);
 
 // A table row from a compiled function of either shape.
-inline BuiltinFunction Row(CompiledScriptFunction f) { return CompiledRow_Script(f); }
-inline BuiltinFunction Row(CompiledEventFunction f) { return CompiledRow_Event(f); }
+inline BuiltinFunction Row(CompiledScriptFunction f) {
+    return CompiledRow_Script(f);
+}
+inline BuiltinFunction Row(CompiledEventFunction f) {
+    return CompiledRow_Event(f);
+}
 
-}  // namespace txl
+} // namespace txl
 
-#define TXL_VAR(name) static txl::VarSlot v_##name{#name}
-#define TXL_GLOBAL(name) static txl::GlobalSlot g_##name{#name}
-#define TXL_FUNC(name) static txl::FuncSlot f_##name{#name}
-#define TXL_SCRIPT_SLOT(name) static txl::FuncSlot s_##name{"txl_Script_" #name}
+#define TXL_VAR(name)                                                                                        \
+    static txl::VarSlot v_##name {                                                                           \
+#name                                                                                                \
+    }
+#define TXL_GLOBAL(name)                                                                                     \
+    static txl::GlobalSlot g_##name {                                                                        \
+#name                                                                                                \
+    }
+#define TXL_FUNC(name)                                                                                       \
+    static txl::FuncSlot f_##name {                                                                          \
+#name                                                                                                \
+    }
+#define TXL_SCRIPT_SLOT(name)                                                                                \
+    static txl::FuncSlot s_##name {                                                                          \
+        "txl_Script_" #name                                                                                  \
+    }
 
 // One row of a table of compiled functions, for the X-macro list of the game's functions:
 //     static const CompiledFunctionEntry kRows[] = {SKARROW_COMPILED_FUNCTIONS(TXL_ROW)};

@@ -20,14 +20,34 @@ inline constexpr Undefined undefined{};
 
 class Value : public RValue {
 public:
-    Value() { v64 = 0; flags = 0; kind = VALUE_UNDEFINED; }
+    Value() {
+        v64 = 0;
+        flags = 0;
+        kind = VALUE_UNDEFINED;
+    }
     Value(Undefined) : Value() {}
-    Value(double d) { val = d; flags = 0; kind = VALUE_REAL; }
+    Value(double d) {
+        val = d;
+        flags = 0;
+        kind = VALUE_REAL;
+    }
     Value(int d) : Value(static_cast<double>(d)) {}
     Value(int64_t d) : Value(static_cast<double>(d)) {}
-    Value(bool b) { val = b ? 1.0 : 0.0; flags = 0; kind = VALUE_BOOL; }
-    Value(const char* text) { v64 = 0; flags = 0; kind = VALUE_UNDEFINED; RValue_SetString(this, text); }
-    Value(const RValue& other) { RValue_CopyInit(this, &other); flags = 0; }
+    Value(bool b) {
+        val = b ? 1.0 : 0.0;
+        flags = 0;
+        kind = VALUE_BOOL;
+    }
+    Value(const char* text) {
+        v64 = 0;
+        flags = 0;
+        kind = VALUE_UNDEFINED;
+        RValue_SetString(this, text);
+    }
+    Value(const RValue& other) {
+        RValue_CopyInit(this, &other);
+        flags = 0;
+    }
     Value(const Value& other) : Value(static_cast<const RValue&>(other)) {}
     Value(Value&& other) noexcept {
         *static_cast<RValue*>(this) = other;
@@ -74,30 +94,69 @@ public:
     explicit operator bool() const { return Truthy(); }
     const char* Text() const { return RValue_GetCString(this); }
 
-    Value& operator+=(const RValue& r) { RValue_OpAddAssign(this, &r); return *this; }
-    Value& operator-=(const RValue& r) { RValue_OpSubAssign(this, &r); return *this; }
-    Value& operator*=(const RValue& r) { RValue_OpMulAssign(this, &r); return *this; }
-    Value& operator/=(const RValue& r) { RValue_OpDivAssign(this, &r); return *this; }
-    Value& operator%=(const RValue& r) { RValue_OpModAssign(this, &r); return *this; }
-    Value& operator+=(double k) { RValue_OpAddAssignReal(this, k); return *this; }
-    Value& operator-=(double k) { RValue_OpAddAssignReal(this, -k); return *this; }
-    Value& operator++() { RValue_OpIncrement(this); return *this; }
-    Value& operator--() { RValue_OpDecrement(this); return *this; }
-    Value operator++(int) { Value old = *this; RValue_OpIncrement(this); return old; }
-    Value operator--(int) { Value old = *this; RValue_OpDecrement(this); return old; }
+    Value& operator+=(const RValue& r) {
+        RValue_OpAddAssign(this, &r);
+        return *this;
+    }
+    Value& operator-=(const RValue& r) {
+        RValue_OpSubAssign(this, &r);
+        return *this;
+    }
+    Value& operator*=(const RValue& r) {
+        RValue_OpMulAssign(this, &r);
+        return *this;
+    }
+    Value& operator/=(const RValue& r) {
+        RValue_OpDivAssign(this, &r);
+        return *this;
+    }
+    Value& operator%=(const RValue& r) {
+        RValue_OpModAssign(this, &r);
+        return *this;
+    }
+    Value& operator+=(double k) {
+        RValue_OpAddAssignReal(this, k);
+        return *this;
+    }
+    Value& operator-=(double k) {
+        RValue_OpAddAssignReal(this, -k);
+        return *this;
+    }
+    Value& operator++() {
+        RValue_OpIncrement(this);
+        return *this;
+    }
+    Value& operator--() {
+        RValue_OpDecrement(this);
+        return *this;
+    }
+    Value operator++(int) {
+        Value old = *this;
+        RValue_OpIncrement(this);
+        return old;
+    }
+    Value operator--(int) {
+        Value old = *this;
+        RValue_OpDecrement(this);
+        return old;
+    }
 };
 
 static_assert(sizeof(Value) == sizeof(RValue), "a Value is an RValue: arrays of them pass as RValue arrays");
 
 // A binary form writes into uninitialised storage; a Value starts undefined with nothing to release.
-#define TXL_BINARY(op, fn)                                                        \
-    inline Value operator op(const RValue& a, const RValue& b) {                  \
-        Value r;                                                                  \
-        fn(&r, &a, &b);                                                           \
-        return r;                                                                 \
-    }                                                                             \
-    inline Value operator op(const RValue& a, double k) { return a op Value(k); } \
-    inline Value operator op(double k, const RValue& b) { return Value(k) op b; }
+#define TXL_BINARY(op, fn)                                                                                   \
+    inline Value operator op(const RValue& a, const RValue& b) {                                             \
+        Value r;                                                                                             \
+        fn(&r, &a, &b);                                                                                      \
+        return r;                                                                                            \
+    }                                                                                                        \
+    inline Value operator op(const RValue& a, double k) {                                                    \
+        return a op Value(k);                                                                                \
+    }                                                                                                        \
+    inline Value operator op(double k, const RValue& b) {                                                    \
+        return Value(k) op b;                                                                                \
+    }
 TXL_BINARY(+, RValue_OpAdd)
 TXL_BINARY(-, RValue_OpSub)
 TXL_BINARY(*, RValue_OpMul)
@@ -105,15 +164,29 @@ TXL_BINARY(/, RValue_OpDiv)
 TXL_BINARY(%, RValue_OpMod)
 #undef TXL_BINARY
 
-inline Value operator-(const RValue& a) { return Value(0.0) - a; }
+inline Value operator-(const RValue& a) {
+    return Value(0.0) - a;
+}
 // Text operands: concatenation and comparison with a literal.
-inline Value operator+(const RValue& a, const char* text) { return a + Value(text); }
-inline Value operator+(const char* text, const RValue& b) { return Value(text) + b; }
+inline Value operator+(const RValue& a, const char* text) {
+    return a + Value(text);
+}
+inline Value operator+(const char* text, const RValue& b) {
+    return Value(text) + b;
+}
 
-#define TXL_COMPARE(op, fn)                                                                      \
-    inline bool operator op(const RValue& a, const RValue& b) { return fn(&a, &b); }             \
-    inline bool operator op(const RValue& a, double k) { Value kv(k); return fn(&a, &kv); }      \
-    inline bool operator op(double k, const RValue& b) { Value kv(k); return fn(&kv, &b); }
+#define TXL_COMPARE(op, fn)                                                                                  \
+    inline bool operator op(const RValue& a, const RValue& b) {                                              \
+        return fn(&a, &b);                                                                                   \
+    }                                                                                                        \
+    inline bool operator op(const RValue& a, double k) {                                                     \
+        Value kv(k);                                                                                         \
+        return fn(&a, &kv);                                                                                  \
+    }                                                                                                        \
+    inline bool operator op(double k, const RValue& b) {                                                     \
+        Value kv(k);                                                                                         \
+        return fn(&kv, &b);                                                                                  \
+    }
 TXL_COMPARE(==, RValue_OpEqual)
 TXL_COMPARE(!=, RValue_OpNotEqual)
 TXL_COMPARE(<, RValue_OpLess)
@@ -121,8 +194,12 @@ TXL_COMPARE(<=, RValue_OpLessEqual)
 TXL_COMPARE(>, RValue_OpGreater)
 TXL_COMPARE(>=, RValue_OpGreaterEqual)
 #undef TXL_COMPARE
-inline bool operator==(const RValue& a, const char* text) { return a == Value(text); }
-inline bool operator!=(const RValue& a, const char* text) { return a != Value(text); }
+inline bool operator==(const RValue& a, const char* text) {
+    return a == Value(text);
+}
+inline bool operator!=(const RValue& a, const char* text) {
+    return a != Value(text);
+}
 
 // `div`
 inline Value Div(const RValue& a, const RValue& b) {
@@ -131,4 +208,4 @@ inline Value Div(const RValue& a, const RValue& b) {
     return r;
 }
 
-}  // namespace txl
+} // namespace txl

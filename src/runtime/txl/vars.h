@@ -25,33 +25,116 @@ Value ReadMember(const RValue& holder, int32_t id, int32_t index);
 void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& value);
 
 // Assignment and compound assignment for any reference type with Get() and Set().
-#define TXL_COMPOUND_OPS(Ref)                                                                 \
-    Ref& operator=(const RValue& v) { Set(v); return *this; }                                 \
-    Ref& operator=(double v) { Set(Value(v)); return *this; }                                 \
-    Ref& operator=(int v) { Set(Value(v)); return *this; }                                    \
-    Ref& operator=(bool v) { Set(Value(v)); return *this; }                                   \
-    Ref& operator=(const char* v) { Set(Value(v)); return *this; }                            \
-    Ref& operator=(const Ref& other) { return *this = other.Get(); }                          \
-    Ref& operator+=(const RValue& r) { Value v = Get(); v += r; Set(v); return *this; }       \
-    Ref& operator-=(const RValue& r) { Value v = Get(); v -= r; Set(v); return *this; }       \
-    Ref& operator*=(const RValue& r) { Value v = Get(); v *= r; Set(v); return *this; }       \
-    Ref& operator/=(const RValue& r) { Value v = Get(); v /= r; Set(v); return *this; }       \
-    Ref& operator%=(const RValue& r) { Value v = Get(); v %= r; Set(v); return *this; }       \
-    Ref& operator+=(double k) { Value v = Get(); v += k; Set(v); return *this; }              \
-    Ref& operator-=(double k) { Value v = Get(); v -= k; Set(v); return *this; }              \
-    Ref& operator*=(double k) { return *this *= Value(k); }                                   \
-    Ref& operator/=(double k) { return *this /= Value(k); }                                   \
-    Ref& operator++() { Value v = Get(); ++v; Set(v); return *this; }                         \
-    Ref& operator--() { Value v = Get(); --v; Set(v); return *this; }                         \
-    Value operator++(int) { Value old = Get(); Value v = old; ++v; Set(v); return old; }      \
-    Value operator--(int) { Value old = Get(); Value v = old; --v; Set(v); return old; }      \
-    operator Value() const { return Get(); }                                                  \
-    explicit operator bool() const { return Get().Truthy(); }
+#define TXL_COMPOUND_OPS(Ref)                                                                                \
+    Ref& operator=(const RValue& v) {                                                                        \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator=(double v) {                                                                               \
+        Set(Value(v));                                                                                       \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator=(int v) {                                                                                  \
+        Set(Value(v));                                                                                       \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator=(bool v) {                                                                                 \
+        Set(Value(v));                                                                                       \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator=(const char* v) {                                                                          \
+        Set(Value(v));                                                                                       \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator=(const Ref& other) {                                                                       \
+        return *this = other.Get();                                                                          \
+    }                                                                                                        \
+    Ref& operator+=(const RValue& r) {                                                                       \
+        Value v = Get();                                                                                     \
+        v += r;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator-=(const RValue& r) {                                                                       \
+        Value v = Get();                                                                                     \
+        v -= r;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator*=(const RValue& r) {                                                                       \
+        Value v = Get();                                                                                     \
+        v *= r;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator/=(const RValue& r) {                                                                       \
+        Value v = Get();                                                                                     \
+        v /= r;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator%=(const RValue& r) {                                                                       \
+        Value v = Get();                                                                                     \
+        v %= r;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator+=(double k) {                                                                              \
+        Value v = Get();                                                                                     \
+        v += k;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator-=(double k) {                                                                              \
+        Value v = Get();                                                                                     \
+        v -= k;                                                                                              \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator*=(double k) {                                                                              \
+        return *this *= Value(k);                                                                            \
+    }                                                                                                        \
+    Ref& operator/=(double k) {                                                                              \
+        return *this /= Value(k);                                                                            \
+    }                                                                                                        \
+    Ref& operator++() {                                                                                      \
+        Value v = Get();                                                                                     \
+        ++v;                                                                                                 \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Ref& operator--() {                                                                                      \
+        Value v = Get();                                                                                     \
+        --v;                                                                                                 \
+        Set(v);                                                                                              \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    Value operator++(int) {                                                                                  \
+        Value old = Get();                                                                                   \
+        Value v = old;                                                                                       \
+        ++v;                                                                                                 \
+        Set(v);                                                                                              \
+        return old;                                                                                          \
+    }                                                                                                        \
+    Value operator--(int) {                                                                                  \
+        Value old = Get();                                                                                   \
+        Value v = old;                                                                                       \
+        --v;                                                                                                 \
+        Set(v);                                                                                              \
+        return old;                                                                                          \
+    }                                                                                                        \
+    operator Value() const {                                                                                 \
+        return Get();                                                                                        \
+    }                                                                                                        \
+    explicit operator bool() const {                                                                         \
+        return Get().Truthy();                                                                               \
+    }
 
 // An element of an object's array variable: obj.name[index].
 class ElementRef {
 public:
-    ElementRef(BRObjectBase* object, const NameSlot& slot, int32_t index) : object_(object), slot_(slot), index_(index) {}
+    ElementRef(BRObjectBase* object, const NameSlot& slot, int32_t index)
+        : object_(object), slot_(slot), index_(index) {}
     Value Get() const { return ReadVariable(object_, slot_.id, index_); }
     void Set(const RValue& v) const { WriteVariable(object_, slot_.id, index_, v); }
     TXL_COMPOUND_OPS(ElementRef)
@@ -69,7 +152,9 @@ public:
     Value Get() const { return ReadVariable(object_, slot_.id, ARRAY_INDEX_WHOLE); }
     void Set(const RValue& v) const { WriteVariable(object_, slot_.id, ARRAY_INDEX_WHOLE, v); }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
-    ElementRef operator[](const RValue& index) const { return ElementRef(object_, slot_, RValue_AsInt32(&index)); }
+    ElementRef operator[](const RValue& index) const {
+        return ElementRef(object_, slot_, RValue_AsInt32(&index));
+    }
     TXL_COMPOUND_OPS(VarRef)
 
 private:
@@ -80,7 +165,8 @@ private:
 // A global variable, element `index` or the whole value.
 class GlobalRef {
 public:
-    explicit GlobalRef(const NameSlot& slot, int32_t index = ARRAY_INDEX_WHOLE) : slot_(slot), index_(index) {}
+    explicit GlobalRef(const NameSlot& slot, int32_t index = ARRAY_INDEX_WHOLE)
+        : slot_(slot), index_(index) {}
     Value Get() const { return ReadGlobal(slot_.id, index_); }
     void Set(const RValue& v) const { WriteGlobal(slot_.id, index_, v); }
     GlobalRef operator[](int32_t index) const { return GlobalRef(slot_, index); }
@@ -100,17 +186,23 @@ public:
     Value Get() const { return ReadMember(holder_, slot_.id, index_); }
     void Set(const RValue& v) const { WriteMember(holder_, slot_.id, index_, v); }
     MemberRef operator[](int32_t index) const { return MemberRef(holder_, slot_, index); }
-    MemberRef operator[](const RValue& index) const { return MemberRef(holder_, slot_, RValue_AsInt32(&index)); }
+    MemberRef operator[](const RValue& index) const {
+        return MemberRef(holder_, slot_, RValue_AsInt32(&index));
+    }
     TXL_COMPOUND_OPS(MemberRef)
 
 private:
-    Value holder_;  // kept alive for the reference's lifetime
+    Value holder_; // kept alive for the reference's lifetime
     const NameSlot& slot_;
     int32_t index_;
 };
 
-inline GlobalRef Global(const NameSlot& slot) { return GlobalRef(slot); }
-inline MemberRef Member(const RValue& holder, const NameSlot& slot) { return MemberRef(holder, slot); }
+inline GlobalRef Global(const NameSlot& slot) {
+    return GlobalRef(slot);
+}
+inline MemberRef Member(const RValue& holder, const NameSlot& slot) {
+    return MemberRef(holder, slot);
+}
 
 // Element i of an array value (a[i] where a is a value, not a variable).
 Value Element(const RValue& array, int32_t index);
@@ -119,4 +211,4 @@ void SetElement(RValue& target, int32_t index, const RValue& value);
 // The length of an array value (0 for anything else).
 int32_t Length(const RValue& array);
 
-}  // namespace txl
+} // namespace txl

@@ -37,7 +37,7 @@ TXL_EVENT(obj_counter, Step_0) {
 
 const CompiledFunctionEntry kRows[] = {SKARROW_TEST_GAME_FUNCTIONS(TXL_ROW)};
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
