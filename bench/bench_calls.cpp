@@ -5,19 +5,19 @@
 #include <deque>
 #include <string>
 
+#include "base/memory_manager.h"
 #include "runner/functions/function_groups.h"
-#include "runner/functions/function_registry.h"
-#include "runner/scripts/script.h"
-#include "runner/scripts/script_table.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
 #include "runtime/compiled_code.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/script_exception.h"
 #include "runtime/script_ref.h"
+#include "runtime/scripts/script.h"
+#include "runtime/scripts/script_table.h"
 #include "runtime/stack_trace.h"
 #include "runtime/static_struct.h"
 

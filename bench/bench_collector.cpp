@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "runner/support/timing.h"
+#include "base/memory_manager.h"
+#include "base/timing.h"
 #include "runtime/collector.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_names.h"

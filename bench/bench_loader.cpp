@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "datafile/datafile_writer.h"
-#include "runner/console.h"
 #include "runner/load_game.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

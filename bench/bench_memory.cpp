@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "runtime/memory_bucket.h"
-#include "runtime/memory_manager.h"
+#include "base/memory_bucket.h"
+#include "base/memory_manager.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "base/memory_manager.h"
 #include "io/buffer.h"
 #include "io/value_record.h"
 #include "runtime/array.h"
-#include "runtime/memory_manager.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/support/crc32.h"
-#include "runner/support/murmur_hash.h"
+#include "base/crc32.h"
+#include "base/murmur_hash.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Compiled scripts written in the authoring layer.
 #include <benchmark/benchmark.h>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 #include "runtime/txl/txl.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/global_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"

@@ -23,7 +23,7 @@ function(skarrow_engine_group)
   target_include_directories(skarrow_engine INTERFACE ${PROJECT_SOURCE_DIR}/src)
   if(SKARROW_REPLACE_NEW)
     # operator new/delete must be linked as an object, not picked from an archive on demand.
-    target_link_libraries(skarrow_engine INTERFACE $<TARGET_OBJECTS:runtime_new>)
+    target_link_libraries(skarrow_engine INTERFACE $<TARGET_OBJECTS:base_new>)
     target_compile_definitions(skarrow_engine INTERFACE SKARROW_REPLACE_NEW=1)
   endif()
 endfunction()

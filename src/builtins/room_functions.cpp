@@ -1,8 +1,8 @@
 #include "builtins/room_functions.h"
 
-#include "runner/functions/function_registry.h"
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/ref_type.h"
 #include "runtime/value.h"
 #include "world/room.h"

@@ -1,12 +1,12 @@
 #include "builtins/script_builtins.h"
 
-#include "builtins/method.h"
-#include "runner/functions/function_registry.h"
-#include "runner/scripts/script.h"
 #include "runtime/calls.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/function_registry.h"
+#include "runtime/method.h"
 #include "runtime/script_ref.h"
+#include "runtime/scripts/script.h"
 
 void F_ScriptExecute(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args) {
     if (argc < 1) {

@@ -1,8 +1,8 @@
 #include "draw/draw_frame.h"
 
-#include "runner/event/perform_event.h"
 #include "runner/room_change.h"
-#include "runner/step/deferred_changes.h"
+#include "world/deferred_changes_apply.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"
 

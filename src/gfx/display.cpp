@@ -1,7 +1,7 @@
 #include "gfx/display.h"
 
+#include "base/timing.h"
 #include "platform/window/window.h"
-#include "runner/support/timing.h"
 #include "runner/window/main_window.h"
 
 bool g_VSync = false;

@@ -1,9 +1,9 @@
 #include "input/input_events.h"
 
 #include "input/io.h"
-#include "runner/event/event.h"
-#include "runner/event/event_pass.h"
-#include "runner/event/perform_event.h"
+#include "world/event/event.h"
+#include "world/event/event_pass.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 
 namespace {

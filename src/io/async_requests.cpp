@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/memory_manager.h"
 #include "io/ds_map.h"
-#include "runtime/memory_manager.h"
 
 int32_t g_AsyncLoad = -1;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/support/half_float.h"
-#include "runtime/memory_manager.h"
+#include "base/half_float.h"
+#include "base/memory_manager.h"
 #include "runtime/string_record.h"
 
 bool g_BufferWipeOnFree = false;

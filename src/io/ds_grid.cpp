@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/memory_manager.h"
 #include "runtime/collector.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 std::vector<CDS_Grid*>& GridTable() {

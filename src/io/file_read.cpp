@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 
 namespace {
 std::string g_SaveRoot;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "runner/console.h"
+#include "base/console.h"
 
 namespace {
 std::atomic<bool> g_Raised{false};

@@ -1,6 +1,6 @@
 #include "motion/physics.h"
 
-#include "runner/console.h"
+#include "base/console.h"
 
 void CPhysicsFixture::SetCircle(float radius) {
     m_shape = PHYSICS_SHAPE_CIRCLE;

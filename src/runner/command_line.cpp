@@ -3,11 +3,11 @@
 #include <climits>
 #include <cstring>
 
-#include "runner/console.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "base/timing.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
-#include "runner/support/timing.h"
-#include "runtime/memory_manager.h"
 #include "ui/debug_overlay.h"
 
 namespace {

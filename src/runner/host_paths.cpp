@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "runner/console.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "base/text_utils.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
-#include "runner/support/text_utils.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 char* g_ExecutablePath = nullptr;

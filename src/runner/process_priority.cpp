@@ -1,7 +1,7 @@
 #include "runner/process_priority.h"
 
+#include "base/console.h"
 #include "platform/process.h"
-#include "runner/console.h"
 
 void Runner_RaisePriority() {
     tagIConsole* out = g_pDebugConsole;

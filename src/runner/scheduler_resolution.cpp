@@ -1,8 +1,8 @@
 #include "runner/scheduler_resolution.h"
 
+#include "base/console.h"
+#include "base/timing.h"
 #include "platform/process.h"
-#include "runner/console.h"
-#include "runner/support/timing.h"
 
 namespace {
 bool g_PeriodSet = false;

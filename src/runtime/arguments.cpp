@@ -3,13 +3,13 @@
 #include <cstring>
 #include <limits>
 
-#include "builtins/method.h"
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/js_conversions.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
+#include "runtime/method.h"
 #include "runtime/nursery.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/property_object.h"
 

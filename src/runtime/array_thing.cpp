@@ -1,7 +1,7 @@
 // The collected wrapper of an array record: it owns the record and its element storage.
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 
 GCArrayThing::GCArrayThing(RValueArray* array) : BRObjectBase(0, VALUE_UNSET), m_array(array) {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "draw/message_box.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/open_hash_map.h"
 #include "runtime/string_hash.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runner/error_show.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/error_show.h"
 #include "runtime/js_conversions.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "runner/datafile/debug_info.h"
+#include "base/memory_manager.h"
 #include "runner/options.h"
 #include "runtime/compiled_code.h"
+#include "runtime/debug_info.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 
 bool g_CompiledMode = true;
 RValue* g_CurrentArguments = nullptr;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runner/console.h"
-#include "runner/support/timing.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "base/timing.h"
 #include "runtime/calls.h"
 #include "runtime/collector_internal.h"
 #include "runtime/global_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "world/instance_list.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "world/instance_list.h"
 

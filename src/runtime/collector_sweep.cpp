@@ -4,7 +4,7 @@
 #include <climits>
 #include <exception>
 
-#include "runner/runner_state.h"
+#include "base/runner_state.h"
 #include "runtime/array.h"
 #include "runtime/calls.h"
 #include "runtime/collector_internal.h"

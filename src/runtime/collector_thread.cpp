@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <thread>
 
-#include "runner/console.h"
-#include "runner/thread.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "base/thread.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_map.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/compiled_support.h"
 
+#include "base/memory_manager.h"
 #include "runtime/collector.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_names.h"

@@ -1,16 +1,16 @@
 // The `new` operator and the constructor protocol of compiled code.
 #include <cstring>
 
-#include "builtins/method.h"
-#include "runner/scripts/script.h"
+#include "base/memory_manager.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
+#include "runtime/method.h"
 #include "runtime/script_ref.h"
+#include "runtime/scripts/script.h"
 #include "runtime/static_struct.h"
 #include "runtime/variable_names.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "runner/support/crc32.h"
+#include "base/crc32.h"
 #include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/number_parse.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 
 namespace {
 constexpr int32_t kInitialCapacity = 102400;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runner/console.h"
+#include "base/console.h"
 
 class TErrStreamConsole : public tagIConsole {
 public:

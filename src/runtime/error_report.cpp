@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runner/console.h"
-#include "runner/error_show.h"
+#include "base/console.h"
+#include "runtime/error_show.h"
 #include "runtime/stack_trace.h"
 
 bool g_ErrorsSuppressed = false;

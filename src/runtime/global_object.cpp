@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/method.h"
-#include "runner/functions/function_registry.h"
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_manager.h"
+#include "runtime/functions/function_registry.h"
+#include "runtime/method.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"

@@ -2,17 +2,17 @@
 
 #include <cstdarg>
 
-#include "runner/console.h"
-#include "runner/functions/function_registry.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "runtime/script_exception.h"
 #include "runtime/script_ref.h"

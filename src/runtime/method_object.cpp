@@ -1,9 +1,9 @@
 // Making method values on compiled functions.
-#include "runner/scripts/script.h"
 #include "runtime/collector.h"
 #include "runtime/compiled_code.h"
 #include "runtime/js_object.h"
 #include "runtime/script_ref.h"
+#include "runtime/scripts/script.h"
 #include "runtime/static_struct.h"
 
 namespace {

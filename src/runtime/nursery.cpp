@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/memory_manager.h"
 #include "platform/sync.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "runtime/array.h"
 
-#include "runner/runner_state.h"
+#include "base/memory_manager.h"
+#include "base/runner_state.h"
 #include "runtime/collector_internal.h"
 #include "runtime/error_report.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_table.h"
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "runner/runner_state.h"
+#include "base/memory_manager.h"
+#include "base/runner_state.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_manager.h"
 #include "runtime/variable_map.h"
 
 constinit ObjectSlotTable g_ObjectSlotTable{};

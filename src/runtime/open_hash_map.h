@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 
 template <typename K, typename V, typename Traits>
 class OpenHashMap {

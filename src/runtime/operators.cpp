@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/number_parse.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "builtins/method.h"
-#include "io/json_value.h"
-#include "runner/error_show.h"
+#include "base/memory_manager.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
@@ -18,10 +16,12 @@
 #include "runtime/conversions.h"
 #include "runtime/err_stream_console.h"
 #include "runtime/error_report.h"
+#include "runtime/error_show.h"
 #include "runtime/global_object.h"
 #include "runtime/js_conversions.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
+#include "runtime/json_value.h"
+#include "runtime/method.h"
 #include "runtime/object_table.h"
 #include "runtime/script_ref.h"
 #include "runtime/stack_trace.h"

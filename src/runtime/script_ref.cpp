@@ -1,7 +1,7 @@
 #include "runtime/script_ref.h"
 
+#include "base/memory_bucket.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_bucket.h"
 #include "runtime/object_table.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "runtime/static_struct.h"
 
-#include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
 #include "runtime/compiled_support.h"
 #include "runtime/object_base.h"
 #include "runtime/open_hash_map.h"
+#include "runtime/scripts/script.h"
 
 namespace {
 

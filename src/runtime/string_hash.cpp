@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/support/murmur_hash.h"
+#include "base/murmur_hash.h"
 
 uint32_t HashString(const char* text) {
     if (!text) return MurmurHash3(nullptr, 0, 0);

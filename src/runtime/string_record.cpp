@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/text_form.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "io/json_value.h"
 #include "runtime/array.h"
 #include "runtime/calls.h"
 #include "runtime/js_object.h"
+#include "runtime/json_value.h"
 #include "runtime/object_base.h"
 #include "runtime/property_object.h"
 #include "runtime/variable_map.h"

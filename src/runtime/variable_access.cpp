@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "net/rollback_managed.h"
-#include "runner/deferred_changes.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
 #include "runtime/conversions.h"
@@ -13,6 +12,7 @@
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/variable_names.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"

@@ -1,8 +1,8 @@
 #include "runtime/variable_map.h"
 
+#include "base/memory_bucket.h"
+#include "base/memory_manager.h"
 #include "runtime/collector_internal.h"
-#include "runtime/memory_bucket.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/support/murmur_hash.h"
+#include "base/memory_manager.h"
+#include "base/murmur_hash.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/compiled_code.h"
-#include "runtime/memory_manager.h"
 #include "runtime/open_hash_map.h"
 
 namespace {

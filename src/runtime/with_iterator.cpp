@@ -1,10 +1,10 @@
 #include "runtime/with_iterator.h"
 
-#include "runner/deferred_changes.h"
+#include "base/memory_manager.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_iterator.h"
 #include "world/instance_list.h"

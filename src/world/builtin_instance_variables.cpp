@@ -9,14 +9,14 @@
 
 #include "gfx/sprite.h"
 #include "io/async_requests.h"
-#include "runner/collision_lists.h"
-#include "runner/deferred_changes.h"
 #include "runner/frame/frame.h"
 #include "runtime/arguments.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
+#include "world/collision_lists.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/object_type.h"
 #include "world/room.h"
@@ -322,22 +322,23 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
     }
 
 PHYSICS_GETTER(PhyRotation)
-PHYSICS_SETTER(PhyRotation, false) PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true)
-    PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity)
-        PHYSICS_SETTER(PhyAngularVelocity,
-                       false) PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX, true)
-            PHYSICS_GETTER(PhyLinearVelocityY) PHYSICS_SETTER(PhyLinearVelocityY,
-                                                              true) PHYSICS_GETTER(PhySpeedX)
-                PHYSICS_SETTER(PhySpeedX, true) PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true)
-                    PHYSICS_GETTER(PhyAngularDamping) PHYSICS_SETTER(PhyAngularDamping, false)
-                        PHYSICS_GETTER(PhyLinearDamping) PHYSICS_SETTER(PhyLinearDamping, false)
-                            PHYSICS_GETTER(PhyBullet) PHYSICS_SETTER(PhyBullet, false)
-                                PHYSICS_GETTER(PhyFixedRotation) PHYSICS_SETTER(PhyFixedRotation, false)
-                                    PHYSICS_GETTER(PhyActive) PHYSICS_SETTER(PhyActive, false)
-                                        PHYSICS_GETTER(PhyMass) PHYSICS_GETTER(PhyInertia)
-                                            PHYSICS_GETTER(PhyComX) PHYSICS_GETTER(PhyComY)
-                                                PHYSICS_GETTER(PhySpeed) PHYSICS_GETTER(PhyDynamic)
-                                                    PHYSICS_GETTER(PhyKinematic) PHYSICS_GETTER(PhySleeping)
+PHYSICS_SETTER(PhyRotation, false)
+PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY)
+    PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity,
+                                                                                         false)
+        PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX,
+                                                          true) PHYSICS_GETTER(PhyLinearVelocityY)
+            PHYSICS_SETTER(PhyLinearVelocityY, true) PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
+                PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true) PHYSICS_GETTER(PhyAngularDamping)
+                    PHYSICS_SETTER(PhyAngularDamping, false) PHYSICS_GETTER(PhyLinearDamping)
+                        PHYSICS_SETTER(PhyLinearDamping, false) PHYSICS_GETTER(PhyBullet)
+                            PHYSICS_SETTER(PhyBullet, false) PHYSICS_GETTER(PhyFixedRotation)
+                                PHYSICS_SETTER(PhyFixedRotation, false) PHYSICS_GETTER(PhyActive)
+                                    PHYSICS_SETTER(PhyActive, false) PHYSICS_GETTER(PhyMass)
+                                        PHYSICS_GETTER(PhyInertia) PHYSICS_GETTER(PhyComX)
+                                            PHYSICS_GETTER(PhyComY) PHYSICS_GETTER(PhySpeed)
+                                                PHYSICS_GETTER(PhyDynamic) PHYSICS_GETTER(PhyKinematic)
+                                                    PHYSICS_GETTER(PhySleeping)
                                                         PHYSICS_GETTER(PhyPositionXprevious)
                                                             PHYSICS_GETTER(PhyPositionYprevious)
                                                                 PHYSICS_GETTER(PhyCollisionPoints)

@@ -1,6 +1,6 @@
 #include "world/frame_timing.h"
 
-#include "runner/support/timing.h"
+#include "base/timing.h"
 
 FrameTiming g_FrameTiming;
 

@@ -4,16 +4,16 @@
 
 #include <cmath>
 
-#include "builtins/variable_clone.h"
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
 #include "motion/physics.h"
-#include "runner/collision_lists.h"
-#include "runner/deferred_changes.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/object_table.h"
+#include "runtime/variable_clone.h"
 #include "runtime/variable_map.h"
+#include "world/collision_lists.h"
+#include "world/deferred_changes.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"
 #include "world/object_type.h"

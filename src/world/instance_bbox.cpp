@@ -6,8 +6,8 @@
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
-#include "runner/collision_lists.h"
 #include "runtime/error_report.h"
+#include "world/collision_lists.h"
 #include "world/instance.h"
 #include "world/object_type.h"
 

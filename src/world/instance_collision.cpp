@@ -10,7 +10,7 @@
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
-#include "runner/collision_lists.h"
+#include "world/collision_lists.h"
 #include "world/instance.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "world/instance_iterator.h"
 
-#include "runner/deferred_changes.h"
 #include "runtime/global_object.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"

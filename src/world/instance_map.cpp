@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 #include "world/instance.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "builtins/asset_names.h"
-#include "runner/console.h"
-#include "runner/datafile/data_file.h"
-#include "runner/support/timing.h"
+#include "base/console.h"
+#include "base/data_file.h"
+#include "base/timing.h"
+#include "runtime/asset_names.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "motion/physics.h"
-#include "runner/event/event.h"
+#include "world/event/event.h"
 #include "world/hash_map.h"
 
 class CInstance;

@@ -9,7 +9,7 @@
 // records {event number, action list}.
 #include <cinttypes>
 
-#include "runner/datafile/data_file.h"
+#include "base/data_file.h"
 #include "world/object_type.h"
 
 namespace {

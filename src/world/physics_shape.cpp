@@ -1,9 +1,9 @@
 // The physics body of an instance, made from its object's shape data in the room's physics world.
 #include <cmath>
 
+#include "base/console.h"
 #include "gfx/sprite.h"
 #include "motion/physics.h"
-#include "runner/console.h"
 #include "world/instance.h"
 #include "world/object_type.h"
 #include "world/room.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/data_file.h"
 #include "motion/physics.h"
-#include "runner/collision_lists.h"
-#include "runner/datafile/data_file.h"
+#include "world/collision_lists.h"
 #include "world/instance.h"
 #include "world/room_table.h"
 

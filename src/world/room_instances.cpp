@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "net/rollback.h"
-#include "runner/collision_lists.h"
-#include "runner/deferred_changes.h"
-#include "runner/event/event.h"
-#include "runner/event/perform_event.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "world/collision_lists.h"
+#include "world/deferred_changes.h"
+#include "world/event/event.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"

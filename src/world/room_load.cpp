@@ -19,9 +19,9 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "base/data_file.h"
 #include "draw/camera_manager.h"
 #include "motion/physics.h"
-#include "runner/datafile/data_file.h"
 #include "runtime/code_entry.h"
 #include "sequence/sequences.h"
 #include "world/frame_timing.h"

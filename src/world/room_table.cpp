@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "builtins/asset_names.h"
+#include "base/data_file.h"
 #include "draw/camera_manager.h"
-#include "runner/datafile/data_file.h"
 #include "runner/datafile/game_header.h"
+#include "runtime/asset_names.h"
 #include "world/instance_list.h"
 #include "world/room.h"
 

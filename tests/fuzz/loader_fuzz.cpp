@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runner/console.h"
-#include "runner/functions/compiled_binding.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "runner/load_game.h"
 #include "runtime/code_entry.h"
 #include "runtime/compiled_code.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
+#include "runtime/functions/compiled_binding.h"
 
 namespace {
 

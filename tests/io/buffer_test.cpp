@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 #include "runtime/string_record.h"
 
 namespace {

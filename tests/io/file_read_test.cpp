@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/memory_manager.h"
 #include "io/file_read.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

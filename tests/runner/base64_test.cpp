@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "runner/support/base64.h"
+#include "base/base64.h"
 #include "runtime/error_report.h"
 
 namespace {

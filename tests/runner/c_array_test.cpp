@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runner/support/c_array.h"
+#include "base/c_array.h"
 
 namespace {
 

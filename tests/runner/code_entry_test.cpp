@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "base/memory_manager.h"
 #include "loader_fixture.h"
 #include "runtime/compiled_code.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

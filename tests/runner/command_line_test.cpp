@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "base/timing.h"
 #include "runner/command_line.h"
-#include "runner/console.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
-#include "runner/support/timing.h"
-#include "runtime/memory_manager.h"
 #include "ui/debug_overlay.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/support/console_printf.h"
+#include "base/console_printf.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "runner/command_line.h"
-#include "runner/console.h"
 #include "runner/options.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

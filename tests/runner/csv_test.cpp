@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "io/csv.h"
 #include "io/ds_grid.h"
 #include "io/file_read.h"
-#include "runner/support/csv.h"
 #include "runtime/value.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <atomic>
 #include <thread>
 
+#include "base/memory_manager.h"
 #include "game_fixture.h"
 #include "input/input_handlers.h"
-#include "runner/event/event.h"
-#include "runner/event/perform_event.h"
 #include "runner/step/async_delivery.h"
-#include "runtime/memory_manager.h"
 #include "runtime/txl/txl.h"
+#include "world/event/event.h"
+#include "world/event/perform_event.h"
 
 namespace {
 

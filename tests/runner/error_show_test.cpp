@@ -3,20 +3,20 @@
 #include <string>
 #include <thread>
 
-#include "builtins/asset_names.h"
+#include "base/console.h"
 #include "platform/window/window.h"
-#include "runner/console.h"
-#include "runner/error_show.h"
-#include "runner/event_context.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/window/main_window.h"
+#include "runtime/asset_names.h"
 #include "runtime/error_report.h"
+#include "runtime/error_show.h"
 #include "runtime/script_exception.h"
 #include "runtime/stack_trace.h"
 #include "runtime/string_record.h"
 #include "runtime/value.h"
+#include "world/event/event_context.h"
 
 namespace {
 

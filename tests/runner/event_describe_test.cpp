@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "builtins/asset_names.h"
-#include "runner/event_describe.h"
+#include "runtime/asset_names.h"
+#include "world/event/event_describe.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runner/support/half_float.h"
+#include "base/half_float.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runner/support/crc32.h"
-#include "runner/support/murmur_hash.h"
+#include "base/crc32.h"
+#include "base/murmur_hash.h"
 
 namespace {
 

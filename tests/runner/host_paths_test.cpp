@@ -5,14 +5,14 @@
 #include <string>
 #include <thread>
 
-#include "runner/console.h"
+#include "base/console.h"
+#include "base/main_thread.h"
+#include "base/memory_manager.h"
+#include "base/timing.h"
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
-#include "runner/main_thread.h"
 #include "runner/scheduler_resolution.h"
-#include "runner/support/timing.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/data_file.h"
 #include "datafile/datafile_writer.h"
-#include "runner/console.h"
-#include "runner/datafile/data_file.h"
-#include "runner/functions/compiled_binding.h"
-#include "runner/functions/function_registry.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
-#include "runner/scripts/script.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
+#include "runtime/functions/compiled_binding.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
 #include "runtime/object_base.h"
+#include "runtime/scripts/script.h"
 #include "runtime/variable_names.h"
 
 // Collects every console line printed while it lives; the start-up console prints while it lives.

@@ -4,12 +4,12 @@
 
 #include <functional>
 
+#include "base/timing.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
 #include "runner/options.h"
-#include "runner/support/timing.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"

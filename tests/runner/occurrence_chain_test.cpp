@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "loader_fixture.h"
-#include "runner/datafile/debug_info.h"
+#include "runtime/debug_info.h"
 
 using ::testing::HasSubstr;
 

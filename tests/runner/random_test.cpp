@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "runner/support/random.h"
+#include "base/random.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "game_fixture.h"
 #include "io/buffer.h"
-#include "runner/event/event.h"
 #include "runner/save/game_load.h"
 #include "runtime/txl/txl.h"
+#include "world/event/event.h"
 
 namespace {
 

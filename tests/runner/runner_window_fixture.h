@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/console.h"
+#include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "gfx/display.h"
 #include "input/io.h"
 #include "io/pause_event.h"
 #include "platform/window/null/null_window.h"
 #include "platform/window/window.h"
-#include "runner/console.h"
 #include "runner/frame/frame.h"
 #include "runner/frame/frame_wait.h"
 #include "runner/game_options.h"
@@ -22,7 +23,6 @@
 #include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/room_change.h"
-#include "runner/support/timing.h"
 #include "runner/window/main_window.h"
 #include "runner/window/window_messages.h"
 #include "ui/frame_timing.h"

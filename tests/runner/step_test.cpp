@@ -8,9 +8,9 @@
 
 #include "game_fixture.h"
 #include "input/input_handlers.h"
-#include "runner/event/event.h"
-#include "runner/event/perform_event.h"
 #include "runtime/txl/txl.h"
+#include "world/event/event.h"
+#include "world/event/perform_event.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner/support/text_utils.h"
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
+#include "base/text_utils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/support/timing.h"
+#include "base/timing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runner/support/value_payload.h"
 #include "runtime/string_record.h"
+#include "runtime/value_payload.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/property_object.h"

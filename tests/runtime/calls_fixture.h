@@ -10,18 +10,18 @@
 #include <memory>
 #include <string>
 
-#include "runner/console.h"
-#include "runner/error_show.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "runner/functions/function_groups.h"
-#include "runner/functions/function_registry.h"
 #include "runner/options.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
+#include "runtime/error_show.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/script_exception.h"
 #include "runtime/script_ref.h"

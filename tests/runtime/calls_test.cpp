@@ -2,21 +2,21 @@
 #include <memory>
 #include <vector>
 
-#include "builtins/method.h"
 #include "builtins/script_builtins.h"
 #include "calls_fixture.h"
 #include "runner/datafile/optn.h"
-#include "runner/deferred_changes.h"
 #include "runtime/array.h"
 #include "runtime/call_operations.h"
 #include "runtime/code_entry.h"
 #include "runtime/conversions.h"
 #include "runtime/internal_functions.h"
+#include "runtime/method.h"
 #include "runtime/object_table.h"
 #include "runtime/static_struct.h"
 #include "runtime/text_form.h"
 #include "runtime/variable_access.h"
 #include "runtime/with_iterator.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/runner_state.h"
+#include "base/memory_manager.h"
+#include "base/runner_state.h"
 #include "runtime/collector.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 

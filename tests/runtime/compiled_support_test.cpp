@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/compiled_support.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/variable_names.h"

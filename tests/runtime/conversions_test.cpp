@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "builtins/method.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/js_object.h"
+#include "runtime/method.h"
 #include "runtime/nursery.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "builtins/method.h"
 #include "io/buffer.h"
 #include "io/global_save.h"
 #include "io/value_record.h"
 #include "runner/loader_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
+#include "runtime/method.h"
 #include "runtime/string_record.h"
 #include "variable_fixture.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "builtins/method.h"
 #include "calls_fixture.h"
-#include "io/json_value.h"
 #include "runtime/array.h"
 #include "runtime/internal_functions.h"
 #include "runtime/js_conversions.h"
+#include "runtime/json_value.h"
+#include "runtime/method.h"
 #include "runtime/object_table.h"
 #include "runtime/ref_type.h"
 #include "runtime/static_struct.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "runner/console.h"
+#include "base/console.h"
+#include "base/memory_bucket.h"
+#include "base/memory_manager.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_bucket.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/memory_manager.h"
 #include "runtime/array.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <string>
 
-#include "runner/scripts/script.h"
-#include "runner/scripts/script_table.h"
 #include "runtime/compiled_code.h"
+#include "runtime/scripts/script.h"
+#include "runtime/scripts/script_table.h"
 
 class ScriptTableScope {
 public:

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/memory_manager.h"
+#include "base/memory_manager.h"
 #include "runtime/nursery.h"
 #include "runtime/string_record.h"
 #include "runtime/value.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "builtins/asset_names.h"
-#include "runner/console.h"
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "runtime/array.h"
+#include "runtime/asset_names.h"
 #include "runtime/error_report.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"

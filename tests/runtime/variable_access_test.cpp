@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "runner/deferred_changes.h"
 #include "runtime/array.h"
 #include "runtime/code_entry.h"
 #include "runtime/property_object.h"
 #include "runtime/ref_type.h"
 #include "variable_fixture.h"
+#include "world/deferred_changes.h"
 
 namespace {
 

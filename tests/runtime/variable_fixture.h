@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "base/memory_manager.h"
 #include "net/rollback_managed.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"

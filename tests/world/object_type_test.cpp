@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "builtins/asset_names.h"
 #include "room_fixture.h"
+#include "runtime/asset_names.h"
 #include "runtime/code_entry.h"
 
 using roomtest::NewGame;

@@ -1,6 +1,6 @@
 #include "room_fixture.h"
 
-#include "runner/event/event.h"
+#include "world/event/event.h"
 
 namespace roomtest {
 

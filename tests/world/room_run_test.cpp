@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 
 #include "room_fixture.h"
-#include "runner/step/deferred_changes.h"
 #include "runtime/collector.h"
+#include "world/deferred_changes_apply.h"
 #include "world/instance_list.h"
 
 using roomtest::Log;

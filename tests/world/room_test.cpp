@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "builtins/asset_names.h"
 #include "motion/physics.h"
 #include "room_fixture.h"
-#include "runner/functions/function_registry.h"
+#include "runtime/asset_names.h"
 #include "runtime/code_entry.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/ref_type.h"
 
 using roomtest::NewGame;

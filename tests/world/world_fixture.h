@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "base/console.h"
 #include "gfx/sprite.h"
 #include "motion/path.h"
-#include "runner/collision_lists.h"
-#include "runner/console.h"
-#include "runner/deferred_changes.h"
+#include "world/collision_lists.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/object_type.h"
 #include "world/room.h"

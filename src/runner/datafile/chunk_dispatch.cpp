@@ -4,22 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/data_file.h"
 #include "draw/camera_manager.h"
 #include "gfx/texture_pages.h"
-#include "runner/console.h"
 #include "runner/datafile/chunk_table.h"
-#include "runner/datafile/data_file.h"
 #include "runner/datafile/optn.h"
-#include "runner/functions/compiled_binding.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
-#include "runner/persistent_instances.h"
-#include "runner/scripts/script.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
+#include "runtime/functions/compiled_binding.h"
 #include "runtime/global_object.h"
+#include "runtime/scripts/script.h"
 #include "runtime/variable_names.h"
 #include "world/object_type.h"
+#include "world/persistent_instances.h"
 #include "world/room_table.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // returns false, with a report, when the chunk is damaged.
 #pragma once
 
-#include "runner/datafile/data_file.h"
+#include "base/data_file.h"
 
 using ChunkLoader = bool (*)(const DataChunk& chunk);
 

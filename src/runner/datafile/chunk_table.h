@@ -8,7 +8,7 @@
 
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
-#include "runner/scripts/script.h"
+#include "runtime/scripts/script.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
 

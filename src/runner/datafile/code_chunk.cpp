@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 
-#include "runner/console.h"
+#include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
 #include "runtime/code_entry.h"
 

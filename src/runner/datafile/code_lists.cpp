@@ -2,9 +2,9 @@
 // FEAT: u32 count, then that many text offsets. NINE is not handled yet.
 #include <cinttypes>
 
-#include "runner/console.h"
+#include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
-#include "runner/scripts/script.h"
+#include "runtime/scripts/script.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // as many words as the file has. A chain that leaves the code is reported and patches no further.
 #include <cinttypes>
 
-#include "runner/console.h"
+#include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
-#include "runner/functions/function_registry.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/variable_names.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "runner/console.h"
-#include "runner/datafile/data_file.h"
+#include "base/console.h"
+#include "base/data_file.h"
 #include "runner/datafile/game_header.h"
 #include "runner/functions/function_groups.h"
 #include "runner/load_game.h"

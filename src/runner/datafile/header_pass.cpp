@@ -2,8 +2,8 @@
 // built-in registration, before the window exists.
 #include <cinttypes>
 
+#include "base/data_file.h"
 #include "runner/datafile/chunk_table.h"
-#include "runner/datafile/data_file.h"
 #include "runner/load_game.h"
 #include "runtime/code_entry.h"
 

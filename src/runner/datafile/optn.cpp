@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/datafile/data_file.h"
+#include "base/data_file.h"
+#include "base/timing.h"
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
-#include "runner/support/timing.h"
 #include "runtime/array.h"
 #include "runtime/number_parse.h"
 

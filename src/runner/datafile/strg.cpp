@@ -3,7 +3,7 @@
 // (entry + 4); string pushes of byte code carry the index.
 #include <cinttypes>
 
-#include "runner/console.h"
+#include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
 
 bool STRG_Header(const DataChunk& chunk) {

@@ -5,8 +5,8 @@
 // entry's 16-bit texture index (byte 20) by the page's texture id, so TPAG comes first.
 #include <cinttypes>
 
+#include "base/console.h"
 #include "gfx/texture_pages.h"
-#include "runner/console.h"
 #include "runner/datafile/chunk_loaders.h"
 
 namespace {

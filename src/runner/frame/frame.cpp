@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "audio/audio.h"
+#include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "draw/render_state.h"
 #include "gfx/display.h"
@@ -18,9 +19,7 @@
 #include "runner/jobs/job_manager.h"
 #include "runner/room_change.h"
 #include "runner/save/game_load.h"
-#include "runner/step/deferred_changes.h"
 #include "runner/step/update.h"
-#include "runner/support/timing.h"
 #include "runner/time_source/time_source_feed.h"
 #include "runner/window/main_window.h"
 #include "runner/window/window_messages.h"
@@ -29,6 +28,7 @@
 #include "runtime/nursery.h"
 #include "runtime/script_exception.h"
 #include "ui/frame_timing.h"
+#include "world/deferred_changes_apply.h"
 #include "world/frame_timing.h"
 
 bool g_FrameWaitSection = true;

@@ -1,14 +1,14 @@
 #include "runner/functions/function_groups.h"
 
-#include "builtins/method.h"
+#include "base/console.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
-#include "builtins/string_format.h"
 #include "builtins/type_builtins.h"
-#include "runner/console.h"
-#include "runner/functions/function_registry.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
+#include "runtime/method.h"
 #include "runtime/script_exception.h"
+#include "runtime/string_format.h"
 
 namespace {
 
@@ -60,11 +60,12 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
-        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
-            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
-                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
-                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath)                                                                                       \
+    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
+        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
+            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
+                    X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/timing.h"
 #include "platform/sync.h"
-#include "runner/support/timing.h"
 #include "runtime/error_report.h"
 
 JobManager* g_pJobManager = nullptr;

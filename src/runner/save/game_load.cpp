@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/console.h"
+#include "base/memory_manager.h"
 #include "io/buffer.h"
 #include "io/file_read.h"
-#include "runner/console.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
-#include "runtime/memory_manager.h"
 
 namespace {
 

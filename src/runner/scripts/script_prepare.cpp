@@ -1,11 +1,11 @@
 // Binding the scripts after loading, and the global initialisation.
-#include "runner/console.h"
+#include "base/console.h"
 #include "runner/room_change.h"
-#include "runner/scripts/script.h"
-#include "runner/scripts/script_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
+#include "runtime/scripts/script.h"
+#include "runtime/scripts/script_table.h"
 
 void Script_SetGlobalInit(const std::vector<int32_t>& codeIndices) {
     Scripts().globalInit = codeIndices;

@@ -3,17 +3,17 @@
 #include <deque>
 #include <mutex>
 
+#include "base/memory_manager.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
-#include "io/json_value.h"
-#include "runner/event/event.h"
-#include "runner/event/event_pass.h"
-#include "runner/event/perform_event.h"
 #include "runner/step/stages.h"
 #include "runtime/calls.h"
 #include "runtime/global_object.h"
-#include "runtime/memory_manager.h"
+#include "runtime/json_value.h"
 #include "runtime/value.h"
+#include "world/event/event.h"
+#include "world/event/event_pass.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 
 namespace {

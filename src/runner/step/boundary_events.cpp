@@ -3,10 +3,10 @@
 
 #include "draw/camera_manager.h"
 #include "gfx/sprite.h"
-#include "runner/event/event.h"
-#include "runner/event/event_pass.h"
-#include "runner/event/perform_event.h"
 #include "runner/step/stages.h"
+#include "world/event/event.h"
+#include "world/event/event_pass.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"
 

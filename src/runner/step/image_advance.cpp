@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "gfx/sprite.h"
-#include "runner/event/event.h"
-#include "runner/event/perform_event.h"
 #include "runner/step/update.h"
+#include "world/event/event.h"
+#include "world/event/perform_event.h"
 #include "world/frame_timing.h"
 #include "world/instance.h"
 

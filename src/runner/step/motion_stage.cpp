@@ -1,11 +1,11 @@
 // The motion stage of the step.
 #include "motion/physics.h"
-#include "runner/deferred_changes.h"
-#include "runner/event/event.h"
-#include "runner/event/event_pass.h"
-#include "runner/event/perform_event.h"
 #include "runner/frame/frame.h"
 #include "runner/step/stages.h"
+#include "world/deferred_changes.h"
+#include "world/event/event.h"
+#include "world/event/event_pass.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"
 

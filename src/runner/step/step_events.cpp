@@ -1,8 +1,8 @@
 // The step events and the alarms.
-#include "runner/event/event.h"
-#include "runner/event/event_pass.h"
-#include "runner/event/perform_event.h"
 #include "runner/step/stages.h"
+#include "world/event/event.h"
+#include "world/event/event_pass.h"
+#include "world/event/perform_event.h"
 #include "world/instance.h"
 
 // The profiler's sections (6, 4) and (6, 8) open around these passes once the profiler exists.

@@ -4,12 +4,12 @@
 #include "runner/step/update.h"
 
 #include "input/input_events.h"
-#include "runner/event/event.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
-#include "runner/step/deferred_changes.h"
 #include "runner/step/stages.h"
 #include "ui/frame_timing.h"
+#include "world/deferred_changes_apply.h"
+#include "world/event/event.h"
 #include "world/instance.h"
 #include "world/room.h"
 

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
+#include "base/console.h"
 #include "draw/window_state.h"
 #include "platform/window/window.h"
-#include "runner/console.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/window/window_messages.h"

@@ -1,8 +1,8 @@
 // The main thread's message pump: the main loop's drain after every frame.
+#include "base/main_thread.h"
 #include "platform/window/window.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
-#include "runner/main_thread.h"
 #include "runner/window/window_messages.h"
 
 // WM_QUIT stops the run and the drain (what follows it stays queued); a message without a window

@@ -1,10 +1,10 @@
 #include "runner/window/window_messages.h"
 
+#include "base/console.h"
 #include "draw/window_state.h"
 #include "gfx/display.h"
 #include "input/input_handlers.h"
 #include "io/pause_event.h"
-#include "runner/console.h"
 #include "runner/game_options.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"

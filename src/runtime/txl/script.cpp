@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "runner/functions/function_registry.h"
+#include "base/memory_manager.h"
 #include "runtime/call_operations.h"
 #include "runtime/calls.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
 #include "runtime/internal_functions.h"
-#include "runtime/memory_manager.h"
 #include "runtime/object_base.h"
 #include "runtime/script_ref.h"
 #include "runtime/text_form.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <iterator>
 
-#include "runner/console.h"
-#include "runner/functions/compiled_binding.h"
+#include "base/console.h"
 #include "runner/host.h"
 #include "runner/room_change.h"
+#include "runtime/functions/compiled_binding.h"
 #include "runtime/txl/txl.h"
 #include "test_game_code.h"
 

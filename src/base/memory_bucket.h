@@ -1,0 +1,64 @@
+// Fixed-size pools of the memory manager.
+//
+// A chunk is one guarded block of chunkSize + itemSize + 16 bytes, never returned:
+//   [0]  the next older chunk
+//   [8]  the owning bucket (registered buckets only: the chunk range table leads here)
+//   [16, 16 + chunkSize + itemSize)  filled with 0x78; chunkSize / itemSize - 1 items start at
+//        (chunk + 16 + itemSize) rounded down to itemSize, so every item is aligned to its size.
+// A free item's first word links to the next free item. A new chunk's items are pushed in
+// ascending address order, so the item with the highest address is handed out first.
+#pragma once
+
+#include <cstdint>
+
+#include "base/memory_manager.h"
+#include "platform/sync.h"
+
+class CBucketBase {
+public:
+    // The three virtual operations, in slot order.
+    // Fatal when a free item lies outside every chunk; true otherwise. Nothing at run time calls it.
+    virtual bool ValidateFreeList() = 0;
+    virtual uint32_t ItemSize() const = 0;
+    // Registered: pushes the item unchecked. Unregistered: false, changing nothing, unless one of
+    // the bucket's chunks holds the item.
+    virtual bool Free(void* item) = 0;
+
+    int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
+
+protected:
+    constexpr CBucketBase() = default;
+    ~CBucketBase() = default;
+
+    void* chunks_ = nullptr;   // newest chunk
+    void* freeList_ = nullptr; // first free item
+    int32_t freeCount_ = 0;
+    platform::SlimLock lock_;
+};
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+class CBucket final : public CBucketBase {
+    static_assert(itemSize >= 8 && (itemSize & (itemSize - 1)) == 0,
+                  "items hold a link and align to their size");
+    static_assert(chunkSize / itemSize >= 2, "a chunk holds at least one item");
+
+public:
+    static constexpr uint32_t kItemsPerChunk = chunkSize / itemSize - 1;
+    static constexpr uint64_t kChunkBytes = uint64_t{chunkSize} + itemSize + 16;
+
+    constexpr CBucket() = default;
+
+    bool ValidateFreeList() override;
+    uint32_t ItemSize() const override { return itemSize; }
+    bool Free(void* item) override;
+
+    // Null (after the out-of-memory report) when a new chunk cannot be had.
+    void* Alloc(bool clear);
+
+private:
+    bool AddChunk();
+    bool Holds(const void* item);
+};
+
+extern template class CBucket<16, 1048576, false>;
+extern template class CBucket<32768, 1048576, false>;

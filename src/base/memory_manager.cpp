@@ -1,0 +1,602 @@
+// The memory manager: size-class pools over chunks, guarded blocks over the C heap, aligned blocks,
+// usage figures and the out-of-memory report.
+//
+// [SECTION] State        constant-initialised, so static initialisers may allocate
+// [SECTION] Guarded blocks
+// [SECTION] Chunk range table
+// [SECTION] Buckets
+// [SECTION] Allocation, release, reallocation
+// [SECTION] Usage figures and reports
+// [SECTION] MemoryManagerMutex
+#include "base/memory_manager.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/console.h"
+#include "base/memory_bucket.h"
+#include "platform/sync.h"
+#include "runtime/error_report.h"
+#include "runtime/variable_map.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define MM_NO_ASAN __attribute__((no_sanitize("address")))
+#else
+#define MM_NO_ASAN
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] State
+// ---------------------------------------------------------------------------------------------
+
+constexpr uint32_t kGuardWord1 = 0xDEADC0DE;
+constexpr uint32_t kGuardWord2 = 0xBAADB00B;
+constexpr uint32_t kAlignMarker = 0x1234ABCD;
+constexpr uint32_t kAlignDistanceBit = 0x80000000u;
+constexpr uint8_t kChunkFill = 0x78;
+
+struct GuardedHeader {
+    uint64_t reserved0;    // 0
+    uint32_t sizeLow;      // low 32 bits of the caller's size
+    uint32_t guard1;       // kGuardWord1
+    uint32_t guard2;       // kGuardWord2
+    uint32_t reserved1[2]; // 0
+    uint32_t sizeHigh;     // high 32 bits: the layout's last reserved word, which nothing else reads
+};
+static_assert(sizeof(GuardedHeader) == 32, "the guarded header is 32 bytes");
+static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, guard2) == 16,
+              "guard words at -20 and -16");
+
+void* SystemHeapAlloc(size_t bytes, bool clear) {
+    return clear ? calloc(1, bytes) : malloc(bytes);
+}
+void SystemHeapFree(void* block) {
+    free(block);
+}
+
+constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeapAlloc, SystemHeapFree};
+constinit std::atomic<bool> g_PoolsEnabled{false};
+
+// The global lock: guarded-block statistics and IsOwnBlock. Only the bookkeeping runs under it;
+// the C heap is thread-safe on its own, so malloc, free and clearing happen outside.
+constinit platform::SlimLock g_GlobalLock;
+constinit int64_t g_CurrentBytes = 0;
+constinit int64_t g_PeakBytes = 0;
+constinit int64_t g_LastPoolFree = 0;
+constinit int64_t g_LastValueCellFree = 0;
+
+// Releases of blocks whose addresses hash alike are serialised.
+constinit platform::SlimLock g_AddressLocks[32];
+
+inline platform::SlimLock& AddressLock(const void* p) {
+    const uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    return g_AddressLocks[(((a >> 8) ^ a) * 7u) % 32u];
+}
+
+[[noreturn]] void FatalInternalError(const char* text) {
+    fputs(text, stderr);
+    fflush(stderr);
+    std::abort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Guarded blocks
+// ---------------------------------------------------------------------------------------------
+
+// Reads a word before a pointer that may not be ours (a foreign C heap block, loaded game data):
+// outside our blocks those bytes belong to whoever owns them, which a sanitizer would report.
+MM_NO_ASAN inline uint32_t WordBefore(const void* p, size_t bytesBack) {
+    return *reinterpret_cast<const volatile uint32_t*>(static_cast<const char*>(p) - bytesBack);
+}
+
+// The header of the guarded block that p is the caller's pointer of, or null.
+inline GuardedHeader* HeaderOf(const void* p) {
+    if (reinterpret_cast<uintptr_t>(p) % alignof(uint32_t) != 0) return nullptr;
+    if (WordBefore(p, 20) != kGuardWord1 || WordBefore(p, 16) != kGuardWord2) return nullptr;
+    return reinterpret_cast<GuardedHeader*>(const_cast<char*>(static_cast<const char*>(p)) -
+                                            sizeof(GuardedHeader));
+}
+
+// The caller's pointer of the block an aligned pointer was cut from (p itself when unmarked).
+inline const void* UnderlyingBlock(const void* p) {
+    if (reinterpret_cast<uintptr_t>(p) % alignof(uint32_t) != 0) return p;
+    const uint32_t distance = WordBefore(p, 4);
+    if ((distance & kAlignDistanceBit) == 0 || WordBefore(p, 8) != kAlignMarker) return p;
+    return static_cast<const char*>(p) - (distance & ~kAlignDistanceBit);
+}
+
+inline uint64_t BlockSize(const GuardedHeader* h) {
+    return h->sizeLow | (uint64_t{h->sizeHigh} << 32);
+}
+
+// A guarded block of `size` bytes, or null (no report).
+void* GuardedAlloc(uint64_t size, bool clear) {
+    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
+    auto* h = static_cast<GuardedHeader*>(
+        g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
+    if (!h) return nullptr;
+    h->reserved0 = 0;
+    h->sizeLow = static_cast<uint32_t>(size);
+    h->guard1 = kGuardWord1;
+    h->guard2 = kGuardWord2;
+    h->reserved1[0] = h->reserved1[1] = 0;
+    h->sizeHigh = static_cast<uint32_t>(size >> 32);
+    g_GlobalLock.Lock();
+    g_CurrentBytes += static_cast<int64_t>(size);
+    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    return h + 1;
+}
+
+// Releases a guarded or aligned block; a pointer with no header goes to the C heap unchanged.
+void GuardedFree(void* p) {
+    GuardedHeader* h = HeaderOf(UnderlyingBlock(p));
+    if (!h) {
+        free(p);
+        return;
+    }
+    const int64_t size = static_cast<int64_t>(BlockSize(h));
+    g_GlobalLock.Lock();
+    g_CurrentBytes -= size;
+    g_GlobalLock.Unlock();
+    g_SystemHeap.free(h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Chunk range table
+// ---------------------------------------------------------------------------------------------
+
+// One pair per registered chunk, sorted by first address. A pointer p belongs to the chunk with
+// first < p <= last. The pairs live on the C heap, not in the manager.
+struct ChunkRange {
+    uintptr_t first;
+    uintptr_t last;
+};
+
+constinit platform::SlimLock g_RangeLock;
+constinit ChunkRange* g_Ranges = nullptr;
+constinit uint32_t g_RangeCount = 0;
+constinit uint32_t g_RangeCapacity = 0;
+
+// Index of the first pair whose first address is not below `address`.
+inline uint32_t LowerBound(uintptr_t address) {
+    uint32_t lo = 0, hi = g_RangeCount;
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        if (g_Ranges[mid].first < address)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool RecordChunk(void* chunk, uint64_t bytes) {
+    const ChunkRange range = {reinterpret_cast<uintptr_t>(chunk),
+                              reinterpret_cast<uintptr_t>(chunk) + bytes - 1};
+    platform::SlimLock& lock = g_RangeLock;
+    lock.Lock();
+    if (!g_Ranges || g_RangeCount + 1 >= g_RangeCapacity) {
+        const uint32_t capacity = g_Ranges ? g_RangeCapacity * 3 / 2 : 16;
+        auto* grown = static_cast<ChunkRange*>(realloc(g_Ranges, capacity * sizeof(ChunkRange)));
+        if (!grown) {
+            lock.Unlock();
+            return false;
+        }
+        g_Ranges = grown;
+        g_RangeCapacity = capacity;
+    }
+    const uint32_t at = LowerBound(range.first);
+    memmove(g_Ranges + at + 1, g_Ranges + at, (g_RangeCount - at) * sizeof(ChunkRange));
+    g_Ranges[at] = range;
+    ++g_RangeCount;
+    lock.Unlock();
+    return true;
+}
+
+// The registered bucket whose chunk holds p, or null.
+CBucketBase* OwningBucket(const void* p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    uintptr_t chunk = 0;
+    g_RangeLock.Lock();
+    const uint32_t at = LowerBound(address); // pairs before `at` start below p
+    if (at > 0 && address <= g_Ranges[at - 1].last) chunk = g_Ranges[at - 1].first;
+    g_RangeLock.Unlock();
+    return chunk ? reinterpret_cast<CBucketBase* const*>(chunk)[1] : nullptr;
+}
+
+void ReportAllocFailure(uint64_t size);
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Buckets
+// ---------------------------------------------------------------------------------------------
+
+int32_t CBucketBase::FreeCount() {
+    lock_.Lock();
+    const int32_t count = freeCount_;
+    lock_.Unlock();
+    return count;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+bool CBucket<itemSize, chunkSize, registered>::Holds(const void* item) {
+    const auto* p = static_cast<const char*>(item);
+    for (auto* chunk = static_cast<const char*>(chunks_); chunk;
+         chunk = *reinterpret_cast<char* const*>(chunk)) {
+        if (p >= chunk + 16 && p < chunk + 16 + chunkSize) return true;
+    }
+    return false;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+bool CBucket<itemSize, chunkSize, registered>::ValidateFreeList() {
+    lock_.Lock();
+    for (void* item = freeList_; item; item = *static_cast<void**>(item)) {
+        if (!Holds(item))
+            FatalInternalError("Memory manager: a free pool item lies outside its pool's chunks\n");
+    }
+    lock_.Unlock();
+    return true;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+bool CBucket<itemSize, chunkSize, registered>::Free(void* item) {
+    lock_.Lock();
+    if (!registered && !Holds(item)) {
+        lock_.Unlock();
+        return false;
+    }
+    *static_cast<void**>(item) = freeList_;
+    freeList_ = item;
+    ++freeCount_;
+    lock_.Unlock();
+    return true;
+}
+
+// Runs under the bucket's lock with an empty free list.
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk() {
+    // Every byte past the two link words is overwritten with the fill, so no clearing is needed.
+    auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
+    if (!chunk) return false;
+    reinterpret_cast<void**>(chunk)[0] = chunks_;
+    reinterpret_cast<void**>(chunk)[1] = registered ? static_cast<CBucketBase*>(this) : nullptr;
+    memset(chunk + 16, kChunkFill, uint64_t{chunkSize} + itemSize);
+    if (registered && !RecordChunk(chunk, kChunkBytes)) {
+        GuardedFree(chunk);
+        return false;
+    }
+    chunks_ = chunk;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + 16 + itemSize) & ~uintptr_t{itemSize - 1};
+    void* previous = freeList_;
+    for (uint32_t i = 0; i < kItemsPerChunk; ++i) {
+        void* item = reinterpret_cast<void*>(first + uintptr_t{i} * itemSize);
+        *static_cast<void**>(item) = previous;
+        previous = item;
+    }
+    freeList_ = previous;
+    freeCount_ += static_cast<int32_t>(kItemsPerChunk);
+    return true;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
+    lock_.Lock();
+    if (!freeList_ && !AddChunk()) {
+        lock_.Unlock(); // the report gathers figures under every bucket's lock
+        ReportAllocFailure(kChunkBytes);
+        return nullptr;
+    }
+    void* item = freeList_;
+    freeList_ = *static_cast<void**>(item);
+    --freeCount_;
+    lock_.Unlock();
+    if (clear) memset(item, 0, itemSize);
+    return item;
+}
+
+template class CBucket<16, 1048576, false>;
+template class CBucket<32768, 1048576, false>;
+
+namespace {
+
+// The size classes, then the two unregistered pools. All are built before main: lock ready, free
+// count 0, both lists empty.
+constinit CBucket<8, 131072, true> g_Pool8;
+constinit CBucket<16, 262144, true> g_Pool16;
+constinit CBucket<32, 262144, true> g_Pool32;
+constinit CBucket<64, 524288, true> g_Pool64;
+constinit CBucket<128, 524288, true> g_Pool128;
+constinit CBucket<256, 1048576, true> g_Pool256;
+constinit CBucket<512, 2097152, true> g_Pool512;
+constinit CBucket<16384, 262144, true> g_Pool16384;
+constinit ValueCellBucket g_ValueCells;
+constinit VMStackBucket g_VMStacks;
+
+constinit CBucketBase* const g_RegisteredPools[] = {&g_Pool8,   &g_Pool16,  &g_Pool32,  &g_Pool64,
+                                                    &g_Pool128, &g_Pool256, &g_Pool512, &g_Pool16384};
+
+constexpr bool IsPoolSize(uint64_t size) {
+    return size <= 512 || size == 16384;
+}
+
+// A pool item for a non-zero pool size (IsPoolSize); null when its pool could not grow.
+inline void* PoolAlloc(uint64_t size, bool clear) {
+    if (size > 512) return g_Pool16384.Alloc(clear);
+    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
+    case 0:
+        return g_Pool8.Alloc(clear);
+    case 1:
+        return g_Pool16.Alloc(clear);
+    case 2:
+        return g_Pool32.Alloc(clear);
+    case 3:
+        return g_Pool64.Alloc(clear);
+    case 4:
+        return g_Pool128.Alloc(clear);
+    case 5:
+        return g_Pool256.Alloc(clear);
+    default:
+        return g_Pool512.Alloc(clear);
+    }
+}
+
+// Old size of a block being reallocated; fatal for a pointer that is neither pool nor guarded.
+uint64_t ReallocSourceSize(const void* p) {
+    if (CBucketBase* bucket = OwningBucket(p)) return bucket->ItemSize();
+    if (const GuardedHeader* h = HeaderOf(p)) return BlockSize(h);
+    g_pDebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
+    std::abort();
+}
+
+} // namespace
+
+ValueCellBucket& ValueCellPool() {
+    return g_ValueCells;
+}
+VMStackBucket& VMStackPool() {
+    return g_VMStacks;
+}
+// The main free list of value cells (runtime/variable_map.h) stands in front of the pool.
+int64_t ValueCellPool_Bytes() {
+    return (int64_t{g_ValueCells.FreeCount()} + ValueCell_FreeListCount()) * g_ValueCells.ItemSize();
+}
+
+bool MemoryManager_ValidatePools() {
+    for (CBucketBase* pool : g_RegisteredPools) pool->ValidateFreeList();
+    g_ValueCells.ValidateFreeList();
+    g_VMStacks.ValidateFreeList();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Allocation, release, reallocation
+// ---------------------------------------------------------------------------------------------
+
+void MemoryManager_Init() {
+    g_PoolsEnabled.store(true, std::memory_order_relaxed);
+}
+
+MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap) {
+    const MemoryManagerSystemHeap previous = g_SystemHeap;
+    g_SystemHeap = heap;
+    return previous;
+}
+
+void* MemoryManager_Alloc(uint64_t size, const char*, int, bool clear) {
+    if (size == 0) return nullptr;
+    if (IsPoolSize(size) && g_PoolsEnabled.load(std::memory_order_relaxed)) return PoolAlloc(size, clear);
+    void* p = GuardedAlloc(size, clear);
+    if (!p) ReportAllocFailure(size);
+    return p;
+}
+
+void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char*, int) {
+    if (size == 0) return nullptr;
+    if (alignment == 0) alignment = 1;
+    // The distance to the aligned address must fit the marker's 31 bits.
+    if ((alignment & (alignment - 1)) != 0 || alignment > kAlignDistanceBit) return nullptr;
+    if (size > UINT64_MAX - (alignment - 1)) return nullptr;
+    const uint64_t total = size + alignment - 1;
+    // Pool items are aligned to their own size, which is at least `total` >= alignment here.
+    void* block = IsPoolSize(total) && g_PoolsEnabled.load(std::memory_order_relaxed)
+                      ? PoolAlloc(total, false)
+                      : GuardedAlloc(total, false);
+    if (!block) return nullptr;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t aligned = (base + alignment - 1) & ~uintptr_t{alignment - 1};
+    if (aligned != base) {
+        // Both addresses are multiples of the block's own alignment (at least 8), so the marker
+        // words land in the caller's bytes of the block, never in its header.
+        auto* words = reinterpret_cast<uint32_t*>(aligned);
+        words[-2] = kAlignMarker;
+        words[-1] = static_cast<uint32_t>(aligned - base) | kAlignDistanceBit;
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
+void MemoryManager_FreeBlock(void* p, bool skipAddressLock) {
+    if (!p) return;
+    platform::SlimLock* addressLock = skipAddressLock ? nullptr : &AddressLock(p);
+    if (addressLock) addressLock->Lock();
+    CBucketBase* bucket = OwningBucket(p);
+    if (!bucket || !bucket->Free(p)) GuardedFree(p);
+    if (addressLock) addressLock->Unlock();
+}
+
+void MemoryManager_Free(void* p) {
+    MemoryManager_FreeBlock(p, false);
+}
+
+bool MemoryManager_IsOwnBlock(const void* p) {
+    if (!p || OwningBucket(p)) return false;
+    g_GlobalLock.Lock();
+    const bool own = HeaderOf(UnderlyingBlock(p)) != nullptr;
+    g_GlobalLock.Unlock();
+    return own;
+}
+
+uint32_t MemoryManager_PoolItemSize(const void* p) {
+    if (!p) return 0;
+    CBucketBase* bucket = OwningBucket(p);
+    return bucket ? bucket->ItemSize() : 0;
+}
+
+void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, bool clear) {
+    if (!p) return MemoryManager_Alloc(size, file, line, clear);
+    const uint64_t oldSize = ReallocSourceSize(p);
+    if (size == oldSize) return p;
+    if (size == 0) {
+        MemoryManager_FreeBlock(p, true);
+        return nullptr;
+    }
+    auto* fresh = static_cast<char*>(MemoryManager_Alloc(size, file, line, false));
+    if (!fresh) return nullptr;
+    const uint64_t kept = std::min(oldSize, size);
+    if (clear) {
+        // Up to the end of a pool item: a later growth within the same item returns it unchanged.
+        const uint64_t capacity = ReallocSourceSize(fresh);
+        if (capacity > kept) memset(fresh + kept, 0, static_cast<size_t>(capacity - kept));
+    }
+    memcpy(fresh, p, static_cast<size_t>(kept));
+    MemoryManager_FreeBlock(p, true);
+    return fresh;
+}
+
+void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, int line) {
+    *place = MemoryManager_Realloc(*place, size, file, line, true);
+}
+
+int64_t MemoryManager_CurrentBytes() {
+    g_GlobalLock.Lock();
+    const int64_t bytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    return bytes;
+}
+
+int64_t MemoryManager_PeakBytes() {
+    g_GlobalLock.Lock();
+    const int64_t bytes = g_PeakBytes;
+    g_GlobalLock.Unlock();
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Usage figures and reports
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Bytes of the C heap in use, by whichever allocator serves malloc in this build.
+int64_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
+void PrintFigures(int64_t total, int64_t free, int64_t peak) {
+    const struct {
+        const char* format;
+        int64_t value;
+    } lines[] = {{"Total memory used = %lld (0x%08llx) bytes %.2fMB\n", total},
+                 {"Free memory = %lld (0x%08llx) bytes %.2fMB\n", free},
+                 {"Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", peak}};
+    for (const auto& line : lines) {
+        if (line.value == 0) continue;
+        const float megabytes = static_cast<float>(line.value) * (1.0f / 1024.0f) * (1.0f / 1024.0f);
+        g_pErrorConsole->Output(line.format, static_cast<long long>(line.value),
+                                static_cast<unsigned long long>(line.value), static_cast<double>(megabytes));
+    }
+}
+
+// Runs with no manager lock held: the figures take every bucket's lock and the global lock.
+void ReportAllocFailure(uint64_t size) {
+    int64_t total = 0, free = 0, peak = 0;
+    Debug_GetMemoryUsage(&total, &free, &peak);
+    PrintFigures(total, free, peak);
+    char message[1024];
+    snprintf(message, sizeof message, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+             static_cast<unsigned long long>(size));
+    ReportRuntimeError("%s", message);
+}
+
+} // namespace
+
+void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak) {
+    const int64_t heap = HeapBytesInUse();
+    int64_t poolFree = int64_t{g_VMStacks.FreeCount()} * g_VMStacks.ItemSize();
+    for (CBucketBase* pool : g_RegisteredPools) poolFree += int64_t{pool->FreeCount()} * pool->ItemSize();
+    const int64_t cellFree = ValueCellPool_Bytes();
+    const int64_t used = std::max<int64_t>(heap - poolFree - cellFree, 0);
+
+    g_GlobalLock.Lock();
+    if (used > g_PeakBytes) g_PeakBytes = used;
+    const int64_t peakBytes = g_PeakBytes;
+    g_LastPoolFree = poolFree;
+    g_LastValueCellFree = cellFree;
+    g_GlobalLock.Unlock();
+
+    if (total) *total = used;
+    if (free) *free = poolFree + cellFree;
+    if (peak) *peak = peakBytes;
+}
+
+void MemoryManager_LastFreeAmounts(int64_t* poolFree, int64_t* valueCellFree) {
+    g_GlobalLock.Lock();
+    if (poolFree) *poolFree = g_LastPoolFree;
+    if (valueCellFree) *valueCellFree = g_LastValueCellFree;
+    g_GlobalLock.Unlock();
+}
+
+bool MemoryManager_ReportStats(MemoryStatsCallback callback, void* context, bool quiet) {
+    int64_t total = 0, free = 0, peak = 0;
+    Debug_GetMemoryUsage(&total, &free, &peak);
+    bool result = false;
+    if (callback) {
+        if (total) result = callback(context, "totalUsed", total);
+        if (free) result = callback(context, "free", free);
+        if (peak) result = callback(context, "peakUsage", peak);
+    }
+    if (!quiet) PrintFigures(total, free, peak);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] MemoryManagerMutex
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Made on first use and never destroyed: strings may be released by static destructors.
+Mutex& ManagerMutex() {
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* const mutex = new (storage) Mutex("MemoryManagerMutex");
+    return *mutex;
+}
+
+} // namespace
+
+void MemoryManager_InitMutex() {
+    ManagerMutex();
+}
+void MemoryManager_Lock() {
+    ManagerMutex().Lock();
+}
+void MemoryManager_Unlock() {
+    ManagerMutex().Unlock();
+}

@@ -1,0 +1,58 @@
+#include "runtime/string_format.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/memory_manager.h"
+#include "runtime/string_record.h"
+#include "runtime/text_form.h"
+
+namespace {
+
+std::string TextOf(const RValue* value) {
+    if ((value->kind & KIND_MASK) == VALUE_STRING) {
+        return value->pString && value->pString->text
+                   ? std::string(value->pString->text, RefString_Length(value->pString))
+                   : std::string();
+    }
+    char* text = RValue_TextForm(value);
+    std::string s = text ? text : "";
+    MemMgr_Free(text);
+    return s;
+}
+
+} // namespace
+
+void F_StringInternal(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
+    if (argc <= 0) {
+        RValue_SetString(&result, "");
+        return;
+    }
+    const std::string format = TextOf(&args[0]);
+    if (argc == 1) {
+        RValue_SetStringLength(&result, format.data(), static_cast<uint32_t>(format.size()));
+        return;
+    }
+    std::string out;
+    for (size_t i = 0; i < format.size();) {
+        // "{{" and "}}" are copied as they stand, with what they enclose.
+        if ((format[i] == '{' || format[i] == '}') && i + 1 < format.size() && format[i + 1] == format[i]) {
+            out.append(format, i, 2);
+            i += 2;
+            continue;
+        }
+        if (format[i] == '{') {
+            size_t j = i + 1;
+            int64_t n = 0;
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && n < 1000000)
+                n = n * 10 + (format[j++] - '0');
+            if (j > i + 1 && j < format.size() && format[j] == '}' && n < argc - 1) {
+                out += TextOf(&args[n + 1]);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += format[i++];
+    }
+    RValue_SetStringLength(&result, out.data(), static_cast<uint32_t>(out.size()));
+}

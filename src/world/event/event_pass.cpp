@@ -1,0 +1,46 @@
+#include "world/event/event_pass.h"
+
+#include "world/deferred_changes.h"
+#include "world/event/event_object_lists.h"
+#include "world/event/perform_event.h"
+#include "world/instance.h"
+#include "world/object_type.h"
+
+uint64_t Event_TakePassStamp() {
+    return EventPassCounter++;
+}
+
+bool Event_PassSkips(const CInstance* instance, uint64_t stamp, uint32_t mask) {
+    return (instance->m_Instflags & mask) || instance->m_creationStamp > stamp;
+}
+
+void Event_Pass(int32_t type, int32_t subtype) {
+    const uint64_t stamp = Event_TakePassStamp();
+    const EventObjectList& list = EventObjectLists_Get(type, subtype);
+    for (int32_t i = 0; i < list.count; ++i) {
+        CObjectType* object = Object_FindByIndex(list.objects[i]);
+        if (!object) continue;
+        for (ObjectInstanceNode* node = object->m_instances.first; node && node->instance;) {
+            CInstance* instance = node->instance;
+            node = node->next;
+            if (Event_PassSkips(instance, stamp, INSTFLAG_EVENT_EXCLUDED)) continue;
+            PerformEventGuarded(instance, instance, type, subtype);
+        }
+    }
+}
+
+void Event_WalkList(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, EventPassVisitor visit,
+                    void* context) {
+    const EventObjectList& list = EventObjectLists_Get(type, subtype);
+    for (int32_t i = 0; i < list.count; ++i) {
+        const int32_t index = list.objects[i];
+        CObjectType* object = Object_FindByIndex(index);
+        if (!object) continue;
+        for (ObjectInstanceNode* node = object->m_instances.first; node && node->instance;) {
+            CInstance* instance = node->instance;
+            node = node->next;
+            if (Event_PassSkips(instance, stamp, mask)) continue;
+            visit(instance, index, context);
+        }
+    }
+}
