@@ -12,6 +12,7 @@
 #include "runtime/error_report.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
+#include "runtime/instance_iterator.h"
 #include "runtime/js_object.h"
 #include "runtime/object_table.h"
 #include "runtime/script_exception.h"
@@ -21,7 +22,6 @@
 #include "runtime/text_form.h"
 #include "runtime/variable_access.h"
 #include "runtime/variable_names.h"
-#include "world/instance_iterator.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "runtime/error_report.h"
 #include "runtime/functions/extension_functions.h"
 #include "runtime/functions/function_registry.h"
+#include "runtime/instance_iterator.h"
 #include "runtime/js_object.h"
 #include "runtime/open_hash_map.h"
 #include "runtime/ref_type.h"
 #include "runtime/script_ref.h"
 #include "runtime/scripts/script.h"
 #include "runtime/static_struct.h"
-#include "world/instance_iterator.h"
 
 namespace {
 

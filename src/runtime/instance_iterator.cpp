@@ -1,4 +1,4 @@
-#include "world/instance_iterator.h"
+#include "runtime/instance_iterator.h"
 
 #include "runtime/global_object.h"
 #include "world/deferred_changes.h"
