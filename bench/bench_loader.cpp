@@ -14,6 +14,7 @@
 #include "base/memory_manager.h"
 #include "datafile/datafile_writer.h"
 #include "runner/load_game.h"
+#include "runner/runner_hooks.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void Quiet() {
 }
 
 void BM_LoadGame(benchmark::State& state) {
+    Runner_RegisterHooks();
     const std::string& path = DataFilePath();
     Quiet();
     for (auto _ : state) {

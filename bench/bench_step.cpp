@@ -15,6 +15,7 @@
 #include "datafile/datafile_writer.h"
 #include "runner/load_game.h"
 #include "runner/room_change.h"
+#include "runner/runner_hooks.h"
 #include "runner/step/update.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/functions/compiled_binding.h"
@@ -76,6 +77,7 @@ bool StartGame(int count) {
     fwrite(bytes.data(), 1, bytes.size(), out);
     fclose(out);
 
+    Runner_RegisterHooks();
     Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
     const bool ok = RunnerLoadGame(file.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
                     LoadGameData() && PrepareGame() && Runner_GameStart(false);

@@ -1,6 +1,6 @@
 #include "base/base64.h"
 
-#include "runtime/error_report.h"
+#include "base/error_hook.h"
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -35,9 +35,9 @@ bool Base64_Encode(const uint8_t* bytes, int32_t length, char* buffer, int32_t b
     if (length < 0) length = 0;
     int64_t encoded = Base64_EncodedLength(length);
     if (buffer == nullptr || encoded + 1 > bufferSize) {
-        ReportRuntimeError("base64_encode:: error too small a buffer passed in to base64_encode, encoded "
-                           "size %d, buffer size %d\n",
-                           static_cast<int>(encoded), static_cast<int>(bufferSize));
+        Base_ReportError("base64_encode:: error too small a buffer passed in to base64_encode, encoded "
+                         "size %d, buffer size %d\n",
+                         static_cast<int>(encoded), static_cast<int>(bufferSize));
         return false;
     }
     char* out = buffer;

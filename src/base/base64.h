@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Writes the encoded text and a zero terminator into buffer. When the buffer cannot hold both,
-// nothing is written, a runtime error is reported and the result is false.
+// nothing is written, the error is reported (Base_ReportError) and the result is false.
 bool Base64_Encode(const uint8_t* bytes, int32_t length, char* buffer, int32_t bufferSize);
 // Length of the encoded text of `length` bytes, without its terminator.
 int64_t Base64_EncodedLength(int64_t length);

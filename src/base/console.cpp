@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/debug_output.h"
-#include "runner/options.h"
 
 namespace {
 // Constant-initialised, so static initialisers of other files can print.
@@ -22,6 +21,10 @@ void AppendToFile(const char* name, const char* text) {
     fclose(file);
 }
 } // namespace
+
+bool g_OutputDebugString = false;
+char* g_OutputFileName = nullptr;
+char* g_DebugOutputFileName = nullptr;
 
 tagIConsole* g_pDebugConsole = &g_DebugConsoleObject;
 tagIConsole* g_pErrorConsole = &g_ErrorConsoleObject;

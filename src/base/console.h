@@ -32,6 +32,11 @@ public:
     void Output(const char*, ...) override {}
 };
 
+// Where the consoles write besides standard output, set from the command line (texts owned there).
+extern bool g_OutputDebugString;    // -outputdebugstring; debug_event "OutputDebugOn"/"OutputDebugOff"
+extern char* g_OutputFileName;      // -output FILE: the error console also writes there
+extern char* g_DebugOutputFileName; // -debugoutput FILE: the debug and start-up consoles write there
+
 extern tagIConsole* g_pDebugConsole;
 extern tagIConsole* g_pErrorConsole;
 extern tagIConsole* g_pStartupConsole;

@@ -21,10 +21,9 @@
 #include <new>
 
 #include "base/console.h"
+#include "base/error_hook.h"
 #include "base/memory_bucket.h"
 #include "platform/sync.h"
-#include "runtime/error_report.h"
-#include "runtime/variable_map.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -369,9 +368,13 @@ ValueCellBucket& ValueCellPool() {
 VMStackBucket& VMStackPool() {
     return g_VMStacks;
 }
-// The main free list of value cells (runtime/variable_map.h) stands in front of the pool.
+MemoryManagerHooks g_MemoryManagerHooks{};
+
+// The runtime's main free list of value cells stands in front of the pool.
 int64_t ValueCellPool_Bytes() {
-    return (int64_t{g_ValueCells.FreeCount()} + ValueCell_FreeListCount()) * g_ValueCells.ItemSize();
+    const int64_t listed =
+        g_MemoryManagerHooks.valueCellFreeListCount ? g_MemoryManagerHooks.valueCellFreeListCount() : 0;
+    return (int64_t{g_ValueCells.FreeCount()} + listed) * g_ValueCells.ItemSize();
 }
 
 bool MemoryManager_ValidatePools() {
@@ -532,7 +535,7 @@ void ReportAllocFailure(uint64_t size) {
     char message[1024];
     snprintf(message, sizeof message, "Memory allocation failed: Attempting to allocate %llu bytes\n",
              static_cast<unsigned long long>(size));
-    ReportRuntimeError("%s", message);
+    Base_ReportError("%s", message);
 }
 
 } // namespace

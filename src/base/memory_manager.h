@@ -1,4 +1,4 @@
-// The runtime's single allocator.
+// The process's single allocator (the runtime's values, strings and objects, and every layer above).
 //
 // Requests of up to 8, 16, 32, 64, 128, 256 or 512 bytes, and of exactly 16384 bytes, come from
 // fixed-size pools (CBucket, runtime/memory_bucket.h); every other request is a guarded block: a
@@ -25,7 +25,8 @@
 #include <cstdint>
 
 // Null for size 0. With clear set the whole block reads as zero. A failed request is reported
-// (usage figures on the error console, then ReportRuntimeError) and gives null if that returns.
+// (usage figures on the error console, then Base_ReportError: a runtime error once the runtime's
+// hook is in) and gives null if that returns.
 void* MemoryManager_Alloc(uint64_t size, const char* file, int line, bool clear);
 // Power-of-two alignment; never clears and makes no failure report; null for size 0.
 void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char* file, int line);
@@ -83,6 +84,13 @@ using VMStackBucket = CBucket<32768, 1048576, false>; // 32768-byte VM stack blo
 ValueCellBucket& ValueCellPool();
 VMStackBucket& VMStackPool();
 int64_t ValueCellPool_Bytes(); // bytes of free value cells
+
+// What the runtime adds to the usage figures: the value cells on its own free list in front of
+// the pool (filled by Runtime_RegisterHooks; none counted without it).
+struct MemoryManagerHooks {
+    int32_t (*valueCellFreeListCount)();
+};
+extern MemoryManagerHooks g_MemoryManagerHooks;
 
 // Allocation macros of the runtime: the call site's file and line go with every request.
 #define MemMgr_Alloc(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)

@@ -1,6 +1,6 @@
 #include "base/runner_state.h"
 
-#include "runner/host_state.h"
+bool g_Running = false;
 
 bool Runner_IsRunning() {
     return g_Running;

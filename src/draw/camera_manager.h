@@ -3,18 +3,14 @@
 // Least form until the camera code lands: a camera keeps the view settings it was made with; the
 // manager hands out ids, finds, clones and destroys cameras. Ids index the manager's table; a
 // destroyed camera's slot is reused by a later camera, searched from the search start on.
+// LEAST(draw)
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// A view record of a room in the data file, as a camera is made from it.
-struct CameraViewRecord {
-    int32_t x, y, width, height;
-    int32_t hborder, vborder, hspeed, vspeed;
-    int32_t object; // followed object or instance, -1 none
-};
+#include "world/room_camera_hooks.h" // CameraViewRecord
 
 class CCamera {
 public:

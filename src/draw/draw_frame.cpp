@@ -1,10 +1,10 @@
 #include "draw/draw_frame.h"
 
-#include "runner/room_change.h"
 #include "world/deferred_changes_apply.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"
+#include "world/room_change_code.h"
 
 namespace {
 int g_ResetCount = 0;

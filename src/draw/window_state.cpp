@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/main_window_state.h"
 #include "platform/window/window.h"
-#include "runner/window/main_window.h"
 
 bool Window_GetFullscreen() {
     PlatformWindow* window = MainWindow_Get();

@@ -1,8 +1,8 @@
 #include "gfx/display.h"
 
 #include "base/timing.h"
+#include "gfx/main_window_state.h"
 #include "platform/window/window.h"
-#include "runner/window/main_window.h"
 
 bool g_VSync = false;
 int32_t g_PresentInterval = 0;

@@ -2,16 +2,13 @@
 //
 // Least form until the path code lands: straight segments only (a smooth path is walked as its
 // straight control polygon); a position from 0 to 1 is the fraction of the total length, and the
-// speed factor is interpolated along each segment like x and y.
+// speed factor is interpolated along each segment like x and y. LEAST(motion)
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-struct PathPoint {
-    float x, y;
-    float speed; // speed factor, 100 = normal speed
-};
+#include "world/motion_hooks.h" // PathPoint
 
 class CPath {
 public:

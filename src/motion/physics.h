@@ -2,11 +2,13 @@
 //
 // Least form until the physics code lands: a fixture records its shape and settings, and the world
 // records the bodies it was asked to create (with their fixture, offset and body type); nothing is
-// simulated yet.
+// simulated yet. LEAST(motion)
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "world/motion_hooks.h" // PhysicsPoint
 
 class CInstance;
 
@@ -20,10 +22,6 @@ enum PhysicsBodyType : int32_t {
     PHYSICS_BODY_STATIC = 0,
     PHYSICS_BODY_KINEMATIC = 1,
     PHYSICS_BODY_DYNAMIC = 2,
-};
-
-struct PhysicsPoint {
-    float x, y;
 };
 
 class CPhysicsFixture {

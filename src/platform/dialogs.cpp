@@ -14,4 +14,9 @@ int Dialog_RunCodeError(const char* text, bool allowIgnore) {
     return allowIgnore ? DIALOG_RESULT_IGNORE : DIALOG_RESULT_ABORT;
 }
 
+void Dialog_ShowMessage(const char* text) {
+    fprintf(stderr, "[Message]\n%s\n[OK]\n", text ? text : "");
+    fflush(stderr);
+}
+
 } // namespace platform

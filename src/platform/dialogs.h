@@ -12,4 +12,7 @@ constexpr int DIALOG_RESULT_ABORT = 1;
 // answer of a run without dialogs: Ignore when it may be chosen, else Abort.
 int Dialog_RunCodeError(const char* text, bool allowIgnore);
 
+// The top-most message box with one OK button: prints the text between "[Message]" and "[OK]".
+void Dialog_ShowMessage(const char* text);
+
 } // namespace platform

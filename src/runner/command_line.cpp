@@ -8,6 +8,8 @@
 #include "base/timing.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
+#include "runtime/code_entry.h"
+#include "runtime/script_exception.h"
 #include "ui/debug_overlay.h"
 
 namespace {

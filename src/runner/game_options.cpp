@@ -1,5 +1,4 @@
 #include "runner/game_options.h"
 
-bool g_OptionAbortOnAllErrors = false;
 bool g_OptionFullscreenToggle = true;
 bool g_OptionFreezeWhenInactive = false;

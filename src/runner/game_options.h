@@ -1,8 +1,6 @@
 // Game options that the runner host reads.
 #pragma once
 
-// Every error the error report shows ends the game (the options chunk's flag bit 21).
-extern bool g_OptionAbortOnAllErrors;
 // Alt+Enter switches between window and full screen (flag bit 9; on until an options chunk says).
 extern bool g_OptionFullscreenToggle;
 // Freeze while the window is inactive (flag bit 15): the frame skips its update and draw.

@@ -31,6 +31,7 @@
 #include "runner/options.h"
 #include "runner/process_priority.h"
 #include "runner/room_change.h"
+#include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
 #include "runner/window/main_window.h"
 #include "runtime/builtin_variables.h"
@@ -146,6 +147,7 @@ bool RunStages() {
 } // namespace
 
 int Runner_Main(int argc, char** argv) {
+    Runner_RegisterHooks();
     g_ExitCode = 0;
     MainThread_Mark();
     SetCommandLine(Runner_CommandLineFromArgs(argc, argv));
@@ -189,6 +191,7 @@ int Runner_Main(int argc, char** argv) {
 }
 
 bool Runner_Init() {
+    Runner_RegisterHooks(); // again for the callers that start here (tests, benchmarks)
     try {
         // The program carries no embedded images to register.
         Timing_Init();

@@ -1,7 +1,6 @@
 #include "runner/host_state.h"
 
 int32_t g_ExitCode = 0;
-bool g_Running = false;
 bool g_QuitSeen = false;
 bool g_TimerWaitMode = false;
 bool g_GameSwitch = false;
@@ -14,10 +13,6 @@ int64_t g_CalendarTimeAtLoad = 0;
 char* g_CommandLine = nullptr;
 char* g_CommandLineCopy = nullptr;
 char* g_DataFilePath = nullptr;
-
-CaptionText g_CaptionScore = {nullptr, true};
-CaptionText g_CaptionLives = {nullptr, true};
-CaptionText g_CaptionHealth = {nullptr, true};
 
 int32_t g_WindowRequestWidth = -1;
 int32_t g_WindowRequestHeight = -1;

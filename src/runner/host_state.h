@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "base/runner_state.h" // g_Running
+
 extern int32_t g_ExitCode;   // returned by Runner_Main; game_end, the uncaught-exception path
-extern bool g_Running;       // 1 while the main loop runs
 extern bool g_QuitSeen;      // WM_QUIT was taken from the queue
 extern bool g_TimerWaitMode; // the live-wallpaper mouse hook runs the frames from a timer
 extern bool g_GameSwitch;    // the outer loop of Runner_Main runs again
@@ -19,15 +20,6 @@ extern char* g_CommandLine;
 extern char* g_CommandLineCopy;
 // The data file: found beside the executable or named by -game; absolute before start-up.
 extern char* g_DataFilePath;
-
-// The caption prefixes of the window title ("Score: ", "Lives: ", "Health: ").
-struct CaptionText {
-    char* text;
-    bool show;
-};
-extern CaptionText g_CaptionScore;
-extern CaptionText g_CaptionLives;
-extern CaptionText g_CaptionHealth;
 
 // The window size asked for by the game (-1 by -1: none).
 extern int32_t g_WindowRequestWidth;

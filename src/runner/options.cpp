@@ -1,6 +1,5 @@
 #include "runner/options.h"
 
-bool g_CodeExecution = true;
 bool g_DebugMode = false;
 bool g_NoExtensionBinding = false;
 bool g_InputRecord = false;
@@ -14,7 +13,6 @@ bool g_VMTrace = false;
 bool g_ErrorDialogEnabled = true;
 bool g_CrashDumps = false;
 bool g_FullCrashDump = false;
-bool g_OutputDebugString = false;
 char* g_MiniDumpDir = nullptr;
 char* g_ExitDataFile = nullptr;
 char* g_DirOption = nullptr;
@@ -26,8 +24,6 @@ bool g_IntelGraphics = false;
 bool g_IntelWorkarounds = false;
 bool g_NetworkDebug = false;
 bool g_VanillaGFX = false;
-char* g_OutputFileName = nullptr;
-char* g_DebugOutputFileName = nullptr;
 bool g_Headless = false;
 char* g_ProfileDumpFile = nullptr;
 int32_t g_ProfileDumpCount = 0;
@@ -41,7 +37,6 @@ bool g_NoDirectInput = false;
 bool g_RunTest = false;
 bool g_NoSteamRestart = false;
 bool g_Wallpaper = false;
-bool g_JsonErrors = false;
 int32_t g_WallpaperMonitorMode = 0;
 int32_t g_WallpaperMonitor = -1;
 bool g_HighPriority = true;

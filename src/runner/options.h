@@ -8,7 +8,6 @@
 #include <cstdint>
 
 // --- reset on every parse ---
-extern bool g_CodeExecution;      // -oldexec clears: code entries return without running
 extern bool g_DebugMode;          // -debug (only while no data file is known yet)
 extern bool g_NoExtensionBinding; // -ext: extension functions are not bound
 extern bool g_InputRecord;        // -record FILE
@@ -23,7 +22,6 @@ extern bool g_VMTrace;            // -vmtrace (stored)
 extern bool g_ErrorDialogEnabled; // -noerrors clears; the game options switch it on again at load
 extern bool g_CrashDumps;         // -minidump, -fullminidump, -headless
 extern bool g_FullCrashDump;      // -fullminidump; -minidump and -headless clear it
-extern bool g_OutputDebugString;  // -outputdebugstring; debug_event "OutputDebugOn"/"OutputDebugOff"
 extern char* g_MiniDumpDir;       // -minidumpdir FOLDER
 extern char* g_ExitDataFile;      // -exit FILE: the data file to switch to when this game ends
 extern char* g_DirOption;         // -dir FOLDER (stored)
@@ -33,12 +31,10 @@ extern bool g_Steam;              // -steam: the external-call built-ins are not
 extern bool g_SoftwareRender;     // -software (stored)
 extern bool g_IntelGraphics;      // -intel (stored, with the next flag)
 extern bool g_IntelWorkarounds;
-extern bool g_NetworkDebug;         // -networkdebug: network receive logging
-extern bool g_VanillaGFX;           // -vanillaGFX (stored)
-extern char* g_OutputFileName;      // -output FILE: the error console also writes there
-extern char* g_DebugOutputFileName; // -debugoutput FILE: the debug and start-up consoles write there
-extern bool g_Headless;             // -headless: no dialogs, splash or main loop
-extern char* g_ProfileDumpFile;     // -profiledump FILE COUNT
+extern bool g_NetworkDebug;     // -networkdebug: network receive logging
+extern bool g_VanillaGFX;       // -vanillaGFX (stored)
+extern bool g_Headless;         // -headless: no dialogs, splash or main loop
+extern char* g_ProfileDumpFile; // -profiledump FILE COUNT
 extern int32_t g_ProfileDumpCount;
 extern bool g_SleepMarginFromCommandLine; // -sleepmargin MS (options.ini may not override it)
 extern int32_t g_VertexBufferMethod;      // -multivb: 1 (stored)
@@ -50,7 +46,6 @@ extern bool g_NoDirectInput;    // -nodirectinput: DirectInput-like gamepads off
 extern bool g_RunTest;          // -runTest (stored)
 extern bool g_NoSteamRestart;   // -nosteamrestart (stored)
 extern bool g_Wallpaper;        // -wallpaper: live-wallpaper mode
-extern bool g_JsonErrors;       // -jsonErrors: uncaught exceptions as JSON on standard error
 extern int32_t g_WallpaperMonitorMode; // -monitor: 0 the primary monitor, 1 monitor number, 2 all ("span")
 extern int32_t g_WallpaperMonitor;     // the monitor number of mode 1; -1 (primary) by default
 extern bool g_HighPriority;            // -normalprocesspriority clears: no priority raise at start-up

@@ -27,8 +27,6 @@
 #include "world/room.h"
 #include "world/room_table.h"
 
-std::atomic<int32_t> g_RoomChangeCode{ROOM_CHANGE_NONE};
-
 namespace {
 
 // Between the stages of a room start and end.

@@ -7,6 +7,7 @@
 #include "runtime/array.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/js_conversions.h"
 #include "runtime/js_object.h"
 #include "runtime/method.h"
@@ -15,7 +16,6 @@
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
-#include "world/instance.h"
 
 const BuiltinFunctionRecord* CurrentBuiltin = nullptr;
 
@@ -100,7 +100,7 @@ float Arg_GetFloat(const RValue* args, int i) {
     case VALUE_INT64:
         return static_cast<float>(v->v64);
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return static_cast<float>(instance->id);
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return static_cast<float>(Instance_IdOf(instance));
         break;
     case VALUE_STRING:
         if (IsDigitString(v, true)) {
@@ -150,7 +150,7 @@ int32_t Arg_GetInt32(const RValue* args, int i) {
     case VALUE_REF:
         return Low32(v);
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return Instance_IdOf(instance);
         break;
     case VALUE_STRING:
         if (IsDigitString(v, false)) {
@@ -177,7 +177,8 @@ uint32_t Arg_GetUInt32(const RValue* args, int i) {
     case VALUE_REF:
         return static_cast<uint32_t>(v->v64);
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return static_cast<uint32_t>(instance->id);
+        if (BRObjectBase* instance = RValue_AsInstance(v))
+            return static_cast<uint32_t>(Instance_IdOf(instance));
         break;
     case VALUE_STRING:
         if (IsDigitString(v, false)) {
@@ -204,7 +205,7 @@ int64_t Arg_GetInt64(const RValue* args, int i) {
     case VALUE_INT64:
         return v->v64;
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return Instance_IdOf(instance);
         break;
     case VALUE_STRING:
         if (IsDigitString(v, false)) {
@@ -367,8 +368,8 @@ int32_t Arg_GetRefChecked(const RValue* args, int i, int32_t expectedRefType, Re
     return index;
 }
 
-CInstance* RequireInstanceContext(BRObjectBase* self) {
-    if (self && self->m_objectKind == OBJECT_KIND_INSTANCE) return static_cast<CInstance*>(self);
+BRObjectBase* RequireInstanceContext(BRObjectBase* self) {
+    if (self && self->m_objectKind == OBJECT_KIND_INSTANCE) return self;
     ReportRuntimeError("%s() must be called in an instance context", BuiltinFunction_GetName());
     return nullptr;
 }

@@ -18,7 +18,6 @@
 #include "runtime/value.h"
 
 class BRObjectBase;
-class CInstance;
 struct RValueArray;
 
 // A row of the built-in table, 24 bytes. The name must stay first: error reports read it.
@@ -106,4 +105,4 @@ int32_t Arg_GetRefChecked(const RValue* args, int i, int32_t expectedRefType, Re
 
 // self as an instance; when it is not one, reports "%s() must be called in an instance context"
 // with the running built-in's name and gives null.
-CInstance* RequireInstanceContext(BRObjectBase* self);
+BRObjectBase* RequireInstanceContext(BRObjectBase* self);

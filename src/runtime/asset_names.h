@@ -9,3 +9,5 @@ const char* Asset_GetName(int32_t index, int32_t assetType);
 // The name lookup of one asset type; asset tables register theirs as they are loaded.
 using AssetNameLookup = const char* (*)(int32_t index);
 void Asset_RegisterNameLookup(int32_t assetType, AssetNameLookup lookup);
+// The registered lookup of an asset type, or null.
+AssetNameLookup Asset_NameLookup(int32_t assetType);

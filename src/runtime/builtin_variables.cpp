@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "base/memory_manager.h"
-#include "draw/message_box.h"
+#include "platform/dialogs.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "runtime/object_base.h"
 #include "runtime/open_hash_map.h"
 #include "runtime/string_hash.h"
-#include "world/instance.h"
 
+int32_t g_BuiltinVariableBeingSet = -1;
 BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
 int32_t g_BuiltinVariableCount = 0;
 int32_t BuiltinVariable_InstanceCount = 0;
@@ -32,8 +32,8 @@ BuiltinNameIndex& NameIndex() {
     return *g_NameIndex;
 }
 
-CInstance* AsInstance(BRObjectBase* self) {
-    return self && self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
+BRObjectBase* AsInstance(BRObjectBase* self) {
+    return self && self->m_objectKind == OBJECT_KIND_INSTANCE ? self : nullptr;
 }
 
 void ClearRows() {
@@ -57,7 +57,7 @@ void BuiltinVariable_Init() {
 void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                               bool) {
     if (g_BuiltinVariableCount >= BUILTIN_VARIABLE_ROWS) {
-        ShowMessageBoxUtf8("INTERNAL ERROR: Adding too many variables");
+        platform::Dialog_ShowMessage("INTERNAL ERROR: Adding too many variables");
         return;
     }
     if (!name) name = "";
@@ -108,7 +108,25 @@ bool BuiltinVariable_Set(BRObjectBase* self, int32_t index, int32_t arrayIndex, 
         ReportRuntimeError("unable to set built in variable %s\n", row.name);
         return false;
     }
-    return row.setter(AsInstance(self), arrayIndex, value);
+    return BuiltinVariable_CallSetter(index, AsInstance(self), arrayIndex, value);
+}
+
+void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return;
+    BuiltinVariableEntry& row = g_BuiltinVariables[index];
+    row.getter = getter;
+    row.setter = setter;
+    row.settable = setter != nullptr;
+}
+
+bool BuiltinVariable_ReportWaitingWrite() {
+    ReportRuntimeError("unable to set built in variable %s (not supported yet)\n",
+                       BuiltinVariable_GetName(g_BuiltinVariableBeingSet));
+    return false;
+}
+
+bool BuiltinVariable_WaitingSetter(BRObjectBase*, int32_t, const RValue*) {
+    return BuiltinVariable_ReportWaitingWrite();
 }
 
 void BuiltinVariable_Clear() {

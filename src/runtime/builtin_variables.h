@@ -14,15 +14,15 @@
 #include <cstdint>
 
 class BRObjectBase;
-class CInstance;
 struct RValue;
 
-// Accessors of one built-in variable. `self` is the instance whose variable is accessed, or null
+// Accessors of one built-in variable. `self` is the instance whose variable is accessed (an object of
+// kind OBJECT_KIND_INSTANCE, which the world's accessors take as its CInstance), or null
 // when the code runs on something that is not an instance (a struct, the global object): global
 // built-ins ignore it, instance built-ins answer as their row says for no instance. The array
 // index is NoArrayIndex when the script gave none. Both return false after reporting an error.
-using BuiltinVariableGetter = bool (*)(CInstance* self, int32_t arrayIndex, RValue* out);
-using BuiltinVariableSetter = bool (*)(CInstance* self, int32_t arrayIndex, const RValue* value);
+using BuiltinVariableGetter = bool (*)(BRObjectBase* self, int32_t arrayIndex, RValue* out);
+using BuiltinVariableSetter = bool (*)(BRObjectBase* self, int32_t arrayIndex, const RValue* value);
 
 constexpr int32_t BUILTIN_VARIABLE_ROWS = 500;
 // Ids of built-in variables lie below this.
@@ -48,6 +48,8 @@ void BuiltinVariable_Init();
 // variables" and is dropped; a name registered before goes to the new row.
 void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                               bool flag = false);
+// Replaces the accessors of a registered row (a subsystem that arrives takes over its rows).
+void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 // Records the row count as the boundary (the global built-ins follow).
 void BuiltinVariable_MarkBoundary();
 // The row index of a name, or -1 when no built-in has it.
@@ -63,6 +65,20 @@ inline bool BuiltinVariable_IsGlobal(int32_t id) {
 inline bool BuiltinVariable_IsInstanceVar(int32_t id) {
     return id >= 0 && id < BuiltinVariable_InstanceCount;
 }
+
+// Calls a row's setter (the caller has checked that it has one), noting the row for
+// BuiltinVariable_ReportWaitingWrite.
+extern int32_t g_BuiltinVariableBeingSet;
+inline bool BuiltinVariable_CallSetter(int32_t id, BRObjectBase* self, int32_t arrayIndex,
+                                       const RValue* value) {
+    g_BuiltinVariableBeingSet = id;
+    return g_BuiltinVariables[id].setter(self, arrayIndex, value);
+}
+// The setter of a row whose subsystem has not arrived: the write is not lost silently but reported
+// as "unable to set built in variable %s (not supported yet)\n" and fails.
+bool BuiltinVariable_WaitingSetter(BRObjectBase* self, int32_t arrayIndex, const RValue* value);
+// The same report from a setter that makes its own checks first -> false.
+bool BuiltinVariable_ReportWaitingWrite();
 
 // Reads a row: out becomes unset, then the getter's result for a registered row (self is passed
 // on when it is an instance, else null); false for any other index.

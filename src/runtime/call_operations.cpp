@@ -4,14 +4,14 @@
 
 #include "base/memory_manager.h"
 #include "runtime/array.h"
+#include "runtime/asset_names.h"
 #include "runtime/error_report.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
 #include "runtime/variable_access.h"
-#include "world/instance.h"
-#include "world/object_type.h"
 
 void RValue_InitNewStruct(RValue* value) {
     RValue_InitObject(value, JS_NewObject());
@@ -73,13 +73,12 @@ void Variable_ReportGetError(int32_t target, int32_t id, int32_t arrayIndex) {
     }
     if (g_VariableInstanceNotFound) {
         g_VariableInstanceNotFound = false;
-        const char* name = Object_GetName(target);
         ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
-                           name ? name : "(null)");
+                           Asset_GetName(target, 0));
         return;
     }
     if (target == -1 && g_RunningSelf && g_RunningSelf->m_objectKind == OBJECT_KIND_INSTANCE) {
-        target = static_cast<CInstance*>(g_RunningSelf)->id;
+        target = Instance_IdOf(g_RunningSelf);
     }
     ReportRuntimeError("Variable Get %d (%d, %d)", target, id, arrayIndex);
 }

@@ -1,7 +1,6 @@
 #include "runtime/calls.h"
 
 #include "base/memory_manager.h"
-#include "runner/datafile/optn.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/bytecode_hooks.h"
@@ -23,6 +22,8 @@
 #include "runtime/string_format.h"
 #include "runtime/variable_access.h"
 #include "runtime/variable_names.h"
+
+bool g_MethodCallerSelfIsOther = true;
 
 namespace {
 
@@ -281,7 +282,7 @@ RValue& Method_Call(BRObjectBase* self, BRObjectBase* other, RValue& result, int
     RValue_Release(&result);
     RValue_InitUndefined(&result);
     if (method->IsBound()) {
-        if (!fromNumber && g_GameOptions.methodCallerSelfIsOther) other = self;
+        if (!fromNumber && g_MethodCallerSelfIsOther) other = self;
         self = method->m_boundSelf.pObj;
     }
     if (method->m_compiled) {

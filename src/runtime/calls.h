@@ -18,6 +18,10 @@ class BRObjectBase;
 class CScriptRef;
 
 // --- calls ---------------------------------------------------------------------------------------------
+// The game option (options chunk bit 32 clear, the default): a bound method called through a method
+// value runs with the caller's self as other.
+extern bool g_MethodCallerSelfIsOther;
+
 // Copies the argc arguments (no references taken) into a stack array, releases the result, and calls
 // built-in `index` with CurrentBuiltin pointing at its row. An index that names no built-in reports
 // "attempting to call invalid function with script index %d".

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "base/memory_manager.h"
-#include "runner/options.h"
 #include "runtime/compiled_code.h"
 #include "runtime/debug_info.h"
 #include "runtime/error_report.h"
+
+bool g_CodeExecution = true;
 
 bool g_CompiledMode = true;
 RValue* g_CurrentArguments = nullptr;

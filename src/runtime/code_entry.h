@@ -112,6 +112,10 @@ void Code_FreeTable();
 CCode* Code_FirstEntry();
 int32_t Code_EntryCount();
 
+// -oldexec clears it (the command line, reset to true on every parse): code entries return at
+// once without running.
+extern bool g_CodeExecution;
+
 // Runs an entry; always true. Compiled scripts and global scripts are called with the script
 // shape and no arguments, other compiled code with (self, other).
 bool Code_Execute(BRObjectBase* self, BRObjectBase* other, CCode* code, RValue& result, int32_t passThrough);

@@ -10,8 +10,8 @@
 #include "runtime/calls.h"
 #include "runtime/collector_internal.h"
 #include "runtime/global_object.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/object_table.h"
-#include "world/instance_list.h"
 
 constinit GCState g_GC;
 std::exception_ptr g_GCDisposeError;
@@ -221,7 +221,7 @@ void GC_FullCollect() {
 void GC_Shutdown() {
     GC_WaitForThread();
     GC_ProcessFreeLists();
-    World_ForgetCollectedRoots();
+    if (g_InstanceHooks.forgetCollectorRoots) g_InstanceHooks.forgetCollectorRoots();
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
     Calls_ForgetRoots();

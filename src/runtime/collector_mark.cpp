@@ -5,8 +5,8 @@
 #include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/object_table.h"
-#include "world/instance_list.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void GC_Step(int32_t g, bool forced) {
     // Extra roots of this step: the runtime instances of the running room.
     GCObjectList_Clear(&G.roots);
     BRObjectBase* roots[8];
-    const int32_t rootCount = World_CollectorRoots(roots, 8);
+    const int32_t rootCount = g_InstanceHooks.collectorRoots ? g_InstanceHooks.collectorRoots(roots, 8) : 0;
     for (int32_t i = 0; i < rootCount; ++i) GCObjectList_Push(&G.roots, roots[i], true);
     for (int32_t i = 0; i < G.roots.count; ++i) GC_PushToMarkStack(G.roots.items[i], true);
 

@@ -8,10 +8,10 @@
 #include "base/crc32.h"
 #include "runtime/array.h"
 #include "runtime/error_report.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/number_parse.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
-#include "world/instance.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ int64_t Real_TruncToInt64(double d) {
     return INT64_MIN;
 }
 
-CInstance* RValue_AsInstance(const RValue* v) {
+BRObjectBase* RValue_AsInstance(const RValue* v) {
     if ((v->kind & KIND_MASK) != VALUE_OBJECT || !v->pObj) return nullptr;
     if (v->pObj->m_objectKind != OBJECT_KIND_INSTANCE) return nullptr;
-    return static_cast<CInstance*>(v->pObj);
+    return v->pObj;
 }
 
 const char* RValue_KindName(const RValue* v) {
@@ -146,7 +146,7 @@ int32_t RValue_ToInt32(const RValue* v) {
         ReportRuntimeError("I32 argument is undefined");
         return 0;
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return Instance_IdOf(instance);
         break;
     case VALUE_UNSET:
         ReportRuntimeError("I32 argument is unset");
@@ -189,7 +189,7 @@ int64_t RValue_ToInt64(const RValue* v) {
         ReportRuntimeError("I64 argument is undefined");
         return 0;
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return Instance_IdOf(instance);
         break;
     case VALUE_UNSET:
         ReportRuntimeError("I64 argument is unset");
@@ -220,7 +220,7 @@ double RValue_ToReal(const RValue* v) {
     case VALUE_INT64:
         return static_cast<double>(v->v64);
     case VALUE_OBJECT:
-        if (CInstance* instance = RValue_AsInstance(v)) return instance->id;
+        if (BRObjectBase* instance = RValue_AsInstance(v)) return Instance_IdOf(instance);
         break;
     case VALUE_UNSET:
         ReportRuntimeError("REAL argument is unset");

@@ -17,8 +17,6 @@
 
 #include "runtime/value.h"
 
-class CInstance;
-
 // "number", "string", "array", "ptr", "vec3", "undefined", "method" (kind 6 holding a method
 // object) or "struct" (any other kind-6 value), "int32", "vec4", "vec44", "int64", "accessor",
 // "null", "bool", "iterator", "ref"; "unknown" for anything else, unset included.
@@ -40,7 +38,7 @@ int32_t Real_TruncToInt32(double d);
 int64_t Real_TruncToInt64(double d);
 
 // The instance a kind-6 value designates, or null when it holds no instance.
-CInstance* RValue_AsInstance(const RValue* v);
+BRObjectBase* RValue_AsInstance(const RValue* v);
 
 // Shorthands of the compiled code.
 inline bool RValue_AsBool(const RValue* v) {

@@ -7,31 +7,20 @@
 #include "base/console.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
-#include "gfx/modal_dialog.h"
-#include "input/io.h"
-#include "runner/error_dialog.h"
-#include "runner/game_options.h"
-#include "runner/host.h"
-#include "runner/options.h"
-#include "runner/room_change.h"
-#include "runtime/asset_names.h"
 #include "runtime/error_report.h"
 #include "runtime/script_exception.h"
 #include "runtime/stack_trace.h"
 #include "runtime/string_record.h"
 #include "runtime/variable_names.h"
-#include "world/event/event_context.h"
-#include "world/event/event_describe.h"
 
 std::atomic<bool> g_ErrorAborting{false};
+bool g_OptionAbortOnAllErrors = false;
 std::atomic<bool> g_ErrorOccurredVariable{false};
+ErrorShowHooks g_ErrorShowHooks{};
 
 namespace {
 
 constexpr int kReportSize = 32768;
-constexpr int32_t kAssetObject = 0;
-constexpr int32_t kAssetRoom = 3;
-constexpr int32_t kAssetTimeline = 7;
 
 RefCountedString* g_LastErrorText = nullptr; // replaced under "MemoryManagerMutex"
 
@@ -46,31 +35,10 @@ struct ReportScope {
     }
 };
 
-// The header of the report by the event being run -> its length (the buffer holds at most
-// size - 1 characters).
-int FormatHeader(char* out, int size, const char* message, int32_t action) {
-    int n = 0;
-    switch (g_EventType) {
-    case EVENT_TYPE_ROOM_CREATION:
-        n = snprintf(out, size, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
-                     Asset_GetName(g_CurrentRoom, kAssetRoom), message);
-        break;
-    case EVENT_TYPE_SHADER:
-        n = snprintf(out, size, "%s%s\n\n\n%s\n",
-                     g_ShaderErrorIsFragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
-                                             : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ",
-                     g_ShaderErrorName ? g_ShaderErrorName : "", message);
-        break;
-    case EVENT_TYPE_TIMELINE:
-        n = snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "",
-                     action, g_EventNumber, Asset_GetName(g_EventObject, kAssetTimeline), message);
-        break;
-    default:
-        n = snprintf(out, size, "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
-                     Event_Describe(g_EventType, g_EventNumber), Asset_GetName(g_EventObject, kAssetObject),
-                     message);
-        break;
-    }
+// The header and the message -> the length (the buffer holds at most size - 1 characters).
+int FormatHeader(char* out, int size, const char* message) {
+    int n = g_ErrorShowHooks.formatHeader ? g_ErrorShowHooks.formatHeader(out, size, message)
+                                          : snprintf(out, size, "%s", message);
     return n < 0 ? 0 : (n < size ? n : size - 1);
 }
 
@@ -117,9 +85,8 @@ void Error_Show(const char* message, bool abort, bool noThrow) {
 
     // The bytecode machine's current line joins the report here when it runs (the action number
     // and the " at %s (line %d) - %s\n" line).
-    int32_t action = g_EventAction + 1;
     char report[kReportSize];
-    int length = FormatHeader(report, kReportSize - 1, message, action);
+    int length = FormatHeader(report, kReportSize - 1, message);
 
     if (!noThrow && IsMainThread() && Variable_NameTableExists()) {
         std::vector<std::string> frames = StackTraceTexts();
@@ -142,24 +109,14 @@ void Error_ShowReport(const char* text, bool abort) {
     if (!text) text = "";
     if (g_OptionAbortOnAllErrors) abort = true;
 
-    if (!g_Headless) {
-        BeforeModalDialog();
-        if (g_ErrorDialogEnabled) {
-            if (abort) {
-                ErrorDialog_Show(text, false);
-            } else {
-                abort = ErrorDialog_Show(text, true);
-            }
-        }
-    }
-    IO_Clear();
+    if (g_ErrorShowHooks.showDialog) abort = g_ErrorShowHooks.showDialog(text, abort);
+    if (g_ErrorShowHooks.clearInput) g_ErrorShowHooks.clearInput();
     Error_SetLastText(text);
     if (!g_ErrorsSuppressed) g_pErrorConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorOccurredVariable = true;
 
     if (abort) {
         g_ErrorAborting = true;
-        g_RoomChangeCode = ROOM_CHANGE_ABORT;
-        Runner_Quit();
+        if (g_ErrorShowHooks.abortGame) g_ErrorShowHooks.abortGame();
     }
 }

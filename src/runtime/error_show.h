@@ -3,13 +3,33 @@
 //
 // Error state: once an aborting report has run, the aborting flag drops every later report until a
 // game starts again. Reports may come from any thread; only the main thread raises.
+//
+// The layers above fill the hooks at start-up; each one left null is skipped, so a program of the
+// runtime alone reports the message with no header and shows it on the error console only.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 struct RefCountedString;
 
+struct ErrorShowHooks {
+    // The report's header for what is running (world: the action, the event, its object, the room):
+    // writes the header followed by the message into out (at most size - 1 characters) -> its length.
+    int (*formatHeader)(char* out, int size, const char* message);
+    // The code-error dialog (runner): shown unless the run has none -> whether the game ends
+    // (abort as given, or the player's answer when the dialog offers to go on).
+    bool (*showDialog)(const char* text, bool abort);
+    // Drops the input state (input), so keys held when the report came are not seen as held.
+    void (*clearInput)();
+    // Ends the game after an aborting report (runner: room-change code -400 and quit).
+    void (*abortGame)();
+};
+extern ErrorShowHooks g_ErrorShowHooks;
+
 extern std::atomic<bool> g_ErrorAborting;
+// Every error the error report shows ends the game (the options chunk's flag bit 21).
+extern bool g_OptionAbortOnAllErrors;
 // The flag behind the built-in variable error_occurred (not g_ErrorOccurred of suppressed errors).
 extern std::atomic<bool> g_ErrorOccurredVariable;
 

@@ -26,25 +26,20 @@ struct InstanceHooks {
     BRObjectBase* (*findLive)(int32_t id);
     // Whether a room runs (target -3 designates its active instances).
     bool (*roomRunning)();
-    // The first active instance of the current room, or null (also without a room).
-    BRObjectBase* (*firstInRoom)();
-    // The instance an object index reads from: the first active one of the object walk, or null.
-    BRObjectBase* (*objectReadInstance)(int32_t objectIndex);
-    // The instance whose name describes a target for error texts: -3 the room's first active one,
-    // an instance id its instance when active, an object index the first active one on its list.
-    BRObjectBase* (*describedInstance)(int32_t target);
+    // The first active instance a target designates, or null: -3 the current room's first, an object
+    // index the first of the object walk, an instance id its instance.
+    BRObjectBase* (*firstActive)(int32_t target);
+    // The first active instance on an object index's own-and-descendant list (error texts), or null.
+    BRObjectBase* (*firstOnObjectList)(int32_t objectIndex);
     // Calls write(instance, context) for each active instance of target -3 (a snapshot of the
     // room's list) or of an object index (the object walk, the pending set only with withPending;
     // each instance once) -> the number written.
-    int32_t (*forEachTarget)(int32_t target, bool withPending, void (*write)(BRObjectBase* instance, void* context),
-                             void* context);
+    int32_t (*forEachTarget)(int32_t target, bool withPending,
+                             void (*write)(BRObjectBase* instance, void* context), void* context);
     // The with statement's targets of -3 (the active instances of the room whose creation started;
     // -1 without a room) or of an object index (the object walk; an instance met twice keeps its
     // last place): a memory-manager list whose entry 0 is null -> the number of targets after it.
     int32_t (*withTargets)(int32_t target, BRObjectBase*** list);
-    // The first target of a target number as the instance iterator answers it (-1 self, -2 other,
-    // -3 the room, -5 the global object, an object index, an instance id when active), or null.
-    BRObjectBase* (*firstTarget)(int32_t target, BRObjectBase* self, BRObjectBase* other);
     // The collector's roots among the instances (up to capacity) -> their number; and the
     // forgetting of them when the collector shuts down.
     int32_t (*collectorRoots)(BRObjectBase** out, int32_t capacity);
@@ -54,7 +49,4 @@ extern InstanceHooks g_InstanceHooks;
 
 inline int32_t Instance_IdOf(const BRObjectBase* instance) {
     return g_InstanceHooks.id ? g_InstanceHooks.id(instance) : -1;
-}
-inline BRObjectBase* Instance_FirstTarget(int32_t target, BRObjectBase* self, BRObjectBase* other) {
-    return g_InstanceHooks.firstTarget ? g_InstanceHooks.firstTarget(target, self, other) : nullptr;
 }

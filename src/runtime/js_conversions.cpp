@@ -9,11 +9,11 @@
 
 #include "runtime/calls.h"
 #include "runtime/error_report.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/script_ref.h"
 #include "runtime/string_record.h"
-#include "world/instance.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ int32_t F_JS_ToNumber(RValue* result, const RValue* value, bool allowInt64) {
             return 0;
         }
         if (value->pObj->m_objectKind == OBJECT_KIND_INSTANCE) {
-            RValue_InitReal(result, static_cast<CInstance*>(value->pObj)->id);
+            RValue_InitReal(result, Instance_IdOf(value->pObj));
             return 0;
         }
         HeldValue primitive;

@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "base/memory_manager.h"
-#include "runner/host.h"
-#include "runner/host_state.h"
-#include "runner/options.h"
 #include "runtime/array.h"
 #include "runtime/call_operations.h"
 #include "runtime/calls.h"
@@ -28,6 +25,8 @@
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
 
+bool g_JsonErrors = false;
+ScriptExceptionHooks g_ScriptExceptionHooks{};
 RValue g_ExceptionUnhandledHandler = {{0}, 0, VALUE_UNDEFINED};
 
 namespace {
@@ -278,7 +277,8 @@ void ExceptionUnhandled_FormatReport(const BRTXLException& exception, char* out,
 
 void ExceptionUnhandled_Fatal(const BRTXLException& exception) {
     static bool ending = false;
-    if (ending) std::exit(g_ExitCode); // raised again by the game end below
+    static int32_t endingCode = 1;
+    if (ending) std::exit(endingCode); // raised again by the game end below
     ending = true;
     int32_t exitCode = 1;
     if (RValue_AsMethod(&g_ExceptionUnhandledHandler)) {
@@ -300,14 +300,9 @@ void ExceptionUnhandled_Fatal(const BRTXLException& exception) {
     } else {
         ShowFatalReport(&exception.m_value);
     }
-    g_ExitCode = exitCode;
-    try {
-        Runner_GameEnd();
-        Runner_Shutdown();
-    } catch (...) {
-        // A further error while ending does not start another report.
-    }
-    std::exit(g_ExitCode);
+    endingCode = exitCode;
+    if (g_ScriptExceptionHooks.endGame) endingCode = g_ScriptExceptionHooks.endGame(exitCode);
+    std::exit(endingCode);
 }
 
 void F_ExceptionUnhandledHandler(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {

@@ -84,6 +84,16 @@ private:
 };
 
 // --- uncaught exceptions ------------------------------------------------------------------------------
+// What the host does when an uncaught exception ends the game (filled by Runner_RegisterHooks):
+// takes the exit code, ends the game and shuts down, catching any further error, and answers the
+// code to exit with. Without it the process exits at once.
+struct ScriptExceptionHooks {
+    int32_t (*endGame)(int32_t exitCode);
+};
+extern ScriptExceptionHooks g_ScriptExceptionHooks;
+
+// -jsonErrors (the command line): the uncaught-exception report goes to standard error as JSON.
+extern bool g_JsonErrors;
 // The handler set by exception_unhandled_handler; undefined at start.
 extern RValue g_ExceptionUnhandledHandler;
 

@@ -2,24 +2,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
-#include "net/rollback_managed.h"
+#include "runtime/asset_names.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/variable_names.h"
-#include "world/deferred_changes.h"
-#include "world/instance.h"
-#include "world/instance_list.h"
-#include "world/instance_map.h"
-#include "world/object_type.h"
-#include "world/room.h"
 
 bool g_VariableInstanceNotFound = false;
+VariableWriteHooks g_VariableWriteHooks{};
 CCode* g_RunningCode = nullptr;
 BRObjectBase* g_RunningSelf = nullptr;
 
@@ -29,136 +26,45 @@ VariableAccessStatus g_AccessStatus = VARIABLE_ACCESS_DONE;
 
 // A damaged parent chain must not hang a lookup: no real hierarchy is this deep.
 constexpr int32_t kMaxAncestry = 4096;
+constexpr int32_t kAssetObject = 0;
 
-inline CInstance* AsInstance(BRObjectBase* object) {
-    return object && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+inline BRObjectBase* AsInstance(BRObjectBase* object) {
+    return object && object->m_objectKind == OBJECT_KIND_INSTANCE ? object : nullptr;
 }
 
-inline bool IsLive(const CInstance* instance) {
-    return !(instance->m_Instflags & INSTFLAG_EVENT_EXCLUDED);
+// The instance hooks, each answering "none" while the world has not filled it.
+BRObjectBase* FindLiveId(int32_t id) {
+    return g_InstanceHooks.findLive ? g_InstanceHooks.findLive(id) : nullptr;
+}
+bool RoomRunning() {
+    return g_InstanceHooks.roomRunning && g_InstanceHooks.roomRunning();
+}
+BRObjectBase* FirstActive(int32_t target) {
+    return g_InstanceHooks.firstActive ? g_InstanceHooks.firstActive(target) : nullptr;
+}
+int32_t ObjectIndexOf(BRObjectBase* instance) {
+    return g_InstanceHooks.objectIndex ? g_InstanceHooks.objectIndex(instance) : -1;
+}
+const char* ObjectNameOf(BRObjectBase* instance) {
+    return g_InstanceHooks.objectName ? g_InstanceHooks.objectName(instance) : "<unknown_object>";
 }
 
-// The instance of an id unless it is marked for destruction or destroyed under rollback.
-CInstance* FindLiveId(int32_t id) {
-    CInstance* instance = Instance_FindById(id);
-    return instance && !(instance->m_Instflags & INSTFLAG_LOOKUP_EXCLUDED) ? instance : nullptr;
-}
-
-bool HasAncestry(const CInstance* instance, int32_t objectIndex) {
-    int32_t depth = 0;
-    for (const CObjectType* o = instance->m_pObject; o && depth < kMaxAncestry; o = o->m_pParent, ++depth) {
-        if (o->m_index == objectIndex) return true;
-    }
-    return false;
-}
-
-// The current room's active instances, in list order (none without a room).
-int32_t RoomCount() {
-    return CurrentRoom ? Room_InstanceCount() : 0;
-}
-
-CInstance* FirstLiveRoomInstance() {
-    const int32_t n = RoomCount();
-    for (int32_t i = 0; i < n; ++i) {
-        CInstance* instance = Room_InstanceAt(i);
-        if (IsLive(instance)) return instance;
-    }
-    return nullptr;
-}
-
-CInstance* FirstLiveOnList(int32_t objectIndex) {
-    const CObjectType* object = Object_FindByIndex(objectIndex);
-    if (!object) return nullptr;
-    for (const ObjectInstanceNode* node = object->m_familyInstances.first; node; node = node->next) {
-        if (IsLive(node->instance)) return node->instance;
-    }
-    return nullptr;
-}
-
-CInstance* FirstLiveChanged(int32_t objectIndex) {
-    const int32_t n = Runner_ChangedInstanceCount();
-    for (int32_t i = 0; i < n; ++i) {
-        CInstance* instance = Runner_ChangedInstanceAt(i);
-        if (IsLive(instance) && HasAncestry(instance, objectIndex)) return instance;
-    }
-    return nullptr;
-}
-
-CInstance* FirstLivePending(int32_t objectIndex) {
-    const int32_t n = Runner_PendingInstanceCount();
-    for (int32_t i = 0; i < n; ++i) {
-        CInstance* instance = Runner_PendingInstanceAt(i);
-        if (IsLive(instance) && HasAncestry(instance, objectIndex)) return instance;
-    }
-    return nullptr;
-}
-
-// The instance an object index reads from (list, changed instances, pending set), or null.
-CInstance* ObjectReadInstance(int32_t objectIndex) {
-    if (CInstance* instance = FirstLiveOnList(objectIndex)) return instance;
-    if (CInstance* instance = FirstLiveChanged(objectIndex)) return instance;
-    return FirstLivePending(objectIndex);
-}
-
-// Every live instance an object index writes: its own-and-descendant list, then the changed
-// instances and the pending set of its ancestry that are not on that list. Returns the count.
-template <typename F>
-int32_t ForEachObjectInstance(int32_t objectIndex, bool withPending, F&& write) {
-    int32_t count = 0;
-    const CObjectType* object = Object_FindByIndex(objectIndex);
-    if (object) {
-        // Nodes are only appended, so a write that creates instances leaves the walk valid.
-        for (const ObjectInstanceNode* node = object->m_familyInstances.first; node; node = node->next) {
-            if (!IsLive(node->instance)) continue;
-            write(node->instance);
-            ++count;
-        }
-    }
-    auto onList = [object](const CInstance* instance) {
-        return object && object->m_familyInstances.Contains(instance);
-    };
-    for (int32_t i = 0; i < Runner_ChangedInstanceCount(); ++i) {
-        CInstance* instance = Runner_ChangedInstanceAt(i);
-        if (!IsLive(instance) || !HasAncestry(instance, objectIndex) || onList(instance)) continue;
-        write(instance);
-        ++count;
-    }
-    if (withPending) {
-        for (int32_t i = 0; i < Runner_PendingInstanceCount(); ++i) {
-            CInstance* instance = Runner_PendingInstanceAt(i);
-            if (!IsLive(instance) || !HasAncestry(instance, objectIndex) || onList(instance) ||
-                Runner_IsChangedInstance(instance)) {
-                continue;
-            }
-            write(instance);
-            ++count;
-        }
-    }
-    return count;
-}
-
-// Every live instance of the current room (a snapshot, so writes may change the room's list).
-template <typename F>
-int32_t ForEachRoomInstance(F&& write) {
-    const int32_t n = RoomCount();
-    int32_t count = 0;
-    for (int32_t i = 0; i < n && i < Room_InstanceCount(); ++i) {
-        CInstance* instance = Room_InstanceAt(i);
-        if (!IsLive(instance)) continue;
-        write(instance);
-        ++count;
-    }
-    return count;
-}
-
+// An object's name for the write error, "(null)" when no object has the index.
 const char* ObjectNameOrNull(int32_t objectIndex) {
-    const CObjectType* object = Object_FindByIndex(objectIndex);
-    return object && object->m_pName ? object->m_pName : "(null)";
+    const char* name = Asset_GetName(objectIndex, kAssetObject);
+    return strcmp(name, "<undefined>") == 0 ? "(null)" : name;
 }
 
-const char* ObjectNameOf(const CInstance* instance) {
-    return instance->m_pObject && instance->m_pObject->m_pName ? instance->m_pObject->m_pName
-                                                               : "<unknown_object>";
+// Calls write(instance) for each active instance of -3 or an object index -> the number written.
+template <typename F>
+int32_t ForEachTarget(int32_t target, bool withPending, F&& write) {
+    if (!g_InstanceHooks.forEachTarget) return 0;
+    return g_InstanceHooks.forEachTarget(
+        target, withPending,
+        [](BRObjectBase* instance, void* context) {
+            (*static_cast<std::remove_reference_t<F>*>(context))(instance);
+        },
+        &write);
 }
 
 // The target number a non-struct value designates.
@@ -177,10 +83,9 @@ int32_t TargetOf(const RValue* value) {
 
 // A write straight to the instance's own cell, with the instance on the container stack. Built-in
 // instance variables go to their setters: an own cell of a built-in id would never be read.
-void WriteOwnCell(CInstance* instance, int32_t id, int32_t arrayIndex, const RValue* value) {
+void WriteOwnCell(BRObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value) {
     if (BuiltinVariable_IsInstanceVar(id)) {
-        const BuiltinVariableEntry& row = g_BuiltinVariables[id];
-        if (row.settable) row.setter(instance, arrayIndex, value);
+        if (g_BuiltinVariables[id].settable) BuiltinVariable_CallSetter(id, instance, arrayIndex, value);
         return;
     }
     ContainerStackScope scope(instance);
@@ -197,12 +102,12 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
                            failure.length, target, id, id, arrayIndex);
     } else if (g_VariableInstanceNotFound) {
         ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
-                           Object_GetName(target));
+                           Asset_GetName(target, kAssetObject));
     } else {
         int32_t shown = target;
         if (target == TARGET_SELF) {
-            CInstance* self = AsInstance(g_RunningSelf);
-            shown = self ? self->id : TARGET_SELF;
+            BRObjectBase* self = AsInstance(g_RunningSelf);
+            shown = self ? Instance_IdOf(self) : TARGET_SELF;
         }
         ReportRuntimeError("Variable Get %d (%d, %d)", shown, id, arrayIndex);
     }
@@ -224,7 +129,7 @@ VariableAccessStatus Variable_LastAccessStatus() {
 
 bool Variable_GetValue(BRObjectBase* object, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
                        bool) {
-    if (CInstance* instance = AsInstance(object);
+    if (BRObjectBase* instance = AsInstance(object);
         instance && id < BUILTIN_VARIABLE_ID_LIMIT && BuiltinVariable_IsInstanceVar(id)) {
         const BuiltinVariableEntry& row = g_BuiltinVariables[id];
         if (!row.getter) return false;
@@ -264,7 +169,7 @@ bool Variable_GetValue(BRObjectBase* object, int32_t id, int32_t arrayIndex, RVa
 
 bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* out,
                                bool createArray, bool extra) {
-    CInstance* instance = ObjectReadInstance(objectIndex);
+    BRObjectBase* instance = FirstActive(objectIndex);
     if (!instance) {
         g_VariableInstanceNotFound = true;
         return false;
@@ -274,9 +179,9 @@ bool Variable_GetValueByObject(int32_t objectIndex, int32_t id, int32_t arrayInd
 
 bool Variable_GetValueByTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
                                bool extra) {
-    CInstance* instance = nullptr;
+    BRObjectBase* instance = nullptr;
     if (target == TARGET_ALL) {
-        instance = FirstLiveRoomInstance();
+        instance = FirstActive(TARGET_ALL);
     } else if (target >= 0 && target < TARGET_FIRST_INSTANCE_ID) {
         return Variable_GetValueByObject(target, id, arrayIndex, out, createArray, extra);
     } else if (target >= TARGET_FIRST_INSTANCE_ID) {
@@ -297,16 +202,16 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         BRObjectBase* object = value->pObj;
         if (Variable_GetValue(object, id, arrayIndex, out, createArray, extra)) return true;
         g_AccessStatus = VARIABLE_ACCESS_FAILED;
-        CInstance* instance = AsInstance(object);
+        BRObjectBase* instance = AsInstance(object);
         if (g_ArrayIndexFailure.failed) {
             const ArrayIndexFailure failure = g_ArrayIndexFailure;
             ArrayIndexFailure_Clear();
             ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", failure.index,
-                               failure.length, instance ? instance->i_objectindex : -1, id, id, arrayIndex);
+                               failure.length, instance ? ObjectIndexOf(instance) : -1, id, id, arrayIndex);
         } else if (g_VariableInstanceNotFound) {
-            const int32_t objectIndex = instance ? instance->i_objectindex : -1;
+            const int32_t objectIndex = instance ? ObjectIndexOf(instance) : -1;
             ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", objectIndex,
-                               Object_GetName(objectIndex));
+                               Asset_GetName(objectIndex, kAssetObject));
         } else {
             ReportRuntimeError("Unable to get variable %s from object %p\n", Variable_NameOfId(id),
                                static_cast<void*>(object));
@@ -317,7 +222,7 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
     const int32_t target = TargetOf(value);
     bool ok = false;
     if (target >= TARGET_FIRST_INSTANCE_ID) {
-        CInstance* instance = FindLiveId(target);
+        BRObjectBase* instance = FindLiveId(target);
         if (!instance) {
             // Nothing to read: the caller learns it from the status and the flag, out keeps its value.
             g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
@@ -333,11 +238,11 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         RValue_AssignUndefined(out);
         return true;
     } else if (target == TARGET_ALL) {
-        if (!CurrentRoom) {
+        if (!RoomRunning()) {
             g_AccessStatus = VARIABLE_ACCESS_FAILED;
             return false;
         }
-        CInstance* instance = FirstLiveRoomInstance();
+        BRObjectBase* instance = FirstActive(TARGET_ALL);
         if (!instance) g_VariableInstanceNotFound = true;
         ok = instance && Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
     }
@@ -369,25 +274,11 @@ bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex,
 
 bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* value) {
     g_AccessStatus = VARIABLE_ACCESS_DONE;
-    CInstance* instance = AsInstance(this);
-    if (instance && Rollback_IsManagedCheckOn() && instance->m_pObject &&
-        (instance->m_pObject->m_flags & OBJECT_FLAG_MANAGED)) {
-        if (Rollback_ReadOnlyCount() > 0) {
-            g_AccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
-            ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
-                               Variable_NameOfId(id), ObjectNameOf(instance), Rollback_ReadOnlyReason());
-            return false;
-        }
-        if ((value->kind & KIND_MASK) == VALUE_REF && RValue_RefType(*value) == REFTYPE_INSTANCE) {
-            CInstance* referenced = Instance_FindById(RValue_RefIndex(*value));
-            if (referenced && !(referenced->m_Instflags & INSTFLAG_MANAGED)) {
-                g_AccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
-                ReportRuntimeError(
-                    "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-                    ObjectNameOf(referenced), Variable_NameOfId(id), ObjectNameOf(instance));
-                return false;
-            }
-        }
+    BRObjectBase* instance = AsInstance(this);
+    if (instance && g_VariableWriteHooks.instanceWriteAllowed &&
+        !g_VariableWriteHooks.instanceWriteAllowed(instance, id, value)) {
+        g_AccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
+        return false;
     }
 
     if (instance && id < BUILTIN_VARIABLE_ID_LIMIT && BuiltinVariable_IsInstanceVar(id)) {
@@ -397,7 +288,7 @@ bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* val
             ReportRuntimeError("unable to set built in variable %s\n", row.name);
             return false;
         }
-        if (row.setter(instance, arrayIndex, value)) return true;
+        if (BuiltinVariable_CallSetter(id, instance, arrayIndex, value)) return true;
         g_AccessStatus = VARIABLE_ACCESS_FAILED;
         return false;
     }
@@ -410,16 +301,16 @@ bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* val
 
 bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value) {
     int32_t written = 0;
-    auto write = [&](CInstance* instance) { WriteOwnCell(instance, id, arrayIndex, value); };
+    auto write = [&](BRObjectBase* instance) { WriteOwnCell(instance, id, arrayIndex, value); };
     if (target == TARGET_ALL) {
-        written = ForEachRoomInstance(write);
+        written = ForEachTarget(TARGET_ALL, false, write);
     } else if (target >= TARGET_FIRST_INSTANCE_ID) {
-        if (CInstance* instance = FindLiveId(target)) {
+        if (BRObjectBase* instance = FindLiveId(target)) {
             write(instance);
             written = 1;
         }
     } else if (target >= 0) {
-        written = ForEachObjectInstance(target, false, write);
+        written = ForEachTarget(target, false, write);
     } else {
         g_AccessStatus = VARIABLE_ACCESS_FAILED;
         return false;
@@ -431,20 +322,22 @@ bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, 
 bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value) {
     int32_t written = 0;
     bool allOk = true;
-    auto write = [&](CInstance* instance) { allOk = instance->SetVariable(id, arrayIndex, value) && allOk; };
+    auto write = [&](BRObjectBase* instance) {
+        allOk = instance->SetVariable(id, arrayIndex, value) && allOk;
+    };
     if (target == TARGET_ALL) {
-        if (!CurrentRoom) {
+        if (!RoomRunning()) {
             g_AccessStatus = VARIABLE_ACCESS_FAILED;
             return false;
         }
-        written = ForEachRoomInstance(write);
+        written = ForEachTarget(TARGET_ALL, false, write);
         if (written == 0) {
             g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d'", target);
             return false;
         }
     } else if (target >= TARGET_FIRST_INSTANCE_ID) {
-        CInstance* instance = FindLiveId(target);
+        BRObjectBase* instance = FindLiveId(target);
         if (!instance) {
             g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d'", target);
@@ -453,7 +346,7 @@ bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
         write(instance);
         written = 1;
     } else if (target >= 0) {
-        written = ForEachObjectInstance(target, true, write);
+        written = ForEachTarget(target, true, write);
         if (written == 0) {
             g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
@@ -493,19 +386,6 @@ bool RValue_SetMemberIfTarget(const RValue* value, int32_t id, int32_t arrayInde
 
 // --- instances and names -----------------------------------------------------------------------------
 
-CInstance* Instance_FindByIdOrObject(int32_t n) {
-    if (n >= 0 && n < TARGET_FIRST_INSTANCE_ID) {
-        if (CInstance* first = FirstLiveOnList(n)) {
-            if (CInstance* changed = FirstLiveChanged(n)) return changed;
-            if (CInstance* pending = FirstLivePending(n)) return pending;
-            return first;
-        }
-    }
-    if (CInstance* instance = FindLiveId(n)) return instance;
-    ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", n, ObjectNameOrNull(n));
-    return nullptr;
-}
-
 const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t target, int32_t id) {
     if (target == -6 || target == -8) {
         target = Variable_IsGlobalVar(id) || BuiltinVariable_IsGlobal(id) ? TARGET_GLOBAL : TARGET_SELF;
@@ -519,17 +399,16 @@ const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t 
         object = other;
         break;
     case TARGET_ALL:
-        object = FirstLiveRoomInstance();
+        object = FirstActive(TARGET_ALL);
         break;
     case TARGET_GLOBAL:
         object = g_pGlobal;
         break;
     default:
         if (target >= TARGET_FIRST_INSTANCE_ID) {
-            object = Instance_FindById(target);
-            if (object && !IsLive(static_cast<CInstance*>(object))) object = nullptr;
-        } else if (target >= 0) {
-            object = FirstLiveOnList(target);
+            object = FirstActive(target);
+        } else if (target >= 0 && g_InstanceHooks.firstOnObjectList) {
+            object = g_InstanceHooks.firstOnObjectList(target);
         }
         break;
     }
@@ -537,7 +416,7 @@ const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t 
         g_VariableInstanceNotFound = true;
         return "<unknown_object>";
     }
-    if (CInstance* instance = AsInstance(object)) return ObjectNameOf(instance);
+    if (BRObjectBase* instance = AsInstance(object)) return ObjectNameOf(instance);
     if (object->m_objectKind == OBJECT_KIND_ACCESSOR) return "accessor";
     if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) return "function";
     const char* name = object->m_className;

@@ -3,9 +3,9 @@
 //
 // Targets: -1 self, -2 other, -3 all (the active instances of the current room), -4 noone,
 // -5 global, 0 to 99999 an object index (its instances and its descendants'), 100000 and above an
-// instance id. An instance is live for these paths unless it is marked for destruction,
-// deactivated or destroyed under rollback; an instance id names a live instance unless it is marked
-// for destruction or destroyed under rollback.
+// instance id; the instances come through the instance hooks (runtime/instance_hooks.h). An instance is live
+// for these paths unless it is marked for destruction, deactivated or destroyed under rollback; an instance
+// id names a live instance unless it is marked for destruction or destroyed under rollback.
 //
 // Built-in ids: an instance reads and writes its instance variables (ids below the registry's
 // boundary) through the rows' getters and setters; every other object, and every id of 10000 and
@@ -24,7 +24,6 @@
 
 class BRObjectBase;
 class CCode;
-class CInstance;
 
 constexpr int32_t TARGET_SELF = -1;
 constexpr int32_t TARGET_OTHER = -2;
@@ -121,11 +120,15 @@ bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
 // The same without reports and without the managed rules -> true when at least one was written.
 bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
 
-// --- instances and names ---------------------------------------------------------------------------
-// An object index with a live instance: a live changed instance of that ancestry first, then one
-// from the pending set, else its first live instance; otherwise n as an instance id. Nothing:
-// "Unable to find any instance for object index '%d' name '%s'" and null.
-CInstance* Instance_FindByIdOrObject(int32_t n);
+// Rollback's check of writes into managed instances (net fills it while rollback checks are on):
+// answers false after reporting the refusal, and SetVariable then fails with
+// VARIABLE_ACCESS_MANAGED_REFUSED. Null: every instance write goes through (one test on the path).
+struct VariableWriteHooks {
+    bool (*instanceWriteAllowed)(BRObjectBase* instance, int32_t id, const RValue* value);
+};
+extern VariableWriteHooks g_VariableWriteHooks;
+
+// --- names -----------------------------------------------------------------------------------------
 // The name of what a failed access was made on, for error texts: an instance's object name,
 // "accessor", "function", a class name ("txl_Script_" removed, "___struct___" as "struct"), or
 // "<unknown_object>" (and the instance-not-found flag) when the target resolves to nothing.

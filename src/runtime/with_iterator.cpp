@@ -3,43 +3,10 @@
 #include "base/memory_manager.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
-#include "runtime/instance_iterator.h"
+#include "runtime/instance_hooks.h"
 #include "runtime/object_base.h"
-#include "world/deferred_changes.h"
-#include "world/instance.h"
-#include "world/instance_list.h"
-#include "world/instance_map.h"
-#include "world/object_type.h"
-#include "world/room.h"
 
 namespace {
-
-// The growing target list of one iterator: entry 0 is null, the targets follow.
-struct TargetList {
-    BRObjectBase** items = nullptr;
-    int32_t count = 0; // entries, the null one included
-    int32_t capacity = 0;
-
-    void Push(BRObjectBase* object) {
-        if (count == capacity) {
-            capacity = capacity ? capacity * 2 : 16;
-            items = static_cast<BRObjectBase**>(
-                MemMgr_Realloc(items, sizeof(BRObjectBase*) * static_cast<uint64_t>(capacity)));
-        }
-        items[count++] = object;
-    }
-};
-
-// Appends the instance; one met before moves to the end (it keeps its last position).
-void AddTarget(TargetList& list, CInstance* instance) {
-    for (int32_t i = 1; i < list.count; ++i) {
-        if (list.items[i] != instance) continue;
-        for (int32_t j = i; j + 1 < list.count; ++j) list.items[j] = list.items[j + 1];
-        list.items[list.count - 1] = instance;
-        return;
-    }
-    list.Push(instance);
-}
 
 // Takes the last of `count` targets as self at once and leaves the cursor on the one before it.
 int32_t StartVisit(WithIterator* iterator, int32_t count, BRObjectBase** self, BRObjectBase** other) {
@@ -59,30 +26,23 @@ int32_t Single(WithIterator* iterator, BRObjectBase* target, BRObjectBase* newOt
     return 1;
 }
 
+// The instance targets of -3 or an object index into the iterator's list -> their number (-1: -3
+// without a room).
+int32_t CollectTargets(WithIterator* iterator, int32_t target) {
+    MemMgr_Free(iterator->targets);
+    iterator->targets = nullptr;
+    iterator->cursor = 0;
+    if (!g_InstanceHooks.withTargets) return target == -3 ? -1 : 0;
+    const int32_t count = g_InstanceHooks.withTargets(target, &iterator->targets);
+    if (count > 0) iterator->cursor = count;
+    return count;
+}
+
 } // namespace
 
 int32_t WithIterator_CollectObject(WithIterator* iterator, int32_t objectIndex) {
-    MemMgr_Free(iterator->targets);
-    TargetList list;
-    list.Push(nullptr);
-    if (CObjectType* object = Object_FindByIndex(objectIndex)) {
-        for (ObjectInstanceNode* n = object->m_familyInstances.first; n; n = n->next) {
-            if (Instance_IsActive(n->instance)) list.Push(n->instance); // the family list holds each once
-        }
-        for (int32_t i = 0; i < Runner_ChangedInstanceCount(); ++i) {
-            CInstance* instance = Runner_ChangedInstanceAt(i);
-            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex))
-                AddTarget(list, instance);
-        }
-        for (int32_t i = 0; i < Runner_PendingInstanceCount(); ++i) {
-            CInstance* instance = Runner_PendingInstanceAt(i);
-            if (Instance_IsActive(instance) && Instance_IsOfObject(instance, objectIndex))
-                AddTarget(list, instance);
-        }
-    }
-    iterator->targets = list.items;
-    iterator->cursor = list.count - 1;
-    return list.count - 1;
+    const int32_t count = CollectTargets(iterator, objectIndex);
+    return count > 0 ? count : 0;
 }
 
 int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObjectBase** other,
@@ -117,16 +77,9 @@ int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObject
     case -2:
         return Single(iterator, iterator->savedOther, iterator->savedSelf, self, other);
     case -3: {
-        if (!CurrentRoom) return -1;
-        TargetList list;
-        list.Push(nullptr);
-        for (int32_t i = 0; i < Room_InstanceCount(); ++i) {
-            CInstance* instance = Room_InstanceAt(i);
-            if ((instance->m_Instflags & INSTFLAG_CREATE_STARTED) && Instance_IsActive(instance))
-                list.Push(instance);
-        }
-        iterator->targets = list.items;
-        return StartVisit(iterator, list.count - 1, self, other);
+        const int32_t count = CollectTargets(iterator, -3);
+        if (count < 0) return -1;
+        return StartVisit(iterator, count, self, other);
     }
     case -8:
         return 0;
@@ -135,8 +88,8 @@ int32_t WithIterator_Begin(WithIterator* iterator, BRObjectBase** self, BRObject
     }
     if (n < 0) return -1;
     if (n < 100000) return StartVisit(iterator, WithIterator_CollectObject(iterator, n), self, other);
-    CInstance* instance = Instance_FindById(n);
-    if (!Instance_IsActive(instance)) return 0;
+    BRObjectBase* instance = g_InstanceHooks.firstActive ? g_InstanceHooks.firstActive(n) : nullptr;
+    if (!instance) return 0;
     return Single(iterator, instance, iterator->savedSelf, self, other);
 }
 

@@ -8,14 +8,9 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/game_header.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
-#include "input/io.h"
-#include "runner/datafile/game_header.h"
-#include "runner/frame/frame.h"
-#include "runner/host_paths.h"
-#include "runner/host_state.h"
-#include "runner/room_change.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/builtin_variables.h"
@@ -31,6 +26,7 @@
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/room.h"
+#include "world/room_change_code.h"
 #include "world/variable_builtin.h"
 
 int32_t g_Score = 0;
@@ -41,6 +37,9 @@ int32_t g_TransitionKind = 0;
 int32_t g_FontTexturePageSize = 1024;
 bool g_ShowScoreAssigned = false;
 bool g_CurrentActionRelative = false;
+CaptionText g_CaptionScore = {nullptr, true};
+CaptionText g_CaptionLives = {nullptr, true};
+CaptionText g_CaptionHealth = {nullptr, true};
 
 void Variable_BuiltIn_ResetGameGlobals() {
     g_Score = 0;
@@ -91,11 +90,11 @@ inline bool Text(RValue* out, const char* text) {
 }
 
 // --- arguments of the call in progress -------------------------------------------------------------
-bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) {
+bool GV_ArgumentRelative(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CurrentActionRelative ? 1 : 0);
 }
 
-bool GV_Argument(CInstance*, int32_t arrayIndex, RValue* out) {
+bool GV_Argument(BRObjectBase*, int32_t arrayIndex, RValue* out) {
     if (arrayIndex < 0 || arrayIndex >= g_CurrentArgumentCount || !g_CurrentArguments) {
         ReportRuntimeError("illegal access of argument, argument is not provided to script");
         return false;
@@ -105,7 +104,7 @@ bool GV_Argument(CInstance*, int32_t arrayIndex, RValue* out) {
 }
 
 // Writes reach only the arguments the call has.
-bool SV_Argument(CInstance* self, int32_t arrayIndex, const RValue* value) {
+bool SV_Argument(BRObjectBase* self, int32_t arrayIndex, const RValue* value) {
     const int32_t i = static_cast<uint32_t>(arrayIndex) > 15u ? 0 : arrayIndex;
     if (i >= g_CurrentArgumentCount || !g_CurrentArguments) return false;
     Array_SetElement(&g_CurrentArguments[i], value, self, ARRAY_INDEX_WHOLE);
@@ -113,103 +112,103 @@ bool SV_Argument(CInstance* self, int32_t arrayIndex, const RValue* value) {
 }
 
 template <int N>
-bool GV_ArgumentN(CInstance* self, int32_t arrayIndex, RValue* out) {
+bool GV_ArgumentN(BRObjectBase* self, int32_t arrayIndex, RValue* out) {
     if (g_CurrentArgumentCount <= N || !g_CurrentArguments) return Undefined(out);
     return Array_IndexValue(out, &g_CurrentArguments[N], self, arrayIndex, false, false);
 }
 
 template <int N>
-bool SV_ArgumentN(CInstance* self, int32_t arrayIndex, const RValue* value) {
+bool SV_ArgumentN(BRObjectBase* self, int32_t arrayIndex, const RValue* value) {
     if (g_CurrentArgumentCount <= N || !g_CurrentArguments) return false;
     Array_SetElement(&g_CurrentArguments[N], value, self, arrayIndex);
     return true;
 }
 
-bool GV_ArgumentCount(CInstance*, int32_t, RValue* out) {
+bool GV_ArgumentCount(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CurrentArgumentCount);
 }
 
 // --- constants -------------------------------------------------------------------------------------
-bool GV_DebugMode(CInstance*, int32_t, RValue* out) {
+bool GV_DebugMode(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, (g_GameHeader.debugLogOff & 1) ? 0 : 1);
 }
-bool GV_PointerInvalid(CInstance*, int32_t, RValue* out) {
+bool GV_PointerInvalid(BRObjectBase*, int32_t, RValue* out) {
     RValue_Release(out);
     RValue_InitPtr(out, reinterpret_cast<void*>(~uintptr_t{0}));
     return true;
 }
-bool GV_PointerNull(CInstance*, int32_t, RValue* out) {
+bool GV_PointerNull(BRObjectBase*, int32_t, RValue* out) {
     RValue_Release(out);
     RValue_InitPtr(out, nullptr);
     return true;
 }
-bool GV_Undefined(CInstance*, int32_t, RValue* out) {
+bool GV_Undefined(BRObjectBase*, int32_t, RValue* out) {
     return Undefined(out);
 }
-bool GV_NaN(CInstance*, int32_t, RValue* out) {
+bool GV_NaN(BRObjectBase*, int32_t, RValue* out) {
     const uint64_t bits = 0x7FF8000000000000ull;
     double nan;
     memcpy(&nan, &bits, sizeof nan);
     return Real(out, nan);
 }
-bool GV_Infinity(CInstance*, int32_t, RValue* out) {
+bool GV_Infinity(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, std::numeric_limits<double>::infinity());
 }
 
 // --- rooms -----------------------------------------------------------------------------------------
-bool GV_Room(CInstance*, int32_t, RValue* out) {
+bool GV_Room(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_ROOM, g_CurrentRoom);
 }
 // Waits for the room table's check of the index (room_goto): the request is made as given.
-bool SV_Room(CInstance*, int32_t, const RValue* value) {
+bool SV_Room(BRObjectBase*, int32_t, const RValue* value) {
     g_RoomChangeCode = Arg_GetInt32(value, 0);
     return true;
 }
-bool GV_RoomFirst(CInstance*, int32_t, RValue* out) {
+bool GV_RoomFirst(BRObjectBase*, int32_t, RValue* out) {
     const auto& order = g_GameHeader.roomOrder;
     return Ref(out, REFTYPE_ROOM, order.empty() ? -1 : order.front());
 }
-bool GV_RoomLast(CInstance*, int32_t, RValue* out) {
+bool GV_RoomLast(BRObjectBase*, int32_t, RValue* out) {
     const auto& order = g_GameHeader.roomOrder;
     return Ref(out, REFTYPE_ROOM, order.empty() ? -1 : order.back());
 }
-bool GV_TransitionKind(CInstance*, int32_t, RValue* out) {
+bool GV_TransitionKind(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_TransitionKind);
 }
-bool SV_TransitionKind(CInstance*, int32_t, const RValue*) {
+bool SV_TransitionKind(BRObjectBase*, int32_t, const RValue*) {
     g_pDebugConsole->Output("BUG: Room transitions don't function well - setting to 0 - look at "
                             "Variable_BuiltIn SV_TransitionKind() .\n");
     g_TransitionKind = 0;
     return true;
 }
-bool GV_TransitionSteps(CInstance*, int32_t, RValue* out) {
+bool GV_TransitionSteps(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, 0);
 }
-bool SV_TransitionSteps(CInstance*, int32_t, const RValue*) {
+bool SV_TransitionSteps(BRObjectBase*, int32_t, const RValue*) {
     return true;
 }
 
 // --- score, lives, health --------------------------------------------------------------------------
-bool GV_Score(CInstance*, int32_t, RValue* out) {
+bool GV_Score(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_Score);
 }
-bool SV_Score(CInstance*, int32_t, const RValue* value) {
+bool SV_Score(BRObjectBase*, int32_t, const RValue* value) {
     g_Score = BuiltinValue_Round(BuiltinValue_Number(value));
     return true;
 }
-bool GV_Lives(CInstance*, int32_t, RValue* out) {
+bool GV_Lives(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_Lives);
 }
-bool SV_Lives(CInstance*, int32_t, const RValue* value) {
+bool SV_Lives(BRObjectBase*, int32_t, const RValue* value) {
     const int32_t before = g_Lives;
     g_Lives = BuiltinValue_Round(BuiltinValue_Number(value));
     if (before > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kOtherNoMoreLives);
     return true;
 }
-bool GV_Health(CInstance*, int32_t, RValue* out) {
+bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_Health);
 }
-bool SV_Health(CInstance*, int32_t, const RValue* value) {
+bool SV_Health(BRObjectBase*, int32_t, const RValue* value) {
     const double before = g_Health;
     g_Health = BuiltinValue_Number(value);
     if (before > 0 && g_Health <= 0) PerformEventAll(kEventOther, kOtherNoMoreHealth);
@@ -217,74 +216,51 @@ bool SV_Health(CInstance*, int32_t, const RValue* value) {
 }
 
 // --- the game's identity and folders ---------------------------------------------------------------
-bool GV_GameId(CInstance*, int32_t, RValue* out) {
+bool GV_GameId(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_GameHeader.gameId[0]);
 }
-bool GV_GameDisplayName(CInstance*, int32_t, RValue* out) {
+bool GV_GameDisplayName(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_GameHeader.displayName);
 }
-bool GV_GameProjectName(CInstance*, int32_t, RValue* out) {
+bool GV_GameProjectName(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_GameHeader.projectName);
 }
-bool GV_GameSaveId(CInstance*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetSavePrePend());
-    return true;
-}
-bool GV_WorkingDirectory(CInstance*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetDataFileDirectory());
-    return true;
-}
 // Wait for the file system's temporary and cache folders: there are none yet.
-bool GV_TempDirectory(CInstance*, int32_t, RValue* out) {
+bool GV_TempDirectory(BRObjectBase*, int32_t, RValue* out) {
     return Undefined(out);
 }
-bool GV_CacheDirectory(CInstance*, int32_t, RValue* out) {
+bool GV_CacheDirectory(BRObjectBase*, int32_t, RValue* out) {
     return Undefined(out);
 }
-bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out) {
-    std::string path = GetExecutablePath() ? GetExecutablePath() : "";
-    const size_t slash = path.find_last_of("/\\");
-    path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    BuiltinValue_SetDirectory(out, path.c_str());
-    return true;
-}
-
 // --- instances of the current room -----------------------------------------------------------------
-bool GV_InstanceCount(CInstance*, int32_t, RValue* out) {
+bool GV_InstanceCount(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentRoom ? Room_InstanceCount() : -1);
 }
-bool GV_InstanceId(CInstance*, int32_t arrayIndex, RValue* out) {
+bool GV_InstanceId(BRObjectBase*, int32_t arrayIndex, RValue* out) {
     if (!CurrentRoom || arrayIndex < 0 || arrayIndex >= Room_InstanceCount())
         return Ref(out, REFTYPE_INSTANCE, -4);
     return Ref(out, REFTYPE_INSTANCE, Room_InstanceAt(arrayIndex)->id);
 }
 
 // --- the room's record and views: wait for the room record; without a room the getters read -1
-// (room_caption "", view_camera 0) and the setters change nothing, which is all a room reads as yet.
-bool GV_RoomNone(CInstance*, int32_t, RValue* out) {
+// (room_caption "", view_camera 0); a write is refused with a report until the room record takes it.
+bool GV_RoomNone(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, -1);
 }
-bool GV_RoomCaption(CInstance*, int32_t, RValue* out) {
+bool GV_RoomCaption(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, "");
 }
-bool GV_ViewCamera(CInstance*, int32_t, RValue* out) {
+bool GV_ViewCamera(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, 0);
 }
-bool SV_RoomWaiting(CInstance*, int32_t, const RValue* value) {
-    BuiltinValue_Number(value);
-    return true;
-}
-bool SV_RoomCaption(CInstance*, int32_t, const RValue*) {
-    return true;
-}
-bool GV_ViewSurfaceId(CInstance*, int32_t, RValue* out) {
+bool GV_ViewSurfaceId(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_SURFACE, -1);
 }
 
-bool GV_RoomSpeed(CInstance*, int32_t, RValue* out) {
+bool GV_RoomSpeed(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, Timing_GetFPS());
 }
-bool SV_RoomSpeed(CInstance*, int32_t, const RValue* value) {
+bool SV_RoomSpeed(BRObjectBase*, int32_t, const RValue* value) {
     const double speed = BuiltinValue_Number(value);
     if (BuiltinValue_Round(speed) <= 0) {
         ReportRuntimeError("Trying to set the room speed to a value <= 0.");
@@ -294,81 +270,33 @@ bool SV_RoomSpeed(CInstance*, int32_t, const RValue* value) {
     return true;
 }
 
-// --- input -----------------------------------------------------------------------------------------
-// Room coordinates wait for the views: without them a room point is the window point.
-bool GV_MouseX(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetDeviceX(0));
-}
-bool GV_MouseY(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetDeviceY(0));
-}
-bool GV_MouseButton(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetMouseButton(0));
-}
-bool GV_MouseLastbutton(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetLastMouseButton(0));
-}
-bool GV_KeyboardKey(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetCurrentKey());
-}
-bool GV_KeyboardLastkey(CInstance*, int32_t, RValue* out) {
-    return Real(out, IO_GetLastKey());
-}
-bool GV_KeyboardLastchar(CInstance*, int32_t, RValue* out) {
-    const uint32_t c = static_cast<uint32_t>(IO_GetLastChar());
-    char text[5] = {};
-    if (c < 0x80) {
-        text[0] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        text[0] = static_cast<char>(0xC0 | (c >> 6));
-        text[1] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text[0] = static_cast<char>(0xE0 | (c >> 12));
-        text[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text[2] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text[0] = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        text[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text[3] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return Text(out, text);
-}
-bool GV_KeyboardString(CInstance*, int32_t, RValue* out) {
-    return Text(out, IO_GetKeyboardString());
-}
-// The input state takes no writes from scripts yet: the setters wait for the input built-ins.
-bool SV_InputWaiting(CInstance*, int32_t, const RValue*) {
-    return true;
-}
-
 // --- cursor, show and caption ----------------------------------------------------------------------
-bool GV_CursorSprite(CInstance*, int32_t, RValue* out) {
+bool GV_CursorSprite(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CursorSprite);
 }
-bool SV_CursorSprite(CInstance*, int32_t, const RValue* value) {
+bool SV_CursorSprite(BRObjectBase*, int32_t, const RValue* value) {
     g_CursorSprite = BuiltinValue_Round(BuiltinValue_Number(value));
     return true;
 }
-bool GV_ShowScore(CInstance*, int32_t, RValue* out) {
+bool GV_ShowScore(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CaptionScore.show ? 1 : 0);
 }
-bool SV_ShowScore(CInstance*, int32_t, const RValue* value) {
+bool SV_ShowScore(BRObjectBase*, int32_t, const RValue* value) {
     g_CaptionScore.show = BuiltinValue_AboveHalf(value);
     g_ShowScoreAssigned = true;
     return true;
 }
-bool GV_ShowLives(CInstance*, int32_t, RValue* out) {
+bool GV_ShowLives(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CaptionLives.show ? 1 : 0);
 }
-bool SV_ShowLives(CInstance*, int32_t, const RValue* value) {
+bool SV_ShowLives(BRObjectBase*, int32_t, const RValue* value) {
     g_CaptionLives.show = BuiltinValue_AboveHalf(value);
     return true;
 }
-bool GV_ShowHealth(CInstance*, int32_t, RValue* out) {
+bool GV_ShowHealth(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_CaptionHealth.show ? 1 : 0);
 }
-bool SV_ShowHealth(CInstance*, int32_t, const RValue* value) {
+bool SV_ShowHealth(BRObjectBase*, int32_t, const RValue* value) {
     g_CaptionHealth.show = BuiltinValue_AboveHalf(value);
     return true;
 }
@@ -385,34 +313,27 @@ bool SetCaptionText(CaptionText* caption, const RValue* value) {
     caption->text = copy;
     return true;
 }
-bool GV_CaptionScore(CInstance*, int32_t, RValue* out) {
+bool GV_CaptionScore(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_CaptionScore.text);
 }
-bool SV_CaptionScore(CInstance*, int32_t, const RValue* value) {
+bool SV_CaptionScore(BRObjectBase*, int32_t, const RValue* value) {
     return SetCaptionText(&g_CaptionScore, value);
 }
-bool GV_CaptionLives(CInstance*, int32_t, RValue* out) {
+bool GV_CaptionLives(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_CaptionLives.text);
 }
-bool SV_CaptionLives(CInstance*, int32_t, const RValue* value) {
+bool SV_CaptionLives(BRObjectBase*, int32_t, const RValue* value) {
     return SetCaptionText(&g_CaptionLives, value);
 }
-bool GV_CaptionHealth(CInstance*, int32_t, RValue* out) {
+bool GV_CaptionHealth(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_CaptionHealth.text);
 }
-bool SV_CaptionHealth(CInstance*, int32_t, const RValue* value) {
+bool SV_CaptionHealth(BRObjectBase*, int32_t, const RValue* value) {
     return SetCaptionText(&g_CaptionHealth, value);
 }
 
 // --- the clock -------------------------------------------------------------------------------------
-bool GV_Fps(CInstance*, int32_t, RValue* out) {
-    return Real(out, Frame_Clocks().fpsShown);
-}
-bool GV_FpsReal(CInstance*, int32_t, RValue* out) {
-    const int64_t work = Frame_Clocks().workTime;
-    return Real(out, work > 0 ? 1000000.0 / static_cast<double>(work) : 0.0);
-}
-bool GV_CurrentTime(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentTime(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, static_cast<double>(Timing_Time() / 1000));
 }
 
@@ -422,51 +343,51 @@ tm CurrentTm() {
     localtime_r(&now, &local);
     return local;
 }
-bool GV_CurrentYear(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentYear(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_year + 1900);
 }
-bool GV_CurrentMonth(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentMonth(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_mon + 1);
 }
-bool GV_CurrentDay(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentDay(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_mday);
 }
-bool GV_CurrentWeekday(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentWeekday(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_wday);
 }
-bool GV_CurrentHour(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentHour(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_hour);
 }
-bool GV_CurrentMinute(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentMinute(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_min);
 }
-bool GV_CurrentSecond(CInstance*, int32_t, RValue* out) {
+bool GV_CurrentSecond(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, CurrentTm().tm_sec);
 }
 
 // --- the event being run ---------------------------------------------------------------------------
-bool GV_EventType(CInstance*, int32_t, RValue* out) {
+bool GV_EventType(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_EventType);
 }
-bool GV_EventNumber(CInstance*, int32_t, RValue* out) {
+bool GV_EventNumber(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_EventNumber);
 }
-bool GV_EventObject(CInstance*, int32_t, RValue* out) {
+bool GV_EventObject(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_OBJECT, g_EventObject);
 }
-bool GV_EventAction(CInstance*, int32_t, RValue* out) {
+bool GV_EventAction(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_EventAction);
 }
 
 // --- errors ----------------------------------------------------------------------------------------
-bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) {
+bool GV_ErrorOccurred(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_ErrorOccurredVariable ? 1 : 0);
 }
-bool SV_ErrorOccurred(CInstance*, int32_t, const RValue* value) {
+bool SV_ErrorOccurred(BRObjectBase*, int32_t, const RValue* value) {
     g_ErrorOccurredVariable = BuiltinValue_Number(value) >= 0.5;
     return true;
 }
-bool GV_ErrorLast(CInstance*, int32_t, RValue* out) {
+bool GV_ErrorLast(BRObjectBase*, int32_t, RValue* out) {
     RefCountedString* text = Error_AcquireLastText();
     if (!text) return Text(out, "");
     RValue_SetStringRecord(out, text);
@@ -474,30 +395,28 @@ bool GV_ErrorLast(CInstance*, int32_t, RValue* out) {
     return true;
 }
 // error_last takes an assigned string; other values leave it as it is.
-bool SV_ErrorLast(CInstance*, int32_t, const RValue* value) {
+bool SV_ErrorLast(BRObjectBase*, int32_t, const RValue* value) {
     if ((value->kind & KIND_MASK) == VALUE_STRING) Error_SetLastText(RValue_GetCString(value));
     return true;
 }
 
 // --- handles ---------------------------------------------------------------------------------------
-bool GV_ApplicationSurface(CInstance*, int32_t, RValue* out) {
+bool GV_ApplicationSurface(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_SURFACE, kApplicationSurfacePlaceholder);
 }
-bool GV_FontTexturePageSize(CInstance*, int32_t, RValue* out) {
+bool GV_FontTexturePageSize(BRObjectBase*, int32_t, RValue* out) {
     RValue_AssignInt64(out, g_FontTexturePageSize);
     return true;
 }
-bool SV_FontTexturePageSize(CInstance*, int32_t, const RValue* value) {
+bool SV_FontTexturePageSize(BRObjectBase*, int32_t, const RValue* value) {
     g_FontTexturePageSize = Arg_GetInt32(value, 0);
     return true;
 }
 
-// Rows whose subsystem has not arrived: undefined, writes ignored.
-bool GV_Waiting(CInstance*, int32_t, RValue* out) {
+// Rows whose subsystem has not arrived read undefined; their writes are refused with a report
+// (BuiltinVariable_WaitingSetter). Rows of the layers above are provided by them at start-up.
+bool GV_Waiting(BRObjectBase*, int32_t, RValue* out) {
     return Undefined(out);
-}
-bool SV_Waiting(CInstance*, int32_t, const RValue*) {
-    return true;
 }
 
 struct BuiltinRow {
@@ -545,46 +464,46 @@ const BuiltinRow kGlobalVariables[] = {
     {"game_id", GV_GameId, nullptr},
     {"game_display_name", GV_GameDisplayName, nullptr},
     {"game_project_name", GV_GameProjectName, nullptr},
-    {"game_save_id", GV_GameSaveId, nullptr},
-    {"working_directory", GV_WorkingDirectory, nullptr},
+    {"game_save_id", GV_Waiting, nullptr},           // the host provides it
+    {"working_directory", GV_Waiting, nullptr},      // the host provides it
     {"temp_directory", GV_TempDirectory, nullptr},   // waits for the file system
     {"cache_directory", GV_CacheDirectory, nullptr}, // waits for the file system
-    {"program_directory", GV_ProgramDirectory, nullptr},
+    {"program_directory", GV_Waiting, nullptr},      // the host provides it
     {"instance_count", GV_InstanceCount, nullptr},
     {"instance_id", GV_InstanceId, nullptr},
     // The room record and its views: wait for the room record (see GV_RoomNone).
-    {"room_width", GV_RoomNone, SV_RoomWaiting},
-    {"room_height", GV_RoomNone, SV_RoomWaiting},
-    {"room_caption", GV_RoomCaption, SV_RoomCaption},
+    {"room_width", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"room_height", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"room_caption", GV_RoomCaption, BuiltinVariable_WaitingSetter},
     {"room_speed", GV_RoomSpeed, SV_RoomSpeed},
-    {"room_persistent", GV_RoomNone, SV_RoomWaiting},
-    {"view_enabled", GV_RoomNone, SV_RoomWaiting},
+    {"room_persistent", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_enabled", GV_RoomNone, BuiltinVariable_WaitingSetter},
     {"view_current", GV_RoomNone, nullptr},
-    {"view_visible", GV_RoomNone, SV_RoomWaiting},
-    {"view_xview", GV_RoomNone, SV_RoomWaiting},
-    {"view_yview", GV_RoomNone, SV_RoomWaiting},
-    {"view_wview", GV_RoomNone, SV_RoomWaiting},
-    {"view_hview", GV_RoomNone, SV_RoomWaiting},
-    {"view_xport", GV_RoomNone, SV_RoomWaiting},
-    {"view_yport", GV_RoomNone, SV_RoomWaiting},
-    {"view_wport", GV_RoomNone, SV_RoomWaiting},
-    {"view_hport", GV_RoomNone, SV_RoomWaiting},
-    {"view_angle", GV_RoomNone, SV_RoomWaiting},
-    {"view_hborder", GV_RoomNone, SV_RoomWaiting},
-    {"view_vborder", GV_RoomNone, SV_RoomWaiting},
-    {"view_hspeed", GV_RoomNone, SV_RoomWaiting},
-    {"view_vspeed", GV_RoomNone, SV_RoomWaiting},
-    {"view_object", GV_RoomNone, SV_RoomWaiting},
-    {"view_surface_id", GV_ViewSurfaceId, SV_Waiting},
-    {"view_camera", GV_ViewCamera, SV_RoomWaiting},
-    {"mouse_x", GV_MouseX, nullptr},
-    {"mouse_y", GV_MouseY, nullptr},
-    {"mouse_button", GV_MouseButton, SV_InputWaiting},
-    {"mouse_lastbutton", GV_MouseLastbutton, SV_InputWaiting},
-    {"keyboard_key", GV_KeyboardKey, SV_InputWaiting},
-    {"keyboard_lastkey", GV_KeyboardLastkey, SV_InputWaiting},
-    {"keyboard_lastchar", GV_KeyboardLastchar, SV_InputWaiting},
-    {"keyboard_string", GV_KeyboardString, SV_InputWaiting},
+    {"view_visible", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_xview", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_yview", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_wview", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_hview", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_xport", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_yport", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_wport", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_hport", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_angle", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_hborder", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_vborder", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_hspeed", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_vspeed", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_object", GV_RoomNone, BuiltinVariable_WaitingSetter},
+    {"view_surface_id", GV_ViewSurfaceId, BuiltinVariable_WaitingSetter},
+    {"view_camera", GV_ViewCamera, BuiltinVariable_WaitingSetter},
+    {"mouse_x", GV_Waiting, nullptr},                                 // input provides it
+    {"mouse_y", GV_Waiting, nullptr},                                 // input provides it
+    {"mouse_button", GV_Waiting, BuiltinVariable_WaitingSetter},      // input provides it
+    {"mouse_lastbutton", GV_Waiting, BuiltinVariable_WaitingSetter},  // input provides it
+    {"keyboard_key", GV_Waiting, BuiltinVariable_WaitingSetter},      // input provides it
+    {"keyboard_lastkey", GV_Waiting, BuiltinVariable_WaitingSetter},  // input provides it
+    {"keyboard_lastchar", GV_Waiting, BuiltinVariable_WaitingSetter}, // input provides it
+    {"keyboard_string", GV_Waiting, BuiltinVariable_WaitingSetter},   // input provides it
     {"cursor_sprite", GV_CursorSprite, SV_CursorSprite},
     {"show_score", GV_ShowScore, SV_ShowScore},
     {"show_lives", GV_ShowLives, SV_ShowLives},
@@ -592,8 +511,8 @@ const BuiltinRow kGlobalVariables[] = {
     {"caption_score", GV_CaptionScore, SV_CaptionScore},
     {"caption_lives", GV_CaptionLives, SV_CaptionLives},
     {"caption_health", GV_CaptionHealth, SV_CaptionHealth},
-    {"fps", GV_Fps, nullptr},
-    {"fps_real", GV_FpsReal, nullptr},
+    {"fps", GV_Waiting, nullptr},      // the host's frame clocks provide it
+    {"fps_real", GV_Waiting, nullptr}, // the host's frame clocks provide it
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GV_CurrentYear, nullptr},
     {"current_month", GV_CurrentMonth, nullptr},

@@ -9,7 +9,6 @@
 
 #include "gfx/sprite.h"
 #include "io/async_requests.h"
-#include "runner/frame/frame.h"
 #include "runtime/arguments.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/conversions.h"
@@ -69,13 +68,15 @@ inline void SetFlag(CInstance* self, uint32_t bit, bool on) {
 
 // Getter and setter bodies on an instance; no instance: undefined, and a failed write.
 #define GETTER(Name, ...)                                                                                    \
-    bool GV_##Name(CInstance* self, int32_t arrayIndex, RValue* out) {                                       \
+    bool GV_##Name(BRObjectBase* object, int32_t arrayIndex, RValue* out) {                                  \
+        CInstance* self = static_cast<CInstance*>(object);                                                   \
         (void)arrayIndex;                                                                                    \
         if (!self) return Undefined(out);                                                                    \
         __VA_ARGS__                                                                                          \
     }
 #define SETTER(Name, ...)                                                                                    \
-    bool SV_##Name(CInstance* self, int32_t arrayIndex, const RValue* value) {                               \
+    bool SV_##Name(BRObjectBase* object, int32_t arrayIndex, const RValue* value) {                          \
+        CInstance* self = static_cast<CInstance*>(object);                                                   \
         (void)arrayIndex;                                                                                    \
         if (!self) return false;                                                                             \
         __VA_ARGS__                                                                                          \
@@ -121,7 +122,8 @@ GETTER(InCollisionTree, return Flag(out, self, INSTFLAG_IN_COLLISION_TREE);)
 GETTER(ObjectIndex, return Ref(out, REFTYPE_OBJECT, self->i_objectindex);)
 
 // A plain struct (no instance) has id -1.
-bool GV_Id(CInstance* self, int32_t, RValue* out) {
+bool GV_Id(BRObjectBase* object, int32_t, RValue* out) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self) return Real(out, -1);
     return Ref(out, REFTYPE_INSTANCE, self->id);
 }
@@ -130,7 +132,8 @@ GETTER(Alarm, return Real(out, self->GetAlarm(AlarmIndex(arrayIndex)));)
 SETTER(Alarm, self->SetAlarm(AlarmIndex(arrayIndex), Real_TruncToInt32(BuiltinValue_Number(value)));)
 
 GETTER(Solid, return Flag(out, self, INSTFLAG_SOLID);)
-bool SV_Solid(CInstance* self, int32_t, const RValue* value) {
+bool SV_Solid(BRObjectBase* object, int32_t, const RValue* value) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     if (BuiltinValue_NonZero(value)) {
         self->m_Instflags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
@@ -153,7 +156,8 @@ GETTER(Persistent, return Flag(out, self, INSTFLAG_PERSISTENT);)
 SETTER(Persistent, SetFlag(self, INSTFLAG_PERSISTENT, BuiltinValue_NonZero(value));)
 
 GETTER(Depth, return Real(out, self->i_depth);)
-bool SV_Depth(CInstance* self, int32_t, const RValue* value) {
+bool SV_Depth(BRObjectBase* object, int32_t, const RValue* value) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     // The assignment goes on only when the report returns (errors suppressed).
     if (self->m_Instflags & INSTFLAG_UI_LAYER) ReportRuntimeError("Can't set depth on instance on ui layers");
@@ -187,7 +191,8 @@ SETTER(SpriteIndex, self->SetSpriteIndex(SpriteIndexOf(value));)
 GETTER(ImageIndex, return Real(out, self->GetImageIndex());)
 SETTER(ImageIndex, self->i_imageindex = Float(value); self->i_imageindexStep = 0;)
 GETTER(ImageSingle, return Real(out, self->i_imagespeed != 0 ? -1.0 : self->GetImageIndex());)
-bool SV_ImageSingle(CInstance* self, int32_t, const RValue* value) {
+bool SV_ImageSingle(BRObjectBase* object, int32_t, const RValue* value) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     const double number = BuiltinValue_Number(value);
     if (number < 0) {
@@ -263,22 +268,22 @@ SETTER(TimelineLoop, SetFlag(self, INSTFLAG_TIMELINE_LOOP, BuiltinValue_AboveHal
 
 // --- global state registered among the instance variables -----------------------------------------
 // The map of the asynchronous event being delivered (-1 outside one).
-bool GV_AsyncLoad(CInstance*, int32_t, RValue* out) {
+bool GV_AsyncLoad(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_DS_MAP, g_AsyncLoad);
 }
 // Waits for the event-data maps of sequence, skeleton and gesture events.
-bool GV_EventData(CInstance*, int32_t, RValue* out) {
+bool GV_EventData(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_DS_MAP, -1);
 }
 // Waits for the display's multisample query: no counts are known.
-bool GV_DisplayAa(CInstance*, int32_t, RValue* out) {
+bool GV_DisplayAa(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, 0);
 }
-bool GV_DeltaTime(CInstance*, int32_t, RValue* out) {
-    RValue_AssignInt64(out, Frame_Clocks().frameInterval);
-    return true;
+// The host's frame clocks provide delta_time; until then it reads undefined.
+bool GV_DeltaTime(BRObjectBase*, int32_t, RValue* out) {
+    return Undefined(out);
 }
-bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) {
+bool GV_WebglEnabled(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, 1);
 }
 
@@ -313,19 +318,21 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
 }
 
 #define PHYSICS_GETTER(Name)                                                                                 \
-    bool GV_##Name(CInstance* self, int32_t, RValue* out) {                                                  \
+    bool GV_##Name(BRObjectBase* object, int32_t, RValue* out) {                                             \
+        CInstance* self = static_cast<CInstance*>(object);                                                   \
         return PhysicsGetter(self, out);                                                                     \
     }
 #define PHYSICS_SETTER(Name, positional)                                                                     \
-    bool SV_##Name(CInstance* self, int32_t, const RValue* value) {                                          \
+    bool SV_##Name(BRObjectBase* object, int32_t, const RValue* value) {                                     \
+        CInstance* self = static_cast<CInstance*>(object);                                                   \
         return PhysicsSetter(self, positional, value);                                                       \
     }
 
 PHYSICS_GETTER(PhyRotation)
 PHYSICS_SETTER(PhyRotation, false)
-PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY)
-    PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity,
-                                                                                         false)
+PHYSICS_GETTER(PhyPositionX)
+PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true)
+    PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity, false)
         PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX,
                                                           true) PHYSICS_GETTER(PhyLinearVelocityY)
             PHYSICS_SETTER(PhyLinearVelocityY, true) PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
@@ -350,8 +357,9 @@ PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(P
     // --- layers and sequences -------------------------------------------------------------------------
     // Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
     // layer), and a new layer id is kept without a layer to join.
-    GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);) bool SV_Layer(CInstance* self, int32_t,
+    GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);) bool SV_Layer(BRObjectBase* object, int32_t,
                                                                      const RValue* value) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);
     self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
@@ -360,7 +368,8 @@ PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(P
 }
 GETTER(OnUiLayer, return Real(out, 0);)
 GETTER(InSequence, return Flag(out, self, INSTFLAG_IN_SEQUENCE);)
-bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
+bool GV_SequenceInstance(BRObjectBase* object, int32_t, RValue* out) {
+    CInstance* self = static_cast<CInstance*>(object);
     if (!self || !self->m_pSequenceInstance) return Undefined(out);
     RValue_AssignObject(out, self->m_pSequenceInstance);
     return true;
@@ -467,7 +476,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
     {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
     {"display_aa", GV_DisplayAa, nullptr}, // waits for the display's multisample query
-    {"delta_time", GV_DeltaTime, nullptr},
+    {"delta_time", GV_DeltaTime, nullptr}, // the host's frame clocks provide it
     {"webgl_enabled", GV_WebglEnabled, nullptr},
     {"layer", GV_Layer, SV_Layer},          // waits for room layers
     {"on_ui_layer", GV_OnUiLayer, nullptr}, // waits for room layers
@@ -489,4 +498,5 @@ void Variable_BuiltIn_Init() {
     BuiltinVariable_Init();
     Variable_BuiltIn_RegisterInstanceVars();
     Variable_BuiltIn_RegisterGlobals();
+    Variable_BuiltIn_ApplyProvided();
 }

@@ -6,7 +6,6 @@
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
-#include "motion/physics.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/object_table.h"

@@ -2,8 +2,8 @@
 // friction and gravity, and following a path.
 #include <cmath>
 
-#include "motion/path.h"
 #include "world/instance.h"
+#include "world/motion_hooks.h"
 
 namespace {
 
@@ -89,12 +89,19 @@ void CInstance::ApplyFrictionGravity() {
 
 // --- paths ----------------------------------------------------------------------------------------------
 
+namespace {
+// The length of an existing path (the motion layer's paths) -> false when no path has the index.
+bool PathLength(int32_t path, float* length) {
+    return g_MotionHooks.pathLength && g_MotionHooks.pathLength(path, length);
+}
+} // namespace
+
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative,
                           int32_t endAction) {
     SetPathIndex(path);
     if (path < 0) return;
-    CPath* p = Path_Get(path);
-    if (!p || !(p->GetLength() > 0)) {
+    float length = 0;
+    if (!PathLength(path, &length) || !(length > 0)) {
         SetPathIndex(-1);
         return;
     }
@@ -112,9 +119,9 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
         SetPathXStart(i_x);
         SetPathYStart(i_y);
     } else {
-        PathPoint at = p->GetPosition(speed < 0 ? 1.0f : 0.0f);
+        PathPoint at = g_MotionHooks.pathPosition(path, speed < 0 ? 1.0f : 0.0f);
         SetPosition(at.x, at.y);
-        PathPoint start = p->GetPosition(0);
+        PathPoint start = g_MotionHooks.pathPosition(path, 0);
         SetPathXStart(start.x);
         SetPathYStart(start.y);
     }
@@ -122,15 +129,16 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
 
 bool CInstance::AdvancePath() {
     if (!pPath) return false;
-    CPath* path = Path_Get(pPath->i_pathindex);
-    if (!path || !(path->GetLength() > 0)) return false;
+    const int32_t path = pPath->i_pathindex;
+    float length = 0;
+    if (!PathLength(path, &length) || !(length > 0)) return false;
     CInstancePath& p = *pPath;
     // A path scaled to nothing has no length to travel: like a zero-length path it does nothing
     // (the step below would divide by zero).
     if (p.i_pathscale == 0) return false;
 
-    PathPoint here = path->GetPosition(p.i_pathposition);
-    float step = here.speed / (p.i_pathscale * 100.0f) * p.i_pathspeed / path->GetLength();
+    PathPoint here = g_MotionHooks.pathPosition(path, p.i_pathposition);
+    float step = here.speed / (p.i_pathscale * 100.0f) * p.i_pathspeed / length;
     if (!std::isfinite(step)) return false;
     SetPathPosition(p.i_pathposition + step);
 
@@ -146,7 +154,7 @@ bool CInstance::AdvancePath() {
             p.i_pathindex = -1;
             break;
         case PATH_END_CONTINUE: {
-            PathPoint first = path->GetPosition(0), last = path->GetPosition(1);
+            PathPoint first = g_MotionHooks.pathPosition(path, 0), last = g_MotionHooks.pathPosition(path, 1);
             double o = p.i_pathorientation * kPi / 180.0;
             double dx = last.x - first.x, dy = last.y - first.y;
             double sx = (dy * std::sin(o) + dx * std::cos(o)) * p.i_pathscale;
@@ -178,8 +186,8 @@ bool CInstance::AdvancePath() {
         }
     }
 
-    PathPoint origin = path->GetPosition(0);
-    PathPoint target = path->GetPosition(p.i_pathposition);
+    PathPoint origin = g_MotionHooks.pathPosition(path, 0);
+    PathPoint target = g_MotionHooks.pathPosition(path, p.i_pathposition);
     double o = p.i_pathorientation * kPi / 180.0;
     double dx = target.x - origin.x, dy = target.y - origin.y;
     float x = static_cast<float>((dy * std::sin(o) + dx * std::cos(o)) * p.i_pathscale + p.i_pathxstart);

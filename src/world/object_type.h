@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "motion/physics.h"
 #include "world/event/event.h"
 #include "world/hash_map.h"
+#include "world/motion_hooks.h" // PhysicsPoint
 
 class CInstance;
 class FileView;

@@ -1,12 +1,12 @@
 // The room record: construction, defaults, the small lists and the instance definitions.
 #include "world/room.h"
+#include "world/motion_hooks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "base/data_file.h"
-#include "motion/physics.h"
 #include "world/collision_lists.h"
 #include "world/instance.h"
 #include "world/room_table.h"
@@ -62,7 +62,7 @@ CRoom::~CRoom() {
     delete[] m_pCaption;
     delete[] m_pCreationCodeText;
     delete[] m_pName;
-    delete m_pPhysicsWorld;
+    if (m_pPhysicsWorld && g_MotionHooks.destroyWorld) g_MotionHooks.destroyWorld(m_pPhysicsWorld);
     if (CurrentRoom == this) CurrentRoom = nullptr;
 }
 

@@ -2,7 +2,6 @@
 // deletion of marked instances between stages.
 #include <vector>
 
-#include "net/rollback.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "world/collision_lists.h"
@@ -13,6 +12,7 @@
 #include "world/instance_list.h"
 #include "world/instance_map.h"
 #include "world/object_type.h"
+#include "world/rollback_hooks.h"
 #include "world/room.h"
 
 namespace {
@@ -132,7 +132,8 @@ void CRoom::RemoveInstanceFromLayer(CInstance* instance) {
 
 CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t objectIndex) {
     auto* instance = new CInstance(x, y, Room_NextInstanceId(), objectIndex, true);
-    if ((instance->m_Instflags & INSTFLAG_MANAGED) && Rollback_ManagedCreationForbidden())
+    if ((instance->m_Instflags & INSTFLAG_MANAGED) && g_RollbackHooks.managedCreationForbidden &&
+        g_RollbackHooks.managedCreationForbidden())
         ReportRuntimeError("Unable to create managed object during draw or destroy event and before the "
                            "rollback start event. %s",
                            "No error");
@@ -233,8 +234,11 @@ void CRoom::RemoveManagedInstances() {
 }
 
 void CRoom::RemoveMarkedInstances(bool all) {
-    const int64_t threshold = all ? Rollback_GetFrame() + 1 : Rollback_ConfirmedFrame();
-    if (Rollback_PendingCleanups() > 0) {
+    const RollbackHooks& rollback = g_RollbackHooks;
+    const int64_t frame = rollback.frame ? rollback.frame() : 0;
+    const int64_t confirmed = rollback.confirmedFrame ? rollback.confirmedFrame() : 0;
+    const int64_t threshold = all ? frame + 1 : confirmed;
+    if (rollback.pendingCleanups && rollback.pendingCleanups() > 0) {
         for (CInstance* instance = m_active.first; instance; instance = instance->m_pNext) {
             if (!(instance->m_Instflags & INSTFLAG_ROLLBACK_DESTROYED) ||
                 instance->m_rollbackDestroyFrame >= threshold)
@@ -246,7 +250,7 @@ void CRoom::RemoveMarkedInstances(bool all) {
                 instance->m_Instflags |= INSTFLAG_MARKED;
                 ++g_MarkedInstanceCount;
             }
-            Rollback_CleanupDone();
+            if (rollback.cleanupDone) rollback.cleanupDone();
         }
     }
     const int32_t n = g_MarkedInstanceCount;

@@ -20,12 +20,12 @@
 #include <cstring>
 
 #include "base/data_file.h"
-#include "draw/camera_manager.h"
-#include "motion/physics.h"
 #include "runtime/code_entry.h"
-#include "sequence/sequences.h"
 #include "world/frame_timing.h"
+#include "world/motion_hooks.h"
 #include "world/room.h"
+#include "world/room_camera_hooks.h"
+#include "world/room_sequence_hooks.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
         m_physicsGravityX = static_cast<int32_t>(view.F32(record + 80));
         m_physicsGravityY = static_cast<int32_t>(view.F32(record + 84));
         m_physicsPixToMeters = view.F32(record + 88);
-        if (m_physicsWorld) {
-            m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int32_t>(Timing_GetFPS()));
-            m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
-                                        static_cast<float>(m_physicsGravityY));
+        if (m_physicsWorld && g_MotionHooks.createWorld) {
+            m_pPhysicsWorld = g_MotionHooks.createWorld(
+                m_physicsPixToMeters, static_cast<int32_t>(Timing_GetFPS()),
+                static_cast<float>(m_physicsGravityX), static_cast<float>(m_physicsGravityY));
         }
     }
 
@@ -133,7 +133,7 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
         v.object = w[13];
         // Every view record gets a camera, visible or not.
         const CameraViewRecord camera{w[1], w[2], w[3], w[4], w[9], w[10], w[11], w[12], w[13]};
-        v.cameraID = g_CameraManager.CreateFromViewRecord(camera)->GetId();
+        v.cameraID = g_RoomCameraHooks.createFromView ? g_RoomCameraHooks.createFromView(camera) : -1;
     }
 
     if (!ReadList(view, view.U32(record + 48), 4, roomName, "instance list", &count, &first)) return false;
@@ -165,6 +165,7 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
     if (level >= 2) kept->layerList = view.U32(record + 92); // the layers are built from it with layers
     if (level >= 3) kept->sequenceList = view.U32(record + 96);
     m_pRecord = kept;
-    if (level >= 3) SequenceManager_LoadRoomSequences(this, kept->sequenceList);
+    if (level >= 3 && g_RoomSequenceHooks.loadRoomSequences)
+        g_RoomSequenceHooks.loadRoomSequences(this, kept->sequenceList);
     return true;
 }

@@ -3,9 +3,6 @@
 // changes, and emptying a room at its end.
 #include <cstring>
 
-#include "draw/camera_manager.h"
-#include "motion/physics.h"
-#include "runner/room_change.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/object_base.h"
@@ -16,9 +13,12 @@
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
+#include "world/motion_hooks.h"
 #include "world/object_type.h"
 #include "world/persistent_instances.h"
 #include "world/room.h"
+#include "world/room_camera_hooks.h"
+#include "world/room_change_code.h"
 #include "world/room_table.h"
 
 namespace {
@@ -118,13 +118,13 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
         const int32_t surface = m_views[v].surfaceId;
         m_views[v] = source->m_views[v];
         m_views[v].surfaceId = surface;
-        const CCamera* clone = g_CameraManager.CloneCamera(source->m_views[v].cameraID);
-        m_views[v].cameraID = clone ? clone->GetId() : -1;
+        m_views[v].cameraID =
+            g_RoomCameraHooks.clone ? g_RoomCameraHooks.clone(source->m_views[v].cameraID) : -1;
     }
 
-    if (source->m_pPhysicsWorld) {
-        delete m_pPhysicsWorld;
-        m_pPhysicsWorld = new CPhysicsWorld(*source->m_pPhysicsWorld);
+    if (source->m_pPhysicsWorld && g_MotionHooks.copyWorld) {
+        if (m_pPhysicsWorld && g_MotionHooks.destroyWorld) g_MotionHooks.destroyWorld(m_pPhysicsWorld);
+        m_pPhysicsWorld = g_MotionHooks.copyWorld(source->m_pPhysicsWorld);
     }
     // The layers and their elements are copied here with layers.
 
@@ -259,7 +259,7 @@ void CRoom::Clear() {
     delete[] m_pCaption;
     delete[] m_pCreationCodeText;
     ResetToDefaults();
-    delete m_pPhysicsWorld;
+    if (m_pPhysicsWorld && g_MotionHooks.destroyWorld) g_MotionHooks.destroyWorld(m_pPhysicsWorld);
     m_pPhysicsWorld = nullptr;
     CurrentRoom = saved;
 }

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "base/data_file.h"
-#include "draw/camera_manager.h"
-#include "runner/datafile/game_header.h"
+#include "base/game_header.h"
 #include "runtime/asset_names.h"
 #include "world/instance_list.h"
 #include "world/room.h"
+#include "world/room_camera_hooks.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool InTable(int32_t index) {
 // Cameras of a definition are its own, not temporary copies for a running room.
 void KeepViewCameras(CRoom* room) {
     for (const RoomView& view : room->m_views) {
-        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraID)) camera->m_temporaryCopy = false;
+        if (g_RoomCameraHooks.keepForDefinition) g_RoomCameraHooks.keepForDefinition(view.cameraID);
     }
 }
 
@@ -85,7 +85,7 @@ bool Room_LoadChunk(const DataChunk& chunk) {
         t.names[i] = name ? name : "";
         t.rooms[i] = std::move(room);
     }
-    g_CameraManager.MarkDefinitionCameras();
+    if (g_RoomCameraHooks.markDefinitionCameras) g_RoomCameraHooks.markDefinitionCameras();
     return true;
 }
 

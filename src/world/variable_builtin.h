@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "runtime/builtin_variables.h"
+
 struct RValue;
 
 // Runner start-up: the registry's name index with 8 entries and all 500 rows cleared, then the
@@ -22,6 +24,15 @@ struct RValue;
 void Variable_BuiltIn_Init();
 void Variable_BuiltIn_RegisterInstanceVars();
 void Variable_BuiltIn_RegisterGlobals();
+
+// Rows whose accessors a layer above the world owns (input, the host): handed over by that layer's
+// RegisterHooks. The row keeps its place in the order and its waiting accessors until provided;
+// a provision made before Variable_BuiltIn_Init is applied when the rows are registered, and every
+// registration after. -> false for a null name.
+bool BuiltinVariable_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+
+// Applies the provided accessors to the registered rows (the end of Variable_BuiltIn_Init).
+void Variable_BuiltIn_ApplyProvided();
 
 // --- game state behind the global built-ins (start values set when the runner starts) ------------
 extern int32_t g_Score;               // 0
@@ -32,6 +43,15 @@ extern int32_t g_TransitionKind;      // always 0
 extern int32_t g_FontTexturePageSize; // 1024
 extern bool g_ShowScoreAssigned;      // show_score was set by the game (kept in saved games)
 extern bool g_CurrentActionRelative;  // argument_relative; the event runner saves, clears and restores it
+// The caption prefixes of the window title ("Score: ", "Lives: ", "Health: "), set by the host at
+// start-up, and whether each is shown.
+struct CaptionText {
+    char* text;
+    bool show;
+};
+extern CaptionText g_CaptionScore;
+extern CaptionText g_CaptionLives;
+extern CaptionText g_CaptionHealth;
 // The start values above (score, lives, health, show flags, cursor, transition, page size).
 void Variable_BuiltIn_ResetGameGlobals();
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/base64.h"
-#include "runtime/error_report.h"
+#include "base/error_hook.h"
 
 namespace {
 
@@ -52,22 +52,17 @@ TEST(Base64, DecodesWhatItEncodes) {
 }
 
 TEST(Base64, TooSmallABufferReportsAndWritesNothing) {
+    static std::string reported;
+    reported.clear();
+    const BaseErrorHooks saved = g_BaseErrorHooks;
+    g_BaseErrorHooks.report = [](const char* text) { reported = text; };
     char out[4] = {'x', 'x', 'x', 'x'};
     const uint8_t bytes[3] = {'f', 'o', 'o'};
-    try {
-        Base64_Encode(bytes, 3, out, 4); // "Zm9v" needs 5 with its terminator
-        FAIL() << "no error reported";
-    } catch (const RuntimeErrorException& e) {
-        EXPECT_EQ(e.message(), "base64_encode:: error too small a buffer passed in to base64_encode, encoded "
-                               "size 4, buffer size 4\n");
-    }
+    EXPECT_FALSE(Base64_Encode(bytes, 3, out, 4)); // "Zm9v" needs 5 with its terminator
+    EXPECT_EQ(reported, "base64_encode:: error too small a buffer passed in to base64_encode, encoded "
+                        "size 4, buffer size 4\n");
     EXPECT_EQ(std::string(out, 4), "xxxx");
-
-    g_ErrorsSuppressed = true;
-    EXPECT_FALSE(Base64_Encode(bytes, 3, out, 4));
-    g_ErrorsSuppressed = false;
-    g_ErrorOccurred = false;
-    EXPECT_EQ(std::string(out, 4), "xxxx");
+    g_BaseErrorHooks = saved;
 }
 
 TEST(Base64, DecodingStopsAtPaddingOrForeignCharacters) {

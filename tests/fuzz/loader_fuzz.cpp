@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "runner/load_game.h"
+#include "runner/runner_hooks.h"
 #include "runtime/code_entry.h"
 #include "runtime/compiled_code.h"
 #include "runtime/error_report.h"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_pDebugConsole = &g_Quiet;
         g_pErrorConsole = &g_Quiet;
         g_pStartupConsole = &g_Quiet;
+        Runner_RegisterHooks();
         Runner_SetCompiledCode(&g_Descriptor);
         return true;
     }();

@@ -10,6 +10,7 @@
 #include "runner/command_line.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
+#include "runtime/code_entry.h"
 #include "ui/debug_overlay.h"
 
 namespace {

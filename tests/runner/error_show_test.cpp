@@ -40,6 +40,7 @@ std::string LastErrorText() {
 class ErrorShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (int32_t type : {0, 3, 7}) savedLookups_[type] = Asset_NameLookup(type);
         Asset_RegisterNameLookup(0,
                                  [](int32_t i) -> const char* { return i == 3 ? "obj_player1" : nullptr; });
         Asset_RegisterNameLookup(3, [](int32_t i) -> const char* { return i == 2 ? "rm_start" : nullptr; });
@@ -51,7 +52,7 @@ protected:
     void TearDown() override { Reset(); }
     // Back to the start state: no report, no abort, no event.
     void Reset() {
-        for (int32_t type : {0, 3, 7}) Asset_RegisterNameLookup(type, nullptr);
+        for (int32_t type : {0, 3, 7}) Asset_RegisterNameLookup(type, savedLookups_[type]);
         Console_SetOutputHook(nullptr);
         g_Headless = false;
         g_ErrorDialogEnabled = true;
@@ -70,6 +71,7 @@ protected:
         g_ShaderErrorName = nullptr;
         g_ShaderErrorIsFragment = false;
     }
+    AssetNameLookup savedLookups_[8] = {};
 };
 
 TEST_F(ErrorShowTest, ReportHeaderByEventType) {

@@ -1,5 +1,5 @@
-// The call-layer tests' world: a clean collector, the built-in registry filled, a fresh global
-// object, headless error reports captured from the console, and helpers for values, stack-trace
+// The call-layer tests' world: a clean collector, the runtime's own built-ins registered, a fresh
+// global object, error reports captured from the console, and helpers for values, stack-trace
 // frames and script errors.
 #pragma once
 
@@ -12,8 +12,6 @@
 
 #include "base/console.h"
 #include "base/memory_manager.h"
-#include "runner/functions/function_groups.h"
-#include "runner/options.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
@@ -21,11 +19,14 @@
 #include "runtime/error_show.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
+#include "runtime/internal_functions.h"
 #include "runtime/js_object.h"
+#include "runtime/method.h"
 #include "runtime/object_base.h"
 #include "runtime/script_exception.h"
 #include "runtime/script_ref.h"
 #include "runtime/stack_trace.h"
+#include "runtime/string_format.h"
 #include "runtime/string_record.h"
 #include "script_table_fixture.h"
 
@@ -49,17 +50,15 @@ public:
         GC_Shutdown();
         GC_Reset();
         Function_Free();
-        InitTXLFunctions();
+        RegisterRuntimeBuiltins();
         GlobalObject_Forget();
         GlobalObject_Create(16);
-        g_Headless = true;
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
         PendingNewCount = 0;
     }
     void TearDown() override {
         Console_SetOutputHook(nullptr);
-        g_Headless = false;
         g_JsonErrors = false;
         g_ErrorAborting = false;
         g_ErrorOccurredVariable = false;
@@ -73,6 +72,14 @@ public:
         scripts_.reset();
         Function_Free();
         GlobalObject_Forget();
+    }
+
+    // The built-ins of the runtime itself, as the host's groups register them.
+    static void RegisterRuntimeBuiltins() {
+        Function_Add("method", F_Method, 2, true);
+        Function_Add("@@string@@", F_StringInternal, -1, true);
+        InternalFunctions_Register();
+        Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true);
     }
 
     // Every console line printed since SetUp.

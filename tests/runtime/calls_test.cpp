@@ -2,10 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "builtins/script_builtins.h"
 #include "calls_fixture.h"
-#include "runner/datafile/optn.h"
 #include "runtime/array.h"
+#include "runtime/asset_names.h"
 #include "runtime/call_operations.h"
 #include "runtime/code_entry.h"
 #include "runtime/conversions.h"
@@ -16,12 +15,6 @@
 #include "runtime/text_form.h"
 #include "runtime/variable_access.h"
 #include "runtime/with_iterator.h"
-#include "world/deferred_changes.h"
-#include "world/instance.h"
-#include "world/instance_list.h"
-#include "world/instance_map.h"
-#include "world/object_type.h"
-#include "world/room.h"
 
 namespace {
 
@@ -109,11 +102,11 @@ protected:
         g_Parent.index = Scripts().Add("Parent", Parent, true);
         g_Child.index = Scripts().Add("Child", Child, true);
         recordIndex_ = Scripts().Add("record", Record);
-        g_GameOptions.methodCallerSelfIsOther = true;
+        g_MethodCallerSelfIsOther = true;
         Console().clear();
     }
     void TearDown() override {
-        g_GameOptions.methodCallerSelfIsOther = true;
+        g_MethodCallerSelfIsOther = true;
         CallsTest::TearDown();
     }
     // new(constructor, arguments...) -> the result struct.
@@ -123,13 +116,13 @@ protected:
         F_NewTXLObject(result, nullptr, nullptr, static_cast<int32_t>(arguments.size()), arguments.data());
         return (result.kind & KIND_MASK) == VALUE_OBJECT ? result.pObj : nullptr;
     }
-    static std::string InstanceofName(BRObjectBase* object) {
-        RValue value = ObjectValue(object);
-        ScopedRValue result;
-        const int32_t id = Function_Find("instanceof");
-        RValue* pointer = &value;
-        Builtin_CallByIndex(nullptr, nullptr, result, 1, id, &pointer);
-        return Text(result);
+    // The class a struct was made by: its prototype's class name (its own without one), without
+    // the compiled prefix, "___struct___" as "struct".
+    static std::string ClassOf(BRObjectBase* object) {
+        const char* name = object->m_prototype ? object->m_prototype->m_className : object->m_className;
+        std::string text = name ? name : "<unknown>";
+        if (text.rfind("txl_Script_", 0) == 0) text = text.substr(11);
+        return text.rfind("___struct___", 0) == 0 ? "struct" : text;
     }
     int32_t recordIndex_ = -1;
 };
@@ -143,7 +136,7 @@ TEST_F(CallLayerTest, NewWithoutArgumentsGivesAnEmptyStruct) {
     EXPECT_STREQ(result.pObj->m_className, "struct");
     EXPECT_EQ(result.pObj->m_prototype, StructPrototype());
     EXPECT_EQ(result.pObj->m_variables, nullptr);
-    EXPECT_EQ(InstanceofName(result.pObj), "struct");
+    EXPECT_EQ(ClassOf(result.pObj), "struct");
 }
 
 TEST_F(CallLayerTest, NewRefusesWhatIsNoConstructor) {
@@ -172,7 +165,7 @@ TEST_F(CallLayerTest, NewByScriptNumberRunsTheConstructorOnANewStruct) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(NumberVar(made, "a"), 4);
     EXPECT_EQ(made->m_prototype, Script_GetStaticStruct(g_Parent.index));
-    EXPECT_EQ(InstanceofName(made), "Parent");
+    EXPECT_EQ(ClassOf(made), "Parent");
     // The constructor is now a global of its name, and the next `new` takes it from there.
     RValue* global = BRObjectBase_FindVarByName(g_pGlobal, "Parent");
     ASSERT_NE(global, nullptr);
@@ -192,7 +185,7 @@ TEST_F(CallLayerTest, DerivedConstructorSetsItsChainOnce) {
     EXPECT_EQ(g_ChainSetups, 1);
     for (BRObjectBase* made : {first, second}) {
         EXPECT_EQ(made->m_prototype, childStatic);
-        EXPECT_EQ(InstanceofName(made), "Child");
+        EXPECT_EQ(ClassOf(made), "Child");
     }
     EXPECT_EQ(childStatic->m_prototype, parentStatic);
     EXPECT_STREQ(childStatic->m_className, "txl_Script_Child");
@@ -262,7 +255,7 @@ TEST_F(CallLayerTest, MethodCallBindsSelfAndOther) {
     Method_Call(caller, callerOther, result, 0, boundMethod, nullptr);
     EXPECT_EQ(g_SeenSelf, bound);
     EXPECT_EQ(g_SeenOther, caller) << "the caller's self becomes other";
-    g_GameOptions.methodCallerSelfIsOther = false;
+    g_MethodCallerSelfIsOther = false;
     Method_Call(caller, callerOther, result, 0, boundMethod, nullptr);
     EXPECT_EQ(g_SeenOther, callerOther);
 
@@ -368,32 +361,12 @@ TEST_F(CallLayerTest, MethodBuiltinBindsAndInterns) {
               "Unable to find instance for id 12345");
     EXPECT_EQ(method(Undefined(), Number(-1)), nullptr);
     EXPECT_EQ(method(Undefined(), Number(100000 + 400)), nullptr);
-    CScriptRef* builtin = method(Undefined(), Number(Function_Find("typeof")));
+    CScriptRef* builtin = method(Undefined(), Number(Function_Find("method")));
     ASSERT_NE(builtin, nullptr);
     EXPECT_STREQ(builtin->m_className, "Function");
     EXPECT_EQ(method(ObjectValue(s), ObjectValue(builtin)), builtin)
         << "a built-in's function object is not rebound";
-    EXPECT_EQ(Method_GetFunctionIndex(builtin), Function_Find("typeof"));
-}
-
-TEST_F(CallLayerTest, ScriptExecuteCallsBuiltinsAndScriptsById) {
-    BRObjectBase* caller = JS_NewObject();
-    auto execute = [&](std::vector<RValue> args) {
-        ScopedRValue result;
-        F_ScriptExecute(result, caller, nullptr, static_cast<int32_t>(args.size()), args.data());
-        return result.kind == VALUE_REAL ? result.val : std::nan("");
-    };
-    EXPECT_EQ(execute({Number(recordIndex_), Number(2), Number(5)}), 7);
-    EXPECT_EQ(g_SeenSelf, caller);
-    EXPECT_EQ(g_SeenArgc, 2);
-    Function_Add("test_double", TestBuiltin, -1, true);
-    EXPECT_EQ(execute({Number(Function_Find("test_double")), Number(4)}), 8);
-    EXPECT_EQ(ErrorOf([&] { execute({Number(50000)}); }), "Trying to execute non-existing script.");
-    // A constructor reached this way is not a direct call.
-    execute({Number(g_Parent.index), Number(1)});
-    EXPECT_EQ(NumberVar(caller, "a"), 1);
-    EXPECT_EQ(Count(Console(), "calling a constructor directly"), 0);
-    EXPECT_EQ(PendingNewCount, 0);
+    EXPECT_EQ(Method_GetFunctionIndex(builtin), Function_Find("method"));
 }
 
 // --- accessors, Arguments and Locals -----------------------------------------------------------------------
@@ -516,108 +489,6 @@ TEST_F(CallLayerTest, ByteCodeMethodsRunThroughTheMachinesHook) {
     method->m_script = nullptr;
 }
 
-// --- with statements -------------------------------------------------------------------------------------
-
-class WithTest : public CallsTest {
-protected:
-    void SetUp() override {
-        CallsTest::SetUp();
-        Object_Insert(new CObjectType(1));
-        Object_Insert(new CObjectType(2));
-        Object_FindByIndex(2)->m_pParent = Object_FindByIndex(1);
-        Object_FindByIndex(2)->m_parentIndex = 1;
-        CurrentRoom = &room_;
-    }
-    void TearDown() override {
-        for (CInstance* i : instances_) {
-            Room_UnlinkInstance(i);
-            Instance_RemoveFromIdMap(i);
-            delete i;
-        }
-        Runner_ClearInstanceSets();
-        Object_FreeAll();
-        CurrentRoom = nullptr;
-        CallsTest::TearDown();
-    }
-    CInstance* Make(int32_t object) {
-        auto* i = new CInstance(0, 0, 100001 + static_cast<int32_t>(instances_.size()), object, true);
-        i->m_Instflags |= INSTFLAG_CREATE_STARTED;
-        Room_AddInstance(i);
-        Instance_AddToIdMap(i);
-        instances_.push_back(i);
-        return i;
-    }
-    // The selves a with statement over target visits, and the other it sees.
-    std::vector<BRObjectBase*> Visit(const RValue& target, BRObjectBase* self, BRObjectBase* other,
-                                     BRObjectBase** seenOther = nullptr) {
-        std::vector<BRObjectBase*> seen;
-        WithIterator it;
-        if (WithIterator_Begin(&it, &self, &other, &target) > 0) {
-            do {
-                seen.push_back(self);
-                if (seenOther) *seenOther = other;
-            } while (WithIterator_Next(&it, &self));
-        }
-        BRObjectBase* before = it.savedSelf;
-        WithIterator_End(&it, &self, &other);
-        EXPECT_EQ(self, before);
-        return seen;
-    }
-    CRoom room_;
-    std::vector<CInstance*> instances_;
-};
-
-TEST_F(WithTest, VisitsFromTheLastCollectedToTheFirst) {
-    CInstance* a = Make(1);
-    CInstance* b = Make(2); // a child of object 1
-    CInstance* c = Make(1);
-    CInstance* d = Make(2);
-    BRObjectBase* caller = JS_NewObject();
-    BRObjectBase* callerOther = JS_NewObject();
-    BRObjectBase* other = nullptr;
-    EXPECT_EQ(Visit(Number(-3), caller, callerOther, &other), (std::vector<BRObjectBase*>{d, c, b, a}));
-    EXPECT_EQ(other, caller);
-    EXPECT_EQ(Visit(Number(1), caller, callerOther), (std::vector<BRObjectBase*>{d, c, b, a}));
-    EXPECT_EQ(Visit(Number(2), caller, callerOther), (std::vector<BRObjectBase*>{d, b}));
-
-    // Inactive instances are left out; a changed instance met again keeps its last place.
-    c->m_Instflags |= INSTFLAG_DEACTIVATED;
-    Runner_AddChangedInstance(b);
-    EXPECT_EQ(Visit(Number(1), caller, callerOther), (std::vector<BRObjectBase*>{b, d, a}));
-}
-
-TEST_F(WithTest, SingleTargetsAndNothing) {
-    CInstance* a = Make(1);
-    BRObjectBase* caller = JS_NewObject();
-    BRObjectBase* callerOther = JS_NewObject();
-    BRObjectBase* other = nullptr;
-    EXPECT_EQ(Visit(Number(-1), caller, callerOther, &other), std::vector<BRObjectBase*>{caller});
-    EXPECT_EQ(other, caller);
-    EXPECT_EQ(Visit(Number(-2), caller, callerOther, &other), std::vector<BRObjectBase*>{callerOther});
-    EXPECT_EQ(other, caller);
-    EXPECT_EQ(Visit(Number(a->id), caller, callerOther), std::vector<BRObjectBase*>{a});
-    BRObjectBase* s = JS_NewObject();
-    EXPECT_EQ(Visit(ObjectValue(s), caller, callerOther, &other), std::vector<BRObjectBase*>{s});
-    EXPECT_EQ(other, caller);
-    for (double none : {-4.0, -9.0, -5.0, -8.0, 7.0, 100050.0}) {
-        EXPECT_TRUE(Visit(Number(none), caller, callerOther).empty()) << none;
-    }
-    EXPECT_TRUE(Visit(Undefined(), caller, callerOther).empty());
-    WithIterator it;
-    BRObjectBase* self = caller;
-    EXPECT_EQ(WithIterator_Begin(&it, &self, &other, &static_cast<const RValue&>(Undefined())), -1);
-    CurrentRoom = nullptr;
-    EXPECT_EQ(WithIterator_Begin(&it, &self, &other, &static_cast<const RValue&>(Number(-3))), -1)
-        << "no room";
-    WithIterator_End(&it, &self, &other);
-    RValue array;
-    array.flags = 0;
-    array.kind = VALUE_ARRAY;
-    array.pArray = Array_Create();
-    EXPECT_EQ(ErrorOf([&] { Visit(array, caller, callerOther); }), "invalid with reference");
-    RValue_Release(&array);
-}
-
 // --- small operations --------------------------------------------------------------------------------------
 
 TEST_F(CallLayerTest, SmallOperations) {
@@ -647,8 +518,7 @@ TEST_F(CallLayerTest, SmallOperations) {
     RValue_InitNewStruct(&made);
     EXPECT_STREQ(made.pObj->m_className, "struct");
 
-    Object_Insert(new CObjectType(3));
-    Object_FindByIndex(3)->SetName("obj_three");
+    Asset_RegisterNameLookup(0, [](int32_t index) { return index == 3 ? "obj_three" : nullptr; });
     struct Case {
         std::function<void()> set;
         int32_t target;
@@ -663,11 +533,7 @@ TEST_F(CallLayerTest, SmallOperations) {
         c.set();
         EXPECT_EQ(ErrorOf([&] { Variable_ReportGetError(c.target, 100002, 7); }), c.message);
     }
-    CInstance running(0, 0, 100044, -1, false);
-    g_RunningSelf = &running;
-    EXPECT_EQ(ErrorOf([] { Variable_ReportGetError(-1, 100002, 7); }), "Variable Get 100044 (100002, 7)");
-    g_RunningSelf = nullptr;
-    Object_FreeAll();
+    Asset_RegisterNameLookup(0, nullptr);
 }
 
 TEST_F(CallLayerTest, StructTextFormCallsToStringThroughMethodInvoke) {

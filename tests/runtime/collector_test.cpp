@@ -13,8 +13,6 @@
 #include "runtime/script_ref.h"
 #include "runtime/string_record.h"
 #include "runtime/variable_names.h"
-#include "world/instance.h"
-#include "world/instance_list.h"
 
 namespace {
 
@@ -321,24 +319,6 @@ TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
     EXPECT_TRUE(GC_IsThreadEnabled());
     FinishCycle();
     EXPECT_FALSE(GC_IsThreadEnabled());
-}
-
-TEST_F(CollectorTest, InstancesOutsideRoomsAreCollectedOnTheMainThread) {
-    GC_StartThread();
-    GC_SetTargetFrameTime(1000000);
-    auto* inRoom = new CInstance(0, 0, 100001, 0, false);
-    Room_AddInstance(inRoom);
-    auto* loose = new CInstance(0, 0, 100002, 0, false);
-    CWeakRef* roomProbe = Watch(inRoom);
-    CWeakRef* looseProbe = Watch(loose);
-    g_GC.nextGeneration = 0;
-    FinishCycle();
-    EXPECT_TRUE(Alive(roomProbe));
-    EXPECT_FALSE(Alive(looseProbe));
-    EXPECT_EQ(g_GC.handed.count, 0); // nothing went to the thread
-    Room_UnlinkInstance(inRoom);
-    GC_Collect(4);
-    EXPECT_FALSE(Alive(roomProbe));
 }
 
 TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {

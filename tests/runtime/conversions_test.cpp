@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "instance_stub.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/conversions.h"
@@ -21,7 +22,6 @@
 #include "runtime/string_record.h"
 #include "script_table_fixture.h"
 #include "value_builders.h"
-#include "world/instance.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ const BuiltinFunctionRecord kDrawSprite = {"draw_sprite", nullptr, 4};
 TEST(Conversions, KindNames) {
     BRObjectBase plain(0, VALUE_UNSET);
     MethodObject method;
-    CInstance instance(0, 0, 100001, 0, false);
+    InstanceStubScope stubs;
+    StubInstance instance(100001);
     struct Case {
         RValue value;
         const char* name;
@@ -431,7 +432,8 @@ TEST(Conversions, Hashes) {
 TEST(Conversions, ErrorTexts) {
     Strings str;
     BRObjectBase plain(0, VALUE_UNSET);
-    CInstance instance(0, 0, 100002, 0, false);
+    InstanceStubScope stubs;
+    StubInstance instance(100002);
     RValue immutable = ArrayOf({1});
     immutable.pArray->flags |= ARRAY_FLAG_IMMUTABLE;
     struct Case {
@@ -581,7 +583,8 @@ TEST(Conversions, FallbacksWhenErrorsAreSuppressed) {
 TEST(Arguments, StringsFromOtherKinds) {
     Nursery_Reset();
     Strings str;
-    CInstance instance(0, 0, 100003, 0, false);
+    InstanceStubScope stubs;
+    StubInstance instance(100003);
     struct Case {
         RValue value;
         const char* text;
@@ -607,7 +610,8 @@ TEST(Arguments, StringsFromOtherKinds) {
 }
 
 TEST(Arguments, InstancesReadAsTheirId) {
-    CInstance instance(0, 0, 100007, 0, false);
+    InstanceStubScope stubs;
+    StubInstance instance(100007);
     RValue v = Object(&instance);
     EXPECT_EQ(Arg_GetInt32(&v, 0), 100007);
     EXPECT_EQ(Arg_GetUInt32(&v, 0), 100007u);

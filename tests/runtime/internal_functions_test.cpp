@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calls_fixture.h"
+#include "instance_stub.h"
 #include "runtime/array.h"
 #include "runtime/internal_functions.h"
 #include "runtime/js_conversions.h"
@@ -14,7 +15,6 @@
 #include "runtime/object_table.h"
 #include "runtime/ref_type.h"
 #include "runtime/static_struct.h"
-#include "world/instance.h"
 
 namespace {
 
@@ -46,75 +46,7 @@ std::string CallText(const char* name, std::vector<RValue> args) {
     return CallsTest::Text(result);
 }
 
-// --- typeof and instanceof ------------------------------------------------------------------------------
-
-TEST_F(InternalFunctionsTest, TypeofNamesEveryKind) {
-    RValue array = OfKind(VALUE_ARRAY);
-    array.pArray = Array_Create();
-    RValue method = ObjectValue(JS_CreateFunctionObject(nullptr, 0, false));
-    RValue plain = ObjectValue(JS_NewObject());
-    struct Case {
-        RValue value;
-        const char* internal; // @@typeof@@
-        const char* script;   // typeof
-    } cases[] = {
-        {Number(1.5), "number", "number"},
-        {OfKind(VALUE_INT32, 4), "number", "int32"},
-        {OfKind(VALUE_INT64, 4), "number", "int64"},
-        {OfKind(VALUE_REF, MakeRefPayload(REFTYPE_SPRITE, 1)), "number", "ref"},
-        {Str("s"), "string", "string"},
-        {Undefined(), "undefined", "undefined"},
-        {method, "function", "method"},
-        {plain, "object", "struct"},
-        {ObjectValue(nullptr), "object", "struct"},
-        {OfKind(VALUE_NULL), "object", "null"},
-        {OfKind(VALUE_BOOL), "boolean", "bool"},
-        {array, "[[unknown]]", "array"},
-        {OfKind(VALUE_PTR), "[[unknown]]", "ptr"},
-    };
-    for (Case& c : cases) {
-        EXPECT_EQ(CallText("@@typeof@@", {c.value}), c.internal) << c.script;
-        EXPECT_EQ(CallText("typeof", {c.value}), c.script);
-    }
-    RValue unset;
-    RValue_InitUnset(&unset);
-    EXPECT_EQ(CallText("@@typeof@@", {unset}), "undefined");
-    EXPECT_EQ(ErrorOf([&] { CallText("typeof", {unset}); }), "typeof : argument is unset");
-    for (Case& c : cases) RValue_Release(&c.value);
-}
-
-RValue& FooConstructor(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-
-TEST_F(InternalFunctionsTest, InstanceofNamesTheClassAStructWasMadeBy) {
-    const int32_t foo = Scripts().Add("Foo", FooConstructor, true);
-    ScopedRValue made;
-    RValue fooNumber = Number(foo);
-    F_NewTXLObject(made, nullptr, nullptr, 1, &fooNumber);
-    CInstance instance(0, 0, 100001, -1, false);
-    CWeakRef* weak = WeakRef_Create(nullptr);
-    BRObjectBase* literal = JS_NewObject();
-    BRObjectBase* named = JS_NewObject();
-    BRObjectBase* prototype = JS_NewObject();
-    prototype->m_className = "___struct___17";
-    named->m_prototype = prototype;
-    struct Case {
-        RValue value;
-        const char* name;
-    } cases[] = {
-        {made, "Foo"},
-        {ObjectValue(literal), "struct"},
-        {ObjectValue(named), "struct"},
-        {ObjectValue(&instance), "instance"},
-        {ObjectValue(Method_ForFunctionIndex(foo)), "function"},
-        {ObjectValue(weak), "weakref"},
-        {Number(3), "<undefined>"},
-        {ObjectValue(nullptr), "<undefined>"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CallText("instanceof", {c.value}), c.name);
-    EXPECT_EQ(ErrorOf([&] { CallText("instanceof", {}); }), "too many arguments to instanceof");
-}
+// --- instanceof ---------------------------------------------------------------------------------------
 
 TEST_F(InternalFunctionsTest, InternalInstanceofWalksThePrototypeChain) {
     CScriptRef* constructor = JS_CreateFunctionObject(nullptr, 0, true);
@@ -278,7 +210,8 @@ TEST_F(InternalFunctionsTest, ToNumberOfTexts) {
     EXPECT_EQ(result.v64, 9007199254740993ll);
     RValue_Release(&digits);
 
-    CInstance instance(0, 0, 100042, -1, false);
+    InstanceStubScope stubs;
+    StubInstance instance(100042);
     RValue others[] = {OfKind(VALUE_NULL), Undefined(), OfKind(VALUE_INT32, 7), ObjectValue(&instance)};
     const double expected[] = {0, 0, 7, 100042};
     for (int i = 0; i < 4; ++i) {

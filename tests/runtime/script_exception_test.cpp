@@ -157,7 +157,7 @@ TEST_F(ScriptExceptionTest, TheHandlerBuiltinKeepsOneCallableHandler) {
               "attempting to call invalid function with script index 99999");
     EXPECT_EQ(g_ExceptionUnhandledHandler.pObj, handler.pObj) << "a refused argument changes nothing";
 
-    RValue builtin = Number(Function_Find("typeof"));
+    RValue builtin = Number(Function_Find("method"));
     F_ExceptionUnhandledHandler(previous, nullptr, nullptr, 1, &builtin);
     EXPECT_EQ(previous.pObj, handler.pObj);
     EXPECT_FALSE(GlobalObjectContainer()->Contains(handler.pObj));
@@ -238,7 +238,6 @@ BRTXLException Raised(const char* message) {
 }
 
 void ToStderr() {
-    g_Headless = true;
     Console_SetOutputHook([](const char* text) { fputs(text, stderr); });
 }
 
@@ -250,7 +249,7 @@ TEST_F(ScriptExceptionTest, UncaughtExceptionsEndTheProcess) {
             ExceptionUnhandled_Fatal(Raised("nobody caught me"));
         },
         testing::ExitedWithCode(1),
-        "ERROR!!! :: #{92}\nERROR in action number 1\n.*nobody caught me#{92}\ntxl_Script_game \\(line "
+        "ERROR!!! :: #{92}\n.*nobody caught me#{92}\ntxl_Script_game \\(line "
         "4\\)\n");
     EXPECT_EXIT(
         {

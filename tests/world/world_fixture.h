@@ -9,7 +9,6 @@
 
 #include "base/console.h"
 #include "gfx/sprite.h"
-#include "motion/path.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/instance.h"
@@ -24,7 +23,6 @@ protected:
         Runner_ClearInstanceSets();
         Object_FreeAll();
         Sprite_FreeAll();
-        Path_ResetTable();
         g_CollisionCompatibility = false;
         g_CollisionAllInstances = false;
         CurrentRoom = nullptr;

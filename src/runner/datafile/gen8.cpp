@@ -10,7 +10,6 @@
 #include "world/frame_timing.h"
 #include "world/room.h"
 
-GameHeader g_GameHeader;
 const char* g_GameProjectName = "";
 uint32_t g_GameOptionFlags = 0;
 const char* g_GameDisplayName = nullptr;

@@ -8,6 +8,8 @@
 #include "runner/game_options.h"
 #include "runner/options.h"
 #include "runtime/array.h"
+#include "runtime/calls.h"
+#include "runtime/error_show.h"
 #include "runtime/number_parse.h"
 
 GameOptions g_GameOptions;
@@ -50,7 +52,7 @@ void ApplyFlags(uint64_t flags) {
     g_ArrayCopyOnWrite = flags & OPTN_COPY_ON_WRITE;
     o.strictJson = !(flags & OPTN_LAX_JSON);
     g_StrictNumberParsing = !(flags & OPTN_LAX_NUMBERS);
-    o.methodCallerSelfIsOther = !(flags & OPTN_KEEP_METHOD_SELF);
+    g_MethodCallerSelfIsOther = !(flags & OPTN_KEEP_METHOD_SELF);
     o.audioErrorsRaise = !(flags & OPTN_AUDIO_ERRORS_AS_WARNINGS);
     o.deprecatedAllowed = flags & OPTN_DEPRECATED_ALLOWED;
     o.keepDrawOffsets = flags & OPTN_KEEP_DRAW_OFFSETS;

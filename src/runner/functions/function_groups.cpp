@@ -4,6 +4,7 @@
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/type_builtins.h"
+#include "runner/options.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
@@ -24,6 +25,11 @@ void ScriptFunctions_Register() {
 }
 void DebugFunctions_Register() {
     Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true);
+}
+// txl_release_mode(release): release on switches to the unchecked forms (not in wallpaper mode).
+void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, int argc, RValue* args) {
+    if (g_Wallpaper) return;
+    Function_SetChecked(Arg_GetReal(args, 0) < 0.5);
 }
 void ReleaseModeFunction_Register() {
     Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
@@ -61,9 +67,10 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
     X("Math..", kMath)                                                                                       \
-    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
-        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
-            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+    X("Graphic..", kGraphic)                                                                                 \
+    X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D)            \
+        X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) \
+            X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)                       \
                 X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
                     X("Multiplayer..", kMultiplayer)
 

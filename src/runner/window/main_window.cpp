@@ -9,10 +9,7 @@
 #include "runner/options.h"
 #include "runner/window/window_messages.h"
 
-WindowRecord g_WindowRecord;
-
 namespace {
-std::atomic<PlatformWindow*> g_MainWindow{nullptr};
 
 constexpr const char* kDefaultCaption = "Made with Torvex";
 
@@ -113,10 +110,6 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
     Window_SetCaption(g_GameDisplayName && *g_GameDisplayName ? g_GameDisplayName : kDefaultCaption, true);
     WindowMessages_Reset();
     window->SetCursor(Runner_GameCursor());
-}
-
-PlatformWindow* MainWindow_Get() {
-    return g_MainWindow.load();
 }
 
 void Runner_ShowWindow() {

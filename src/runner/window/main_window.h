@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "gfx/main_window_state.h" // MainWindow_Get, g_WindowRecord
+
 class PlatformWindow;
 
 // Header option flags the window reads.
@@ -16,24 +18,6 @@ constexpr uint32_t WINDOW_OPTION_KEEP_ASPECT = 1u << 4; // scale the other side 
 constexpr uint32_t WINDOW_OPTION_SHOW_CURSOR = 1u << 5;
 constexpr uint32_t WINDOW_OPTION_RESIZABLE = 1u << 6;
 constexpr uint32_t WINDOW_OPTION_BORDERLESS = 1u << 14;
-
-// The window record of the shared runner block: what a game switch hands to the next game.
-struct WindowRecord {
-    int32_t windowWidth = 0, windowHeight = 0; // client size
-    int32_t frameWidth = 0, frameHeight = 0;   // client plus decorations
-    int32_t x = 0, y = 0;                      // the frame's top-left on the screen
-    bool resizable = false;
-    bool borderless = false;
-    bool fullscreenStyle = false;
-    int32_t savedWidth = 0, savedHeight = 0; // the windowed size kept while full screen
-    bool focus = false;
-    bool shouldBeFullscreen = false;
-    bool isFullscreen = false;
-    bool altFullscreen = false;          // the alternative full-screen mode of the drawing code
-    int32_t minWidth = 0, minHeight = 0; // client size limits; 0: none
-    int32_t maxWidth = 0, maxHeight = 0;
-};
-extern WindowRecord g_WindowRecord;
 
 // Where and how big the window is made: the client size shrunk to the screen, then centred.
 struct WindowLayoutInput {
@@ -56,8 +40,6 @@ WindowLayout Runner_LayoutWindow(const WindowLayoutInput& in);
 // Creates the main window with the header's client size (the "Create Window" stage). Failure
 // prints "Failed to create mainwindow\n" and leaves no main window; the start-up goes on.
 void Runner_CreateWindow(int32_t width, int32_t height);
-// The main window, null when there is none. Any thread may read it.
-PlatformWindow* MainWindow_Get();
 // Shows the window, brings it to the top and the foreground (the debugger link uses it).
 void Runner_ShowWindow();
 // Destroys a window; for the main window the main window is then gone.

@@ -1,7 +1,6 @@
 // The built-ins that come in a checked and an unchecked form, and the built-in that switches them.
 #include <cstring>
 
-#include "runner/options.h"
 #include "runtime/functions/function_registry.h"
 
 namespace {
@@ -11,10 +10,10 @@ namespace {
 #define CHECKED_FUNCTIONS(X)                                                                                 \
     X("ds_grid_set")                                                                                         \
     X("ds_grid_get")                                                                                         \
-    X("vertex_position") X("vertex_position_3d") X("vertex_colour") X("vertex_color") X("vertex_argb")       \
-        X("vertex_texcoord") X("vertex_normal") X("vertex_float1") X("vertex_float2") X("vertex_float3")     \
-            X("vertex_float4") X("vertex_ubyte4") X("vertex_submit") X("vertex_submit_ext")                  \
-                X("vertex_freeze")
+    X("vertex_position")                                                                                     \
+    X("vertex_position_3d") X("vertex_colour") X("vertex_color") X("vertex_argb") X("vertex_texcoord")       \
+        X("vertex_normal") X("vertex_float1") X("vertex_float2") X("vertex_float3") X("vertex_float4")       \
+            X("vertex_ubyte4") X("vertex_submit") X("vertex_submit_ext") X("vertex_freeze")
 
 struct CheckedVariant {
     const char* name;
@@ -50,10 +49,4 @@ void Function_SetChecked(bool checked) {
 
 bool Function_IsChecked() {
     return g_Checked;
-}
-
-// txl_release_mode(release): release on switches to the unchecked forms.
-void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, int argc, RValue* args) {
-    if (g_Wallpaper) return;
-    Function_SetChecked(Arg_GetReal(args, 0) < 0.5);
 }

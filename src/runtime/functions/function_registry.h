@@ -31,8 +31,6 @@ bool Function_IsChecked();
 // Registers the two forms of one of the switched built-ins (the list in function_checked.cpp)
 // -> false for a name not on the list.
 bool Function_SetCheckedVariants(const char* name, BuiltinFunction checked, BuiltinFunction unchecked);
-// The built-in txl_release_mode.
-void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, int argc, RValue* args);
 // Frees the records; count and capacity become 0 (shut-down).
 void Function_Free();
 

@@ -19,3 +19,8 @@ extern int32_t g_CurrentRoom; // index of the running room, -1 while none runs
 // Set together with event type -1 by the shader code before it reports a compilation error.
 extern const char* g_ShaderErrorName;
 extern bool g_ShaderErrorIsFragment;
+
+// The header of a runtime error's report by the event being run, followed by the message: the
+// error reporter's formatHeader hook (runtime/error_show.h). Writes at most size - 1 characters
+// -> the number written.
+int EventContext_FormatErrorHeader(char* out, int size, const char* message);

@@ -1,6 +1,5 @@
 #include "world/event/perform_event.h"
 
-#include "runner/room_change.h"
 #include "runtime/error_report.h"
 #include "runtime/script_exception.h"
 #include "world/event/event.h"
@@ -8,6 +7,7 @@
 #include "world/instance.h"
 #include "world/object_type.h"
 #include "world/room.h"
+#include "world/room_change_code.h"
 #include "world/variable_builtin.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "runtime/collector.h"
 #include "runtime/method.h"
 #include "runtime/string_record.h"
-#include "variable_fixture.h"
+#include "world/variable_fixture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/memory_manager.h"
-#include "net/rollback_managed.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
@@ -36,8 +35,6 @@ protected:
         GlobalObject_Forget();
     }
     void TearDown() override {
-        Rollback_SetManagedCheck(false);
-        while (Rollback_ReadOnlyCount() > 0) Rollback_EndReadOnly();
         g_ErrorsSuppressed = false;
         g_RunningCode = nullptr;
         g_RunningSelf = nullptr;

@@ -1,5 +1,5 @@
 #include "motion/physics.h"
-#include "world_fixture.h"
+#include "world/world_fixture.h"
 
 namespace {
 

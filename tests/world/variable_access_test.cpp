@@ -9,6 +9,7 @@
 #include "runtime/ref_type.h"
 #include "variable_fixture.h"
 #include "world/deferred_changes.h"
+#include "world/instance_targets.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ TEST_F(VariableTest, RegistryNamesRowsAndTheBoundary) {
     EXPECT_EQ(Variable_IdForName("x"), 0) << "variable names find the built-in rows";
 }
 
-bool GetOne(CInstance*, int32_t, RValue* out) {
+bool GetOne(BRObjectBase*, int32_t, RValue* out) {
     RValue_AssignReal(out, 1);
     return true;
 }
-bool GetTwo(CInstance*, int32_t, RValue* out) {
+bool GetTwo(BRObjectBase*, int32_t, RValue* out) {
     RValue_AssignReal(out, 2);
     return true;
 }
@@ -167,45 +168,6 @@ TEST_F(VariableTest, WritesGoToSettersOwnCellsAndPropertySetters) {
     EXPECT_EQ(written, 7);
     EXPECT_EQ(s->FindVar(prop), nullptr);
 }
-
-TEST_F(VariableTest, ManagedObjectsRefuseWritesAndSaySo) {
-    CObjectType* managed = AddObject(1, -1, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_MANAGED, "obj_managed");
-    AddObject(2, -1, OBJECT_FLAG_VISIBLE, "obj_plain");
-    (void)managed;
-    CInstance* a = Spawn(1);
-    CInstance* plain = Spawn(2);
-    const int32_t hp = Id("hp");
-    RValue five = Number(5);
-
-    // Off until a rollback game is made: a read-only period changes nothing then.
-    Rollback_BeginReadOnly("Drawing");
-    ASSERT_TRUE(a->SetVariable(hp, NoArrayIndex, &five));
-    EXPECT_EQ(a->FindVar(hp)->val, 5);
-
-    Rollback_SetManagedCheck(true);
-    RValue six = Number(6);
-    EXPECT_EQ(ErrorOf([&] { a->SetVariable(hp, NoArrayIndex, &six); }),
-              "Writing to variable 'hp' in managed object 'obj_managed' which is read-only. Drawing");
-    g_ErrorsSuppressed = true;
-    EXPECT_FALSE(a->SetVariable(hp, NoArrayIndex, &six)) << "a refused write is no success";
-    EXPECT_EQ(Variable_LastAccessStatus(), VARIABLE_ACCESS_MANAGED_REFUSED);
-    EXPECT_EQ(a->FindVar(hp)->val, 5);
-    g_ErrorsSuppressed = false;
-    Rollback_EndReadOnly();
-
-    RValue ref;
-    RValue_InitRefValue(&ref, REFTYPE_INSTANCE, plain->id);
-    ref.flags = 0;
-    EXPECT_EQ(ErrorOf([&] { a->SetVariable(hp, NoArrayIndex, &ref); }),
-              "Writing reference to unmanaged object 'obj_plain' to variable 'hp' in managed object "
-              "'obj_managed'.");
-    EXPECT_EQ(a->FindVar(hp)->val, 5);
-    ASSERT_TRUE(plain->SetVariable(hp, NoArrayIndex, &ref)) << "an unmanaged object takes anything";
-    ASSERT_TRUE(a->SetVariable(hp, NoArrayIndex, &six));
-    EXPECT_EQ(a->FindVar(hp)->val, 6);
-}
-
-// --- member reads ----------------------------------------------------------------------------------------
 
 TEST_F(VariableTest, MemberReadsByTarget) {
     AddObject(3, -1, OBJECT_FLAG_VISIBLE, "obj_three");

@@ -1,0 +1,3 @@
+#include "base/game_header.h"
+
+GameHeader g_GameHeader;

@@ -1,0 +1,6 @@
+// The draw layer's registrations in the layers below it. Called once at start-up by the host (and
+// by test fixtures); idempotent.
+#pragma once
+
+// The cameras of rooms' views (world/room_camera_hooks.h).
+void Draw_RegisterHooks();

@@ -1,0 +1,3 @@
+#include "runtime/instance_hooks.h"
+
+InstanceHooks g_InstanceHooks{};

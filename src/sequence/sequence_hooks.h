@@ -1,0 +1,6 @@
+// The sequence layer's registrations in the layers below it. Called once at start-up by the host
+// (and by test fixtures); idempotent.
+#pragma once
+
+// The loading of a room's sequences (world/room_sequence_hooks.h).
+void Sequence_RegisterHooks();

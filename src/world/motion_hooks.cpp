@@ -1,0 +1,3 @@
+#include "world/motion_hooks.h"
+
+MotionHooks g_MotionHooks{};

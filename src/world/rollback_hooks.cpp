@@ -1,0 +1,3 @@
+#include "world/rollback_hooks.h"
+
+RollbackHooks g_RollbackHooks{};

@@ -1,0 +1,3 @@
+#include "world/room_camera_hooks.h"
+
+RoomCameraHooks g_RoomCameraHooks{};

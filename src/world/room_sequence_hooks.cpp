@@ -1,0 +1,3 @@
+#include "world/room_sequence_hooks.h"
+
+RoomSequenceHooks g_RoomSequenceHooks{};

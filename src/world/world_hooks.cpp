@@ -1,0 +1,40 @@
+#include "world/world_hooks.h"
+
+#include "runtime/error_show.h"
+#include "runtime/instance_hooks.h"
+#include "world/event/event_context.h"
+#include "world/instance.h"
+#include "world/instance_list.h"
+#include "world/instance_targets.h"
+#include "world/object_type.h"
+#include "world/room.h"
+
+namespace {
+
+const CInstance* AsInstance(const BRObjectBase* object) {
+    return static_cast<const CInstance*>(object);
+}
+
+} // namespace
+
+void World_RegisterHooks() {
+    InstanceHooks& h = g_InstanceHooks;
+    h.id = [](const BRObjectBase* instance) { return AsInstance(instance)->id; };
+    h.objectIndex = [](const BRObjectBase* instance) { return AsInstance(instance)->i_objectindex; };
+    h.objectName = [](const BRObjectBase* instance) {
+        const CObjectType* object = AsInstance(instance)->m_pObject;
+        return object && object->m_pName ? static_cast<const char*>(object->m_pName) : "<unknown_object>";
+    };
+    h.findLive = [](int32_t id) -> BRObjectBase* { return Instance_FindLive(id); };
+    h.roomRunning = [] { return CurrentRoom != nullptr; };
+    h.firstActive = [](int32_t target) -> BRObjectBase* { return Instance_FirstActive(target); };
+    h.firstOnObjectList = [](int32_t objectIndex) -> BRObjectBase* {
+        return Instance_FirstOnObjectList(objectIndex);
+    };
+    h.forEachTarget = Instance_ForEachTarget;
+    h.withTargets = Instance_WithTargets;
+    h.collectorRoots = World_CollectorRoots;
+    h.forgetCollectorRoots = World_ForgetCollectedRoots;
+
+    g_ErrorShowHooks.formatHeader = EventContext_FormatErrorHeader;
+}
