@@ -4,15 +4,15 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build tools
-  build-essential cmake ninja-build ccache pkg-config git
+  # build tools; python3 and clang-format for the layer and format checks of the test command
+  build-essential cmake ninja-build ccache pkg-config git python3 clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input events and clipboard
   libsdl2-dev
   # JSON (the JSON form of values)
   libjson-c-dev
-  # a virtual display to try the window on by hand (xvfb-run)
+  # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )
 

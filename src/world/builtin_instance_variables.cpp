@@ -295,7 +295,8 @@ bool PhysicsGetter(CInstance* self, RValue* out) {
     return Undefined(out);
 }
 
-// The checks every physics setter makes in order; then the value's number is read (its errors).
+// The checks every physics setter makes in order; then the value's number is read (its errors) and
+// the write is refused as waiting.
 bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
     if (!self) return false;
     if (positional) {
@@ -314,7 +315,7 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
         return false;
     }
     BuiltinValue_Number(value);
-    return true;
+    return BuiltinVariable_ReportWaitingWrite(); // the body takes no value until the physics world lands
 }
 
 #define PHYSICS_GETTER(Name)                                                                                 \
@@ -328,37 +329,55 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
         return PhysicsSetter(self, positional, value);                                                       \
     }
 
+// clang-format off
 PHYSICS_GETTER(PhyRotation)
 PHYSICS_SETTER(PhyRotation, false)
 PHYSICS_GETTER(PhyPositionX)
-PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true)
-    PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity, false)
-        PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX,
-                                                          true) PHYSICS_GETTER(PhyLinearVelocityY)
-            PHYSICS_SETTER(PhyLinearVelocityY, true) PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
-                PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true) PHYSICS_GETTER(PhyAngularDamping)
-                    PHYSICS_SETTER(PhyAngularDamping, false) PHYSICS_GETTER(PhyLinearDamping)
-                        PHYSICS_SETTER(PhyLinearDamping, false) PHYSICS_GETTER(PhyBullet)
-                            PHYSICS_SETTER(PhyBullet, false) PHYSICS_GETTER(PhyFixedRotation)
-                                PHYSICS_SETTER(PhyFixedRotation, false) PHYSICS_GETTER(PhyActive)
-                                    PHYSICS_SETTER(PhyActive, false) PHYSICS_GETTER(PhyMass)
-                                        PHYSICS_GETTER(PhyInertia) PHYSICS_GETTER(PhyComX)
-                                            PHYSICS_GETTER(PhyComY) PHYSICS_GETTER(PhySpeed)
-                                                PHYSICS_GETTER(PhyDynamic) PHYSICS_GETTER(PhyKinematic)
-                                                    PHYSICS_GETTER(PhySleeping)
-                                                        PHYSICS_GETTER(PhyPositionXprevious)
-                                                            PHYSICS_GETTER(PhyPositionYprevious)
-                                                                PHYSICS_GETTER(PhyCollisionPoints)
-                                                                    PHYSICS_GETTER(PhyCollisionX)
-                                                                        PHYSICS_GETTER(PhyCollisionY)
-                                                                            PHYSICS_GETTER(PhyColNormalX)
-                                                                                PHYSICS_GETTER(PhyColNormalY)
+PHYSICS_SETTER(PhyPositionX, true)
+PHYSICS_GETTER(PhyPositionY)
+PHYSICS_SETTER(PhyPositionY, true)
+PHYSICS_GETTER(PhyAngularVelocity)
+PHYSICS_SETTER(PhyAngularVelocity, false)
+PHYSICS_GETTER(PhyLinearVelocityX)
+PHYSICS_SETTER(PhyLinearVelocityX, true)
+PHYSICS_GETTER(PhyLinearVelocityY)
+PHYSICS_SETTER(PhyLinearVelocityY, true)
+PHYSICS_GETTER(PhySpeedX)
+PHYSICS_SETTER(PhySpeedX, true)
+PHYSICS_GETTER(PhySpeedY)
+PHYSICS_SETTER(PhySpeedY, true)
+PHYSICS_GETTER(PhyAngularDamping)
+PHYSICS_SETTER(PhyAngularDamping, false)
+PHYSICS_GETTER(PhyLinearDamping)
+PHYSICS_SETTER(PhyLinearDamping, false)
+PHYSICS_GETTER(PhyBullet)
+PHYSICS_SETTER(PhyBullet, false)
+PHYSICS_GETTER(PhyFixedRotation)
+PHYSICS_SETTER(PhyFixedRotation, false)
+PHYSICS_GETTER(PhyActive)
+PHYSICS_SETTER(PhyActive, false)
+PHYSICS_GETTER(PhyMass)
+PHYSICS_GETTER(PhyInertia)
+PHYSICS_GETTER(PhyComX)
+PHYSICS_GETTER(PhyComY)
+PHYSICS_GETTER(PhySpeed)
+PHYSICS_GETTER(PhyDynamic)
+PHYSICS_GETTER(PhyKinematic)
+PHYSICS_GETTER(PhySleeping)
+PHYSICS_GETTER(PhyPositionXprevious)
+PHYSICS_GETTER(PhyPositionYprevious)
+PHYSICS_GETTER(PhyCollisionPoints)
+PHYSICS_GETTER(PhyCollisionX)
+PHYSICS_GETTER(PhyCollisionY)
+PHYSICS_GETTER(PhyColNormalX)
+PHYSICS_GETTER(PhyColNormalY)
+// clang-format on
 
-    // --- layers and sequences -------------------------------------------------------------------------
-    // Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
-    // layer), and a new layer id is kept without a layer to join.
-    GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);) bool SV_Layer(BRObjectBase* object, int32_t,
-                                                                     const RValue* value) {
+// --- layers and sequences -------------------------------------------------------------------------
+// Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
+// layer), and a new layer id is kept without a layer to join.
+GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);)
+bool SV_Layer(BRObjectBase* object, int32_t, const RValue* value) {
     CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);

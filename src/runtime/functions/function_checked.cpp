@@ -7,13 +7,26 @@ namespace {
 
 // The switched built-ins, in one list; their owners register both forms with
 // Function_SetCheckedVariants when they register the built-in.
-#define CHECKED_FUNCTIONS(X)                                                                                 \
-    X("ds_grid_set")                                                                                         \
-    X("ds_grid_get")                                                                                         \
-    X("vertex_position")                                                                                     \
-    X("vertex_position_3d") X("vertex_colour") X("vertex_color") X("vertex_argb") X("vertex_texcoord")       \
-        X("vertex_normal") X("vertex_float1") X("vertex_float2") X("vertex_float3") X("vertex_float4")       \
-            X("vertex_ubyte4") X("vertex_submit") X("vertex_submit_ext") X("vertex_freeze")
+// clang-format off
+#define CHECKED_FUNCTIONS(X) \
+    X("ds_grid_set")         \
+    X("ds_grid_get")         \
+    X("vertex_position")     \
+    X("vertex_position_3d")  \
+    X("vertex_colour")       \
+    X("vertex_color")        \
+    X("vertex_argb")         \
+    X("vertex_texcoord")     \
+    X("vertex_normal")       \
+    X("vertex_float1")       \
+    X("vertex_float2")       \
+    X("vertex_float3")       \
+    X("vertex_float4")       \
+    X("vertex_ubyte4")       \
+    X("vertex_submit")       \
+    X("vertex_submit_ext")   \
+    X("vertex_freeze")
+// clang-format on
 
 struct CheckedVariant {
     const char* name;
