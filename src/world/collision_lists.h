@@ -2,7 +2,7 @@
 // collisions: the bounding-box-dirty list, the collision-event list, and one collision tree per
 // collision space (0 room layers, 1 UI layers, 2 screen-space UI layers).
 //
-// Least form until the collision pass lands: a tree records its entries (instance and box) without
+// LEAST(world) until the collision pass lands: a tree records its entries (instance and box) without
 // the R-tree's spatial search. Flag 0x8000 of an instance is set exactly while a tree holds it.
 #pragma once
 
