@@ -15,6 +15,7 @@
 #include "runner/options.h"
 #include "runner/persistent_instances.h"
 #include "runner/scripts/script.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/global_object.h"
@@ -29,6 +30,7 @@ namespace {
 // manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
     Script_Init();
+    TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();
     Room_InitTables();

@@ -21,7 +21,7 @@
 #include "runner/step/deferred_changes.h"
 #include "runner/step/update.h"
 #include "runner/support/timing.h"
-#include "runner/time_source/time_source_feed.h"
+#include "runner/time_source/time_source_tree.h"
 #include "runner/window/main_window.h"
 #include "runner/window/window_messages.h"
 #include "runtime/collector.h"
