@@ -14,6 +14,7 @@
 namespace {
 
 // No table yet: no slot exists.
+// clang-format off
 TimelineTableHooks g_Table = {
     [] { return 0; },
     [](int32_t) { return false; },
@@ -26,12 +27,14 @@ TimelineTableHooks g_Table = {
     [](int32_t, int32_t, int32_t) {},
     [](int32_t, int32_t) {},
 };
+// clang-format on
 
 enum class Reading { Strict, Lenient, Silent };
 
 int32_t TimelineArg(RValue* args, Reading reading) {
-    return Arg_GetRefIndex(args, 0, REFTYPE_TIMELINE, g_Table.number(), static_cast<const void* const*>(nullptr),
-                           reading != Reading::Strict, reading == Reading::Silent);
+    return Arg_GetRefIndex(args, 0, REFTYPE_TIMELINE, g_Table.number(),
+                           static_cast<const void* const*>(nullptr), reading != Reading::Strict,
+                           reading == Reading::Silent);
 }
 
 void Number(RValue& result, double value) {

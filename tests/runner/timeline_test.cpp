@@ -61,7 +61,8 @@ int32_t Read(const txl::Value& v) {
 
 // "<time>@<frame>", and the event type and object when they are not the moment's.
 void LogMoment(const std::string& extra = "") {
-    std::string line = std::to_string(Read(txl::Global(g_event_number).Get())) + "@" + std::to_string(g_FrameCount);
+    std::string line =
+        std::to_string(Read(txl::Global(g_event_number).Get())) + "@" + std::to_string(g_FrameCount);
     if (Read(txl::Global(g_event_type).Get()) != EVENT_TYPE_TIMELINE) line += " type?";
     Log().push_back(line + extra);
 }
@@ -189,7 +190,8 @@ protected:
     }
 
     // Timelines: 0 logs at 0, 5, 10; 1 jumps to 20 at 0; 2 deletes itself at 0 and logs at 1 and 2;
-    // 3 empties itself at 0 and logs at 1 and 2; 4 raises at 0. One instance runs the timeline StartWith names.
+    // 3 empties itself at 0 and logs at 1 and 2; 4 raises at 0. One instance runs the timeline StartWith
+    // names.
     static datafile::DataFileWriter Game() {
         datafile::DataFileWriter w = NewGame(kRows, std::size(kRows));
         w.AddScript("scr_moment");

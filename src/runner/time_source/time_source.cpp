@@ -1,8 +1,8 @@
 #include "runner/time_source/time_source.h"
 
 #include <cinttypes>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 #include "runner/console.h"
 #include "runner/time_source/time_source_proxy.h"
@@ -213,7 +213,8 @@ void CConfigurableTimeSource::RemoveChild(CTimeSource* source) {
 }
 
 void CConfigurableTimeSource::AddTime(uint64_t amount) {
-    if (m_state == TIME_SOURCE_ACTIVE) m_elapsed += m_units == TIME_SOURCE_SECONDS ? static_cast<int64_t>(amount) : 1;
+    if (m_state == TIME_SOURCE_ACTIVE)
+        m_elapsed += m_units == TIME_SOURCE_SECONDS ? static_cast<int64_t>(amount) : 1;
     for (CTimeSource* child : m_children) child->AddTime(amount);
 }
 
@@ -287,11 +288,12 @@ bool CConfigurableTimeSource::Configure(double period, int32_t units, const RVal
             g_pDebugConsole->Output(
                 "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
         if (!notANumber && period != std::floor(period))
-            g_pDebugConsole->Output(
-                "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+            g_pDebugConsole->Output("Warning: Non-integral period for a frame-based time source will be "
+                                    "converted to an integer.\n");
     } else {
         // Reached only when the error above did not raise.
-        g_pDebugConsole->Output("Error: Time source units were invalid and so the period could not be validated.\n");
+        g_pDebugConsole->Output(
+            "Error: Time source units were invalid and so the period could not be validated.\n");
         ReportRuntimeError("Illegal time source unit type: %d", units);
         return false;
     }

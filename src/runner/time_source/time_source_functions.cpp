@@ -8,8 +8,8 @@
 #include "runner/functions/function_registry.h"
 #include "runner/time_source/time_source.h"
 #include "runner/time_source/time_source_tree.h"
-#include "runtime/array.h"
 #include "runtime/arguments.h"
+#include "runtime/array.h"
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
 
@@ -116,7 +116,8 @@ void F_TimeSourceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t ar
     CConfigurableTimeSource* source = MakeSource(
         parent,
         [parent] {
-            return new (std::nothrow) CConfigurableTimeSource(TIME_SOURCE_CONFIGURABLE, TimeSource_NextId(), parent);
+            return new (std::nothrow)
+                CConfigurableTimeSource(TIME_SOURCE_CONFIGURABLE, TimeSource_NextId(), parent);
         },
         period, units, args[3], settings);
     if (source) TimeSource_Register(source);
@@ -287,7 +288,8 @@ void F_TimeSourceGetChildren(RValue& result, BRObjectBase*, BRObjectBase*, int32
     result.kind = VALUE_ARRAY;
     result.pArray = Array_Create();
     Array_SetLength(result.pArray, static_cast<int32_t>(children.size()));
-    for (size_t i = 0; i < children.size(); ++i) RValue_InitReal(&result.pArray->items[i], children[i]->Index());
+    for (size_t i = 0; i < children.size(); ++i)
+        RValue_InitReal(&result.pArray->items[i], children[i]->Index());
 }
 
 void F_TimeSourceExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue* args) {
@@ -309,7 +311,8 @@ void F_CallLater(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RVa
     Settings settings;
     settings.repetitions = argc > 3 && Arg_GetBool(a, 3) ? -1 : 1;
     CConfigurableTimeSource* source = MakeSource(
-        hidden, [hidden] { return new (std::nothrow) CSelfDestructingTimeSource(TimeSource_NextId(), hidden); },
+        hidden,
+        [hidden] { return new (std::nothrow) CSelfDestructingTimeSource(TimeSource_NextId(), hidden); },
         period, units, a[2], settings);
     if (source) source->Start();
     SourceResult(result, source ? source->Index() : -1);

@@ -50,7 +50,8 @@ void CTimeLine::Clear() {
 
 bool CTimeLine::Load(const FileView& view, uint64_t entry) {
     Clear();
-    if (!view.Has(entry, 8)) return DataFile_Error("a timeline entry at %" PRIu64 " lies outside the file", entry);
+    if (!view.Has(entry, 8))
+        return DataFile_Error("a timeline entry at %" PRIu64 " lies outside the file", entry);
     const uint32_t count = view.U32(entry + 4);
     if (!view.Has(entry + 8, 8ull * count))
         return DataFile_Error("the timeline entry at %" PRIu64 " lists %u moments past the end of the file",

@@ -55,7 +55,7 @@ public:
     int32_t FindAtOrBefore(double t) const;
 
     int32_t MomentCount() const { return static_cast<int32_t>(handlers_.size()); }
-    int32_t MomentTime(int32_t k) const; // 0 out of range
+    int32_t MomentTime(int32_t k) const;            // 0 out of range
     TimelineHandler MomentHandler(int32_t k) const; // 0 out of range
 
     // timeline_moment_add_script: the moment at that time takes the script as its handler; else a

@@ -86,8 +86,8 @@ bool TMLN_Load(const DataChunk& chunk) {
         return DataFile_Error("TMLN at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = v.U32(chunk.offset);
     if (count > (chunk.size - 4) / 4)
-        return DataFile_Error("TMLN at offset %" PRIu64 " lists %u timelines but holds room for %u", chunk.header,
-                              count, (chunk.size - 4) / 4);
+        return DataFile_Error("TMLN at offset %" PRIu64 " lists %u timelines but holds room for %u",
+                              chunk.header, count, (chunk.size - 4) / 4);
     TimelineTable& t = Table();
     for (CTimeLine* timeline : t.timelines) delete timeline;
     t.timelines.assign(count, nullptr);
@@ -96,7 +96,8 @@ bool TMLN_Load(const DataChunk& chunk) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t entry = v.U32(chunk.offset + 4 + 4ull * i);
         if (entry == 0) continue;
-        if (!v.Has(entry, 8)) return DataFile_Error("timeline %u's entry at %u lies outside the file", i, entry);
+        if (!v.Has(entry, 8))
+            return DataFile_Error("timeline %u's entry at %u lies outside the file", i, entry);
         const char* name = nullptr;
         if (!DataFile_ReadText(entry, "a timeline's name", &name)) return false;
         auto* timeline = new CTimeLine();
@@ -166,7 +167,8 @@ int32_t TimeLine_Find(const char* name) {
     if (!name) return -1;
     const TimelineTable& t = Table();
     for (size_t i = 0; i < t.timelines.size(); ++i) {
-        if (t.timelines[i] && t.names[i].text && strcmp(t.names[i].text, name) == 0) return static_cast<int32_t>(i);
+        if (t.timelines[i] && t.names[i].text && strcmp(t.names[i].text, name) == 0)
+            return static_cast<int32_t>(i);
     }
     return -1;
 }
