@@ -365,20 +365,24 @@ TEST_F(TimeSourceTest, ReconfiguringInItsCallbackKeepsTheCallsArgumentsUntilItRe
 
 TEST_F(TimeSourceTest, AMethodCallbackAndItsArgumentsOutliveCollections) {
     StartGame();
-    txl::Value method;
-    Method_Create(&method, txl_Script_scr_tick, nullptr);
-    BRObjectBase* methodObject = method.pObj;
-    const txl::Value array = txl::Array({"a", 2});
-    const int32_t before = array.pArray->refCount;
-    const int32_t id = Id(Call(f_time_source_create, 1, 1, 1, method, array, -1.0));
-    // The caller keeps its own reference to the array it gave.
-    EXPECT_EQ(array.pArray->refCount, before);
+    BRObjectBase* methodObject = nullptr;
+    int32_t id = -1;
+    {
+        // Neither the method nor the array is held anywhere else once this block ends.
+        txl::Value method;
+        Method_Create(&method, txl_Script_scr_tick, nullptr);
+        methodObject = method.pObj;
+        const txl::Value array = txl::Array({"a", 2});
+        const int32_t before = array.pArray->refCount;
+        id = Id(Call(f_time_source_create, 1, 1, 1, method, array, -1.0));
+        // The caller keeps its own reference to the array it gave.
+        EXPECT_EQ(array.pArray->refCount, before);
+    }
     Call(f_time_source_start, id);
     TSCallback_GCProxy* proxy = Source(id)->m_callback.proxy;
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->m_objectKind, OBJECT_KIND_CONTAINER);
     EXPECT_TRUE(GlobalObjectContainer()->Contains(proxy));
-    method = txl::Value();
     GC_FullCollect();
     Step(0, 0);
     EXPECT_EQ(Log(), (Lines{"tick@1 a 2"}));
