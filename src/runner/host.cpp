@@ -33,6 +33,8 @@
 #include "runner/room_change.h"
 #include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
+#include "runner/time_source/time_source_tree.h"
+#include "runner/timeline/timeline_table.h"
 #include "runner/window/main_window.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/collector.h"
@@ -198,16 +200,18 @@ bool Runner_Init() {
         g_StartupTime = Timing_Time();
         InitCrc32Table();
         MemoryManager_Init();
+        // The neighbours' start-up tables join here in this order: the shared runner block,
+        // asynchronous requests, primitive drawing, timelines, (locale), window-state defaults,
+        // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
+        // deferred activation lists, the camera built-ins.
+        AsyncRequests_Init();
+        TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
-        // The neighbours' start-up tables join here in this order: the shared runner block,
-        // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
-        // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
-        // activation lists, the camera built-ins.
-        AsyncRequests_Init();
+        TimeSource_Init();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
@@ -265,7 +269,8 @@ void Runner_GameEnd() {
         // The cursor, audio and text-drawing state are reset here with them.
         RenderStateManager::Reset();
         CollisionTrees_Reset();
-        // The layer effects are freed and the second root's time sources destroyed here with them.
+        // The layer effects are freed here with them.
+        TimeSource_DestroyGameSources();
         GC_Collect(4);
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
@@ -283,6 +288,8 @@ void Runner_Shutdown() {
         Room_FreeAll();
         Runner_ClearPersistent();
         ObjectLists_Free();
+        TimeSource_Free();
+        TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
         BuiltinVariable_Clear();

@@ -10,6 +10,7 @@
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
 #include "runner/options.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"
@@ -128,9 +129,8 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
     EXPECT_EQ(Script_Number(), 1);
     EXPECT_EQ(Script_Find("scr_hello"), 100000);
     EXPECT_EQ(Script_GlobalInitCount(), 1);
-    std::string deferred;
-    for (const DataChunk& c : g_DataFile.deferred) deferred += ChunkTagText(c.tag) + " ";
-    EXPECT_EQ(deferred, "TMLN ");
+    EXPECT_TRUE(g_DataFile.deferred.empty());
+    EXPECT_EQ(TimeLine_Find("tl_intro"), 0);
     EXPECT_EQ(g_GameOptions.versionMajor, 2);
     EXPECT_EQ(g_GameOptions.constantNames, std::vector<std::string>{"colour"});
 }

@@ -12,6 +12,7 @@
 #include "runner/datafile/optn.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/functions/compiled_binding.h"
@@ -29,6 +30,7 @@ namespace {
 // manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
     Script_Init();
+    TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();
     Room_InitTables();

@@ -8,6 +8,7 @@
 
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/scripts/script.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
@@ -33,7 +34,7 @@
     X(TXEN, nullptr,      TXEN_Load)          \
     X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
     X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
-    X(TMLN, nullptr,      Chunk_Defer)  /* timelines */                            \
+    X(TMLN, nullptr,      TMLN_Load)          \
     X(OBJT, nullptr,      Object_Load)          \
     X(ROOM, nullptr,      Room_LoadChunk)       \
     X(DAFL, nullptr,      Chunk_Skip)         \

@@ -18,6 +18,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"
 #include "runtime/functions/compiled_binding.h"
@@ -235,6 +236,7 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare()) return fail("Failed to compile the scripts.");
     g_pErrorConsole->Output("TimeLine_Prepare() \n");
+    if (!TimeLine_PrepareAll()) return fail("Failed to compile the actions in the time lines.");
     g_pErrorConsole->Output("Object_Prepare() \n");
     Object_Prepare();
     g_pErrorConsole->Output("Room_Prepare() \n");

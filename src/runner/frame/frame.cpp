@@ -20,7 +20,7 @@
 #include "runner/room_change.h"
 #include "runner/save/game_load.h"
 #include "runner/step/update.h"
-#include "runner/time_source/time_source_feed.h"
+#include "runner/time_source/time_source_tree.h"
 #include "runner/window/main_window.h"
 #include "runner/window/window_messages.h"
 #include "runtime/collector.h"

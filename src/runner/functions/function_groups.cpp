@@ -3,8 +3,10 @@
 #include "base/console.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
+#include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
 #include "runner/options.h"
+#include "runner/time_source/time_source_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
@@ -44,15 +46,15 @@ const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunction
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
 // messages and overlay; the release-mode switch
 const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
-const FunctionRegistration kTime[] = {nullptr}; // time sources
-const FunctionRegistration kDS[] = {nullptr};   // data structures
+const FunctionRegistration kTime[] = {&TimeSourceFunctions_Register, nullptr}; // time sources
+const FunctionRegistration kDS[] = {nullptr};                                  // data structures
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};

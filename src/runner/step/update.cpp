@@ -14,6 +14,8 @@
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
 #include "runner/step/stages.h"
+#include "runner/time_source/time_source_tree.h"
+#include "runner/timeline/timeline_run.h"
 #include "ui/frame_timing.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -35,9 +37,11 @@ bool Check() {
     return g_RoomChangeCode != ROOM_CHANGE_NONE;
 }
 
-// Previous positions and the image advance; notes whether any instance follows a path.
-bool AdvanceInstances(CRoom* room) {
+// Previous positions and the image advance; notes whether any instance follows a path and whether
+// any runs its timeline.
+bool AdvanceInstances(CRoom* room, bool* anyTimeline) {
     bool anyPath = false;
+    *anyTimeline = false;
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_pNext) {
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
@@ -45,7 +49,7 @@ bool AdvanceInstances(CRoom* room) {
             instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
             anyPath = anyPath || instance->pPath->i_pathindex >= 0;
         }
-        // Whether an instance runs a timeline is noted here with the timelines.
+        if (instance->m_Instflags & INSTFLAG_TIMELINE_RUNNING) *anyTimeline = true;
         Instance_AdvanceImage(instance);
     }
     return anyPath;
@@ -57,7 +61,8 @@ void Runner_Update() {
     UpdateSection section;
     CRoom* room = CurrentRoom;
     if (!room) return;
-    const bool anyPath = AdvanceInstances(room);
+    bool anyTimeline;
+    const bool anyPath = AdvanceInstances(room, &anyTimeline);
     // The room's layers scroll and their animated elements advance here with layers.
 
     // Sequence instances' Begin Step runs first here with sequences.
@@ -65,9 +70,9 @@ void Runner_Update() {
     if (Check()) return;
     // Sockets are polled here with networking.
     if (Check()) return;
-    // Timelines advance here (only while an instance runs one) with timelines.
+    if (anyTimeline) ProcessTimelines();
     if (Check()) return;
-    // Time sources run here with time sources.
+    ProcessTimeSources();
     if (Check()) return;
     ProcessAlarms();
     if (Check()) return;
