@@ -12,6 +12,8 @@ PACKAGES=(
   libsdl2-dev
   # JSON (the JSON form of values)
   libjson-c-dev
+  # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
+  libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
   # a virtual display to try the window on by hand (xvfb-run)
   xvfb xauth
 )
