@@ -10,6 +10,7 @@
 
 #include "audio/audio.h"
 #include "draw/render_state.h"
+#include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "input/io.h"
 #include "io/async_requests.h"
@@ -190,7 +191,7 @@ int Runner_Main(int argc, char** argv) {
 
 bool Runner_Init() {
     try {
-        // The program carries no embedded images to register.
+        BuiltinImages_Init(g_BuiltinImageTable);
         Timing_Init();
         g_StartupTime = Timing_Time();
         InitCrc32Table();

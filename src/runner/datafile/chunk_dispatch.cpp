@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "draw/camera_manager.h"
+#include "gfx/embedded_images.h"
 #include "gfx/texture_pages.h"
 #include "runner/console.h"
 #include "runner/datafile/chunk_table.h"
@@ -36,6 +37,7 @@ void ResetTables() {
     Options_Reset();
     g_CameraManager.Reset();
     TexturePages_Clear();
+    EmbeddedImage_Clear();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
@@ -98,6 +100,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
     }
     if (walk.Failed()) return false;
 
+    EmbeddedImage_FindFallback();
     // The font tables are finished here once fonts load.
     Runner_BindCompiledCode();
     return result;
