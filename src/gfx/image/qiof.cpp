@@ -29,27 +29,44 @@ bool IsMagic(const uint8_t* p, const char* magic) {
 }
 
 // N-bit two's complement fields.
-inline int S2(uint32_t v) {
-    return static_cast<int>(v & 3) - ((v & 2) << 1);
+constexpr uint32_t S2(uint32_t v) {
+    return static_cast<uint32_t>(static_cast<int>(v & 3) - static_cast<int>((v & 2) << 1));
 }
-inline int S4(uint32_t v) {
-    return static_cast<int>(v & 15) - ((v & 8) << 1);
+inline uint32_t S4(uint32_t v) {
+    return static_cast<uint32_t>(static_cast<int>(v & 15) - static_cast<int>((v & 8) << 1));
 }
-inline int S5(uint32_t v) {
-    return static_cast<int>(v & 31) - ((v & 16) << 1);
-}
-
-inline uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(a) << 24;
+inline uint32_t S5(uint32_t v) {
+    return static_cast<uint32_t>(static_cast<int>(v & 31) - static_cast<int>((v & 16) << 1));
 }
 
-// Runs the pixel stream into `out` (total pixels, zero-filled); reads op bytes only while input
-// remains and stops at the last pixel.
+// A pixel is one word, R in the low byte. Differences are added byte by byte without carries
+// between the bytes (each wraps modulo 256).
+inline uint32_t AddBytes(uint32_t p, uint32_t d) {
+    return ((p & 0x7F7F7F7Fu) + (d & 0x7F7F7F7Fu)) ^ ((p ^ d) & 0x80808080u);
+}
+inline uint32_t Delta(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16 | (a & 0xFF) << 24;
+}
+inline uint32_t Slot(uint32_t p) {
+    const uint32_t x = p ^ (p >> 16);
+    return (x ^ (x >> 8)) & 63;
+}
+
+// The word each small-difference op adds.
+struct SmallDeltas {
+    uint32_t word[64];
+    constexpr SmallDeltas() : word() {
+        for (uint32_t op = 0; op < 64; ++op)
+            word[op] = (S2(op >> 4) & 0xFF) | (S2(op >> 2) & 0xFF) << 8 | (S2(op) & 0xFF) << 16;
+    }
+};
+constexpr SmallDeltas kSmallDeltas;
+
+// Runs the pixel stream into `out` (total pixels); reads op bytes only while input remains and
+// stops at the last pixel. Pixels the stream does not reach are transparent black.
 void DecodeStream(const uint8_t* in, size_t size, uint32_t* out, uint64_t total) {
     uint32_t table[64] = {};
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    uint32_t p = Pack(r, g, b, a);
+    uint32_t p = 0xFF000000u; // R = G = B = 0, A = 255
     uint64_t written = 0;
     size_t i = 0;
     while (written < total && i < size) {
@@ -57,10 +74,6 @@ void DecodeStream(const uint8_t* in, size_t size, uint32_t* out, uint64_t total)
         if (op < 0x80) {
             if (op < 0x40) {
                 p = table[op];
-                r = static_cast<uint8_t>(p);
-                g = static_cast<uint8_t>(p >> 8);
-                b = static_cast<uint8_t>(p >> 16);
-                a = static_cast<uint8_t>(p >> 24);
                 out[written++] = p;
                 continue;
             }
@@ -78,35 +91,28 @@ void DecodeStream(const uint8_t* in, size_t size, uint32_t* out, uint64_t total)
             continue;
         }
         if (op < 0xC0) {
-            r = static_cast<uint8_t>(r + S2(op >> 4));
-            g = static_cast<uint8_t>(g + S2(op >> 2));
-            b = static_cast<uint8_t>(b + S2(op));
+            p = AddBytes(p, kSmallDeltas.word[op & 63]);
         } else if (op < 0xE0) {
             if (i >= size) break;
             const uint32_t gb = in[i++];
-            r = static_cast<uint8_t>(r + S5(op));
-            g = static_cast<uint8_t>(g + S4(gb >> 4));
-            b = static_cast<uint8_t>(b + S4(gb));
+            p = AddBytes(p, Delta(S5(op), S4(gb >> 4), S4(gb), 0));
         } else if (op < 0xF0) {
             if (size - i < 2) break;
             const uint32_t bits = (op & 15) << 16 | static_cast<uint32_t>(in[i]) << 8 | in[i + 1];
             i += 2;
-            r = static_cast<uint8_t>(r + S5(bits >> 15));
-            g = static_cast<uint8_t>(g + S5(bits >> 10));
-            b = static_cast<uint8_t>(b + S5(bits >> 5));
-            a = static_cast<uint8_t>(a + S5(bits));
+            p = AddBytes(p, Delta(S5(bits >> 15), S5(bits >> 10), S5(bits >> 5), S5(bits)));
         } else {
             const size_t need = ((op >> 3) & 1) + ((op >> 2) & 1) + ((op >> 1) & 1) + (op & 1);
             if (size - i < need) break;
-            if (op & 8) r = in[i++];
-            if (op & 4) g = in[i++];
-            if (op & 2) b = in[i++];
-            if (op & 1) a = in[i++];
+            if (op & 8) p = (p & 0xFFFFFF00u) | in[i++];
+            if (op & 4) p = (p & 0xFFFF00FFu) | static_cast<uint32_t>(in[i++]) << 8;
+            if (op & 2) p = (p & 0xFF00FFFFu) | static_cast<uint32_t>(in[i++]) << 16;
+            if (op & 1) p = (p & 0x00FFFFFFu) | static_cast<uint32_t>(in[i++]) << 24;
         }
-        p = Pack(r, g, b, a);
-        table[(r ^ g ^ b ^ a) & 63] = p;
+        table[Slot(p)] = p;
         out[written++] = p;
     }
+    if (written < total) memset(out + written, 0, (total - written) * 4);
 }
 
 void* BzAlloc(void*, int items, int size) {
@@ -171,7 +177,7 @@ uint32_t* QIOF_Decode(const void* data, size_t size, int32_t* width, int32_t* he
         stream = inner + kHeaderSize;
         streamSize = static_cast<size_t>(produced) - kHeaderSize;
     }
-    uint32_t* pixels = image_detail::AllocPixels(w, h, true);
+    uint32_t* pixels = image_detail::AllocPixels(w, h, false);
     if (pixels) DecodeStream(stream, streamSize, pixels, uint64_t(w) * uint64_t(h));
     FreeBlock(inner);
     if (!pixels) return nullptr;
