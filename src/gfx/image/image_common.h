@@ -1,5 +1,5 @@
-// What every image decoder shares: the decoded pixel block, the size limit, the release entry
-// points, the halving of images and the callback of the background forms.
+// What every image decoder shares: the decoded pixel block, the size limit, its release, the
+// halving of images and the callback of the background forms.
 //
 // Decoded pixels are width x height 32-bit words, rows from the top, bytes R, G, B, A, in one block
 // of the memory manager that the caller owns and frees with TextureBuffer_Free. Every decoder
