@@ -177,7 +177,7 @@ TEST_F(DecodeAsync, FailuresCallBackWithNoneAndAFatalJpegErrorRaisesNothing) {
         EXPECT_EQ(c.height, -1);
     }
     EXPECT_TRUE(console.Has("Not a PNG\n"));
-    EXPECT_NE(console.Text(), "Not a PNG\n"); // libjpeg's message is on the console too
+    EXPECT_TRUE(console.Has("Bogus marker length\n")); // libjpeg's own message
 }
 
 TEST_F(DecodeAsync, JobsHoldTheirTokenUntilTheyHaveRun) {

@@ -103,13 +103,20 @@ TEST(Jpeg, FatalErrorsRaiseLibjpegsMessageOnTheMainThread) {
     const Bytes jpeg = fixtures::EncodeJpeg(8, 8, 1, Samples(8, 8, 1));
     Bytes bad = jpeg;
     bad[3] = 0xD8; // a second start-of-image marker where a segment belongs
-    for (const Bytes& bytes : {bad, Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01}}) {
+    const struct {
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {bad, "Invalid JPEG file structure: two SOI markers"},
+        {{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01}, "Bogus marker length"},
+    };
+    for (const auto& [bytes, message] : cases) {
         int32_t w = 0, h = 0;
         try {
             JPEG_Decode(bytes.data(), bytes.size(), &w, &h);
             ADD_FAILURE() << "no error raised";
         } catch (const RuntimeErrorException& e) {
-            EXPECT_FALSE(e.message().empty());
+            EXPECT_EQ(e.message(), message);
         }
         EXPECT_EQ(w, -1);
         EXPECT_THROW(JPEG_GetSize(bytes.data(), bytes.size(), &w, &h), RuntimeErrorException);
