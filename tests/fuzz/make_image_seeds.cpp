@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     ok &= Write(root + "/png", "rgba.png", fixtures::EncodePngRgba(9, 7, random));
-    fixtures::PngSpec palette;
+    fixtures::PngLayout palette;
     palette.width = 4;
     palette.height = 2;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     palette.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     palette.paletteAlpha = {0, 128};
     ok &= Write(root + "/png", "palette.png", fixtures::EncodePng(palette));
-    fixtures::PngSpec grey;
+    fixtures::PngLayout grey;
     grey.width = 3;
     grey.height = 3;
     grey.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     ok &= Write(root + "/jpeg", "colour.jpg", fixtures::EncodeJpeg(16, 12, 3, rgb, 80));
     ok &= Write(root + "/jpeg", "grey.jpg", fixtures::EncodeJpeg(16, 12, 1, luma, 80));
 
-    fixtures::GifSpec gif;
+    fixtures::GifLayout gif;
     gif.screenWidth = 6;
     gif.screenHeight = 5;
     gif.globalMap = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};

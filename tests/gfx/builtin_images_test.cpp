@@ -81,7 +81,7 @@ TEST(BuiltinImages, TexturesOfEntries) {
 
 TEST(TextureFromImage, SizeAndFormatFromEachHeader) {
     const Bytes texels = fixtures::SmoothImage(6, 3);
-    fixtures::GifSpec gif;
+    fixtures::GifLayout gif;
     gif.screenWidth = gif.width = 6;
     gif.screenHeight = gif.height = 3;
     gif.globalMap = {0, 0, 0, 1, 1, 1};

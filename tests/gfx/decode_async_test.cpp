@@ -101,13 +101,13 @@ TEST_F(DecodeAsync, EachFormatAndItsOption) {
     const Bytes png = fixtures::EncodePngRgba(8, 4, texels);
     const Bytes qiof = datafile::EncodeQIOF(texels.data(), 8, 4, true);
     const Bytes jpeg = fixtures::EncodeJpeg(8, 4, 1, Bytes(32, 77));
-    fixtures::GifSpec spec;
-    spec.screenWidth = spec.width = 3;
-    spec.screenHeight = spec.height = 1;
-    spec.globalMap = {200, 0, 0, 0, 0, 0};
-    spec.indices = {0, 1, 0};
-    spec.transparent = 1;
-    const Bytes gif = fixtures::EncodeGif(spec);
+    fixtures::GifLayout layout;
+    layout.screenWidth = layout.width = 3;
+    layout.screenHeight = layout.height = 1;
+    layout.globalMap = {200, 0, 0, 0, 0, 0};
+    layout.indices = {0, 1, 0};
+    layout.transparent = 1;
+    const Bytes gif = fixtures::EncodeGif(layout);
     TextureGlobalScale_Set(2);
 
     Results results;

@@ -6,7 +6,7 @@
 #include "image_fixtures.h"
 
 using fixtures::Bytes;
-using fixtures::GifSpec;
+using fixtures::GifLayout;
 
 namespace {
 
@@ -25,58 +25,58 @@ Bytes Decode(const Bytes& gif, bool fill, int32_t* width = nullptr, int32_t* hei
 // Four colours: red, green, blue, white.
 const Bytes kMap = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
 
-GifSpec Spec(int width, int height, Bytes indices) {
-    GifSpec spec;
-    spec.screenWidth = spec.width = width;
-    spec.screenHeight = spec.height = height;
-    spec.globalMap = kMap;
-    spec.indices = std::move(indices);
-    return spec;
+GifLayout Layout(int width, int height, Bytes indices) {
+    GifLayout layout;
+    layout.screenWidth = layout.width = width;
+    layout.screenHeight = layout.height = height;
+    layout.globalMap = kMap;
+    layout.indices = std::move(indices);
+    return layout;
 }
 
 TEST(Gif, ColoursAndTheTransparentIndex) {
-    GifSpec spec = Spec(4, 1, {0, 1, 2, 3});
-    spec.transparent = 2;
+    GifLayout layout = Layout(4, 1, {0, 1, 2, 3});
+    layout.transparent = 2;
     const Bytes expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 0, 255, 255, 255, 255};
     int32_t w = 0, h = 0;
-    EXPECT_EQ(Decode(fixtures::EncodeGif(spec), false, &w, &h), expected);
+    EXPECT_EQ(Decode(fixtures::EncodeGif(layout), false, &w, &h), expected);
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 1);
     // A control extension without the transparency bit is passed over for the next one.
-    spec.opaqueControlFirst = true;
-    EXPECT_EQ(Decode(fixtures::EncodeGif(spec), false), expected);
+    layout.opaqueControlFirst = true;
+    EXPECT_EQ(Decode(fixtures::EncodeGif(layout), false), expected);
     // Without one every texel is opaque.
-    spec.opaqueControlFirst = false;
-    spec.transparent = -1;
-    EXPECT_EQ(Decode(fixtures::EncodeGif(spec), false)[11], 255);
-    const Bytes gif = fixtures::EncodeGif(spec);
+    layout.opaqueControlFirst = false;
+    layout.transparent = -1;
+    EXPECT_EQ(Decode(fixtures::EncodeGif(layout), false)[11], 255);
+    const Bytes gif = fixtures::EncodeGif(layout);
     EXPECT_TRUE(GIF_GetSize(gif.data(), gif.size(), &w, &h));
     EXPECT_EQ(w, 4);
 }
 
 TEST(Gif, LocalMapComesBeforeTheGlobalOne) {
-    GifSpec spec = Spec(2, 1, {0, 1});
-    spec.localMap = {1, 2, 3, 4, 5, 6};
-    EXPECT_EQ(Decode(fixtures::EncodeGif(spec), false), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+    GifLayout layout = Layout(2, 1, {0, 1});
+    layout.localMap = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(Decode(fixtures::EncodeGif(layout), false), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
 TEST(Gif, MissingColoursAreTransparentBlack) {
     // No colour map at all: the screen's size, all transparent black.
     int32_t w = 0, h = 0;
-    EXPECT_EQ(
-        Decode(fixtures::CutGlobalMap(fixtures::EncodeGif(Spec(3, 2, {0, 1, 2, 3, 0, 1})), 0), false, &w, &h),
-        Bytes(3 * 2 * 4, 0));
+    EXPECT_EQ(Decode(fixtures::CutGlobalMap(fixtures::EncodeGif(Layout(3, 2, {0, 1, 2, 3, 0, 1})), 0), false,
+                     &w, &h),
+              Bytes(3 * 2 * 4, 0));
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     // Indices beyond a two-colour map.
-    GifSpec wide = Spec(4, 1, {0, 1, 2, 200});
+    GifLayout wide = Layout(4, 1, {0, 1, 2, 200});
     wide.globalMap.resize(256 * 3, 9);
     EXPECT_EQ(Decode(fixtures::CutGlobalMap(fixtures::EncodeGif(wide), 2), false),
               (Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Gif, ImageRectangleInsideAndOverTheScreen) {
-    GifSpec inside = Spec(2, 1, {1, 2});
+    GifLayout inside = Layout(2, 1, {1, 2});
     inside.screenWidth = 3;
     inside.screenHeight = 2;
     inside.left = 1;
@@ -88,7 +88,7 @@ TEST(Gif, ImageRectangleInsideAndOverTheScreen) {
     EXPECT_EQ(Decode(fixtures::EncodeGif(inside), false), expected);
 
     // Reaching past the screen's right and bottom edges: clipped.
-    GifSpec over = inside;
+    GifLayout over = inside;
     over.width = 3;
     over.height = 2;
     over.indices = {1, 2, 3, 3, 3, 3};
@@ -97,9 +97,9 @@ TEST(Gif, ImageRectangleInsideAndOverTheScreen) {
 
 TEST(Gif, FillTakesTheMeanOfOpaqueNeighbours) {
     // Row 0: red, transparent, blue; row 1: transparent, transparent, transparent.
-    GifSpec spec = Spec(3, 2, {0, 3, 2, 3, 3, 3});
-    spec.transparent = 3;
-    const Bytes filled = Decode(fixtures::EncodeGif(spec), true);
+    GifLayout layout = Layout(3, 2, {0, 3, 2, 3, 3, 3});
+    layout.transparent = 3;
+    const Bytes filled = Decode(fixtures::EncodeGif(layout), true);
     auto texel = [&](int x, int y) {
         return Bytes(filled.begin() + (y * 3 + x) * 4, filled.begin() + (y * 3 + x) * 4 + 4);
     };
@@ -109,11 +109,11 @@ TEST(Gif, FillTakesTheMeanOfOpaqueNeighbours) {
     EXPECT_EQ(texel(2, 1), (Bytes{0, 0, 255, 0}));
     EXPECT_EQ(texel(0, 0), (Bytes{255, 0, 0, 255})); // opaque texels keep their colour
     // Without the flag transparent texels keep the map's colour.
-    EXPECT_EQ(Decode(fixtures::EncodeGif(spec), false)[4], 255);
+    EXPECT_EQ(Decode(fixtures::EncodeGif(layout), false)[4], 255);
 }
 
 TEST(Gif, DamagedFilesFailWithTheirMessage) {
-    const Bytes good = fixtures::EncodeGif(Spec(4, 4, Bytes(16, 1)));
+    const Bytes good = fixtures::EncodeGif(Layout(4, 4, Bytes(16, 1)));
     Bytes huge = good;
     huge[6] = 0x01;
     huge[7] = 0x41; // screen width 16641

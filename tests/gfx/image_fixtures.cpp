@@ -71,29 +71,29 @@ int Channels(int colourType) {
 
 } // namespace
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (!png || !info || setjmp(png_jmpbuf(png))) Fail("libpng");
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        std::vector<png_color> colours(spec.palette.size() / 3);
+    if (!layout.palette.empty()) {
+        std::vector<png_color> colours(layout.palette.size() / 3);
         for (size_t i = 0; i < colours.size(); ++i)
-            colours[i] = {spec.palette[i * 3], spec.palette[i * 3 + 1], spec.palette[i * 3 + 2]};
+            colours[i] = {layout.palette[i * 3], layout.palette[i * 3 + 1], layout.palette[i * 3 + 2]};
         png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     }
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
                      nullptr);
     png_write_info(png, info);
-    const size_t rowBytes = (size_t(spec.width) * Channels(spec.colourType) * spec.bitDepth + 7) / 8;
-    if (spec.samples.size() != rowBytes * spec.height) Fail("PNG sample count");
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(&spec.samples[rowBytes * y]);
+    const size_t rowBytes = (size_t(layout.width) * Channels(layout.colourType) * layout.bitDepth + 7) / 8;
+    if (layout.samples.size() != rowBytes * layout.height) Fail("PNG sample count");
+    std::vector<png_bytep> rows(layout.height);
+    for (int y = 0; y < layout.height; ++y) rows[y] = const_cast<png_bytep>(&layout.samples[rowBytes * y]);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -101,12 +101,12 @@ Bytes EncodePng(const PngSpec& spec) {
 }
 
 Bytes EncodePngRgba(int width, int height, const Bytes& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.samples = rgba;
-    return EncodePng(spec);
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.samples = rgba;
+    return EncodePng(layout);
 }
 
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {
@@ -153,29 +153,30 @@ ColorMapObject* MakeMap(const Bytes& rgb) {
 
 } // namespace
 
-Bytes EncodeGif(const GifSpec& spec) {
+Bytes EncodeGif(const GifLayout& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     if (!gif) Fail("EGifOpen");
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = MakeMap(spec.globalMap);
-    ColorMapObject* local = MakeMap(spec.localMap);
-    if (EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, global) != GIF_OK) Fail("screen");
-    if (spec.opaqueControlFirst) {
+    ColorMapObject* global = MakeMap(layout.globalMap);
+    ColorMapObject* local = MakeMap(layout.localMap);
+    if (EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, 0, global) != GIF_OK)
+        Fail("screen");
+    if (layout.opaqueControlFirst) {
         const GifByteType control[4] = {0, 0, 0, 0};
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
-    if (spec.transparent >= 0) {
-        const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(spec.transparent)};
+    if (layout.transparent >= 0) {
+        const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(layout.transparent)};
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
-    if (EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, false, local) != GIF_OK)
+    if (EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height, false, local) != GIF_OK)
         Fail("image");
-    Bytes row(spec.width);
-    for (int y = 0; y < spec.height; ++y) {
-        memcpy(row.data(), &spec.indices[size_t(y) * spec.width], spec.width);
-        if (EGifPutLine(gif, row.data(), spec.width) != GIF_OK) Fail("line");
+    Bytes row(layout.width);
+    for (int y = 0; y < layout.height; ++y) {
+        memcpy(row.data(), &layout.indices[size_t(y) * layout.width], layout.width);
+        if (EGifPutLine(gif, row.data(), layout.width) != GIF_OK) Fail("line");
     }
     if (EGifCloseFile(gif, &error) != GIF_OK) Fail("EGifCloseFile");
     GifFreeMapObject(global);

@@ -17,7 +17,7 @@ Bytes SmoothImage(int width, int height);
 // A PNG of `colourType` (PNG_COLOR_TYPE_*) and bit depth from `samples`: the channels the colour
 // type has, row after row (16-bit samples big-endian, as PNG stores them; palette images take
 // indices). `palette` is RGB triples; `paletteAlpha` a tRNS chunk for palette images.
-struct PngSpec {
+struct PngLayout {
     int width = 0, height = 0;
     int colourType = 0;
     int bitDepth = 8;
@@ -26,7 +26,7 @@ struct PngSpec {
     Bytes paletteAlpha;
     bool interlaced = false;
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngLayout& layout);
 // An 8-bit RGBA PNG of texels.
 Bytes EncodePngRgba(int width, int height, const Bytes& rgba);
 
@@ -36,7 +36,7 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
 // A GIF: a screen with a global colour map, one image with an optional local map, its rectangle
 // and raster indices, and a graphics-control extension with a transparent index (-1: none).
 // Colour maps hold 2, 4, ... 256 RGB triples.
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 0, screenHeight = 0;
     Bytes globalMap;
     Bytes localMap; // empty: none
@@ -45,7 +45,7 @@ struct GifSpec {
     int transparent = -1;
     bool opaqueControlFirst = false; // a control extension without the transparency bit before it
 };
-Bytes EncodeGif(const GifSpec& spec);
+Bytes EncodeGif(const GifLayout& layout);
 // The GIF with its global colour map cut to `entries` (a power of two, or 0 for none); raster
 // indices keep their width, so they may then lie beyond the map.
 Bytes CutGlobalMap(Bytes gif, int entries);

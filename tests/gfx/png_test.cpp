@@ -9,7 +9,7 @@
 #include "image_fixtures.h"
 
 using fixtures::Bytes;
-using fixtures::PngSpec;
+using fixtures::PngLayout;
 
 namespace {
 
@@ -23,22 +23,22 @@ struct ScaleGuard {
     ~ScaleGuard() { TextureGlobalScale_Set(1); }
 };
 
-PngSpec Spec(int width, int height, int colourType, int bitDepth, Bytes samples, Bytes palette = {},
-             Bytes paletteAlpha = {}) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    spec.samples = std::move(samples);
-    spec.palette = std::move(palette);
-    spec.paletteAlpha = std::move(paletteAlpha);
-    return spec;
+PngLayout Layout(int width, int height, int colourType, int bitDepth, Bytes samples, Bytes palette = {},
+                 Bytes paletteAlpha = {}) {
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = colourType;
+    layout.bitDepth = bitDepth;
+    layout.samples = std::move(samples);
+    layout.palette = std::move(palette);
+    layout.paletteAlpha = std::move(paletteAlpha);
+    return layout;
 }
 
 struct ColourCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     Bytes expected;
 };
 
@@ -47,38 +47,38 @@ std::vector<ColourCase> ColourCases() {
     // 3 x 2 texels each.
     cases.push_back(
         {"rgb gets alpha 255",
-         Spec(3, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
+         Layout(3, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
          {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}});
     Bytes rgba = fixtures::RandomImage(3, 2, 7);
-    cases.push_back({"rgba unchanged", Spec(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba), rgba});
+    cases.push_back({"rgba unchanged", Layout(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba), rgba});
     cases.push_back(
         {"palette with transparency keeps alpha",
-         Spec(3, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 2, 1, 0}, {10, 20, 30, 40, 50, 60, 70, 80, 90},
-              {0, 128}),
+         Layout(3, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 2, 1, 0}, {10, 20, 30, 40, 50, 60, 70, 80, 90},
+                {0, 128}),
          {10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255, 70, 80, 90, 255, 40, 50, 60, 128, 10, 20, 30, 0}});
     cases.push_back(
         {"palette without transparency",
-         Spec(3, 2, PNG_COLOR_TYPE_PALETTE, 2, {0x18, 0x40}, {10, 20, 30, 40, 50, 60, 70, 80, 90}),
+         Layout(3, 2, PNG_COLOR_TYPE_PALETTE, 2, {0x18, 0x40}, {10, 20, 30, 40, 50, 60, 70, 80, 90}),
          {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255,
           40, 50, 60, 255, 10, 20, 30, 255, 10, 20, 30, 255}});
     cases.push_back(
         {"grey expanded",
-         Spec(3, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
+         Layout(3, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
          {0, 0, 0, 255, 100, 100, 100, 255, 255, 255, 255, 255, 7, 7, 7, 255, 8, 8, 8, 255, 9, 9, 9, 255}});
     cases.push_back({"2-bit grey widened",
-                     Spec(3, 2, PNG_COLOR_TYPE_GRAY, 2, {0x1B, 0xE4}),
+                     Layout(3, 2, PNG_COLOR_TYPE_GRAY, 2, {0x1B, 0xE4}),
                      {0,   0,   0,   255, 85,  85,  85,  255, 170, 170, 170, 255,
                       255, 255, 255, 255, 170, 170, 170, 255, 85,  85,  85,  255}});
     cases.push_back({"grey with alpha",
-                     Spec(3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                     Layout(3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
                      {1, 1, 1, 2, 3, 3, 3, 4, 5, 5, 5, 6, 7, 7, 7, 8, 9, 9, 9, 10, 11, 11, 11, 12}});
     Bytes deep(3 * 2 * 8);
     Bytes deepExpected;
     for (size_t i = 0; i < deep.size(); ++i) deep[i] = static_cast<uint8_t>(i * 37 + 11);
     for (size_t i = 0; i < deep.size(); i += 2)
         deepExpected.push_back(deep[i]); // the high byte of each sample
-    cases.push_back({"16-bit stripped", Spec(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16, deep), deepExpected});
-    PngSpec interlaced = Spec(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
+    cases.push_back({"16-bit stripped", Layout(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16, deep), deepExpected});
+    PngLayout interlaced = Layout(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
     interlaced.interlaced = true;
     cases.push_back({"interlaced", interlaced, rgba});
     return cases;
@@ -87,7 +87,7 @@ std::vector<ColourCase> ColourCases() {
 TEST(Png, EveryColourTypeDecodesToRgba) {
     for (const ColourCase& c : ColourCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes png = fixtures::EncodePng(c.spec);
+        const Bytes png = fixtures::EncodePng(c.layout);
         int32_t w = 0, h = 0;
         uint32_t* pixels = PNG_Decode(png.data(), png.size(), false, &w, &h);
         ASSERT_NE(pixels, nullptr);
