@@ -12,6 +12,8 @@ PACKAGES=(
   libsdl2-dev
   # JSON (the JSON form of values)
   libjson-c-dev
+  # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
+  libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

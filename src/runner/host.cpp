@@ -11,10 +11,12 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "base/crc32.h"
+#include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
 #include "draw/render_state.h"
+#include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "input/io.h"
 #include "io/async_requests.h"
@@ -26,7 +28,6 @@
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/process_priority.h"
@@ -195,7 +196,7 @@ int Runner_Main(int argc, char** argv) {
 bool Runner_Init() {
     Runner_RegisterHooks(); // again for the callers that start here (tests, benchmarks)
     try {
-        // The program carries no embedded images to register.
+        BuiltinImages_Init(g_BuiltinImageTable);
         Timing_Init();
         g_StartupTime = Timing_Time();
         InitCrc32Table();

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/job_manager.h"
 #include "draw/draw_frame.h"
 #include "runner/frame/frame_wait.h"
-#include "runner/jobs/job_manager.h"
 #include "runner_window_fixture.h"
 #include "runtime/error_report.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/job_manager.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "gfx/display.h"
@@ -20,7 +21,6 @@
 #include "runner/game_options.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/room_change.h"
 #include "runner/window/main_window.h"

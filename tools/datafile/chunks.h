@@ -21,6 +21,8 @@ void WriteVari(BuildContext& ctx); // vari.cpp
 void WriteFunc(BuildContext& ctx); // func.cpp
 void WriteStrg(BuildContext& ctx); // strg.cpp
 void WriteTxtr(BuildContext& ctx); // txtr.cpp
+void WriteTpag(BuildContext& ctx); // tpag.cpp
+void WriteEmbi(BuildContext& ctx); // embi.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -29,10 +31,12 @@ bool HasBytecode(const GameData& game);
 // - GEN8 first: the header pass takes the format version from it before it reads VARI.
 // - SCPT before FUNC: function names resolve against the script table.
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
-// - STRG after every chunk that refers to a text; nothing after it refers to one.
+// - STRG after every chunk that refers to a text; later chunks refer only to texts interned
+//   before it is laid out (EMBI's names are).
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
 // Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL and TPAG before CODE; EMBI, TGIN, ACRV,
-// SEQN, TAGS, FEDS, PSEM, PSYS, UILR and FEAT after TXTR (which must follow TPAG).
+// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, TAGS,
+// FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -43,11 +47,13 @@ bool HasBytecode(const GameData& game);
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \
+    X(TPAG, WriteTpag, [](const GameData& g) { return !g.pageEntries.empty(); }) \
     X(CODE, WriteCode, HasBytecode)                                             \
     X(VARI, WriteVari, [](const GameData& g) { return !g.variables.empty(); })  \
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
-    X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })
+    X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
+    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); })
 // clang-format on
 
 } // namespace datafile

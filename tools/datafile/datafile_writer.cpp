@@ -80,6 +80,15 @@ int32_t DataFileWriter::AddTexture(TextureDef texture) {
     return static_cast<int32_t>(game_.textures.size() - 1);
 }
 
+int32_t DataFileWriter::AddPageEntry(TexturePageEntryDef entry) {
+    game_.pageEntries.push_back(entry);
+    return static_cast<int32_t>(game_.pageEntries.size() - 1);
+}
+
+void DataFileWriter::AddEmbeddedImage(std::string name, int32_t entry) {
+    game_.embeddedImages.push_back({std::move(name), entry});
+}
+
 int32_t DataFileWriter::StringIndex(std::string_view text) {
     for (size_t i = 0; i < game_.strings.size(); ++i)
         if (game_.strings[i] == text) return static_cast<int32_t>(i);

@@ -60,6 +60,9 @@ public:
     VariableDef& AddVariable(std::string name, int32_t kind = -1);
     FunctionDef& AddFunction(std::string name);
     int32_t AddTexture(TextureDef texture);
+    // A texture-page entry (TPAG) -> its index; an embedded image (EMBI) naming one by index.
+    int32_t AddPageEntry(TexturePageEntryDef entry);
+    void AddEmbeddedImage(std::string name, int32_t entry);
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);

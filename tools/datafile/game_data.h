@@ -356,6 +356,20 @@ struct TextureDef {
     std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file
 };
 
+// TPAG entry: the rectangle of a texture page that one image occupies (11 signed 16-bit fields).
+struct TexturePageEntryDef {
+    int16_t sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+    int16_t targetX = 0, targetY = 0, targetWidth = 0, targetHeight = 0;
+    int16_t boundingWidth = 0, boundingHeight = 0;
+    int16_t page = 0; // the TXTR texture index
+};
+
+// EMBI entry: a named texture-page entry.
+struct EmbeddedImageDef {
+    std::string name;
+    int32_t entry = 0; // index into GameData::pageEntries
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -370,7 +384,9 @@ struct GameData {
     VariCounts variCounts;
     std::vector<FunctionDef> functions;
     std::vector<TextureDef> textures;
-    std::vector<std::string> strings; // string-table entries placed first, by index
+    std::vector<TexturePageEntryDef> pageEntries; // TPAG
+    std::vector<EmbeddedImageDef> embeddedImages; // EMBI
+    std::vector<std::string> strings;             // string-table entries placed first, by index
 };
 
 } // namespace datafile

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "gfx/embedded_images.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
@@ -38,6 +39,7 @@ void ResetTables() {
     Options_Reset();
     g_CameraManager.Reset();
     TexturePages_Clear();
+    EmbeddedImage_Clear();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
@@ -100,6 +102,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
     }
     if (walk.Failed()) return false;
 
+    EmbeddedImage_FindFallback();
     // The font tables are finished here once fonts load.
     Runner_BindCompiledCode();
     return result;

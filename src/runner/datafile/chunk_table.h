@@ -41,7 +41,7 @@
     X(TPAG, nullptr,      TPAG_Load)          \
     X(FUNC, nullptr,      FUNC_Load)          \
     X(TXTR, nullptr,      TXTR_Load)          \
-    X(EMBI, nullptr,      Chunk_Defer)  /* embedded images, then particle sprites */ \
+    X(EMBI, nullptr,      EMBI_Load)    /* embedded images; kept for the particle sprites */ \
     X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "audio/audio.h"
+#include "base/job_manager.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "draw/render_state.h"
@@ -16,7 +17,6 @@
 #include "runner/game_change.h"
 #include "runner/game_options.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
 #include "runner/room_change.h"
 #include "runner/save/game_load.h"
 #include "runner/step/update.h"

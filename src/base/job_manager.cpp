@@ -1,4 +1,4 @@
-#include "runner/jobs/job_manager.h"
+#include "base/job_manager.h"
 
 #include <atomic>
 #include <deque>
@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/error_hook.h"
 #include "base/timing.h"
 #include "platform/sync.h"
-#include "runtime/error_report.h"
 
 JobManager* g_pJobManager = nullptr;
 
@@ -127,7 +127,7 @@ void JobManager::AcquireTaskToken(int32_t token) {
             return;
         }
     }
-    ReportRuntimeError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    Base_ReportError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
 }
 
 void JobManager::ReleaseTaskToken(int32_t token) {
@@ -150,9 +150,9 @@ void JobManager::ReleaseTaskToken(int32_t token) {
     }
     // Reported outside the lock: on the main thread the report raises a script exception.
     if (badCount == INT32_MIN) {
-        ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        Base_ReportError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     } else {
-        ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you "
+        Base_ReportError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you "
                            "missed an acquire?\n",
                            token, badCount - 1);
     }
