@@ -9,8 +9,8 @@
 #include <string>
 
 #include "audio/audio.h"
-#include "draw/render_state.h"
 #include "gfx/display.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "draw/camera_manager.h"
-#include "draw/render_state.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/collision_lists.h"
 #include "runner/console.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "draw/message_box.h"
+#include "io/message_box.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
 #include "runtime/memory_manager.h"

@@ -4,8 +4,8 @@
 
 #include "audio/audio.h"
 #include "draw/draw_frame.h"
-#include "draw/render_state.h"
 #include "gfx/display.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"

@@ -1,4 +1,4 @@
-#include "draw/message_box.h"
+#include "io/message_box.h"
 
 #include <cstdio>
 
