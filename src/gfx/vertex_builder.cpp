@@ -119,6 +119,12 @@ void* VertexBuilder_AllocVertices(int type, GRTexture* texture, uint32_t format,
         const int pendingBefore = g_Batch.pending;
         VertexBuilder_Flush();
         const uint32_t stride = VertexFormat_Stride(format);
+        if (!g_Batch.staging) {
+            // The first block holds a whole batch of the largest built-in vertex.
+            g_Batch.staging = static_cast<uint8_t*>(
+                MemoryManager_Alloc(VertexBuilder_MinDynamicBufferBytes(), __FILE__, __LINE__, false));
+            g_Batch.capacityBytes = VertexBuilder_MinDynamicBufferBytes();
+        }
         if (stride == 0) {
             // An unknown user format: the caller would write n vertices of their real stride past
             // the staging memory, so nothing is reserved.

@@ -225,10 +225,12 @@ public:
     void Flush() override {}
 
     std::vector<NullDraw> draws;
+    bool recording = false;
 
 protected:
     void DoDraw(uint32_t vertexCount, uint32_t startVertex) override {
         state_.dirty = 0;
+        if (!recording) return;
         NullDraw draw{state_.topology,
                       vertexCount,
                       startVertex,
@@ -380,6 +382,10 @@ const std::vector<NullDraw>& NullDevice_Draws(const Device* device) {
     static const std::vector<NullDraw> kNone;
     const auto* null = dynamic_cast<const NullDevice*>(device);
     return null ? null->context_.draws : kNone;
+}
+
+void NullDevice_SetRecording(Device* device, bool on) {
+    if (auto* null = dynamic_cast<NullDevice*>(device)) null->context_.recording = on;
 }
 
 void NullDevice_ClearDraws(Device* device) {

@@ -1,6 +1,6 @@
 // The null GPU: what it records for tests. Its buffers and textures are plain memory (maps, uploads,
-// copies and clears work on it); a draw rasterises nothing and is recorded with the vertices it
-// would read.
+// copies and clears work on it); a draw rasterises nothing and, while recording is on, is recorded
+// with the vertices it would read.
 #pragma once
 
 #include "platform/gpu/gpu.h"
@@ -23,6 +23,8 @@ struct NullDraw {
     std::vector<uint8_t> vertices;     // the bytes the draw reads: vertexCount * stride
 };
 
+// Recording is off until a test turns it on (a run on the null device keeps nothing).
+void NullDevice_SetRecording(Device* device, bool on);
 // The draws recorded on a null device since it was made or last cleared (the latest few thousand);
 // empty for other devices.
 const std::vector<NullDraw>& NullDevice_Draws(const Device* device);
