@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
+
 namespace gpu::gl {
 namespace {
 
@@ -16,7 +18,6 @@ public:
     ~EglSurface() override {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
-        eglTerminate(display_);
         eglReleaseThread();
     }
     GetProcFunction GetProc() const override { return EglGetProc; }
@@ -33,28 +34,38 @@ std::string EglError(const char* what) {
     return text;
 }
 
-} // namespace
-
-Surface* Surface_CreateOffscreen(std::string* why) {
+// The surfaceless display, initialised once and kept for the process: the driver stays loaded
+// between devices (a second device starts faster, and what the driver keeps is still its own).
+EGLDisplay OpenDisplay(std::string* why) {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    if (display != EGL_NO_DISPLAY) return display;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         *why = "EGL has no eglGetPlatformDisplayEXT";
         return nullptr;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) {
+    EGLDisplay opened = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (opened == EGL_NO_DISPLAY) {
         *why = EglError("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)");
-        return nullptr;
+        return EGL_NO_DISPLAY;
     }
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
+    if (!eglInitialize(opened, &major, &minor)) {
         *why = EglError("eglInitialize");
-        return nullptr;
+        return EGL_NO_DISPLAY;
     }
+    display = opened;
+    return display;
+}
+
+} // namespace
+
+Surface* Surface_CreateOffscreen(std::string* why) {
+    EGLDisplay display = OpenDisplay(why);
+    if (display == EGL_NO_DISPLAY) return nullptr;
     if (!eglBindAPI(EGL_OPENGL_API)) {
         *why = EglError("eglBindAPI(EGL_OPENGL_API)");
-        eglTerminate(display);
         return nullptr;
     }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -68,7 +79,6 @@ Surface* Surface_CreateOffscreen(std::string* why) {
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         *why = EglError("eglCreateContext");
-        eglTerminate(display);
         return nullptr;
     }
     auto* surface = new EglSurface(display, context);
