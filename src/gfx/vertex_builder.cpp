@@ -26,8 +26,8 @@ struct Batch {
     uint32_t stride = 0;
     int pending = 0;
     uint8_t* staging = nullptr;
-    uint32_t capacityBytes = 0;
-    uint32_t capacityVertices = 0;
+    uint64_t capacityBytes = 0;
+    uint64_t capacityVertices = 0;
     bool noAppend = false; // strips and fans, and after every flush
 };
 Batch g_Batch;
@@ -40,8 +40,8 @@ VertexBufferGPU* g_Current = nullptr;
 VertexBuilderStats g_Stats = {1, 0, 0, 0, 0, 0, 0, 0};
 float g_DrawDepth = 0.0f;
 
-uint32_t NextPowerOfTwo(uint32_t v) {
-    uint32_t p = 1;
+uint64_t NextPowerOfTwo(uint64_t v) {
+    uint64_t p = 1;
     while (p < v) p <<= 1;
     return p;
 }
@@ -145,7 +145,7 @@ void* VertexBuilder_AllocVertices(int type, GRTexture* texture, uint32_t format,
     }
     const uint64_t needed = uint64_t(sizing + n) * g_Batch.stride;
     if (needed > g_Batch.capacityBytes) {
-        const uint32_t bytes = NextPowerOfTwo(static_cast<uint32_t>(needed));
+        const uint64_t bytes = NextPowerOfTwo(needed);
         g_Batch.staging =
             static_cast<uint8_t*>(MemoryManager_Realloc(g_Batch.staging, bytes, __FILE__, __LINE__, false));
         g_Batch.capacityBytes = bytes;
