@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input events and clipboard
   libsdl2-dev
+  # the GPU stand-in: OpenGL headers, EGL for offscreen contexts, Mesa's drivers (llvmpipe where
+  # there is no GPU)
+  libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   # JSON (the JSON form of values)
   libjson-c-dev
   # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images

@@ -1,28 +1,52 @@
-// The display as the frame loop and the window procedure see it: device start-up, frames and
-// presents, the refresh rate and the present interval, and the checks of a display reset.
+// The display as the frame loop and the window procedure see it: the device and its start-up,
+// frames and presents, the refresh rate and the present interval, and the checks of a display
+// reset.
 //
-// LEAST(gfx): until the renderer is built the display draws nothing. It has no vertical-blank timing, so it
-// reports the fallback to sleep-based timing and the frame loop's sleep paces every frame; a
-// present only records its time and, on the first shown frame, shows the game window.
+// LEAST(gfx): the device (the GPU stand-in of platform/gpu, offscreen when the window has no
+// surface, the null device when no OpenGL context can be made) with a swap chain of the window's
+// size at start-up, GR_D3D_Init in its order, frame start (fallback textures bound, the screen
+// texture as target) and end (flush, end of the batch's frame), and a present that copies the
+// screen texture to the swap chain. Resizes, display resets, device-loss recovery, vertical-blank
+// timing and pacing come with the display proper: until then it reports the fallback to
+// sleep-based timing and the frame loop's sleep paces every frame; the first shown frame shows the
+// game window.
 #pragma once
 
 #include <cstdint>
 
 class PlatformWindow;
+namespace gpu {
+class Device;
+class Context;
+class RenderTargetView;
+class DepthStencilView;
+} // namespace gpu
+
+// The device and its immediate context; null without a display.
+extern gpu::Device* GR_D3D_Device;
+extern gpu::Context* GR_D3D_Context;
+// Raised whenever a device is made: device objects made under another generation are stale.
+extern uint32_t g_DeviceGeneration;
+// The swap chain's buffers: 640 x 480 until the display sets them.
+int Display_BackBufferWidth();
+int Display_BackBufferHeight();
+gpu::RenderTargetView* Display_BackBufferView();
+gpu::DepthStencilView* Display_BackBufferDepthView();
 
 // Creates the device and swap chain for the window -> false when that fails (the start-up stages
-// after "Init Graphics" are then skipped).
+// after "Init Graphics" are then skipped). Header option bit 3 is the texture interpolation.
 bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionFlags);
 // Whether a display exists (GR_D3D_Init succeeded and the display was not shut down).
 bool Display_Exists();
-// Shuts the display down (runner shut-down).
+// Shuts the display down (runner shut-down): releases every device object, then the device.
 void Display_Shutdown();
 
-// Starts a display frame.
+// Opens a display frame: every stage gets the fallback texture and the screen texture becomes the
+// render target. A second open is ignored.
 void GR_D3D_StartFrame();
-// Presents -> false without a display. Records the time just before presenting; with `show` the
-// back buffer is flipped (waiting for the present interval), else only the wait of the timing
-// method is done. The first shown frame makes the game window visible.
+// Presents -> false without a display. Closes the frame (flushing the batch), records the time
+// just before presenting; with `show` the screen texture goes to the window, else only the wait of
+// the timing method is done. The first shown frame makes the game window visible.
 bool GR_D3D_Present(bool show);
 // Timing_Time recorded by the last GR_D3D_Present just before it presented.
 int64_t Display_PresentStartTime();

@@ -48,16 +48,12 @@ GRTexture* Texture_CreateFromImage(const void* bytes, size_t size, bool scalable
     if (!bytes) return nullptr;
     int32_t w = 0, h = 0, format = 6;
     if (!ReadHeader(static_cast<const uint8_t*>(bytes), size, &w, &h, &format)) return nullptr;
-    auto* texture = new GRTexture;
+    GRTexture* texture = GR_Texture_Create(0, 0, 0, 0, format);
+    if (!texture) return nullptr;
     texture->source = static_cast<const uint8_t*>(bytes);
     texture->sourceSize = size;
     texture->width = w;
     texture->height = h;
-    texture->format = format;
-    texture->flags = scalable ? 0 : kTextureFlagNotScalable;
+    texture->flags = scalable ? 0 : kTexNotScalable;
     return texture;
-}
-
-void GR_Texture_Free(GRTexture* texture) {
-    delete texture;
 }

@@ -11,7 +11,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
-#include "draw/render_state.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"

@@ -73,7 +73,7 @@ TEST(BuiltinImages, TexturesOfEntries) {
         EXPECT_EQ(texture->width, n == 15 ? 256 : 64);
         EXPECT_EQ(texture->height, n == 15 ? 128 : 64);
         EXPECT_TRUE(BuiltinImages_Contains(texture->source));
-        EXPECT_EQ(texture->flags & kTextureFlagNotScalable, 0u);
+        EXPECT_EQ(texture->flags & kTexNotScalable, 0u);
         GR_Texture_Free(texture);
     }
     EXPECT_EQ(EmbeddedTexture_Create(17), nullptr);
@@ -118,7 +118,7 @@ TEST(TextureFromImage, SizeAndFormatFromEachHeader) {
         EXPECT_EQ(texture->width, 6);
         EXPECT_EQ(texture->height, 3);
         EXPECT_EQ(texture->format, c.format);
-        EXPECT_EQ(texture->flags, kTextureFlagNotScalable);
+        EXPECT_EQ(texture->flags, kTexNotScalable);
         EXPECT_EQ(texture->source, c.bytes.data());
         GR_Texture_Free(texture);
     }

@@ -1,4 +1,4 @@
-// A runner with its main window on the null backend, a display and the frame clocks started, as
+// A runner with its main window and GPU on the null backends, a display and the frame clocks started, as
 // the start-up stages leave them; frames run back to back without sleeping.
 #pragma once
 
@@ -37,6 +37,7 @@ protected:
 
     void SetUp() override {
         setenv("SKARROW_WINDOW", "null", 1);
+        setenv("SKARROW_GPU", "null", 1); // frames run without drawing pixels
         Timing_Init();
         platform::ResetMessageQueue();
         Console().clear();

@@ -100,6 +100,9 @@ public:
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
     virtual const char* BackendName() const = 0; // "sdl" or "null"
+    // The backend's own window (an SDL_Window for "sdl", whose GL context the GPU makes); null for
+    // a window that nothing can draw into.
+    virtual void* NativeHandle() const { return nullptr; }
 
     WindowProc Proc() const { return proc_; }
     void SetProc(WindowProc proc) { proc_ = proc; }

@@ -79,6 +79,7 @@ public:
     }
 
     const char* BackendName() const override { return "sdl"; }
+    void* NativeHandle() const override { return sdl_; }
     SDL_Window* Sdl() const { return sdl_; }
 
     void Translate(const SDL_Event& e, std::vector<WindowMessage>& out) {
