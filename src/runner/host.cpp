@@ -19,6 +19,7 @@
 #include "runner/collision_lists.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
+#include "runner/datafile/game_header.h"
 #include "runner/error_show.h"
 #include "runner/event/event_object_lists.h"
 #include "runner/event_context.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-// The client size of the window until the header pass reads the header's.
+// The client size of the window when the file has no header that gives one.
 constexpr int32_t kDefaultWindowWidth = 640;
 constexpr int32_t kDefaultWindowHeight = 480;
 
@@ -106,9 +107,13 @@ void SetCaption(CaptionText* caption, const char* text) {
 // The stages after the data file was read -> false when the game cannot run.
 bool RunStages() {
     Stage("Get Resolution");
-    Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    // A file the header pass refuses (reported) stops the start-up like every other load failure.
+    if (!Runner_HeaderPass(Game_FileImage(), Game_FileSize())) return false;
     Stage("Create Window");
-    Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
+    const GameHeader& header = g_GameHeader;
+    const bool headerSize = header.windowWidth > 0 && header.windowHeight > 0;
+    Runner_CreateWindow(headerSize ? header.windowWidth : kDefaultWindowWidth,
+                        headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
     if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,

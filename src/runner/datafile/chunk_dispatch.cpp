@@ -97,6 +97,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         if (!row->dispatch(chunk)) return false;
     }
     if (walk.Failed()) return false;
+    if (!Room_CheckOrder()) return false;
 
     // The font tables are finished here once fonts load.
     Runner_BindCompiledCode();
