@@ -4,16 +4,20 @@
 
 #include <functional>
 
+#include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
+#include "runner/collision_lists.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
+#include "runner/game_options.h"
 #include "runner/options.h"
 #include "runner/support/timing.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"
 #include "world/frame_timing.h"
+#include "world/instance.h"
 
 using ::testing::HasSubstr;
 
@@ -191,6 +195,51 @@ TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     // The defaults again for the tests that follow.
     g_ArrayCopyOnWrite = true;
     g_StrictNumberParsing = true;
+}
+
+// Each flag sets the one setting the engine reads: integer collision boxes (27), freezing while the
+// window is inactive (15) and Alt+Enter switching (9).
+TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
+    const struct {
+        uint64_t flags;
+        bool integer, freeze, altEnter;
+    } cases[] = {
+        {(1ull << 27) | (1ull << 15), true, true, false},
+        {1ull << 9, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        datafile::DataFileWriter w = TestGame();
+        w.Options().flags = c.flags | (1ull << 29);
+        ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+        EXPECT_EQ(g_CollisionCompatibility, c.integer);
+        EXPECT_EQ(g_OptionFreezeWhenInactive, c.freeze);
+        EXPECT_EQ(g_OptionFullscreenToggle, c.altEnter);
+
+        // A 16-pixel mask mirrored at x = 100: whole pixels 84..99 with integer boxes, and a point
+        // on the right edge hits; exact coordinates reach 100.
+        const int32_t index = Sprite_AddNew("spr_box");
+        CSprite* sprite = Sprite_Get(index);
+        sprite->width = 16;
+        sprite->height = 8;
+        sprite->bboxRight = 15;
+        sprite->bboxBottom = 7;
+        sprite->collisionKind = SPRITE_COLLISION_BOX;
+        sprite->frameCount = 1;
+        CInstance instance(100, 50, 100001, -1, false);
+        instance.SetSpriteIndex(index);
+        instance.SetImageXScale(-1);
+        instance.ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(instance.i_bbox.left, 84);
+        EXPECT_FLOAT_EQ(instance.i_bbox.right, c.integer ? 99 : 100);
+        EXPECT_TRUE(instance.CollidePoint(99, 50, true));
+        Sprite_FreeAll();
+        ResetLoaderState();
+        Runner_SetCompiledCode(&g_Descriptor);
+    }
+    g_CollisionCompatibility = false;
+    g_OptionFreezeWhenInactive = false;
+    g_OptionFullscreenToggle = true;
 }
 
 TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
