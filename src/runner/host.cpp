@@ -15,6 +15,7 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "platform/process.h"
+#include "runner/asset_name_lookups.h"
 #include "runner/at_file_move.h"
 #include "runner/collision_lists.h"
 #include "runner/command_line.h"
@@ -210,6 +211,7 @@ bool Runner_Init() {
         // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
         // activation lists, the camera built-ins.
         AsyncRequests_Init();
+        Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
