@@ -506,6 +506,25 @@ CInstance* Instance_FindByIdOrObject(int32_t n) {
     return nullptr;
 }
 
+BRObjectBase* RValue_AsObject(const RValue* value) {
+    switch (value->kind & KIND_MASK) {
+    case VALUE_OBJECT:
+        return value->pObj;
+    case VALUE_REF:
+        if (RValue_RefType(*value) != REFTYPE_OBJECT && RValue_RefType(*value) != REFTYPE_INSTANCE)
+            return nullptr;
+        break;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        break;
+    default:
+        return nullptr;
+    }
+    return Instance_FindByIdOrObject(static_cast<int32_t>(RValue_ToInt64(value)));
+}
+
 const char* Variable_OwnerName(BRObjectBase* self, BRObjectBase* other, int32_t target, int32_t id) {
     if (target == -6 || target == -8) {
         target = Variable_IsGlobalVar(id) || BuiltinVariable_IsGlobal(id) ? TARGET_GLOBAL : TARGET_SELF;

@@ -126,6 +126,10 @@ bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, 
 // from the pending set, else its first live instance; otherwise n as an instance id. Nothing:
 // "Unable to find any instance for object index '%d' name '%s'" and null.
 CInstance* Instance_FindByIdOrObject(int32_t n);
+// The collected object a value designates: a kind-6 value's object; for an object or instance ref
+// and the kinds number, int32, int64 and bool, the instance Instance_FindByIdOrObject finds for the
+// value as an integer (reported when there is none); null for every other kind.
+BRObjectBase* RValue_AsObject(const RValue* value);
 // The name of what a failed access was made on, for error texts: an instance's object name,
 // "accessor", "function", a class name ("txl_Script_" removed, "___struct___" as "struct"), or
 // "<unknown_object>" (and the instance-not-found flag) when the target resolves to nothing.
