@@ -6,7 +6,14 @@
 #include "builtins/string_format.h"
 #include "builtins/type_builtins.h"
 #include "runner/console.h"
+#include "runner/datafile/game_header.h"
+#include "runner/debugger/debug_functions.h"
+#include "runner/event/event_functions.h"
+#include "runner/extension/external_functions.h"
 #include "runner/functions/function_registry.h"
+#include "runner/load_game.h"
+#include "runner/options.h"
+#include "runner/window/window_functions.h"
 #include "runtime/internal_functions.h"
 #include "runtime/script_exception.h"
 
@@ -28,6 +35,10 @@ void DebugFunctions_Register() {
 void ReleaseModeFunction_Register() {
     Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
 }
+// Neither -steam nor the header's option bit 12 switches the external calls off.
+void ExternalFunctions_RegisterWhenAllowed() {
+    if (!g_Steam && !(g_GameOptionFlags & GEN8_NO_EXTERNAL_CALLS)) ExternalFunctions_Register();
+}
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
@@ -42,9 +53,17 @@ const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
-// events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
-// messages and overlay; the release-mode switch
-const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
+// The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
+// option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
+// variable, struct, static, collector, clipboard, date, game-speed and extension built-ins join after
+// it in that order; the release-mode switch.
+const FunctionRegistration kMisc[] = {&EventFunctions_Register,
+                                      &ExternalFunctions_RegisterWhenAllowed,
+                                      &WindowFunctions_Register,
+                                      &DebugMessageFunctions_Register,
+                                      &DebugFunctions_Register,
+                                      &ReleaseModeFunction_Register,
+                                      nullptr};
 const FunctionRegistration kTime[] = {nullptr}; // time sources
 const FunctionRegistration kDS[] = {nullptr};   // data structures
 const FunctionRegistration kSound[] = {nullptr};
@@ -60,11 +79,12 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
-        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
-            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
-                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
-                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath)                                                                                       \
+    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
+        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
+            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
+                    X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;
