@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the loader's fuzz target with clang (libFuzzer + AddressSanitizer) in build/fuzz and runs
-# it for a bounded time on a seed corpus written by the data-file writer. Not part of CI.
+# it for a bounded time on a seed corpus written by the data-file writer: each input is loaded,
+# its first room started and a few frames run. Not part of CI.
 #   scripts/fuzz.sh [SECONDS]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,5 +30,7 @@ cmake --build build/fuzz --target loader_fuzz loader_fuzz_seeds
 CORPUS=build/fuzz/corpus/loader
 mkdir -p "$CORPUS"
 build/fuzz/tests/fuzz/loader_fuzz_seeds "$CORPUS"
-build/fuzz/tests/fuzz/loader_fuzz "$CORPUS" \
+# Inputs that fail are written to build/fuzz/artifacts/ (crash-*, timeout-*, leak-*).
+mkdir -p build/fuzz/artifacts
+build/fuzz/tests/fuzz/loader_fuzz "$CORPUS" -artifact_prefix=build/fuzz/artifacts/ \
   -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 -print_final_stats=1
