@@ -1,6 +1,7 @@
 #include "runner/deferred_changes.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "world/instance.h"
@@ -19,8 +20,14 @@ std::vector<CInstance*>& Changed() {
     static std::vector<CInstance*> list;
     return list;
 }
-std::vector<CInstance*>& LayerMoves() {
-    static std::vector<CInstance*> list;
+// The layer-move list in order, with a set that answers "listed?" at once: every depth write of a
+// step asks it.
+struct LayerMoveList {
+    std::vector<CInstance*> order;
+    std::unordered_set<const CInstance*> held;
+};
+LayerMoveList& LayerMoves() {
+    static LayerMoveList list;
     return list;
 }
 
@@ -73,19 +80,25 @@ void Runner_RelinkChangedInstances() {
 }
 
 void Runner_AddLayerMove(CInstance* instance) {
-    if (!Holds(LayerMoves(), instance)) LayerMoves().push_back(instance);
+    if (LayerMoves().held.insert(instance).second) LayerMoves().order.push_back(instance);
 }
 bool Runner_IsLayerMove(const CInstance* instance) {
-    return Holds(LayerMoves(), instance);
+    return LayerMoves().held.count(instance) != 0;
 }
 void Runner_ClearLayerMoves() {
-    LayerMoves().clear();
+    LayerMoves().order.clear();
+    LayerMoves().held.clear();
+}
+void Runner_TakeLayerMoves(std::vector<CInstance*>& out) {
+    out.clear();
+    out.swap(LayerMoves().order);
+    LayerMoves().held.clear();
 }
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);
     RemoveAll(Changed(), instance);
-    RemoveAll(LayerMoves(), instance);
+    if (LayerMoves().held.erase(instance)) RemoveAll(LayerMoves().order, instance);
     instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
 }
 
@@ -93,5 +106,5 @@ void Runner_ClearInstanceSets() {
     for (CInstance* instance : Changed()) instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
     Pending().clear();
     Changed().clear();
-    LayerMoves().clear();
+    Runner_ClearLayerMoves();
 }

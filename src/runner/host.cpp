@@ -28,6 +28,7 @@
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
 #include "runner/jobs/job_manager.h"
+#include "runner/layer_hooks.h"
 #include "runner/load_game.h"
 #include "runner/main_thread.h"
 #include "runner/options.h"
@@ -207,6 +208,7 @@ bool Runner_Init() {
         AsyncRequests_Init();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
+        Runner_RegisterLayerHooks();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {

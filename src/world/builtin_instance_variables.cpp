@@ -18,6 +18,8 @@
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
 #include "world/instance.h"
+#include "world/layers/layer_instances.h"
+#include "world/layers/layers.h"
 #include "world/object_type.h"
 #include "world/room.h"
 #include "world/variable_builtin.h"
@@ -322,22 +324,23 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
     }
 
 PHYSICS_GETTER(PhyRotation)
-PHYSICS_SETTER(PhyRotation, false) PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true)
-    PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity)
-        PHYSICS_SETTER(PhyAngularVelocity,
-                       false) PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX, true)
-            PHYSICS_GETTER(PhyLinearVelocityY) PHYSICS_SETTER(PhyLinearVelocityY,
-                                                              true) PHYSICS_GETTER(PhySpeedX)
-                PHYSICS_SETTER(PhySpeedX, true) PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true)
-                    PHYSICS_GETTER(PhyAngularDamping) PHYSICS_SETTER(PhyAngularDamping, false)
-                        PHYSICS_GETTER(PhyLinearDamping) PHYSICS_SETTER(PhyLinearDamping, false)
-                            PHYSICS_GETTER(PhyBullet) PHYSICS_SETTER(PhyBullet, false)
-                                PHYSICS_GETTER(PhyFixedRotation) PHYSICS_SETTER(PhyFixedRotation, false)
-                                    PHYSICS_GETTER(PhyActive) PHYSICS_SETTER(PhyActive, false)
-                                        PHYSICS_GETTER(PhyMass) PHYSICS_GETTER(PhyInertia)
-                                            PHYSICS_GETTER(PhyComX) PHYSICS_GETTER(PhyComY)
-                                                PHYSICS_GETTER(PhySpeed) PHYSICS_GETTER(PhyDynamic)
-                                                    PHYSICS_GETTER(PhyKinematic) PHYSICS_GETTER(PhySleeping)
+PHYSICS_SETTER(PhyRotation, false)
+PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY)
+    PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity,
+                                                                                         false)
+        PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX,
+                                                          true) PHYSICS_GETTER(PhyLinearVelocityY)
+            PHYSICS_SETTER(PhyLinearVelocityY, true) PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
+                PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true) PHYSICS_GETTER(PhyAngularDamping)
+                    PHYSICS_SETTER(PhyAngularDamping, false) PHYSICS_GETTER(PhyLinearDamping)
+                        PHYSICS_SETTER(PhyLinearDamping, false) PHYSICS_GETTER(PhyBullet)
+                            PHYSICS_SETTER(PhyBullet, false) PHYSICS_GETTER(PhyFixedRotation)
+                                PHYSICS_SETTER(PhyFixedRotation, false) PHYSICS_GETTER(PhyActive)
+                                    PHYSICS_SETTER(PhyActive, false) PHYSICS_GETTER(PhyMass)
+                                        PHYSICS_GETTER(PhyInertia) PHYSICS_GETTER(PhyComX)
+                                            PHYSICS_GETTER(PhyComY) PHYSICS_GETTER(PhySpeed)
+                                                PHYSICS_GETTER(PhyDynamic) PHYSICS_GETTER(PhyKinematic)
+                                                    PHYSICS_GETTER(PhySleeping)
                                                         PHYSICS_GETTER(PhyPositionXprevious)
                                                             PHYSICS_GETTER(PhyPositionYprevious)
                                                                 PHYSICS_GETTER(PhyCollisionPoints)
@@ -347,17 +350,31 @@ PHYSICS_SETTER(PhyRotation, false) PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(P
                                                                                 PHYSICS_GETTER(PhyColNormalY)
 
     // --- layers and sequences -------------------------------------------------------------------------
-    // Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
-    // layer), and a new layer id is kept without a layer to join.
-    GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);) bool SV_Layer(CInstance* self, int32_t,
-                                                                     const RValue* value) {
+    // The layer reads -1 for no layer, a layer of another room and an automatic layer.
+    GETTER(Layer, {
+        const RoomLayer* layer = (self->m_Instflags & INSTFLAG_ON_LAYER)
+                                     ? Layer_FindLayerById(CurrentRoom, self->m_layerId)
+                                     : nullptr;
+        return Ref(out, REFTYPE_LAYER, layer && !layer->automatic ? layer->id : -1);
+    }) bool SV_Layer(CInstance* self, int32_t, const RValue* value) {
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);
-    self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
+    if (CurrentRoom) {
+        CurrentRoom->RemoveInstanceFromLayer(self);
+    } else {
+        self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
+    }
     self->m_layerId = layer;
+    // With no such layer the instance keeps the id and stays on none.
+    if (RoomLayer* target = Layer_FindLayerById(CurrentRoom, layer))
+        Layer_AddInstance(CurrentRoom, target, self, 0);
     return true;
 }
-GETTER(OnUiLayer, return Real(out, 0);)
+GETTER(OnUiLayer, {
+    const RoomLayer* layer =
+        (self->m_Instflags & INSTFLAG_ON_LAYER) ? Layer_FindLayerById(CurrentRoom, self->m_layerId) : nullptr;
+    return Real(out, layer && layer->IsUILayer() ? 1 : 0);
+})
 GETTER(InSequence, return Flag(out, self, INSTFLAG_IN_SEQUENCE);)
 bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
     if (!self || !self->m_pSequenceInstance) return Undefined(out);
@@ -468,8 +485,8 @@ const BuiltinRow kInstanceVariables[] = {
     {"display_aa", GV_DisplayAa, nullptr}, // waits for the display's multisample query
     {"delta_time", GV_DeltaTime, nullptr},
     {"webgl_enabled", GV_WebglEnabled, nullptr},
-    {"layer", GV_Layer, SV_Layer},          // waits for room layers
-    {"on_ui_layer", GV_OnUiLayer, nullptr}, // waits for room layers
+    {"layer", GV_Layer, SV_Layer},
+    {"on_ui_layer", GV_OnUiLayer, nullptr},
     {"in_sequence", GV_InSequence, nullptr},
     {"sequence_instance", GV_SequenceInstance, nullptr},
     {"drawn_by_sequence", GV_DrawnBySequence, SV_DrawnBySequence},

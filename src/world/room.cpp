@@ -9,6 +9,7 @@
 #include "runner/collision_lists.h"
 #include "runner/datafile/data_file.h"
 #include "world/instance.h"
+#include "world/layers/layer_removal.h"
 #include "world/room_table.h"
 
 CRoom* CurrentRoom = nullptr;
@@ -59,6 +60,7 @@ CRoom::CRoom() {
 CRoom::~CRoom() {
     DeleteActiveInstances(false);
     DeleteDeactivatedInstances(false);
+    Layer_FreeRoomLayers(this);
     delete[] m_pCaption;
     delete[] m_pCreationCodeText;
     delete[] m_pName;
@@ -80,7 +82,8 @@ void CRoom::ResetToDefaults() {
     DeleteDeactivatedInstances(false);
     m_creationOrder.clear();
     m_creationOrder.shrink_to_fit();
-    // The layers and the layer, element and instance-element maps are emptied here with layers.
+    // Room layers go, UI layers are held for the next room; the maps end empty.
+    Layer_RemoveAllLayers(this);
     m_sequenceElements.clear();
     m_pRecord.reset();
     m_pInstanceDefs.reset();

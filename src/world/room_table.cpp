@@ -10,6 +10,7 @@
 #include "runner/datafile/data_file.h"
 #include "runner/datafile/game_header.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_pools.h"
 #include "world/room.h"
 
 namespace {
@@ -59,6 +60,8 @@ void DeleteAll() {
     t.running.clear();
     t.rooms.clear();
     t.names.clear();
+    // No room holds a layer now: the held UI layers and every pool go, and the ids start again.
+    Layer_FreePools();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "runner/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/script_exception.h"
+#include "world/layers/layer_builtins.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunction
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
@@ -60,11 +61,12 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
-        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
-            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
-                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
-                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath)                                                                                       \
+    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
+        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
+            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
+                    X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;

@@ -1,6 +1,10 @@
 #include "runner/step/deferred_changes.h"
 
+#include <vector>
+
 #include "runner/deferred_changes.h"
+#include "world/layers/layer_instances.h"
+#include "world/layers/layer_removal.h"
 #include "world/room.h"
 
 void Runner_ApplyDeferredChanges() {
@@ -9,9 +13,14 @@ void Runner_ApplyDeferredChanges() {
         Runner_ClearPendingInstances();
     }
     Runner_RelinkChangedInstances();
-    // Layer moves, particle-system depth changes and element removals join here with layers; until
-    // then an instance has no layer to move to.
-    Runner_ClearLayerMoves();
+    // Instances whose depth was set move to the layer of their depth (the list's storage is reused
+    // from step to step).
+    static std::vector<CInstance*> moves;
+    Runner_TakeLayerMoves(moves);
+    for (CInstance* instance : moves) Layer_ApplyInstanceDepth(CurrentRoom, instance);
+    moves.clear();
+    // Particle-system depth changes join here with particles.
+    Layer_ApplyPendingRemovals(CurrentRoom);
 }
 
 void Runner_RemoveMarkedInstances() {
