@@ -324,23 +324,22 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
     }
 
 PHYSICS_GETTER(PhyRotation)
-PHYSICS_SETTER(PhyRotation, false)
-PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(PhyPositionY)
-    PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity) PHYSICS_SETTER(PhyAngularVelocity,
-                                                                                         false)
-        PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX,
-                                                          true) PHYSICS_GETTER(PhyLinearVelocityY)
-            PHYSICS_SETTER(PhyLinearVelocityY, true) PHYSICS_GETTER(PhySpeedX) PHYSICS_SETTER(PhySpeedX, true)
-                PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true) PHYSICS_GETTER(PhyAngularDamping)
-                    PHYSICS_SETTER(PhyAngularDamping, false) PHYSICS_GETTER(PhyLinearDamping)
-                        PHYSICS_SETTER(PhyLinearDamping, false) PHYSICS_GETTER(PhyBullet)
-                            PHYSICS_SETTER(PhyBullet, false) PHYSICS_GETTER(PhyFixedRotation)
-                                PHYSICS_SETTER(PhyFixedRotation, false) PHYSICS_GETTER(PhyActive)
-                                    PHYSICS_SETTER(PhyActive, false) PHYSICS_GETTER(PhyMass)
-                                        PHYSICS_GETTER(PhyInertia) PHYSICS_GETTER(PhyComX)
-                                            PHYSICS_GETTER(PhyComY) PHYSICS_GETTER(PhySpeed)
-                                                PHYSICS_GETTER(PhyDynamic) PHYSICS_GETTER(PhyKinematic)
-                                                    PHYSICS_GETTER(PhySleeping)
+PHYSICS_SETTER(PhyRotation, false) PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true)
+    PHYSICS_GETTER(PhyPositionY) PHYSICS_SETTER(PhyPositionY, true) PHYSICS_GETTER(PhyAngularVelocity)
+        PHYSICS_SETTER(PhyAngularVelocity,
+                       false) PHYSICS_GETTER(PhyLinearVelocityX) PHYSICS_SETTER(PhyLinearVelocityX, true)
+            PHYSICS_GETTER(PhyLinearVelocityY) PHYSICS_SETTER(PhyLinearVelocityY,
+                                                              true) PHYSICS_GETTER(PhySpeedX)
+                PHYSICS_SETTER(PhySpeedX, true) PHYSICS_GETTER(PhySpeedY) PHYSICS_SETTER(PhySpeedY, true)
+                    PHYSICS_GETTER(PhyAngularDamping) PHYSICS_SETTER(PhyAngularDamping, false)
+                        PHYSICS_GETTER(PhyLinearDamping) PHYSICS_SETTER(PhyLinearDamping, false)
+                            PHYSICS_GETTER(PhyBullet) PHYSICS_SETTER(PhyBullet, false)
+                                PHYSICS_GETTER(PhyFixedRotation) PHYSICS_SETTER(PhyFixedRotation, false)
+                                    PHYSICS_GETTER(PhyActive) PHYSICS_SETTER(PhyActive, false)
+                                        PHYSICS_GETTER(PhyMass) PHYSICS_GETTER(PhyInertia)
+                                            PHYSICS_GETTER(PhyComX) PHYSICS_GETTER(PhyComY)
+                                                PHYSICS_GETTER(PhySpeed) PHYSICS_GETTER(PhyDynamic)
+                                                    PHYSICS_GETTER(PhyKinematic) PHYSICS_GETTER(PhySleeping)
                                                         PHYSICS_GETTER(PhyPositionXprevious)
                                                             PHYSICS_GETTER(PhyPositionYprevious)
                                                                 PHYSICS_GETTER(PhyCollisionPoints)
@@ -352,22 +351,20 @@ PHYSICS_GETTER(PhyPositionX) PHYSICS_SETTER(PhyPositionX, true) PHYSICS_GETTER(P
     // --- layers and sequences -------------------------------------------------------------------------
     // The layer reads -1 for no layer, a layer of another room and an automatic layer.
     GETTER(Layer, {
-        const RoomLayer* layer = (self->m_Instflags & INSTFLAG_ON_LAYER)
-                                     ? Layer_FindLayerById(CurrentRoom, self->m_layerId)
-                                     : nullptr;
+        const RoomLayer* layer =
+            (self->m_Instflags & INSTFLAG_ON_LAYER) ? Layer_FindLayerById(CurrentRoom, self->m_layerId) : nullptr;
         return Ref(out, REFTYPE_LAYER, layer && !layer->automatic ? layer->id : -1);
-    }) bool SV_Layer(CInstance* self, int32_t, const RValue* value) {
+    })
+bool SV_Layer(CInstance* self, int32_t, const RValue* value) {
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);
-    if (CurrentRoom) {
+    if (CurrentRoom)
         CurrentRoom->RemoveInstanceFromLayer(self);
-    } else {
+    else
         self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
-    }
     self->m_layerId = layer;
     // With no such layer the instance keeps the id and stays on none.
-    if (RoomLayer* target = Layer_FindLayerById(CurrentRoom, layer))
-        Layer_AddInstance(CurrentRoom, target, self, 0);
+    if (RoomLayer* target = Layer_FindLayerById(CurrentRoom, layer)) Layer_AddInstance(CurrentRoom, target, self, 0);
     return true;
 }
 GETTER(OnUiLayer, {
