@@ -12,15 +12,18 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "loader_fixture.h"
+#include "motion/particle_systems.h"
 #include "runner/collision_lists.h"
 #include "runner/debugger/debug_link.h"
 #include "runner/deferred_changes.h"
 #include "runner/event/event_object_lists.h"
 #include "runner/event_context.h"
+#include "runner/layer_hooks.h"
 #include "runner/persistent_instances.h"
 #include "runner_window_fixture.h"
 #include "runtime/global_object.h"
 #include "runtime/txl/txl.h"
+#include "sequence/sequence_manager.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
 #include "world/object_type.h"
@@ -49,6 +52,7 @@ protected:
         // The built-in variables, so the event code's slots bind to them as Runner_Init has it.
         Variable_Global_Init();
         Variable_BuiltIn_Init();
+        Runner_RegisterLayerHooks();
         Debug_ClearLogMessages();
     }
 
@@ -73,6 +77,8 @@ protected:
 
     void TearDown() override {
         Room_FreeAll();
+        SequenceManager::Reset();
+        ParticleSystems_Reset();
         Runner_ClearPersistent();
         Runner_ClearInstanceSets();
         CollisionTrees_Reset();

@@ -1,6 +1,9 @@
 #include "room_fixture.h"
 
+#include "motion/particle_systems.h"
 #include "runner/event/event.h"
+#include "runner/layer_hooks.h"
+#include "sequence/sequence_manager.h"
 
 namespace roomtest {
 
@@ -109,6 +112,7 @@ datafile::DataFileWriter NewGame() {
 
 void RoomFixture::SetUp() {
     ResetLoaderState();
+    Runner_RegisterLayerHooks();
     Runner_SetCompiledCode(&g_Descriptor);
     Log().clear();
     g_RoomChangeCode = ROOM_CHANGE_NONE;
@@ -116,6 +120,8 @@ void RoomFixture::SetUp() {
 
 void RoomFixture::TearDown() {
     Room_FreeAll();
+    SequenceManager::Reset();
+    ParticleSystems_Reset();
     Runner_ClearPersistent();
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();
