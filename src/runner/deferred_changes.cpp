@@ -1,9 +1,9 @@
 #include "runner/deferred_changes.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
+#include "runtime/open_hash_map.h"
 #include "world/instance.h"
 
 uint64_t EventPassCounter = 0;
@@ -20,11 +20,11 @@ std::vector<CInstance*>& Changed() {
     static std::vector<CInstance*> list;
     return list;
 }
-// The layer-move list in order, with a set that answers "listed?" at once: every depth write of a
-// step asks it.
+// The layer-move list in order, with a set that answers "listed?" at once (every depth write of a
+// step asks it); both keep their storage from step to step.
 struct LayerMoveList {
     std::vector<CInstance*> order;
-    std::unordered_set<const CInstance*> held;
+    GCPointerSet held{64};
 };
 LayerMoveList& LayerMoves() {
     static LayerMoveList list;
@@ -80,25 +80,28 @@ void Runner_RelinkChangedInstances() {
 }
 
 void Runner_AddLayerMove(CInstance* instance) {
-    if (LayerMoves().held.insert(instance).second) LayerMoves().order.push_back(instance);
+    LayerMoveList& moves = LayerMoves();
+    if (moves.held.Contains(instance)) return;
+    moves.held.Insert(instance, instance);
+    moves.order.push_back(instance);
 }
 bool Runner_IsLayerMove(const CInstance* instance) {
-    return LayerMoves().held.count(instance) != 0;
+    return LayerMoves().held.Contains(const_cast<CInstance*>(instance));
 }
 void Runner_ClearLayerMoves() {
     LayerMoves().order.clear();
-    LayerMoves().held.clear();
+    LayerMoves().held.Destroy();
 }
 void Runner_TakeLayerMoves(std::vector<CInstance*>& out) {
     out.clear();
     out.swap(LayerMoves().order);
-    LayerMoves().held.clear();
+    LayerMoves().held.Destroy();
 }
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);
     RemoveAll(Changed(), instance);
-    if (LayerMoves().held.erase(instance)) RemoveAll(LayerMoves().order, instance);
+    if (LayerMoves().held.Remove(instance)) RemoveAll(LayerMoves().order, instance);
     instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
 }
 
