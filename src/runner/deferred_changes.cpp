@@ -27,8 +27,8 @@ struct LayerMoveList {
     GCPointerSet held{64};
 };
 LayerMoveList& LayerMoves() {
-    static LayerMoveList list;
-    return list;
+    static auto* list = new LayerMoveList(); // lives for the process: instances leave it as they die
+    return *list;
 }
 
 bool Holds(const std::vector<CInstance*>& list, const CInstance* instance) {

@@ -49,6 +49,10 @@ bool IsWadPointer(const void* pointer) {
     const auto base = reinterpret_cast<uintptr_t>(g_DataFile.view.Base());
     return base && p >= base && p - base < g_DataFile.view.Size();
 }
+const uint8_t* WadEnd() {
+    const uint8_t* base = g_DataFile.view.Base();
+    return base ? base + g_DataFile.view.Size() : nullptr;
+}
 int32_t Room_LastTileId() {
     return g_LastTileId;
 }

@@ -242,6 +242,8 @@ int32_t Room_LastTileId();
 extern bool g_FirstRoomBuilt;
 // Whether a pointer lies inside the loaded data file (such memory is never freed).
 bool IsWadPointer(const void* pointer);
+// One past the last byte of the loaded data file (null when none is loaded).
+const uint8_t* WadEnd();
 // Raised by every change of any room list (a cursor over a list is good while it is unchanged).
 extern uint64_t g_RoomListVersion;
 // The number of instances marked for deletion and not yet removed (CInstance::Destroy counts them).

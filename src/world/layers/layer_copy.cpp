@@ -1,7 +1,6 @@
 // A running room's layers copied from its definition.
 #include <cstring>
 
-#include "runner/datafile/data_file.h"
 #include "world/layers/layer_hooks.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_records.h"
@@ -32,8 +31,7 @@ uint32_t* CopyCells(const TilemapElement* source) {
     if (count == 0) return nullptr;
     auto* cells = new uint32_t[count]();
     if (source->cells && IsWadPointer(source->cells)) {
-        const FileView& view = g_DataFile.view;
-        Tilemap_DecodeRLE(reinterpret_cast<const uint8_t*>(source->cells), view.Base() + view.Size(), cells,
+        Tilemap_DecodeRLE(reinterpret_cast<const uint8_t*>(source->cells), WadEnd(), cells,
                           static_cast<int32_t>(count));
     } else if (source->cells) {
         memcpy(cells, source->cells, 4 * count);

@@ -110,7 +110,15 @@ void Layer_InitRoomRuntime(CRoom* room) {
     std::vector<CInstance*> instances;
     Instance_ListIdMap(instances);
     for (CInstance* instance : instances) {
-        if (!(instance->m_Instflags & INSTFLAG_ON_LAYER)) room->AddInstanceToLayer(instance);
+        if (instance->m_Instflags & INSTFLAG_ON_LAYER) {
+            // A mark left from an earlier visit (its element went while the room lay dormant) is no
+            // layer: the instance is placed again.
+            const auto* e = static_cast<const LayerInstanceElement*>(
+                Layer_FindInstanceElement(room->m_instanceElementMap, instance->id));
+            if (e && e->instance == instance) continue;
+            instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
+        }
+        room->AddInstanceToLayer(instance);
     }
 
     for (RoomLayer* layer = room->m_layersFirst; layer;) {
