@@ -4,7 +4,10 @@
 
 #include "layer_fixture.h"
 #include "runner/step/deferred_changes.h"
+#include "runtime/builtin_variables.h"
+#include "runtime/ref_type.h"
 #include "world/layers/layer_view_state.h"
+#include "world/variable_builtin.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -291,6 +294,39 @@ TEST_F(LayerInstanceTest, RemovingAllLayersHoldsUILayersAndLeavesUsableMaps) {
     Layer_FlushPendingLayers(room_);
     EXPECT_EQ(Layer_FindElement(room_, text->id), text);
     EXPECT_EQ(Layer_PendingLayerCount(), 0);
+}
+
+TEST_F(LayerInstanceTest, TheLayerVariableNamesOnlyLayersTheRunnerDidNotMake) {
+    Variable_BuiltIn_Init();
+    const int32_t layerVar = BuiltinVariable_FindIndex("layer");
+    const int32_t onUi = BuiltinVariable_FindIndex("on_ui_layer");
+    RoomLayer* named = Layer_CreateLayer(room_, 7, "named", LAYER_KIND_ROOM);
+    RoomLayer* ui = Layer_CreateLayer(room_, 0, "ui", LAYER_KIND_UI);
+    CInstance* a = Spawn(3);
+    auto read = [&](int32_t id) {
+        RValue out;
+        RValue_InitUndefined(&out);
+        EXPECT_TRUE(BuiltinVariable_Get(a, id, NoArrayIndex, &out));
+        return out.kind == VALUE_REF ? static_cast<double>(RValue_RefIndex(out)) : out.val;
+    };
+    auto write = [&](int32_t layerId) {
+        RValue value;
+        RValue_InitRefValue(&value, REFTYPE_LAYER, layerId);
+        EXPECT_TRUE(BuiltinVariable_Set(a, layerVar, NoArrayIndex, &value));
+    };
+    EXPECT_EQ(read(layerVar), -1) << "an automatic layer reads as none";
+    write(named->id);
+    EXPECT_EQ(read(layerVar), named->id);
+    EXPECT_EQ(a->i_depth, 7.0f);
+    EXPECT_EQ(read(onUi), 0);
+    write(ui->id);
+    EXPECT_EQ(read(onUi), 1);
+    EXPECT_EQ(named->elementCount, 0);
+    write(4321);
+    EXPECT_EQ(a->m_layerId, 4321) << "an unknown layer is kept as the instance's layer id";
+    EXPECT_FALSE(a->m_Instflags & INSTFLAG_ON_LAYER);
+    EXPECT_EQ(read(layerVar), -1);
+    BuiltinVariable_Clear();
 }
 
 // The view hooks record what the drawing would do.

@@ -141,6 +141,9 @@ TEST_F(LayerRoomDataTest, ADefinitionHoldsEveryLayerOfItsData) {
     EXPECT_EQ(Layer_FindLayerByName(def, "Back")->id, 7);
     EXPECT_EQ(Layer_FindLayerByName(def, "Inst")->id, 3);
     EXPECT_EQ(Layer_RoomMaxLayerId(), 9) << "the writer numbers the unnumbered layers 8 and 9";
+    RoomLayer* made = Layer_CreateLayer(nullptr, 0, nullptr, LAYER_KIND_ROOM);
+    EXPECT_EQ(made->id, 10);
+    Layer_DestroyRecord(made);
 
     const LayerBackground* b = First<LayerBackgroundElement>(def, "Back")->background;
     EXPECT_EQ(b->sprite_index, 3);
