@@ -2,13 +2,9 @@
 //
 // Least form until the instance built-ins land: the destroy path without the rollback session's
 // deferral.
-#include "builtins/instance_destroy.h"
-
 #include "runner/event/event.h"
 #include "runner/event/perform_event.h"
 #include "world/instance.h"
-#include "world/instance_map.h"
-#include "world/layers/layer_hooks.h"
 #include "world/room.h"
 
 void CInstance::Destroy() {
@@ -19,19 +15,4 @@ void CInstance::Destroy() {
     if (m_Instflags & INSTFLAG_MARKED) return;
     m_Instflags |= INSTFLAG_MARKED;
     ++g_MarkedInstanceCount;
-}
-
-void DestroyInstances(BRObjectBase*, BRObjectBase*, int32_t id, bool runDestroy, bool) {
-    CInstance* instance = Instance_FindById(id);
-    if (!instance || (instance->m_Instflags & (INSTFLAG_DEACTIVATED | INSTFLAG_MARKED))) return;
-    if (runDestroy) {
-        instance->Destroy();
-        return;
-    }
-    instance->m_Instflags |= INSTFLAG_MARKED;
-    ++g_MarkedInstanceCount;
-}
-
-void Builtins_RegisterLayerHooks() {
-    g_LayerHooks.destroyInstance = [](int32_t id) { DestroyInstances(nullptr, nullptr, id, true, false); };
 }

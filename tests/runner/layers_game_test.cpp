@@ -9,6 +9,9 @@
 #include "game_fixture.h"
 #include "runner/event/event.h"
 #include "runner/room_change.h"
+#include "runner/step/deferred_changes.h"
+#include "world/layers/layer_pools.h"
+#include "world/layers/layer_removal.h"
 #include "world/layers/layers.h"
 
 namespace {
@@ -47,9 +50,22 @@ TXL_EVENT(diver, EndStep) {
                           : "none");
 }
 
+// Destroy: logged; then the layer "Doomed" is destroyed again and its sprite marked for removal.
+TXL_EVENT(wrecker, Destroy_0) {
+    TXL_ENTER_EVENT(wrecker, Destroy_0);
+    Log().push_back("Destroy " + std::to_string(static_cast<CInstance*>(c.self)->id));
+    if (RoomLayer* layer = Layer_FindLayerByName(CurrentRoom, "Doomed")) {
+        Layer_DestroyLayer(CurrentRoom, layer->id);
+        for (LayerElement* e = layer->first; e; e = e->next) {
+            if (e->type == LAYER_ELEMENT_SPRITE) Layer_MarkForRemoval(CurrentRoom, e);
+        }
+    }
+}
+
 #define LAYERS_TEST_FUNCTIONS(X)                                                                             \
     X(txl_Object_diver_Step_0)                                                                               \
-    X(txl_Object_diver_EndStep)
+    X(txl_Object_diver_EndStep)                                                                              \
+    X(txl_Object_wrecker_Destroy_0)
 
 const CompiledFunctionEntry kRows[] = {LAYERS_TEST_FUNCTIONS(TXL_ROW)};
 
@@ -71,6 +87,7 @@ protected:
         datafile::ObjectDef& diver = w.AddObject("obj_diver");
         diver.On(kEventStep, STEP_NORMAL, "txl_Object_diver_Step_0");
         diver.On(kEventStep, STEP_END, "txl_Object_diver_EndStep");
+        w.AddObject("obj_wrecker").On(datafile::kEventDestroy, 0, "txl_Object_wrecker_Destroy_0");
         datafile::RoomDef& r = w.AddRoom("rm_main");
         r.persistent = true;
         r.Layer("Back", kLayerBackground, 1000).background.colour = 0x80FFFFFF;
@@ -138,6 +155,29 @@ TEST_F(LayersGameTest, ARunningRoomKeepsItsLayersAndMovesInstancesBetweenStages)
     EXPECT_EQ(ElementIds(room).size(), ids.size());
     EXPECT_EQ(Layer_FindLayerById(room, diver->m_layerId)->depth, 150);
     EXPECT_TRUE(diver->m_Instflags & INSTFLAG_ON_LAYER);
+}
+
+TEST_F(LayersGameTest, DestroyingALayerDestroysEachInstanceOnceAndTheLayerOnce) {
+    datafile::DataFileWriter w = Game();
+    datafile::RoomDef& r = *w.Data().rooms[0];
+    r.Layer("Doomed", kLayerInstances, 300);
+    r.Instance(0, 0, "obj_wrecker").layer = "Doomed";
+    r.Instance(0, 0, "obj_wrecker").layer = "Doomed";
+    Start(w);
+    RoomLayer* doomed = Layer_FindLayerByName(CurrentRoom, "Doomed");
+    ASSERT_NE(doomed, nullptr);
+    const int32_t sprite = Layer_AddElement(CurrentRoom, doomed, Layer_NewSpriteElement(), false);
+    const int32_t layersFree = LayerPool::FreeCount();
+    Layer_DestroyLayer(CurrentRoom, doomed->id);
+    // Each Destroy event destroys the layer again (already under way) and marks the sprite.
+    EXPECT_THAT(Log(), ::testing::ElementsAre("Destroy 100002", "Destroy 100003"));
+    EXPECT_EQ(Layer_FindLayerByName(CurrentRoom, "Doomed"), nullptr);
+    EXPECT_EQ(LayerPool::FreeCount(), layersFree + 1) << "the record went back to its pool once";
+    EXPECT_EQ(Layer_FindElement(CurrentRoom, sprite), nullptr);
+    EXPECT_EQ(Layer_PendingRemovalCount(), 0) << "the marked sprite left the pending removals with its layer";
+    Runner_RemoveMarkedInstances();
+    EXPECT_EQ(Instance_FindById(100002), nullptr);
+    EXPECT_EQ(Instance_FindById(100003), nullptr);
 }
 
 } // namespace

@@ -242,42 +242,6 @@ TEST_F(LayerInstanceTest, MarkedElementsWaitForTheStageAndStoredRoomsRemoveAtOnc
     EXPECT_NE(Layer_FindLayerById(&stored, kept->id), nullptr) << "a named layer stays, empty";
 }
 
-TEST_F(LayerInstanceTest, DestroyingALayerDestroysEachInstanceOnceAndTheLayerOnce) {
-    RoomLayer* layer = Layer_CreateLayer(room_, 0, "doomed", LAYER_KIND_ROOM);
-    CInstance* a = Spawn(0);
-    CInstance* b = Spawn(0);
-    for (CInstance* i : {a, b}) {
-        room_->RemoveInstanceFromLayer(i);
-        Layer_AddInstance(room_, layer, i, 0);
-    }
-    auto* sprite = Add<LayerSpriteElement>(layer);
-    static std::vector<int32_t> destroyed;
-    static CRoom* room;
-    static int32_t layerId;
-    static LayerElement* spriteElement;
-    destroyed.clear();
-    room = room_;
-    layerId = layer->id;
-    spriteElement = sprite;
-    // A destroy event that destroys the layer again and removes another element of it.
-    g_LayerHooks.destroyInstance = [](int32_t id) {
-        destroyed.push_back(id);
-        Layer_DestroyLayer(room, layerId);
-        if (spriteElement) {
-            Layer_MarkForRemoval(room, spriteElement);
-            spriteElement = nullptr;
-        }
-    };
-    const int32_t layersFree = LayerPool::FreeCount();
-    Layer_DestroyLayer(room_, layer->id);
-    EXPECT_THAT(destroyed, ElementsAre(b->id, a->id));
-    EXPECT_EQ(Layer_FindLayerById(room_, layerId), nullptr);
-    EXPECT_EQ(LayerPool::FreeCount(), layersFree + 1) << "returned to the pool exactly once";
-    EXPECT_EQ(Layer_PendingRemovalCount(), 0)
-        << "the marked element left the pending removals with its layer";
-    EXPECT_EQ(a->m_layerId, -1);
-}
-
 TEST_F(LayerInstanceTest, RemovingAllLayersHoldsUILayersAndLeavesUsableMaps) {
     RoomLayer* ui = Layer_CreateLayer(room_, 0, "ui", LAYER_KIND_UI);
     auto* text = Add<LayerTextElement>(ui);

@@ -18,11 +18,6 @@ struct LayerHooks {
     // Whether a value is an effect struct. Null: never.
     bool (*isFXStruct)(const RValue* value) = nullptr;
 
-    // --- instances (builtins) ---
-    // Destroys the live instance with the id through its destroy path (Destroy event), unless it
-    // is deactivated or already marked. Null: nothing is destroyed.
-    void (*destroyInstance)(int32_t id) = nullptr;
-
     // --- sequences (sequence) ---
     // A new sequence instance playing the sequence from the head position at the speed scale ->
     // its id, -1 when none can be made. Null: none can be made.

@@ -5,7 +5,7 @@
 
 #include "runtime/error_report.h"
 #include "world/instance.h"
-#include "world/layers/layer_hooks.h"
+#include "world/instance_map.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_records.h"
 #include "world/layers/layer_runtime.h"
@@ -88,6 +88,13 @@ void ResetMaps(CRoom* room) {
     room->m_lastElementFound = nullptr;
 }
 
+// The destroy path (Destroy and CleanUp events) of the live instance with the id, unless it is
+// deactivated or already marked.
+void DestroyById(int32_t id) {
+    CInstance* instance = Instance_FindById(id);
+    if (instance && !(instance->m_Instflags & (INSTFLAG_DEACTIVATED | INSTFLAG_MARKED))) instance->Destroy();
+}
+
 void Unmark(LayerElement* element) {
     if (!(element->type & LAYER_ELEMENT_REMOVAL_PENDING)) return;
     element->type &= ~LAYER_ELEMENT_REMOVAL_PENDING;
@@ -118,8 +125,7 @@ bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool 
             instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER);
             instance->m_layerId = -1;
         }
-        if (destroyInstance && e->inst_id != kNeverDestroyedId && g_LayerHooks.destroyInstance)
-            g_LayerHooks.destroyInstance(e->inst_id);
+        if (destroyInstance && e->inst_id != kNeverDestroyedId) DestroyById(e->inst_id);
         break;
     }
     case LAYER_ELEMENT_TILELIST: {
