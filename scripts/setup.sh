@@ -12,6 +12,8 @@ PACKAGES=(
   libsdl2-dev
   # JSON (the JSON form of values)
   libjson-c-dev
+  # HTTP requests (the web-request transport)
+  libcurl4-openssl-dev
   # a virtual display to try the window on by hand (xvfb-run)
   xvfb xauth
 )
