@@ -1,5 +1,6 @@
 #include "io/allow_list.h"
 
+#include <clocale>
 #include <cstring>
 #include <cwctype>
 
@@ -19,6 +20,13 @@ uint32_t NextCodePoint(const unsigned char*& p) {
     return c;
 }
 
+// Lower case by the Unicode mapping, whatever the process's locale (the C locale maps ASCII only).
+wint_t Lower(uint32_t c) {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (unicode) return towlower_l(static_cast<wint_t>(c), unicode);
+    return c < 0x80 ? static_cast<wint_t>(towlower(static_cast<wint_t>(c))) : static_cast<wint_t>(c);
+}
+
 // Whole texts equal with code points lower-cased (16-bit mapping, as the platform lower-cases).
 bool EqualNoCase(const char* a, const char* b) {
     auto* pa = reinterpret_cast<const unsigned char*>(a);
@@ -27,9 +35,7 @@ bool EqualNoCase(const char* a, const char* b) {
         const uint32_t ca = NextCodePoint(pa);
         const uint32_t cb = NextCodePoint(pb);
         if (ca == cb) continue;
-        if (ca > 0xFFFF || cb > 0xFFFF ||
-            towlower(static_cast<wint_t>(ca)) != towlower(static_cast<wint_t>(cb)))
-            return false;
+        if (ca > 0xFFFF || cb > 0xFFFF || Lower(ca) != Lower(cb)) return false;
     }
     return *pa == *pb;
 }

@@ -15,13 +15,17 @@ struct DsListSlot {
 
 struct DsListRecord {
     std::vector<DsListSlot> values;
+    bool clearing = false; // a cascade that comes back to this list passes it over
     ~DsListRecord() { Clear(); }
     void Clear() {
-        for (DsListSlot& slot : values) {
+        std::vector<DsListSlot> old;
+        old.swap(values);
+        clearing = true;
+        for (DsListSlot& slot : old) {
             if (slot.mark != DS_MARK_NONE) Ds_DestroyMarked(slot.mark, slot.value);
             RValue_Release(&slot.value);
         }
-        values.clear();
+        clearing = false;
     }
 };
 
@@ -102,10 +106,11 @@ void DsList_Clear(int32_t list) {
 
 void DsList_Destroy(int32_t list) {
     std::lock_guard<Mutex> lock(DsMutex());
-    if (!Find(list)) return;
+    const DsListRecord* record = Find(list);
+    if (!record || record->clearing) return;
     // Out of its slot before its values go: a cascade that comes back to it finds nothing.
-    std::unique_ptr<DsListRecord> record = std::move(Table()[static_cast<size_t>(list)]);
-    record.reset();
+    std::unique_ptr<DsListRecord> owned = std::move(Table()[static_cast<size_t>(list)]);
+    owned.reset();
 }
 
 int32_t DsList_LiveCount() {

@@ -22,14 +22,18 @@ struct DsMapEntry {
 // Entries own their values (released with the map).
 struct DsMapRecord {
     std::map<std::string, DsMapEntry> entries;
+    bool clearing = false; // a cascade that comes back to this map passes it over
     ~DsMapRecord() { Clear(); }
     // The cascade first, then the values: a marked value names a structure that goes with it.
     void Clear() {
-        for (auto& entry : entries) {
+        std::map<std::string, DsMapEntry> old;
+        old.swap(entries);
+        clearing = true;
+        for (auto& entry : old) {
             if (entry.second.mark != DS_MARK_NONE) Ds_DestroyMarked(entry.second.mark, entry.second.value);
             RValue_Release(&entry.second.value);
         }
-        entries.clear();
+        clearing = false;
     }
 };
 
@@ -99,10 +103,11 @@ int32_t CreateDsMap(int32_t count, ...) {
 
 void DestroyDsMap(int32_t index) {
     std::lock_guard<Mutex> lock(DsMutex());
-    if (!Find(index)) return;
+    const DsMapRecord* map = Find(index);
+    if (!map || map->clearing) return;
     // Out of its slot before its entries go: a cascade that comes back to it finds nothing.
-    std::unique_ptr<DsMapRecord> map = std::move(Table()[static_cast<size_t>(index)]);
-    map.reset();
+    std::unique_ptr<DsMapRecord> owned = std::move(Table()[static_cast<size_t>(index)]);
+    owned.reset();
 }
 
 bool DsMap_AddRealValue(int32_t index, const char* key, double value) {
