@@ -71,3 +71,13 @@ bool AllowList_MatchPrefix(const AllowList& list, const char* path) {
         if (e->prefix && PrefixMatches(e, path)) return true;
     return false;
 }
+
+void AllowList_Free(AllowList& list) {
+    for (AllowListEntry* e = list.head; e;) {
+        AllowListEntry* next = e->next;
+        MemMgr_Free(e->path);
+        MemMgr_Free(e);
+        e = next;
+    }
+    list.head = nullptr;
+}

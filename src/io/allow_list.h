@@ -27,3 +27,5 @@ const char* AllowList_Add(AllowList& list, const char* path, bool prefix);
 bool PathMatchesAllowList(const AllowList& list, const char* path);
 // The same over the prefix entries only.
 bool AllowList_MatchPrefix(const AllowList& list, const char* path);
+// Frees every entry (a list of the caller's own; the two lists of the run are never shortened).
+void AllowList_Free(AllowList& list);

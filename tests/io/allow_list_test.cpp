@@ -32,6 +32,7 @@ TEST(AllowList, FoldersMatchByPrefixFilesWholeIgnoringCase) {
         EXPECT_EQ(PathMatchesAllowList(list, c.path), c.matches) << (c.path ? c.path : "null");
         EXPECT_EQ(AllowList_MatchPrefix(list, c.path), c.prefix) << (c.path ? c.path : "null");
     }
+    AllowList_Free(list);
 }
 
 TEST(AllowList, AbsoluteNamesOnTheListResolve) {

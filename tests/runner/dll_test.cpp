@@ -105,7 +105,7 @@ TEST_F(DllTest, AFailedLoadSaysWhyForThePathOfTheGivenName) {
     TempFolder area;
     SaveArea_SetRoot(area.Path().c_str());
     area.Write("old.dll", PeImage(0x014c));
-    area.Write("empty.dll", {});
+    fclose(fopen((area.Path() + "/empty.dll").c_str(), "wb"));
     ConsoleCapture console;
     char path[1024];
 

@@ -201,9 +201,11 @@ void DLL_Call(BRObjectBase* self, BRObjectBase* other, int32_t index, int32_t ar
     const char* texts[DLL_MAX_ARGUMENTS] = {};
     FillSlots(argc, args, numbers, texts);
     if (g_NoExtensionBinding) return;
+    // Bit i: argument i is a text (shapes of up to 4 arguments).
     uint32_t textMask = 0;
     if (f->argumentCount <= 4)
-        for (int32_t i = 0; i < f->argumentCount; ++i) textMask |= (f->argumentTypes[i] == 1 ? 1u : 0u) << i;
+        for (int32_t i = f->argumentCount - 1; i >= 0; --i)
+            textMask = textMask << 1 | (f->argumentTypes[i] == 1);
     if (f->returnsString) {
         // A record defined again may carry a count no shape has.
         auto shape = dll_shapes::Select<const char*>(f->argumentCount, textMask);
