@@ -54,12 +54,16 @@ void RegisterCallbacks(void* procedure) {
 
 // The argument slots of a plain or decorated call: a number value (also int32, int64, bool, ref)
 // passes as a double, others as 0.0; a pointer or string value passes its address or text, others
-// null.
+// null. Only the first argc slots are written: the shapes read no others.
 void FillSlots(int32_t argc, const RValue* args, double* numbers, const char** texts) {
     for (int32_t i = 0; i < argc && i < DLL_MAX_ARGUMENTS; ++i) {
         const RValue* v = &args[i];
+        numbers[i] = 0.0;
+        texts[i] = nullptr;
         switch (v->kind & KIND_MASK) {
         case VALUE_REAL:
+            numbers[i] = v->val;
+            break;
         case VALUE_INT32:
         case VALUE_INT64:
         case VALUE_BOOL:
@@ -197,8 +201,8 @@ void DLL_Call(BRObjectBase* self, BRObjectBase* other, int32_t index, int32_t ar
         return;
     }
     if (argc != f->argumentCount) return;
-    double numbers[DLL_MAX_ARGUMENTS] = {};
-    const char* texts[DLL_MAX_ARGUMENTS] = {};
+    double numbers[DLL_MAX_ARGUMENTS];
+    const char* texts[DLL_MAX_ARGUMENTS];
     FillSlots(argc, args, numbers, texts);
     if (g_NoExtensionBinding) return;
     // Bit i: argument i is a text (shapes of up to 4 arguments).
