@@ -202,9 +202,11 @@ void Http_ReapThreads() {
             continue;
         }
         slot.thread->Join(); // the thread's writes are visible from here on
-        if (slot.detached)
+        if (slot.detached) {
+            // Never delivered: its clean-up still releases what the producer gave it.
+            if (slot.record->m_pCleanup) slot.record->m_pCleanup(slot.record);
             delete slot.record;
-        else
+        } else
             __atomic_store_n(&slot.record->m_status, static_cast<int32_t>(HTTP_STATUS_COMPLETE),
                              __ATOMIC_RELEASE);
         if (&slot != &threads.back()) slot = std::move(threads.back());

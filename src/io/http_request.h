@@ -50,7 +50,8 @@ int32_t HttpRequest(const char* url, const char* method, const char* headers, co
                     uint32_t connectTimeoutMs, int32_t bodyLength, bool noCookies);
 
 // Main thread: whether a request thread still uses the record; if so the thread table takes the
-// record over and deletes it when the thread ends (the list is being emptied).
+// record over and, when the thread ends, runs its clean-up and deletes it without delivering it
+// (the list is being emptied).
 bool Http_DetachRecord(HTTP_REQ_CONTEXT* record);
 // Request threads still running.
 int32_t Http_RunningCount();

@@ -324,4 +324,21 @@ TEST_F(HttpInterfaceTest, AFailedConnectionDeliversNoData) {
     EXPECT_EQ(g_Delivered.received, 0);
 }
 
+TEST_F(HttpInterfaceTest, ARequestOutlivesTheListBeingEmptied) {
+    LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 1);
+    int32_t sprite;
+    table_.HttpGet(server.Url("/").c_str(), &SpriteCompletion, table_.SpriteLoadCleanup,
+                   table_.SpriteLoadRecord(&sprite, 1, 0, 0, 0));
+    // The end of a run empties the list while the request's thread may still fill its record:
+    // the record is deleted when the thread has ended, and its completion never runs.
+    AsyncRequests_Init();
+    EXPECT_EQ(AsyncRequests_Count(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Http_RunningCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Http_ReapThreads();
+    ProcessAsyncRequests();
+    EXPECT_FALSE(g_Delivered.done);
+}
+
 } // namespace
