@@ -184,6 +184,16 @@ TEST_F(ExtensionTest, PackagesOfTheEngineAndSharedNames) {
     EXPECT_EQ(result.kind, VALUE_UNDEFINED);
 }
 
+TEST_F(ExtensionTest, ADataFileWithoutPackagesLeavesNoneOfTheLastOne) {
+    datafile::DataFileWriter w = NewGame();
+    AddTestPackage(w);
+    ASSERT_TRUE(LoadHeader(w)) << DataFile_LastError();
+    ASSERT_TRUE(LoadHeader(NewGame())) << DataFile_LastError();
+    EXPECT_EQ(Extension_Find("TestExt"), -1);
+    EXPECT_EQ(Extension_FindFunctionId("ext_add"), -1);
+    EXPECT_FALSE(Extension_FunctionExists(1));
+}
+
 TEST_F(ExtensionTest, FilesOfAnotherPlatformAreNeverCalled) {
     datafile::DataFileWriter w = NewGame();
     AddTestPackage(w).files[0].kind = 5;
