@@ -123,6 +123,7 @@ TEST_F(DllTest, AFailedLoadSaysWhyForThePathOfTheGivenName) {
                           "doesn't exist.\n"));
     DLL_LoadLibrary("empty.dll", path, sizeof path);
     EXPECT_THAT(console.text, HasSubstr("). The file is empty.\n"));
+    unlink((area.Path() + "/empty.dll").c_str());
 
     g_Wallpaper = true;
     EXPECT_EQ(DLL_LoadLibrary("test_extension.dll", path, sizeof path), nullptr);

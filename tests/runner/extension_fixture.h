@@ -44,8 +44,8 @@ struct TestExtensionState {
 class ExtensionLibrary {
 public:
     static ExtensionLibrary& Get() {
-        static ExtensionLibrary* library = new ExtensionLibrary(); // lives for the process
-        return *library;
+        static ExtensionLibrary library; // its folder goes at exit; the library stays loaded till then
+        return library;
     }
     const std::string& Folder() const { return folder_.Path(); }
     std::string Path() const { return folder_.Path() + "/libtest_extension.so"; }
