@@ -44,7 +44,7 @@ const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dial
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
-// messages and overlay, ..., the extension packages' queries last; the release-mode switch
+// messages and overlay, and last the extension packages' queries; the release-mode switch
 const FunctionRegistration kMisc[] = {&ExternalFunctions_Register, &DebugFunctions_Register,
                                       &ExtensionFunctions_Register, &ReleaseModeFunction_Register, nullptr};
 const FunctionRegistration kTime[] = {nullptr}; // time sources
@@ -62,12 +62,11 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath)                                                                                       \
-    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
-        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
-            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
-                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
-                    X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
+        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
+            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
+                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
+                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;
