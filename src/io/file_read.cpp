@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/memory_manager.h"
+#include "io/allow_list.h"
 
 namespace {
 std::string g_SaveRoot;
@@ -64,12 +65,13 @@ int32_t Answer(char* out, int32_t size, const std::string& path) {
     return static_cast<int32_t>(path.size());
 }
 
-// Absolute names are taken as they are when they lie in one of the allowed folders.
+// Absolute names are taken as they are when they lie in one of the allowed folders or on the
+// allow list of their direction.
 std::string ResolveAbsolute(const std::string& path, bool forWriting) {
     if (IsInside(g_SaveRoot, path)) return path;
-    if (!forWriting && (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)))
-        return path;
-    return std::string();
+    if (forWriting) return PathMatchesAllowList(WriteAllowList, path.c_str()) ? path : std::string();
+    if (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)) return path;
+    return PathMatchesAllowList(ReadAllowList, path.c_str()) ? path : std::string();
 }
 
 std::string ResolveSave(const char* name) {

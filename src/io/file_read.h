@@ -2,7 +2,8 @@
 //
 // Reads look in the working directory, the program's directory, then the save area; writes go
 // to the save area. A name is refused when it is empty, climbs with a ".." component, or is an
-// absolute path outside those three folders. '\' separators are read as '/'.
+// absolute path outside those three folders (the save area alone for writing) that is not on the
+// allow list of its direction (allow_list.h). '\' separators are read as '/'.
 #pragma once
 
 #include <cstdint>

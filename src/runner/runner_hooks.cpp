@@ -8,6 +8,7 @@
 #include "motion/motion_hooks.h"
 #include "net/net_hooks.h"
 #include "runner/error_dialog.h"
+#include "runner/extension/extension.h"
 #include "runner/frame/frame.h"
 #include "runner/host.h"
 #include "runner/host_paths.h"
@@ -97,6 +98,7 @@ void Runner_RegisterHooks() {
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
     Net_RegisterHooks();
+    Extension_RegisterHooks();
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;

@@ -123,15 +123,31 @@ protected:
 
 TEST_F(MiscFunctionsTest, TheGroupsRowsInTheirOrderAndTheExternalCallsOnlyWhenAllowed) {
     const std::vector<std::pair<std::string, int32_t>> rows = {
-        {"event_inherited", 0},        {"event_perform", 2},
-        {"event_perform_async", 2},    {"event_user", 1},
-        {"event_perform_object", 3},   {"external_define", -1},
-        {"external_call", -1},         {"external_free", 1},
-        {"window_handle", 0},          {"window_device", 0},
-        {"window_post_message", 1},    {"show_debug_message", -1},
-        {"show_debug_message_ext", 2}, {"show_debug_overlay", -1},
-        {"is_debug_overlay_open", 0},  {"show_debug_log", 1},
-        {"debug_event", -1},           {"debug_get_callstack", 0},
+        {"event_inherited", 0},
+        {"event_perform", 2},
+        {"event_perform_async", 2},
+        {"event_user", 1},
+        {"event_perform_object", 3},
+        {"external_define", -1},
+        {"external_call", -1},
+        {"external_free", 1},
+        {"window_handle", 0},
+        {"window_device", 0},
+        {"window_post_message", 1},
+        {"show_debug_message", -1},
+        {"show_debug_message_ext", 2},
+        {"show_debug_overlay", -1},
+        {"is_debug_overlay_open", 0},
+        {"show_debug_log", 1},
+        {"debug_event", -1},
+        {"debug_get_callstack", 0},
+        {"extension_exists", 1},
+        {"extension_get_version", 1},
+        {"extension_get_options", 1},
+        {"extension_get_option_count", 1},
+        {"extension_get_option_names", 1},
+        {"extension_get_option_value", 2},
+        {"txl_release_mode", 1},
     };
     auto expectRows = [](const std::vector<std::pair<std::string, int32_t>>& expected) {
         const int32_t first = Function_Find(expected.front().first.c_str());
@@ -279,9 +295,6 @@ TEST_F(MiscFunctionsTest, OverlaySwitchesAndDebugEvents) {
 
 TEST_F(MiscFunctionsTest, LeastFormsReportThatTheyAreNotAvailable) {
     InitTXLFunctions();
-    EXPECT_THAT(ErrorOf("external_define"), ::testing::StartsWith("external_define: "));
-    EXPECT_THAT(ErrorOf("external_call"), ::testing::StartsWith("external_call: "));
-    EXPECT_THAT(ErrorOf("external_free"), ::testing::StartsWith("external_free: "));
     EXPECT_THAT(ErrorOf("window_device"), ::testing::StartsWith("window_device: "));
     EXPECT_EQ(ErrorOf("window_post_message", {}), "<no error>");
 }

@@ -30,6 +30,12 @@ int32_t DataFileWriter::AddScriptGap() {
     return static_cast<int32_t>(game_.scripts.size() - 1);
 }
 
+ExtensionDef& DataFileWriter::AddExtension(std::string name) {
+    game_.extensions.push_back(std::make_unique<ExtensionDef>());
+    game_.extensions.back()->name = std::move(name);
+    return *game_.extensions.back();
+}
+
 TimelineDef& DataFileWriter::AddTimeline(std::string name) {
     game_.timelines.push_back(std::make_unique<TimelineDef>());
     game_.timelines.back()->name = std::move(name);

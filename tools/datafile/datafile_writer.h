@@ -47,6 +47,10 @@ public:
     void AddGlobalInit(CodeRef code) { game_.globalInit.push_back(std::move(code)); }
     void AddGameEnd(CodeRef code) { game_.gameEnd.push_back(std::move(code)); }
 
+    // An extension package (EXTN), and an empty package slot.
+    ExtensionDef& AddExtension(std::string name);
+    void AddExtensionGap() { game_.extensions.emplace_back(); }
+
     // Table entries; the references stay valid while more are added. Gaps leave empty slots.
     TimelineDef& AddTimeline(std::string name);
     ObjectDef& AddObject(std::string name);

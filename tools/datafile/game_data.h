@@ -101,6 +101,57 @@ struct CodeEntry {
     std::optional<Bytecode> bytecode;
 };
 
+// EXTN: an extension package with its files, their functions, and its options.
+struct ExtensionFunctionDef {
+    std::string name;
+    int32_t id = 1;
+    int32_t callKind = 12;                // 12 the plain C convention, else the decorated one
+    int32_t returnType = 2;               // 1 string, 2 number
+    std::string externalName;             // empty: the name
+    std::vector<int32_t> argumentTypes;   // 1 string, 2 number
+    std::optional<int32_t> argumentCount; // unset: the number of types
+};
+struct ExtensionFileDef {
+    std::string fileName;
+    std::string initName;  // empty: none (0 in the file)
+    std::string finalName; // empty: none
+    int32_t kind = 1;      // 5: for another platform
+    std::vector<ExtensionFunctionDef> functions;
+
+    ExtensionFunctionDef& Function(std::string functionName, int32_t id, std::vector<int32_t> types,
+                                   int32_t returnType = 2) {
+        ExtensionFunctionDef& f = functions.emplace_back();
+        f.name = std::move(functionName);
+        f.id = id;
+        f.argumentTypes = std::move(types);
+        f.returnType = returnType;
+        return f;
+    }
+};
+struct ExtensionOptionDef {
+    std::string name;
+    std::string value; // plain text; written in base64
+    int32_t type = 2;  // 0 bool, 1 number, 2 string
+};
+struct ExtensionDef {
+    std::string name;
+    std::string ownerName; // empty: none; "BreloGames" marks the engine's own packages
+    std::string version = "1.0.0";
+    std::string fourthText; // empty: none
+    std::vector<ExtensionFileDef> files;
+    std::vector<ExtensionOptionDef> options;
+
+    ExtensionFileDef& File(std::string name) {
+        ExtensionFileDef& f = files.emplace_back();
+        f.fileName = std::move(name);
+        return f;
+    }
+    ExtensionDef& Option(std::string optionName, std::string value, int32_t type) {
+        options.push_back({std::move(optionName), std::move(value), type});
+        return *this;
+    }
+};
+
 // SCPT record.
 struct ScriptDef {
     std::string compiledName; // "txl_Script_" + the script's name
@@ -373,10 +424,11 @@ struct EmbeddedImageDef {
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
-    std::vector<CodeEntry> code;                     // the code table: row i is code index i
-    std::vector<std::unique_ptr<ScriptDef>> scripts; // null: an empty slot
-    std::vector<CodeRef> globalInit;                 // GLOB
-    std::vector<CodeRef> gameEnd;                    // TXEN
+    std::vector<CodeEntry> code;                           // the code table: row i is code index i
+    std::vector<std::unique_ptr<ExtensionDef>> extensions; // null: an empty slot
+    std::vector<std::unique_ptr<ScriptDef>> scripts;       // null: an empty slot
+    std::vector<CodeRef> globalInit;                       // GLOB
+    std::vector<CodeRef> gameEnd;                          // TXEN
     std::vector<std::unique_ptr<TimelineDef>> timelines;
     std::vector<std::unique_ptr<ObjectDef>> objects;
     std::vector<std::unique_ptr<RoomDef>> rooms;

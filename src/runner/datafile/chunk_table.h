@@ -8,6 +8,7 @@
 
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
+#include "runner/extension/extension.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/scripts/script.h"
 #include "world/object_type.h"
@@ -21,7 +22,7 @@
     X(STRG, STRG_Header,  Chunk_Skip)         \
     X(CODE, CODE_Header,  CODE_Load)          \
     X(VARI, VARI_Header,  Chunk_Skip)         \
-    X(EXTN, Chunk_Defer,  Chunk_Skip)   /* extension packages */                   \
+    X(EXTN, EXTN_Header,  Chunk_Skip)         \
     X(OPTN, nullptr,      Options_LoadChunk)          \
     X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \

@@ -54,6 +54,8 @@ bool Runner_HeaderPass(const uint8_t* image, int64_t size) {
     records.image = g_DataFile.view.Base();
     records.imageSize = g_DataFile.view.Size();
     Code_SetRecords(records);
+    // No extension packages until this file's EXTN chunk says otherwise.
+    Extension_Free();
 
     ChunkWalk walk(g_DataFile.view);
     DataChunk chunk;

@@ -14,6 +14,7 @@
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
+#include "runner/extension/dll_load.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
@@ -58,9 +59,15 @@ bool IniBool(const char* text) {
 void Platform_SetOrientations(bool, bool, bool, bool) {}
 
 void Runner_PreGraphicsOptions(const IniFile* ini) {
-    // Sections naming a "PreGraphicsInitFile" library are handed to the extension loader, which
-    // calls its "PreGraphicsInitialisation" with the section's "PreGraphicsInitArg"; it joins here
-    // with the extension packages.
+    // Every section naming a "PreGraphicsInitFile" library has its "PreGraphicsInitialisation"
+    // called with the section's "PreGraphicsInitArg".
+    for (int32_t i = 0; ini && i < ini->SectionCount(); ++i) {
+        const char* section = ini->SectionName(i);
+        const char* file = ini->Read(section, "PreGraphicsInitFile");
+        if (!file) continue;
+        const char* argument = ini->Read(section, "PreGraphicsInitArg");
+        DLL_RunPreGraphicsInit(file, argument ? argument : "");
+    }
     const char* value;
     if (ini && !g_VertexBufferMethodFromCommandLine && (value = ini->Read("Windows", "VertexBufferMethod"))) {
         const long method = strtol(value, nullptr, 10);
