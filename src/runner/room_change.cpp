@@ -1,9 +1,8 @@
 // Room changes: the game start into the first room, room end with persistence, room start with
 // the creation events, in the order the rest of the runner relies on.
 //
-// LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
-// at the place marked in Runner_RoomStart with the cameras' (draw), particle systems' (motion) and
-// view surfaces' (draw) start-up.
+// LEAST(ui): the UI layers are not laid out at room start; the cameras' (draw), particle systems'
+// (motion) and view surfaces' (draw) start-up join at the places marked in Runner_RoomStart.
 #include "runner/room_change.h"
 
 #include <cstdio>

@@ -20,6 +20,7 @@
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
+#include "world/event/event.h"
 #include "world/event/event_context.h"
 #include "world/event/perform_event.h"
 #include "world/frame_timing.h"
@@ -62,11 +63,6 @@ void BuiltinValue_SetDirectory(RValue* out, const char* path) {
 }
 
 namespace {
-
-// Other events sent when lives or health run out.
-constexpr int kEventOther = 7;
-constexpr int kOtherNoMoreLives = 6;
-constexpr int kOtherNoMoreHealth = 9;
 
 // The application surface's id until the surface exists.
 constexpr int32_t kApplicationSurfacePlaceholder = static_cast<int32_t>(0xFEEEDEAD);
@@ -202,7 +198,7 @@ bool GV_Lives(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Lives(BRObjectBase*, int32_t, const RValue* value) {
     const int32_t before = g_Lives;
     g_Lives = BuiltinValue_Round(BuiltinValue_Number(value));
-    if (before > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kOtherNoMoreLives);
+    if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
@@ -211,7 +207,7 @@ bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Health(BRObjectBase*, int32_t, const RValue* value) {
     const double before = g_Health;
     g_Health = BuiltinValue_Number(value);
-    if (before > 0 && g_Health <= 0) PerformEventAll(kEventOther, kOtherNoMoreHealth);
+    if (before > 0 && g_Health <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
     return true;
 }
 

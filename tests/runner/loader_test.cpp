@@ -12,6 +12,7 @@
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
+#include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"

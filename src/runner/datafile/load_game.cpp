@@ -19,6 +19,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"

@@ -6,7 +6,6 @@
 // LEAST(world): the room's layers (scrolling, animated elements, layer effects) and the collision pass.
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
-// LEAST(runner): timelines and time sources.
 // LEAST(motion): the particle systems' update.
 #include "runner/step/update.h"
 
