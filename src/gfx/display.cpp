@@ -8,8 +8,10 @@
 #include "gfx/main_window_state.h"
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
+#include "gfx/render_targets.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
+#include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
 #include "platform/window/window.h"
@@ -20,6 +22,7 @@
 gpu::Device* GR_D3D_Device = nullptr;
 gpu::Context* GR_D3D_Context = nullptr;
 uint32_t g_DeviceGeneration = 0;
+int32_t g_MultisampleCount = 0;
 bool g_VSync = false;
 int32_t g_PresentInterval = 0;
 

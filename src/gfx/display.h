@@ -63,6 +63,8 @@ int32_t Display_RefreshRate();
 // Set once the display has fallen back from vertical-blank timing to sleep-based timing.
 bool Display_VsyncFallback();
 
+// The multisample count asked for render targets (below 1: none).
+extern int32_t g_MultisampleCount;
 extern bool g_VSync;              // the vertical-sync option
 extern int32_t g_PresentInterval; // display refreshes a present waits for (0: none)
 

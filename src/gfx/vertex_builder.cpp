@@ -7,7 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/render_state.h"
 #include "gfx/state_cache.h"
-#include "gfx/texture.h"
+#include "gfx/texture_stages.h"
 #include "gfx/vertex_format.h"
 #include "platform/gpu/gpu.h"
 

@@ -22,6 +22,10 @@
 //    (what the GPU still reads keeps the old), WriteNoOverwrite promises not to touch what earlier
 //    draws read.
 //
+// Multisampled textures (sampleCount above 1) are render targets or depth buffers only: drawn into,
+// cleared and resolved into a single-sampled texture (ResolveSubresource); a shader-resource view of
+// one samples nothing.
+//
 // Ownership: the device owns nothing it handed out; each object is released once (Release deletes
 // it), views before the texture they view, everything before the device. Releasing an object that
 // is still bound unbinds it. Every call belongs to the thread that created the device.
@@ -275,6 +279,9 @@ public:
     virtual void CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x,
                                        uint32_t y, uint32_t z, Resource* source, uint32_t sourceSubresource,
                                        const Box* box) = 0;
+    // Resolves a multisampled texture into a single-sampled one of the same size and format.
+    virtual void ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
+                                    uint32_t sourceSubresource, Format format) = 0;
     // Clears ignore the viewport, scissor, blend and write masks.
     virtual void ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) = 0;
     virtual void ClearDepthStencilView(DepthStencilView* view, uint32_t clearFlags, float depth,
@@ -313,7 +320,7 @@ public:
     virtual const char* BackendName() const = 0; // "gl" or "null"
     // A text for the debug console: the renderer and version behind the device.
     virtual std::string Description() const = 0;
-    virtual FeatureLevel GetFeatureLevel() const = 0;
+    FeatureLevel GetFeatureLevel() const { return featureLevel_; }
     virtual Context* GetImmediateContext() = 0;
 
     HRESULT CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, Buffer** out);
@@ -334,6 +341,10 @@ public:
     HRESULT CreateSwapChain(PlatformWindow* window, uint32_t width, uint32_t height, SwapChain** out);
     // Quality levels for a sample count and format: 0 when unsupported.
     virtual HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) = 0;
+    // The kFormatSupport* bits of a format on this device.
+    virtual HRESULT CheckFormatSupport(Format format, uint32_t* support) = 0;
+    // The largest texture side this device makes.
+    virtual uint32_t MaxTextureSize() const { return 16384; }
     // kOk while the device works; else why it stopped.
     virtual HRESULT GetDeviceRemovedReason() = 0;
 
@@ -341,6 +352,8 @@ public:
 
     // Test hook: the next `count` Create calls fail with `hr` and make nothing.
     void InjectCreateFailure(HRESULT hr, int count = 1);
+    // Test hook: the device reports another feature level from now on (what it makes is unchanged).
+    void OverrideFeatureLevel(FeatureLevel level) { featureLevel_ = level; }
 
     // Called by DeviceChild::Release before the object is deleted.
     void OnRelease(DeviceChild* object);
@@ -370,6 +383,7 @@ protected:
     virtual void DoForget(DeviceChild* object) {}
 
     DeviceStats stats_;
+    FeatureLevel featureLevel_ = FeatureLevel::Level_11_0;
 
 private:
     bool TakeInjectedFailure(HRESULT* hr);

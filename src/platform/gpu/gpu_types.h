@@ -125,6 +125,19 @@ inline constexpr uint32_t kFilterMagLinear = 0x4;
 inline constexpr uint32_t kFilterMinLinear = 0x10;
 inline constexpr uint32_t kFilterAnisotropic = 0x55;
 
+// What a format can do on a device (CheckFormatSupport), Direct3D's bits.
+inline constexpr uint32_t kFormatSupportTexture2D = 0x20;
+inline constexpr uint32_t kFormatSupportShaderSample = 0x200;
+inline constexpr uint32_t kFormatSupportMip = 0x1000;
+inline constexpr uint32_t kFormatSupportRenderTarget = 0x4000;
+inline constexpr uint32_t kFormatSupportBlendable = 0x8000;
+inline constexpr uint32_t kFormatSupportDepthStencil = 0x10000;
+inline constexpr uint32_t kFormatSupportMultisampleResolve = 0x40000;
+inline constexpr uint32_t kFormatSupportMultisampleRenderTarget = 0x200000;
+// What a Direct3D 11 device at feature level 11_0 reports for a format (0 for Unknown); backends
+// take away what they lack.
+uint32_t FormatSupportAt11(Format format);
+
 enum class FeatureLevel : uint32_t {
     Level_9_1 = 0x9100,
     Level_9_2 = 0x9200,

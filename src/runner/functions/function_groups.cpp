@@ -5,6 +5,7 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "gfx/view_frustum.h"
 #include "runner/options.h"
 #include "runner/time_source/time_source_functions.h"
 #include "runtime/functions/function_registry.h"
@@ -39,8 +40,8 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, rooms, game; sphere_is_visible (the sprite code's) among them
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display

@@ -196,6 +196,13 @@ public:
         CopyRows(d, dstSub, to, from, s->Pitch(srcSub));
     }
 
+    // The null device keeps one sample per texel: resolving is a copy.
+    void ResolveSubresource(Resource* destination, uint32_t, Resource* source, uint32_t, Format) override {
+        if (destination->Kind() != ResourceKind::Texture2D || source->Kind() != ResourceKind::Texture2D)
+            return;
+        CopyResource(destination, source);
+    }
+
     void ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) override {
         ++stats_->clears;
         auto* t = static_cast<NullTexture*>(view->GetTexture());
@@ -262,9 +269,9 @@ private:
         if (box.left >= right || box.top >= bottom) return;
         const uint32_t firstRow = RowCount(format, box.top + 1) - 1;
         const uint32_t rows = RowCount(format, bottom) - firstRow;
-        const uint32_t bytes = RowBytes(format, right) - RowBytes(format, box.left);
         const uint32_t skip = FormatIsBlockCompressed(format) ? box.left / 4 * FormatBytes(format)
                                                               : box.left * FormatBytes(format);
+        const uint32_t bytes = RowBytes(format, right) - skip;
         for (uint32_t r = 0; r < rows; ++r) {
             memcpy(t->levels[level].data() + (firstRow + r) * t->Pitch(level) + skip,
                    data + size_t{r} * pitch, bytes);
@@ -287,11 +294,18 @@ public:
     NullDevice() : context_(&stats_) {}
     const char* BackendName() const override { return "null"; }
     std::string Description() const override { return "null device (draws nothing)"; }
-    FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level_11_0; }
     Context* GetImmediateContext() override { return &context_; }
-    HRESULT CheckMultisampleQualityLevels(Format, uint32_t sampleCount, uint32_t* levels) override {
-        *levels = sampleCount == 1 ? 1 : 0;
+    // Counts 1, 2, 4 and 8, as Direct3D 11 hardware offers them for the renderable formats.
+    HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) override {
+        const uint32_t support = FormatSupportAt11(format);
+        const bool multisample = (support & kFormatSupportMultisampleRenderTarget) &&
+                                 (sampleCount == 2 || sampleCount == 4 || sampleCount == 8);
+        *levels = (sampleCount == 1 && support) || multisample ? 1 : 0;
         return kOk;
+    }
+    HRESULT CheckFormatSupport(Format format, uint32_t* support) override {
+        *support = FormatSupportAt11(format);
+        return *support ? kOk : kInvalidArg;
     }
     HRESULT GetDeviceRemovedReason() override { return kOk; }
 
