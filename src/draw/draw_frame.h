@@ -17,7 +17,3 @@ constexpr int EVENT_DRAW_PRE = 76;
 constexpr int EVENT_DRAW_POST = 77;
 
 void Runner_DrawFrame();
-// Frees the surfaces and resets the display after a device or display change.
-void Graphics_ResetDevice();
-// Display resets done since start (each Graphics_ResetDevice counts one).
-int Graphics_ResetCount();

@@ -79,6 +79,7 @@ namespace {
 int g_MaxTextureSize = 2048;
 GRTexture* g_Fallback = nullptr;
 GRTexture* g_Screen = nullptr;
+GRTexture* g_ScreenDepth = nullptr;
 
 } // namespace
 
@@ -298,6 +299,7 @@ void GR_Texture_Free(GRTexture* texture) {
     MemMgr_Free(texture->pixels);
     Unlink(texture);
     if (texture == g_Screen) g_Screen = nullptr;
+    if (texture == g_ScreenDepth) g_ScreenDepth = nullptr;
     if (texture == g_Fallback) g_Fallback = nullptr;
     delete texture;
 }
@@ -344,6 +346,7 @@ void GR_UpdateMaxTextureSize() {
         g_MaxTextureSize = 2048;
         break;
     }
+    g_MaxTextureSize = std::min<int>(g_MaxTextureSize, int(GR_D3D_Device->MaxTextureSize()));
 }
 
 int GR_MaxTextureSize() {
@@ -359,18 +362,24 @@ void GR_CreateSystemTextures() {
 
 void GR_ReleaseSystemTextures() {
     if (g_Fallback) GR_Texture_Free(g_Fallback);
+    if (g_ScreenDepth) GR_Texture_Free(g_ScreenDepth);
     if (g_Screen) GR_Texture_Free(g_Screen);
 }
 
 void GR_RecreateScreenTexture() {
+    if (g_ScreenDepth) GR_Texture_Free(g_ScreenDepth);
     if (g_Screen) GR_Texture_Free(g_Screen);
-    g_Screen =
-        GR_Texture_Create(std::max(1, Display_BackBufferWidth()), std::max(1, Display_BackBufferHeight()), 0,
-                          kTexCreateRenderTarget | kTexCreateSystem, TEXFMT_RGBA8);
+    const int w = std::max(1, Display_ClientWidth()), h = std::max(1, Display_ClientHeight());
+    g_Screen = GR_Texture_Create(w, h, 0, kTexCreateRenderTarget | kTexCreateSystem, TEXFMT_RGBA8);
+    g_ScreenDepth = GR_Texture_Create(w, h, 0, kTexCreateDepth | kTexCreateSystem, TEXFMT_DEPTH);
 }
 
 GRTexture* GR_ScreenTexture() {
     return g_Screen;
+}
+
+GRTexture* GR_ScreenDepthTexture() {
+    return g_ScreenDepth;
 }
 
 GRTexture* GR_FallbackTexture() {

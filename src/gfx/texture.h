@@ -187,10 +187,13 @@ bool GR_IsSurfaceFormatSupported(int32_t format);
 // The largest texture dimension from the device's feature level (2048 without a device).
 void GR_UpdateMaxTextureSize();
 int GR_MaxTextureSize();
-// The fallback texture (16 x 16 opaque white, bound wherever no texture is) and the screen texture
-// (back-buffer size, the frame's render target when no surface is set).
+// The fallback texture (16 x 16 opaque white, bound wherever no texture is) and the screen texture,
+// the display's frame texture (the window's client size, at least 1 x 1, the frame's render target
+// when no surface is set) with its own depth texture (24-bit depth, 8-bit stencil).
 void GR_CreateSystemTextures();
 void GR_ReleaseSystemTextures();
+// Frees and makes again the screen texture and its depth texture (a resize, a swap chain made again).
 void GR_RecreateScreenTexture();
 GRTexture* GR_ScreenTexture();
+GRTexture* GR_ScreenDepthTexture();
 GRTexture* GR_FallbackTexture();

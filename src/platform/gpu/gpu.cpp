@@ -80,6 +80,23 @@ uint32_t FormatSupportAt11(Format format) {
     }
 }
 
+HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
+    ++presents_;
+    last_ = {syncInterval, flags, kOk};
+    if (injectedCount_ > 0) {
+        --injectedCount_;
+        last_.result = injected_;
+    } else {
+        last_.result = DoPresent(syncInterval, flags);
+    }
+    return last_.result;
+}
+
+void SwapChain::InjectPresentResult(HRESULT hr, int count) {
+    injected_ = hr;
+    injectedCount_ = count;
+}
+
 void DeviceChild::Release() {
     device_->OnRelease(this);
     delete this;

@@ -161,17 +161,38 @@ protected:
 };
 
 // The buffers shown in a window. Present shows buffer 0 (turning its rows over for the window's
-// framebuffer); without a window of the device's own it only counts the present.
+// framebuffer); without a window of the device's own it only records the present.
 class SwapChain : public DeviceChild {
 public:
     // Buffer 0: a render-target texture of the swap chain's size, owned by the swap chain.
     virtual Texture2D* GetBuffer() = 0;
     virtual HRESULT ResizeBuffers(uint32_t width, uint32_t height) = 0;
-    // syncInterval 0: no wait for the vertical blank.
-    virtual HRESULT Present(uint32_t syncInterval, uint32_t flags) = 0;
+    // syncInterval 0: no wait for the vertical blank; flags kPresent*. The result: kOk,
+    // kStatusOccluded, kWasStillDrawing, kInvalidCall, kDeviceRemoved or kDeviceReset.
+    HRESULT Present(uint32_t syncInterval, uint32_t flags);
+    // A window's swap chain may tear and waits for its display's vertical blank; an offscreen one
+    // does neither.
+    virtual bool HasWindow() const = 0;
+
+    struct PresentRecord {
+        uint32_t syncInterval = 0, flags = 0;
+        HRESULT result = kOk;
+    };
+    // The last present asked for, and how many were asked for.
+    const PresentRecord& LastPresent() const { return last_; }
+    uint64_t PresentCount() const { return presents_; }
+    // Test hook: the next `count` presents give `hr` without showing anything.
+    void InjectPresentResult(HRESULT hr, int count = 1);
 
 protected:
     using DeviceChild::DeviceChild;
+    virtual HRESULT DoPresent(uint32_t syncInterval, uint32_t flags) = 0;
+
+private:
+    PresentRecord last_;
+    uint64_t presents_ = 0;
+    HRESULT injected_ = kOk;
+    int injectedCount_ = 0;
 };
 
 // Counts since the device was made (tests read differences).
@@ -289,6 +310,8 @@ public:
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     // Hands the recorded commands to the GPU.
     virtual void Flush() = 0;
+    // Waits until the GPU has done everything handed to it.
+    virtual void Finish() = 0;
 
     // The device forgets a released object: every slot that holds it becomes empty.
     void Forget(const DeviceChild* object);

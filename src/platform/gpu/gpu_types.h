@@ -19,6 +19,13 @@ inline constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x887A0001);
 inline constexpr HRESULT kDeviceRemoved = static_cast<HRESULT>(0x887A0005);
 inline constexpr HRESULT kDeviceHung = static_cast<HRESULT>(0x887A0006);
 inline constexpr HRESULT kDeviceReset = static_cast<HRESULT>(0x887A0007);
+inline constexpr HRESULT kWasStillDrawing = static_cast<HRESULT>(0x887A000A);
+inline constexpr HRESULT kStatusOccluded = 0x087A0001; // success: the window shows nothing now
+
+// Present flags.
+inline constexpr uint32_t kPresentRestart = 0x4;
+inline constexpr uint32_t kPresentDoNotWait = 0x8;
+inline constexpr uint32_t kPresentAllowTearing = 0x200;
 inline constexpr bool Failed(HRESULT hr) {
     return hr < 0;
 }

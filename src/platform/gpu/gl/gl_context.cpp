@@ -403,6 +403,10 @@ void GlContext::Flush() {
     glFlush();
 }
 
+void GlContext::Finish() {
+    glFinish();
+}
+
 bool GlContext::ApplyTargets() {
     if (!(state_.dirty & PipelineState::kDirtyTargets)) return true;
     bool any = state_.depthStencil != nullptr;
@@ -615,10 +619,14 @@ HRESULT GlSwapChain::ResizeBuffers(uint32_t width, uint32_t height) {
     return MakeBuffer(width, height);
 }
 
-HRESULT GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
+bool GlSwapChain::HasWindow() const {
+    return window_ && window_ == device_->GetSurface()->Window();
+}
+
+HRESULT GlSwapChain::DoPresent(uint32_t syncInterval, uint32_t) {
     ++device_->Counters().presents;
     Surface* surface = device_->GetSurface();
-    if (!window_ || window_ != surface->Window() || !buffer_) return kOk;
+    if (!HasWindow() || !buffer_) return kOk;
     int width = 0, height = 0;
     window_->GetClientSize(&width, &height);
     const GLint w = static_cast<GLint>(buffer_->Desc().width), h = static_cast<GLint>(buffer_->Desc().height);
@@ -629,7 +637,10 @@ HRESULT GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
     // The window's framebuffer has its row 0 at the bottom: the copy turns the rows over.
     glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                       w == width && h == height ? GL_NEAREST : GL_LINEAR);
-    surface->SetSwapInterval(static_cast<int>(syncInterval));
+    if (swapInterval_ != static_cast<int>(syncInterval)) {
+        swapInterval_ = static_cast<int>(syncInterval);
+        surface->SetSwapInterval(swapInterval_);
+    }
     surface->Swap();
     static_cast<GlContext*>(device_->GetImmediateContext())
         ->Disturbed(PipelineState::kDirtyTargets | PipelineState::kDirtyRasterizer);

@@ -157,14 +157,18 @@ public:
     ~GlSwapChain() override;
     Texture2D* GetBuffer() override { return buffer_; }
     HRESULT ResizeBuffers(uint32_t width, uint32_t height) override;
-    HRESULT Present(uint32_t syncInterval, uint32_t flags) override;
+    bool HasWindow() const override;
     HRESULT MakeBuffer(uint32_t width, uint32_t height);
+
+protected:
+    HRESULT DoPresent(uint32_t syncInterval, uint32_t flags) override;
 
 private:
     GlDevice* device_;
     PlatformWindow* window_; // presents only when it is the device's own window
     GlTexture* buffer_ = nullptr;
     GLuint readFbo_ = 0;
+    int swapInterval_ = -1; // what the window's swaps were last told
 };
 
 class GlContext final : public Context {
@@ -186,6 +190,7 @@ public:
     void ClearDepthStencilView(DepthStencilView* view, uint32_t clearFlags, float depth,
                                uint8_t stencil) override;
     void Flush() override;
+    void Finish() override;
 
     // GL state this context changed behind the recorded state's back (clears, blits).
     void Disturbed(uint32_t dirty) { state_.dirty |= dirty; }

@@ -71,12 +71,16 @@ struct NullSampler final : SamplerState {
 
 class NullSwapChain final : public SwapChain {
 public:
-    NullSwapChain(Device* device, NullTexture* buffer, DeviceStats* stats)
-        : SwapChain(device), buffer_(buffer), stats_(stats) {}
+    NullSwapChain(Device* device, NullTexture* buffer, DeviceStats* stats, bool window)
+        : SwapChain(device), buffer_(buffer), stats_(stats), window_(window) {}
     ~NullSwapChain() override { SafeRelease(buffer_); }
     Texture2D* GetBuffer() override { return buffer_; }
     HRESULT ResizeBuffers(uint32_t width, uint32_t height) override;
-    HRESULT Present(uint32_t, uint32_t) override {
+    // Made for a window, it behaves as a window's (it may tear), though it shows nothing.
+    bool HasWindow() const override { return window_; }
+
+protected:
+    HRESULT DoPresent(uint32_t, uint32_t) override {
         ++stats_->presents;
         return kOk;
     }
@@ -84,6 +88,7 @@ public:
 private:
     NullTexture* buffer_;
     DeviceStats* stats_;
+    bool window_;
 };
 
 // The four bytes of a clear colour in a format's layout (the formats the renderer clears).
@@ -230,6 +235,7 @@ public:
     }
 
     void Flush() override {}
+    void Finish() override {}
 
     std::vector<NullDraw> draws;
     bool recording = false;
@@ -375,13 +381,14 @@ protected:
         *out = new NullSampler(this, desc);
         return kOk;
     }
-    HRESULT DoCreateSwapChain(PlatformWindow*, uint32_t width, uint32_t height, SwapChain** out) override {
+    HRESULT DoCreateSwapChain(PlatformWindow* window, uint32_t width, uint32_t height,
+                              SwapChain** out) override {
         Texture2DDesc desc;
         desc.width = width;
         desc.height = height;
         desc.format = Format::R8G8B8A8_UNorm;
         desc.bindFlags = kBindRenderTarget | kBindShaderResource;
-        *out = new NullSwapChain(this, new NullTexture(this, desc), &stats_);
+        *out = new NullSwapChain(this, new NullTexture(this, desc), &stats_, window != nullptr);
         return kOk;
     }
 };
