@@ -1,6 +1,8 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "gfx/matrix.h"
+#include "world/room.h"
 #include "world/room_camera_hooks.h"
 
 void Draw_RegisterHooks() {
@@ -16,4 +18,10 @@ void Draw_RegisterHooks() {
         if (CCamera* camera = g_CameraManager.GetCamera(id)) camera->m_temporaryCopy = false;
     };
     h.markDefinitionCameras = [] { g_CameraManager.MarkDefinitionCameras(); };
+    GR_SetViewRoomSizeSource([](float* width, float* height) {
+        if (!CurrentRoom) return false;
+        *width = static_cast<float>(CurrentRoom->m_width);
+        *height = static_cast<float>(CurrentRoom->m_height);
+        return true;
+    });
 }

@@ -41,8 +41,11 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects and the render-state manager start here with them.
+    // The layer effects start here with them.
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    // Back to the states saved when the game was prepared, kept on the stack for the next start.
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     RenderStateManager::Reset();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();

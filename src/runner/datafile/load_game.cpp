@@ -11,6 +11,7 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/render_state.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
@@ -242,6 +243,8 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
+    // The states every game start returns to: one entry on the GPU state stack.
+    RenderStateManager::PushStates();
     g_pErrorConsole->Output("Finished PrepareGame() \n");
     return true;
 }

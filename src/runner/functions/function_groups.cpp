@@ -5,6 +5,8 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/graphics_functions.h"
+#include "draw/vertex_format_functions.h"
 #include "runner/options.h"
 #include "runner/time_source/time_source_functions.h"
 #include "runtime/functions/function_registry.h"
@@ -43,8 +45,8 @@ const FunctionRegistration kGame[] = {&RoomFunctions_Register,
                                       nullptr}; // instances, collisions, motion, rooms, game
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
+const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
@@ -58,7 +60,8 @@ const FunctionRegistration kDS[] = {nullptr};                                  /
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
+// buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
