@@ -153,8 +153,8 @@ void JobManager::ReleaseTaskToken(int32_t token) {
         Base_ReportError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     } else {
         Base_ReportError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you "
-                           "missed an acquire?\n",
-                           token, badCount - 1);
+                         "missed an acquire?\n",
+                         token, badCount - 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "base/crc32.h"
+#include "base/game_header.h"
 #include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
@@ -24,6 +25,7 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "platform/process.h"
+#include "runner/asset_name_lookups.h"
 #include "runner/at_file_move.h"
 #include "runner/command_line.h"
 #include "runner/frame/frame.h"
@@ -57,7 +59,7 @@
 
 namespace {
 
-// The client size of the window until the header pass reads the header's.
+// The client size of the window when the file has no header that gives one.
 constexpr int32_t kDefaultWindowWidth = 640;
 constexpr int32_t kDefaultWindowHeight = 480;
 
@@ -112,9 +114,13 @@ void SetCaption(CaptionText* caption, const char* text) {
 // The stages after the data file was read -> false when the game cannot run.
 bool RunStages() {
     Stage("Get Resolution");
-    Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    // A file the header pass refuses (reported) stops the start-up like every other load failure.
+    if (!Runner_HeaderPass(Game_FileImage(), Game_FileSize())) return false;
     Stage("Create Window");
-    Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
+    const GameHeader& header = g_GameHeader;
+    const bool headerSize = header.windowWidth > 0 && header.windowHeight > 0;
+    Runner_CreateWindow(headerSize ? header.windowWidth : kDefaultWindowWidth,
+                        headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
     if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
@@ -215,6 +221,7 @@ bool Runner_Init() {
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
         TimeSource_Init();
+        Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();

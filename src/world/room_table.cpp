@@ -160,6 +160,17 @@ int32_t Room_Previous(int32_t index) {
     return -1;
 }
 
+bool Room_CheckOrder() {
+    const auto& order = Order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!InTable(order[i]))
+            return DataFile_Error(
+                "entry %zu of the room order names room %d, outside the %d rooms of the file", i, order[i],
+                Room_Number());
+    }
+    return true;
+}
+
 bool Room_IsFirstInOrder(const CRoom* room) {
     const CRoom* first = Room_Data(Room_First());
     return room && first && room->m_pRecord && room->m_pRecord == first->m_pRecord;

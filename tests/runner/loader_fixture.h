@@ -22,6 +22,7 @@
 #include "runtime/functions/compiled_binding.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/scripts/script.h"
 #include "runtime/variable_names.h"
@@ -88,6 +89,7 @@ inline void ResetLoaderState() {
     // A load starts from no global object and no struct prototype, as in a fresh process.
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
+    JS_ForgetPrototypes();
     g_CompiledMode = true;
     DataFile_ClearError();
 }

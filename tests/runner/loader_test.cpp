@@ -5,16 +5,20 @@
 #include <functional>
 
 #include "base/timing.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
+#include "runner/game_options.h"
 #include "runner/options.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"
+#include "world/collision_lists.h"
 #include "world/frame_timing.h"
+#include "world/instance.h"
 
 using ::testing::HasSubstr;
 
@@ -193,6 +197,51 @@ TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     g_StrictNumberParsing = true;
 }
 
+// Each flag sets the one setting the engine reads: integer collision boxes (27), freezing while the
+// window is inactive (15) and Alt+Enter switching (9).
+TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
+    const struct {
+        uint64_t flags;
+        bool integer, freeze, altEnter;
+    } cases[] = {
+        {(1ull << 27) | (1ull << 15), true, true, false},
+        {1ull << 9, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        datafile::DataFileWriter w = TestGame();
+        w.Options().flags = c.flags | (1ull << 29);
+        ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+        EXPECT_EQ(g_CollisionCompatibility, c.integer);
+        EXPECT_EQ(g_OptionFreezeWhenInactive, c.freeze);
+        EXPECT_EQ(g_OptionFullscreenToggle, c.altEnter);
+
+        // A 16-pixel mask mirrored at x = 100: whole pixels 84..99 with integer boxes, and a point
+        // on the right edge hits; exact coordinates reach 100.
+        const int32_t index = Sprite_AddNew("spr_box");
+        CSprite* sprite = Sprite_Get(index);
+        sprite->width = 16;
+        sprite->height = 8;
+        sprite->bboxRight = 15;
+        sprite->bboxBottom = 7;
+        sprite->collisionKind = SPRITE_COLLISION_BOX;
+        sprite->frameCount = 1;
+        CInstance instance(100, 50, 100001, -1, false);
+        instance.SetSpriteIndex(index);
+        instance.SetImageXScale(-1);
+        instance.ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(instance.i_bbox.left, 84);
+        EXPECT_FLOAT_EQ(instance.i_bbox.right, c.integer ? 99 : 100);
+        EXPECT_TRUE(instance.CollidePoint(99, 50, true));
+        Sprite_FreeAll();
+        ResetLoaderState();
+        Runner_SetCompiledCode(&g_Descriptor);
+    }
+    g_CollisionCompatibility = false;
+    g_OptionFreezeWhenInactive = false;
+    g_OptionFullscreenToggle = true;
+}
+
 TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
     for (uint8_t version : {13, 14}) {
         datafile::DataFileWriter w = TestGame();
@@ -273,6 +322,10 @@ TEST_F(LoaderTest, DamagedFilesAreRefusedWithAnError) {
          "has no terminator"},
         {"room order past the header", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 128, 5000); },
          "room order"},
+        {"room order entry past the room table",
+         [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 132, 1000000000); }, "names room 1000000000"},
+        {"negative room order entry", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 132, 0xFFFFFF9C); },
+         "names room -100"},
         {"options of another version", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 4, 3); }, "version 3"},
         {"option constants past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 60, 99); },
          "99 constants"},

@@ -11,6 +11,7 @@
 #include "runtime/calls.h"
 #include "runtime/error_show.h"
 #include "runtime/number_parse.h"
+#include "world/collision_lists.h"
 
 GameOptions g_GameOptions;
 
@@ -44,10 +45,10 @@ void ApplyFlags(uint64_t flags) {
     o.fullScreen = (flags & OPTN_FULL_SCREEN) && !g_Windowed;
     o.keptFlags = flags & kKeptBits;
     o.showCursor = flags & OPTN_SHOW_CURSOR;
-    o.altEnterSwitches = flags & OPTN_ALT_ENTER;
-    o.freezeWhenInactive = flags & OPTN_FREEZE_INACTIVE;
+    g_OptionFullscreenToggle = flags & OPTN_ALT_ENTER;
+    g_OptionFreezeWhenInactive = flags & OPTN_FREEZE_INACTIVE;
     g_OptionAbortOnAllErrors = flags & OPTN_ABORT_ON_ERRORS;
-    o.integerCollisions = flags & OPTN_INTEGER_COLLISIONS;
+    g_CollisionCompatibility = flags & OPTN_INTEGER_COLLISIONS;
     o.filesOutsideSandbox = (flags & OPTN_FILES_OUTSIDE_SANDBOX) && !g_Wallpaper;
     g_ArrayCopyOnWrite = flags & OPTN_COPY_ON_WRITE;
     o.strictJson = !(flags & OPTN_LAX_JSON);
@@ -65,10 +66,10 @@ void Options_Reset() {
     GameOptions& o = g_GameOptions;
     o.fullScreen = false;
     o.keptFlags = 0;
-    o.freezeWhenInactive = false;
+    g_OptionFreezeWhenInactive = false;
     g_OptionAbortOnAllErrors = false;
     o.showCursor = true;
-    o.altEnterSwitches = true;
+    g_OptionFullscreenToggle = true;
     g_ErrorDialogEnabled = true;
     o.constantNames.clear();
     o.constantValues.clear();

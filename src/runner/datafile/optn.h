@@ -28,15 +28,13 @@ constexpr uint64_t OPTN_KEEP_DRAW_OFFSETS = 1ull << 35;
 constexpr uint64_t OPTN_MOUSE_FROM_CURSOR = 1ull << 36;
 
 // The settings the options chunk makes. Their readers in other subsystems take them from here
-// until they own the setting themselves (copy-on-write, strict numbers, the method caller rule, the sleep
-// margin and the error-abort flag are set in place already).
+// until they own the setting themselves; a setting whose owner exists is set in place (copy-on-write,
+// strict numbers, the method caller rule, the sleep margin, the error-abort flag, Alt+Enter
+// switching, freezing while inactive and integer collision boxes).
 struct GameOptions {
     bool fullScreen = false; // kept, not read by this runner
     uint64_t keptFlags = 0;  // bits 1, 3, 5, 20 and 22 as they came
     bool showCursor = true;
-    bool altEnterSwitches = true;
-    bool freezeWhenInactive = false;
-    bool integerCollisions = false;
     bool filesOutsideSandbox = false;
     bool strictJson = true;
     bool audioErrorsRaise = true;

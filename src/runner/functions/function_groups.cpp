@@ -1,14 +1,20 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "base/game_header.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
 #include "draw/graphics_functions.h"
 #include "draw/vertex_format_functions.h"
+#include "runner/debugger/debug_functions.h"
+#include "runner/event/event_functions.h"
+#include "runner/extension/external_functions.h"
+#include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/time_source/time_source_functions.h"
+#include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
@@ -38,6 +44,10 @@ void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, i
 void ReleaseModeFunction_Register() {
     Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
 }
+// Neither -steam nor the header's option bit 12 switches the external calls off.
+void ExternalFunctions_RegisterWhenAllowed() {
+    if (!g_Steam && !(g_GameOptionFlags & GEN8_NO_EXTERNAL_CALLS)) ExternalFunctions_Register();
+}
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
@@ -52,9 +62,17 @@ const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &TimelineFu
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
-// events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
-// messages and overlay; the release-mode switch
-const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
+// The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
+// option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
+// variable, struct, static, collector, clipboard, date, game-speed and extension built-ins join after
+// it in that order; the release-mode switch.
+const FunctionRegistration kMisc[] = {&EventFunctions_Register,
+                                      &ExternalFunctions_RegisterWhenAllowed,
+                                      &WindowFunctions_Register,
+                                      &DebugMessageFunctions_Register,
+                                      &DebugFunctions_Register,
+                                      &ReleaseModeFunction_Register,
+                                      nullptr};
 const FunctionRegistration kTime[] = {&TimeSourceFunctions_Register, nullptr}; // time sources
 const FunctionRegistration kDS[] = {nullptr};                                  // data structures
 const FunctionRegistration kSound[] = {nullptr};
