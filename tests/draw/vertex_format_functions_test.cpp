@@ -12,6 +12,8 @@
 #include "runtime/calls_fixture.h"
 #include "runtime/ref_type.h"
 
+extern uint32_t g_FirstVertexFormatId; // draw_environment.cpp
+
 namespace {
 
 class VertexFormatFunctionsTest : public CallsTest {
@@ -67,6 +69,7 @@ TEST_F(VertexFormatFunctionsTest, LayoutsOfTheCommonFormats) {
     const uint32_t first =
         Build({"vertex_format_add_position", "vertex_format_add_colour", "vertex_format_add_texcoord"});
     EXPECT_EQ(first & 0xFF000000u, 0x1000000u);
+    EXPECT_EQ(g_FirstVertexFormatId, 0x1000000u); // the process's first format
     const VertexFormat* f = VertexFormat_Get(first);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Offsets(f), (std::vector<uint32_t>{0, 8, 12}));
