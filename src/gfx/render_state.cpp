@@ -30,56 +30,56 @@ struct StateRow {
 };
 // clang-format off
 constexpr StateRow kRenderRows[kRenderStates] = {
-    {nullptr, 0, false},                      //  0 not used
-    {"ztestenable", 0, false},                //  1
-    {nullptr, 3, false},                      //  2 fill mode: 1 and 2 wireframe, 3 solid
-    {nullptr, 2, false},                      //  3 not used
-    {"zwriteenable", 1, false},               //  4
-    {"alphatestenable", 0, false},            //  5
-    {"srcblend", BLEND_SRCALPHA, false},      //  6
-    {"destblend", BLEND_INVSRCALPHA, false},  //  7
-    {"cullmode", 0, false},                   //  8
-    {"zfunc", 4, false},                      //  9 less or equal
-    {"alphatestref", 0, false},               // 10
-    {"alphatestfunc", 5, false},              // 11 greater
-    {"blendenable", 1, false},                // 12
-    {"fogenable", 0, false},                  // 13
-    {nullptr, 0, false},                      // 14 not used
-    {"fogcolor", 0, false},                   // 15
-    {nullptr, 1, false},                      // 16 not used
-    {"fogstart", FloatBits(0.0f), true},      // 17
-    {"fogend", FloatBits(1.0f), true},        // 18
-    {nullptr, 0, false},                      // 19 not used
-    {nullptr, 0, false},                      // 20 not used
-    {nullptr, 0, false},                      // 21 lighting (draw_set_lighting)
-    {nullptr, 0, false},                      // 22 not used
-    {nullptr, 3, false},                      // 23 not used
-    {"colorwriteenable", 15, false},          // 24
-    {"stencilenable", 0, false},              // 25
-    {"stencilfail", 1, false},                // 26 keep
-    {"stencilzfail", 1, false},               // 27
-    {"stencilpass", 1, false},                // 28
-    {"stencilfunc", 8, false},                // 29 always
-    {"stencilref", 0, false},                 // 30
-    {"stencilreadmask", 0xFFFFFFFF, false},   // 31
-    {"stencilwritemask", 0xFFFFFFFF, false},  // 32
-    {"sepalphaenable", 0, false},             // 33
-    {"srcblendalpha", BLEND_SRCALPHA, false}, // 34
+    {nullptr, 0, false},                          //  0 not used
+    {"ztestenable", 0, false},                    //  1
+    {nullptr, 3, false},                          //  2 fill mode: 1 and 2 wireframe, 3 solid
+    {nullptr, 2, false},                          //  3 not used
+    {"zwriteenable", 1, false},                   //  4
+    {"alphatestenable", 0, false},                //  5
+    {"srcblend", BLEND_SRCALPHA, false},          //  6
+    {"destblend", BLEND_INVSRCALPHA, false},      //  7
+    {"cullmode", 0, false},                       //  8
+    {"zfunc", 4, false},                          //  9 less or equal
+    {"alphatestref", 0, false},                   // 10
+    {"alphatestfunc", 5, false},                  // 11 greater
+    {"blendenable", 1, false},                    // 12
+    {"fogenable", 0, false},                      // 13
+    {nullptr, 0, false},                          // 14 not used
+    {"fogcolor", 0, false},                       // 15
+    {nullptr, 1, false},                          // 16 not used
+    {"fogstart", FloatBits(0.0f), true},          // 17
+    {"fogend", FloatBits(1.0f), true},            // 18
+    {nullptr, 0, false},                          // 19 not used
+    {nullptr, 0, false},                          // 20 not used
+    {nullptr, 0, false},                          // 21 lighting (draw_set_lighting)
+    {nullptr, 0, false},                          // 22 not used
+    {nullptr, 3, false},                          // 23 not used
+    {"colorwriteenable", 15, false},              // 24
+    {"stencilenable", 0, false},                  // 25
+    {"stencilfail", 1, false},                    // 26 keep
+    {"stencilzfail", 1, false},                   // 27
+    {"stencilpass", 1, false},                    // 28
+    {"stencilfunc", 8, false},                    // 29 always
+    {"stencilref", 0, false},                     // 30
+    {"stencilreadmask", 0xFFFFFFFF, false},       // 31
+    {"stencilwritemask", 0xFFFFFFFF, false},      // 32
+    {"sepalphaenable", 0, false},                 // 33
+    {"srcblendalpha", BLEND_SRCALPHA, false},     // 34
     {"destblendalpha", BLEND_INVSRCALPHA, false}, // 35
-    {nullptr, 0, false},                      // 36 colour blend equation (kept by Init)
-    {nullptr, 0, false},                      // 37 alpha blend equation (kept by Init)
+    {nullptr, 0, false},                          // 36 colour blend equation (kept by Init)
+    {nullptr, 0, false},                          // 37 alpha blend equation (kept by Init)
 };
 constexpr StateRow kSamplerRows[kSamplerStates] = {
-    {"magfilter", 1, false},           // 0 then set from the interpolation setting
-    {"minfilter", 1, false},           // 1
-    {"addressu", 1, false},            // 2
-    {"addressv", 1, false},            // 3
-    {"mipfilter", 1, false},           // 4
-    {"mipmip", FloatBits(0.0f), true}, // 5 (this spelling is the key both ways)
-    {"maxmip", FloatBits(16.0f), true},// 6
-    {"mipbias", FloatBits(0.0f), true},// 7
-    {"maxaniso", 16, false},           // 8
-    {"mipenable", 2, false},           // 9
+    {"magfilter", 1, false},                      // 0 then set from the interpolation setting
+    {"minfilter", 1, false},                      // 1
+    {"addressu", 1, false},                       // 2
+    {"addressv", 1, false},                       // 3
+    {"mipfilter", 1, false},                      // 4
+    {"mipmip", FloatBits(0.0f), true},            // 5 (this spelling is the key both ways)
+    {"maxmip", FloatBits(16.0f), true},           // 6
+    {"mipbias", FloatBits(0.0f), true},           // 7
+    {"maxaniso", 16, false},                      // 8
+    {"mipenable", 2, false},                      // 9
 };
 // clang-format on
 static_assert(RS_BLENDOPALPHA == kRenderStates - 1 && SS_MIPENABLE == kSamplerStates - 1);

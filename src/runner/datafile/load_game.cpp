@@ -223,7 +223,9 @@ void Game_Prepare() {
     Timing_SetFPS(g_GameHeader.gameSpeedFromHeader ? g_GameHeader.gameSpeed : 60.0);
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     g_FrameCount = 0;
-    // The cursor setting of the window and the sampler-state set join here with the renderer.
+    // The cursor setting of the window joins here with the window built-ins.
+    // The configured sampler-state set: header option bit 3 interpolates between texels.
+    RenderStateManager::ResetSamplerStates((g_GameOptionFlags & 0x8) != 0);
 }
 
 bool PrepareGame() {
