@@ -26,6 +26,8 @@
 #include "world/event/event_object_lists.h"
 #include "world/event/perform_event.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_removal.h"
+#include "world/layers/layer_runtime.h"
 #include "world/persistent_instances.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -147,10 +149,12 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     g_CurrentRoom = index;
     Room_SetRunning(true);
 
-    // The cameras, particle systems, view surfaces, pending and UI layers join here in this order.
     CollisionTree_Rebuild(false);
+    // The cameras, particle systems and view surfaces join here in this order.
+    Layer_FlushPendingLayers(room);
+    // The UI layers are laid out here with UI layers.
     Runner_RestorePersistent();
-    // The layers' run-time parts start here with layers.
+    Layer_InitRoomRuntime(room);
 
     if (newRoom) room->RunCreationOrder();
     ApplyAndRemove();
@@ -189,13 +193,16 @@ void Runner_RoomEnd(bool gameEnd) {
 
     const int32_t index = g_CurrentRoom;
     if (room->m_persistent) {
-        // The room's layers are kept here with layers.
+        Layer_HoldUILayers(room);
         room->LeaveDormant();
+        Layer_FreeRoomRuntime(room);
     } else {
         // Its cameras were temporary copies.
         for (const RoomView& view : room->m_views) {
             if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
         }
+        Layer_FreeRoomRuntime(room);
+        // Emptying the room holds its UI layers for the next room.
         room->Clear();
         if (Room_RunningRoom(index) == room)
             Room_SetRunningRoom(index, nullptr);

@@ -9,6 +9,7 @@
 #include "base/game_header.h"
 #include "runtime/asset_names.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_pools.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
 
@@ -59,6 +60,8 @@ void DeleteAll() {
     t.running.clear();
     t.rooms.clear();
     t.names.clear();
+    // No room holds a layer now: the held UI layers and every pool go, and the ids start again.
+    Layer_FreePools();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "runtime/method.h"
 #include "runtime/script_exception.h"
 #include "runtime/string_format.h"
+#include "world/layers/layer_builtins.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunction
 const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
+                                          &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
