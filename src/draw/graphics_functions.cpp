@@ -1,5 +1,6 @@
 #include "draw/graphics_functions.h"
 
+#include "draw/colour_functions.h"
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
 #include "runtime/functions/function_registry.h"
@@ -16,6 +17,7 @@ struct GraphicsFunctionRow {
 // flags interleaved where they were registered.
 // clang-format off
 #define PENDING(name, argc) {name, &F_GraphicsNotBuilt, argc}
+#define ROW(name, function, argc) {name, &function, argc}
 constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     // Display (draw_enable_drawevent of the drawing flags after display_mouse_set)
     PENDING("display_get_width", 0),
@@ -98,24 +100,24 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     PENDING("draw_get_color", 0),
     PENDING("draw_get_colour", 0),
     PENDING("draw_get_alpha", 0),
-    PENDING("make_color_rgb", 3),
-    PENDING("make_colour_rgb", 3),
-    PENDING("make_color_hsv", 3),
-    PENDING("make_colour_hsv", 3),
-    PENDING("color_get_red", 1),
-    PENDING("colour_get_red", 1),
-    PENDING("color_get_green", 1),
-    PENDING("colour_get_green", 1),
-    PENDING("color_get_blue", 1),
-    PENDING("colour_get_blue", 1),
-    PENDING("color_get_hue", 1),
-    PENDING("colour_get_hue", 1),
-    PENDING("color_get_saturation", 1),
-    PENDING("colour_get_saturation", 1),
-    PENDING("color_get_value", 1),
-    PENDING("colour_get_value", 1),
-    PENDING("merge_color", 3),
-    PENDING("merge_colour", 3),
+    ROW("make_color_rgb", F_MakeColourRGB, 3),
+    ROW("make_colour_rgb", F_MakeColourRGB, 3),
+    ROW("make_color_hsv", F_MakeColourHSV, 3),
+    ROW("make_colour_hsv", F_MakeColourHSV, 3),
+    ROW("color_get_red", F_ColourGetRed, 1),
+    ROW("colour_get_red", F_ColourGetRed, 1),
+    ROW("color_get_green", F_ColourGetGreen, 1),
+    ROW("colour_get_green", F_ColourGetGreen, 1),
+    ROW("color_get_blue", F_ColourGetBlue, 1),
+    ROW("colour_get_blue", F_ColourGetBlue, 1),
+    ROW("color_get_hue", F_ColourGetHue, 1),
+    ROW("colour_get_hue", F_ColourGetHue, 1),
+    ROW("color_get_saturation", F_ColourGetSaturation, 1),
+    ROW("colour_get_saturation", F_ColourGetSaturation, 1),
+    ROW("color_get_value", F_ColourGetValue, 1),
+    ROW("colour_get_value", F_ColourGetValue, 1),
+    ROW("merge_color", F_MergeColour, 3),
+    ROW("merge_colour", F_MergeColour, 3),
     // Clears, primitives and the user primitive
     PENDING("draw_clear", 1),
     PENDING("draw_clear_alpha", 2),
@@ -365,6 +367,7 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
 };
 // clang-format on
 #undef PENDING
+#undef ROW
 
 static_assert(sizeof kGraphicsFunctions / sizeof kGraphicsFunctions[0] == 332);
 

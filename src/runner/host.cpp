@@ -16,6 +16,7 @@
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/draw_state.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
@@ -214,6 +215,7 @@ bool Runner_Init() {
         // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
         // deferred activation lists, the camera built-ins.
         AsyncRequests_Init();
+        GR_Draw_InitCirclePrecision();
         TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");

@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
@@ -49,6 +50,8 @@ bool Runner_GameStart(bool restart) {
     RenderStateManager::PopStates(false);
     RenderStateManager::PushStates();
     RenderStateManager::Reset();
+    // Each start and restart draws in the default colour; the draw alpha carries over.
+    DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_pErrorConsole->Output("Done ObjectLists\n");

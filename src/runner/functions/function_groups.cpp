@@ -6,6 +6,7 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/gpu_functions.h"
 #include "draw/graphics_functions.h"
 #include "draw/vertex_format_functions.h"
 #include "runner/debugger/debug_functions.h"
@@ -62,7 +63,8 @@ const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip,
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
                                           &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
+                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
 // option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
