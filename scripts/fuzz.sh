@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer + AddressSanitizer) in build/fuzz and runs each for a
-# bounded time on a seed corpus written by the project's own writers. Not part of CI.
+# bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
+# loaded, their first room started and a few frames run). Not part of CI.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader png jpeg gif
 #                                            qiof dds texture, all by default)
 set -euo pipefail
@@ -37,9 +38,11 @@ FUZZ=build/fuzz/tests/fuzz
 mkdir -p build/fuzz/corpus/loader build/fuzz/corpus/images
 "$FUZZ/loader_fuzz_seeds" build/fuzz/corpus/loader
 "$FUZZ/image_fuzz_seeds" build/fuzz/corpus/images
+# Inputs that fail are written to build/fuzz/artifacts/<target>/ (crash-*, timeout-*, leak-*).
 for t in "${TARGETS[@]}"; do
   if [ "$t" = loader ]; then corpus=build/fuzz/corpus/loader; max_len=65536; else corpus=build/fuzz/corpus/images/$t; max_len=16384; fi
   echo "== $t"
-  "$FUZZ/${t}_fuzz" "$corpus" -max_total_time="$SECONDS_TO_RUN" -max_len="$max_len" -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1
+  mkdir -p "build/fuzz/artifacts/$t"
+  "$FUZZ/${t}_fuzz" "$corpus" -artifact_prefix="build/fuzz/artifacts/$t/" -max_total_time="$SECONDS_TO_RUN" \
+    -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
 done

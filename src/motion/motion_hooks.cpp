@@ -1,8 +1,10 @@
 #include "motion/motion_hooks.h"
 
+#include "motion/particle_systems.h"
 #include "motion/path.h"
 #include "motion/physics.h"
 #include "motion/physics_body.h"
+#include "world/layers/layer_hooks.h"
 #include "world/motion_hooks.h"
 
 void Motion_RegisterHooks() {
@@ -23,4 +25,13 @@ void Motion_RegisterHooks() {
         return true;
     };
     h.pathPosition = [](int32_t index, float position) { return Path_Get(index)->GetPosition(position); };
+    // The particle systems of the layers' particle-system elements.
+    g_LayerHooks.particleSystemExists = [](int32_t handle) {
+        return ParticleSystemTable::Get(handle) != nullptr;
+    };
+    g_LayerHooks.particleAssetExists = [](int32_t asset) { return ParticleSystemAsset::Exists(asset); };
+    g_LayerHooks.particleInstantiate = [](int32_t asset, int32_t layerId, LayerElement* element,
+                                          int32_t handle) {
+        ParticleSystemAsset::Instantiate(asset, layerId, 0, element, handle);
+    };
 }

@@ -11,17 +11,22 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "base/crc32.h"
+#include "base/game_header.h"
 #include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/draw_state.h"
+#include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/vertex_format.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "platform/process.h"
+#include "runner/asset_name_lookups.h"
 #include "runner/at_file_move.h"
 #include "runner/command_line.h"
 #include "runner/frame/frame.h"
@@ -55,7 +60,7 @@
 
 namespace {
 
-// The client size of the window until the header pass reads the header's.
+// The client size of the window when the file has no header that gives one.
 constexpr int32_t kDefaultWindowWidth = 640;
 constexpr int32_t kDefaultWindowHeight = 480;
 
@@ -110,9 +115,13 @@ void SetCaption(CaptionText* caption, const char* text) {
 // The stages after the data file was read -> false when the game cannot run.
 bool RunStages() {
     Stage("Get Resolution");
-    Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    // A file the header pass refuses (reported) stops the start-up like every other load failure.
+    if (!Runner_HeaderPass(Game_FileImage(), Game_FileSize())) return false;
     Stage("Create Window");
-    Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
+    const GameHeader& header = g_GameHeader;
+    const bool headerSize = header.windowWidth > 0 && header.windowHeight > 0;
+    Runner_CreateWindow(headerSize ? header.windowWidth : kDefaultWindowWidth,
+                        headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
     if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
@@ -206,6 +215,7 @@ bool Runner_Init() {
         // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
         // deferred activation lists, the camera built-ins.
         AsyncRequests_Init();
+        GR_Draw_InitCirclePrecision();
         TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
@@ -213,6 +223,7 @@ bool Runner_Init() {
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
         TimeSource_Init();
+        Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
@@ -293,10 +304,13 @@ void Runner_Shutdown() {
         TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
+        VertexFormatFunctions_Reset();
+        VertexFormat_FreeAll();
         BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();
-        // The render-state manager; then the main window goes, with what was posted to it.
+        RenderStateManager::Shutdown();
+        // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();

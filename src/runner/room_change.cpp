@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
@@ -26,6 +27,8 @@
 #include "world/event/event_object_lists.h"
 #include "world/event/perform_event.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_removal.h"
+#include "world/layers/layer_runtime.h"
 #include "world/persistent_instances.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -41,9 +44,14 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects and the render-state manager start here with them.
+    // The layer effects start here with them.
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    // Back to the states saved when the game was prepared, kept on the stack for the next start.
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     RenderStateManager::Reset();
+    // Each start and restart draws in the default colour; the draw alpha carries over.
+    DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_pErrorConsole->Output("Done ObjectLists\n");
@@ -144,10 +152,12 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     g_CurrentRoom = index;
     Room_SetRunning(true);
 
-    // The cameras, particle systems, view surfaces, pending and UI layers join here in this order.
     CollisionTree_Rebuild(false);
+    // The cameras, particle systems and view surfaces join here in this order.
+    Layer_FlushPendingLayers(room);
+    // The UI layers are laid out here with UI layers.
     Runner_RestorePersistent();
-    // The layers' run-time parts start here with layers.
+    Layer_InitRoomRuntime(room);
 
     if (newRoom) room->RunCreationOrder();
     ApplyAndRemove();
@@ -186,13 +196,16 @@ void Runner_RoomEnd(bool gameEnd) {
 
     const int32_t index = g_CurrentRoom;
     if (room->m_persistent) {
-        // The room's layers are kept here with layers.
+        Layer_HoldUILayers(room);
         room->LeaveDormant();
+        Layer_FreeRoomRuntime(room);
     } else {
         // Its cameras were temporary copies.
         for (const RoomView& view : room->m_views) {
             if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
         }
+        Layer_FreeRoomRuntime(room);
+        // Emptying the room holds its UI layers for the next room.
         room->Clear();
         if (Room_RunningRoom(index) == room)
             Room_SetRunningRoom(index, nullptr);

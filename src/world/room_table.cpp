@@ -9,6 +9,7 @@
 #include "base/game_header.h"
 #include "runtime/asset_names.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_pools.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
 
@@ -59,6 +60,8 @@ void DeleteAll() {
     t.running.clear();
     t.rooms.clear();
     t.names.clear();
+    // No room holds a layer now: the held UI layers and every pool go, and the ids start again.
+    Layer_FreePools();
 }
 
 } // namespace
@@ -158,6 +161,17 @@ int32_t Room_Previous(int32_t index) {
         if (order[i] == index) return order[i - 1];
     }
     return -1;
+}
+
+bool Room_CheckOrder() {
+    const auto& order = Order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!InTable(order[i]))
+            return DataFile_Error(
+                "entry %zu of the room order names room %d, outside the %d rooms of the file", i, order[i],
+                Room_Number());
+    }
+    return true;
 }
 
 bool Room_IsFirstInOrder(const CRoom* room) {

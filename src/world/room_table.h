@@ -35,6 +35,10 @@ int32_t Room_First();
 int32_t Room_Last();
 int32_t Room_Next(int32_t index);
 int32_t Room_Previous(int32_t index);
+// After the chunks are loaded: every entry of the room order names a slot of the room table ->
+// false (reported as a damaged file) otherwise, so no room change starts from an index the file
+// made up.
+bool Room_CheckOrder();
 // Whether the room is the first room of the order or a room made from it (same record).
 bool Room_IsFirstInOrder(const CRoom* room);
 

@@ -101,6 +101,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         if (!row->dispatch(chunk)) return false;
     }
     if (walk.Failed()) return false;
+    if (!Room_CheckOrder()) return false;
 
     EmbeddedImage_FindFallback();
     // The font tables are finished here once fonts load.

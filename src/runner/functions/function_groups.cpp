@@ -1,18 +1,28 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "base/game_header.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/gpu_functions.h"
+#include "draw/graphics_functions.h"
+#include "draw/vertex_format_functions.h"
 #include "gfx/view_frustum.h"
+#include "runner/debugger/debug_functions.h"
+#include "runner/event/event_functions.h"
+#include "runner/extension/external_functions.h"
+#include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/time_source/time_source_functions.h"
+#include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
 #include "runtime/script_exception.h"
 #include "runtime/string_format.h"
+#include "world/layers/layer_builtins.h"
 
 namespace {
 
@@ -37,6 +47,10 @@ void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, i
 void ReleaseModeFunction_Register() {
     Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
 }
+// Neither -steam nor the header's option bit 12 switches the external calls off.
+void ExternalFunctions_RegisterWhenAllowed() {
+    if (!g_Steam && !(g_GameOptionFlags & GEN8_NO_EXTERNAL_CALLS)) ExternalFunctions_Register();
+}
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
@@ -44,22 +58,33 @@ void ReleaseModeFunction_Register() {
 const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
+const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
+                                          &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
+                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
-// events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
-// messages and overlay; the release-mode switch
-const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
+// The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
+// option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
+// variable, struct, static, collector, clipboard, date, game-speed and extension built-ins join after
+// it in that order; the release-mode switch.
+const FunctionRegistration kMisc[] = {&EventFunctions_Register,
+                                      &ExternalFunctions_RegisterWhenAllowed,
+                                      &WindowFunctions_Register,
+                                      &DebugMessageFunctions_Register,
+                                      &DebugFunctions_Register,
+                                      &ReleaseModeFunction_Register,
+                                      nullptr};
 const FunctionRegistration kTime[] = {&TimeSourceFunctions_Register, nullptr}; // time sources
 const FunctionRegistration kDS[] = {nullptr};                                  // data structures
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
+// buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
