@@ -3,7 +3,9 @@
 #include "draw/camera_manager.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "gfx/matrix.h"
 #include "world/layers/layer_hooks.h"
+#include "world/room.h"
 #include "world/room_camera_hooks.h"
 
 namespace {
@@ -63,4 +65,10 @@ void Draw_RegisterHooks() {
         if (CCamera* camera = g_CameraManager.GetCamera(id)) camera->m_temporaryCopy = false;
     };
     h.markDefinitionCameras = [] { g_CameraManager.MarkDefinitionCameras(); };
+    GR_SetViewRoomSizeSource([](float* width, float* height) {
+        if (!CurrentRoom) return false;
+        *width = static_cast<float>(CurrentRoom->m_width);
+        *height = static_cast<float>(CurrentRoom->m_height);
+        return true;
+    });
 }

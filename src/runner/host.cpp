@@ -16,9 +16,12 @@
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/draw_state.h"
+#include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/vertex_format.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
@@ -212,6 +215,7 @@ bool Runner_Init() {
         // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
         // deferred activation lists, the camera built-ins.
         AsyncRequests_Init();
+        GR_Draw_InitCirclePrecision();
         TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
@@ -300,10 +304,13 @@ void Runner_Shutdown() {
         TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
+        VertexFormatFunctions_Reset();
+        VertexFormat_FreeAll();
         BuiltinVariable_Clear();
         Display_Shutdown();
         Audio_Quit();
-        // The render-state manager; then the main window goes, with what was posted to it.
+        RenderStateManager::Shutdown();
+        // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
@@ -42,9 +43,14 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects and the render-state manager start here with them.
+    // The layer effects start here with them.
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    // Back to the states saved when the game was prepared, kept on the stack for the next start.
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     RenderStateManager::Reset();
+    // Each start and restart draws in the default colour; the draw alpha carries over.
+    DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_pErrorConsole->Output("Done ObjectLists\n");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/timing.h"
+#include "draw/draw_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
@@ -191,31 +192,37 @@ TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     EXPECT_FALSE(g_ArrayCopyOnWrite);
     EXPECT_FALSE(g_StrictNumberParsing);
     EXPECT_EQ(g_GameOptions.windowColour, 0xFF123456u);
-    EXPECT_EQ(g_GameOptions.drawColour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.colour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.defaultColour, 0xFF0000u);
     EXPECT_FALSE(g_GameOptions.showCursor);
     // The defaults again for the tests that follow.
+    DrawState_SetDefaultColour(0xFFFFFFFFu);
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
     g_ArrayCopyOnWrite = true;
     g_StrictNumberParsing = true;
 }
 
 // Each flag sets the one setting the engine reads: integer collision boxes (27), freezing while the
-// window is inactive (15) and Alt+Enter switching (9).
+// window is inactive (15), Alt+Enter switching (9) and keeping the primitive offset (35).
 TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
     const struct {
         uint64_t flags;
-        bool integer, freeze, altEnter;
+        bool integer, freeze, altEnter, offset;
     } cases[] = {
-        {(1ull << 27) | (1ull << 15), true, true, false},
-        {1ull << 9, false, false, true},
+        {(1ull << 27) | (1ull << 15), true, true, false, false},
+        {(1ull << 9) | (1ull << 35), false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         datafile::DataFileWriter w = TestGame();
         w.Options().flags = c.flags | (1ull << 29);
+        g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         EXPECT_EQ(g_CollisionCompatibility, c.integer);
         EXPECT_EQ(g_OptionFreezeWhenInactive, c.freeze);
         EXPECT_EQ(g_OptionFullscreenToggle, c.altEnter);
+        EXPECT_EQ(g_DrawState.offsetX, c.offset ? 1.0f : 0.0f);
+        EXPECT_EQ(g_DrawState.offsetY, c.offset ? 1.0f : 0.0f);
 
         // A 16-pixel mask mirrored at x = 100: whole pixels 84..99 with integer boxes, and a point
         // on the right edge hits; exact coordinates reach 100.
@@ -241,6 +248,7 @@ TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
     g_CollisionCompatibility = false;
     g_OptionFreezeWhenInactive = false;
     g_OptionFullscreenToggle = true;
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
 }
 
 TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {

@@ -11,6 +11,7 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/render_state.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
@@ -230,7 +231,9 @@ void Game_Prepare() {
     Timing_SetFPS(g_GameHeader.gameSpeedFromHeader ? g_GameHeader.gameSpeed : 60.0);
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     g_FrameCount = 0;
-    // The cursor setting of the window and the sampler-state set join here with the renderer.
+    // The cursor setting of the window joins here with the window built-ins.
+    // The configured sampler-state set: header option bit 3 interpolates between texels.
+    RenderStateManager::ResetSamplerStates((g_GameOptionFlags & 0x8) != 0);
 }
 
 bool PrepareGame() {
@@ -250,6 +253,8 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
+    // The states every game start returns to: one entry on the GPU state stack.
+    RenderStateManager::PushStates();
     g_pErrorConsole->Output("Finished PrepareGame() \n");
     return true;
 }

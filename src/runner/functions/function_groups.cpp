@@ -5,6 +5,10 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/gpu_functions.h"
+#include "draw/graphics_functions.h"
+#include "draw/vertex_format_functions.h"
+#include "gfx/view_frustum.h"
 #include "runner/debugger/debug_functions.h"
 #include "runner/event/event_functions.h"
 #include "runner/extension/extension_builtins.h"
@@ -44,17 +48,18 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, rooms, game; sphere_is_visible (the sprite code's) among them
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
+const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
                                           &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
+                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
 // option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
@@ -69,7 +74,8 @@ const FunctionRegistration kDS[] = {nullptr};                                  /
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
+// buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
