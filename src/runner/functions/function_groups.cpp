@@ -1,6 +1,7 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "builtins/motion_planning_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/type_builtins.h"
@@ -37,8 +38,8 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, motion planning, rooms, game
+const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display

@@ -6,6 +6,7 @@
 #include "input/input_events.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
+#include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
 #include "ui/frame_timing.h"
 #include "world/deferred_changes_apply.h"
@@ -80,7 +81,7 @@ void Runner_Update() {
     if (Check()) return;
     ProcessAsyncRequests();
     if (Check()) return;
-    // Collision events run here (rooms without a physics world) with the collision pass.
+    if (!room->m_pPhysicsWorld) Runner_CollisionPass();
     if (Check()) return;
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
