@@ -195,13 +195,8 @@ void CollisionTrees_Free() {
 
 void CollisionTree_Rebuild(bool clearPrepared) {
     DropTrees();
-    if (clearPrepared) {
-        const int32_t n = Object_Number();
-        for (int32_t index = 0; index < n; ++index) {
-            if (CObjectType* object = Object_FindByIndex(index))
-                object->m_flags &= ~OBJECT_FLAG_COLLISION_PARTICIPANT;
-        }
-    }
+    if (clearPrepared)
+        Object_ForEachType([](CObjectType* object) { object->m_flags &= ~OBJECT_FLAG_COLLISION_PARTICIPANT; });
     if (!CurrentRoom) return;
     for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext) {
         instance->m_Instflags = (instance->m_Instflags & ~INSTFLAG_IN_COLLISION_TREE) | INSTFLAG_BBOX_DIRTY;
@@ -220,17 +215,15 @@ void CollisionTree_Rebuild(bool clearPrepared) {
 
 int32_t CollisionTree_PrepareObject(int32_t target) {
     if (target >= 100000) return 2;
-    const int32_t n = Object_Number();
     if (target == -3) {
         if (g_CollisionAllInstances) return 1;
         g_CollisionAllInstances = true;
-        for (int32_t index = 0; index < n; ++index) {
-            CObjectType* object = Object_FindByIndex(index);
-            if (!object || TakesPart(object)) continue;
+        Object_ForEachType([](CObjectType* object) {
+            if (TakesPart(object)) return;
             object->m_flags |= OBJECT_FLAG_COLLISION_PARTICIPANT;
             for (ObjectInstanceNode* node = object->m_instances.first; node; node = node->next)
                 EnterInstance(node->instance);
-        }
+        });
         return 1;
     }
     CObjectType* object = Object_FindByIndex(target);
