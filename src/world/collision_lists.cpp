@@ -196,7 +196,8 @@ void CollisionTrees_Free() {
 void CollisionTree_Rebuild(bool clearPrepared) {
     DropTrees();
     if (clearPrepared)
-        Object_ForEachType([](CObjectType* object) { object->m_flags &= ~OBJECT_FLAG_COLLISION_PARTICIPANT; });
+        Object_ForEachType(
+            [](CObjectType* object) { object->m_flags &= ~OBJECT_FLAG_COLLISION_PARTICIPANT; });
     if (!CurrentRoom) return;
     for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext) {
         instance->m_Instflags = (instance->m_Instflags & ~INSTFLAG_IN_COLLISION_TREE) | INSTFLAG_BBOX_DIRTY;

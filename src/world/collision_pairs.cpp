@@ -41,8 +41,8 @@ void CreateColPairs() {
     const int64_t micros = Timing_Time() - start;
     g_pErrorConsole->Output("CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d "
                             "physobjcount=%d resizes %d final size %d\n",
-                            static_cast<double>(micros / 1000) / 1000.0, static_cast<long long>(micros), Object_Number(), 0,
-                            withEvents, 0, g_pairs ? g_pairs->Count() : 0);
+                            static_cast<double>(micros / 1000) / 1000.0, static_cast<long long>(micros),
+                            Object_Number(), 0, withEvents, 0, g_pairs ? g_pairs->Count() : 0);
 }
 
 void CollisionPairs_Free() {

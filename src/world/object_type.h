@@ -138,7 +138,8 @@ void Object_ListIndices(std::vector<int32_t>& out);
 void Object_ForEach(void (*visit)(CObjectType* object, void* context), void* context);
 template <typename F>
 void Object_ForEachType(F&& f) {
-    Object_ForEach([](CObjectType* object, void* context) { (*static_cast<decltype(&f)>(context))(object); }, &f);
+    Object_ForEach([](CObjectType* object, void* context) { (*static_cast<decltype(&f)>(context))(object); },
+                   &f);
 }
 // The number of object records (gaps included) plus the internal object; its index.
 int32_t Object_Number();

@@ -58,8 +58,8 @@ TEST_F(CollisionListsTest, RebuildEntersTheRoomsInstancesByTheRules) {
     const int32_t sprite = AddSprite(8, 8);
     AddObject(0, sprite, OBJECT_FLAG_SOLID | OBJECT_FLAG_COLLISIONS);
     AddObject(1, sprite, OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_COLLISION_PARTICIPANT);
-    AddObject(2, sprite);                                                        // takes no part
-    AddObject(3, sprite, OBJECT_FLAG_SOLID);                                     // collisions disabled
+    AddObject(2, sprite);                                                       // takes no part
+    AddObject(3, sprite, OBJECT_FLAG_SOLID);                                    // collisions disabled
     AddObject(4, sprite, OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_COLLISION_EVENT); // has a Collision event
     CInstance* solid = Spawn(0, 0, 0);
     CInstance* prepared = Spawn(10, 0, 1);
@@ -137,7 +137,8 @@ TEST_F(CollisionListsTest, ManagedInstancesLeaveTheTreesWhileARollbackSessionRun
     EXPECT_EQ(Collision_ExclusionMask(), 0x308003u);
     EXPECT_FALSE(CollisionTree_Contains(0, managed, nullptr));
     EXPECT_TRUE(CollisionTree_Contains(0, plain, nullptr));
-    EXPECT_FALSE(Object_FindByIndex(1)->m_flags & OBJECT_FLAG_COLLISION_PARTICIPANT) << "prepared flags cleared";
+    EXPECT_FALSE(Object_FindByIndex(1)->m_flags & OBJECT_FLAG_COLLISION_PARTICIPANT)
+        << "prepared flags cleared";
     managed->SetPosition(40, 0);
     managed->ComputeBoundingBox(true);
     EXPECT_FALSE(CollisionTree_Contains(0, managed, nullptr)) << "not entered again by an update";
@@ -185,9 +186,9 @@ TEST_F(CollisionListsTest, CollisionPairsAreKeptOnlyWhenSomethingNeedsThem) {
             EXPECT_EQ(CollisionPair_Key(0, 5), CollisionPair_Key(5, 0));
         }
         const std::string line = std::string("CreateColPairs took [0-9]+\\.[0-9]{6}s [0-9]+ usecs for ") +
-                                 std::to_string(Object_Number()) + " object types obj_col_numb=0 physobjcount=" +
-                                 (c.keys ? "2" : "0") + " resizes 0 final size " + std::to_string(c.keys) +
-                                 "\n";
+                                 std::to_string(Object_Number()) +
+                                 " object types obj_col_numb=0 physobjcount=" + (c.keys ? "2" : "0") +
+                                 " resizes 0 final size " + std::to_string(c.keys) + "\n";
         EXPECT_TRUE(std::regex_match(Console(), std::regex(line))) << c.what << ": " << Console();
     }
 }

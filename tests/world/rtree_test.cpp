@@ -55,7 +55,7 @@ int32_t CheckNode(const Tree::Node* node, bool root) {
 TEST(RTreeTest, TheSeventhEntryOfALeafSplitsItIntoTwoLeavesUnderANewRoot) {
     Tree tree;
     // Two clusters far apart: the split keeps them apart.
-    const Rect boxes[7] = {Box(0, 0, 4, 4),   Box(500, 0, 4, 4), Box(5, 5, 4, 4),  Box(505, 5, 4, 4),
+    const Rect boxes[7] = {Box(0, 0, 4, 4),  Box(500, 0, 4, 4), Box(5, 5, 4, 4), Box(505, 5, 4, 4),
                            Box(10, 0, 4, 4), Box(510, 0, 4, 4), Box(0, 10, 4, 4)};
     for (int32_t i = 0; i < 6; ++i) tree.Insert(boxes[i], i);
     EXPECT_EQ(tree.Height(), 1);
