@@ -71,6 +71,7 @@ protected:
     void TearDown() override {
         Log().clear();
         g_CollisionCompatibility = false;
+        Collision_IncludeFlag21();
         GameTest::TearDown();
     }
     // Sprite 0: a 16 x 16 frame whose mask is the whole frame.
@@ -178,6 +179,22 @@ TEST_F(CollisionPassTest, OnlyInstancesThatMovedOrCollidedQueryAgain) {
     alone->SetPosition(600, 0);
     Frames(1);
     EXPECT_EQ(alone->m_collisionPassStamp, first + 2) << "moved: queried";
+}
+
+TEST_F(CollisionPassTest, UnderRollbackManagedPairsAreTestedInstanceByInstance) {
+    datafile::DataFileWriter w = Game();
+    datafile::ObjectDef& a = Object(w, "obj_a").OnCollision("obj_b", "txl_Object_any_Collision");
+    a.managed = true;
+    Object(w, "obj_b");
+    datafile::RoomDef& room = w.AddRoom("rm");
+    room.Instance(10, 0, "obj_a").id = 100001;
+    room.Instance(0, 0, "obj_b").id = 100002;
+    Start(w);
+    Collision_IgnoreFlag21(); // a session starts: managed instances leave the trees
+    ASSERT_FALSE(CollisionTree_Contains(0, Instance_FindById(100001), nullptr));
+    Frames(2);
+    const std::string hit = "100001 hits 100002 at 10/10 and 0/0";
+    EXPECT_EQ(Log(), (Lines{hit, hit}));
 }
 
 } // namespace
