@@ -2,8 +2,8 @@
 // instances of its collision space, through the collision tree of that space, or through the
 // instance lists for targets the trees do not hold (collision_lists.h: CollisionTree_PrepareObject).
 //
-// Least form until the collision built-ins land: the three tests the motion planners use, with
-// object, instance and all targets (no tilemaps, references or arrays). LEAST(builtins)
+// LEAST(builtins) until the collision built-ins land: the three tests the motion planners use, with
+// object, instance and all targets (no tilemaps, references or arrays).
 #include "world/collision_lists.h"
 #include "world/instance.h"
 #include "world/instance_map.h"

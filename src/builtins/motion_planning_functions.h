@@ -4,8 +4,7 @@
 // the calling instance and answers 1 or 0; the forms without _object test against all instances
 // with their own check-all argument, the _object forms against their object with check-all on.
 //
-// Least form until the motion grids land: the mp_grid_* family is not registered yet.
-// LEAST(builtins)
+// LEAST(builtins): the mp_grid_* family waits for the motion grids.
 #pragma once
 
 // Registers them in the order above (the "Game.." group of the built-in registry).

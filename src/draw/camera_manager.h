@@ -1,9 +1,8 @@
 // Cameras: the cameras that draw a room's views.
 //
-// Least form until the camera code lands: a camera keeps the view settings it was made with; the
+// LEAST(draw) until the camera code lands: a camera keeps the view settings it was made with; the
 // manager hands out ids, finds, clones and destroys cameras. Ids index the manager's table; a
 // destroyed camera's slot is reused by a later camera, searched from the search start on.
-// LEAST(draw)
 #pragma once
 
 #include <cstdint>

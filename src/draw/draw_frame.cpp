@@ -1,6 +1,7 @@
 #include "draw/draw_frame.h"
 
-#include "world/deferred_changes_apply.h"
+#include "world/deferred_changes.h"
+#include "world/event/event.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"

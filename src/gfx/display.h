@@ -1,7 +1,7 @@
 // The display as the frame loop and the window procedure see it: device start-up, frames and
 // presents, the refresh rate and the present interval, and the checks of a display reset.
 //
-// Until the renderer is built the display draws nothing. It has no vertical-blank timing, so it
+// LEAST(gfx): until the renderer is built the display draws nothing. It has no vertical-blank timing, so it
 // reports the fallback to sleep-based timing and the frame loop's sleep paces every frame; a
 // present only records its time and, on the first shown frame, shows the game window.
 #pragma once

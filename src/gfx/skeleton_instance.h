@@ -1,7 +1,7 @@
 // Skeleton instances: the posed skeleton of a skeleton sprite that an instance draws or collides
 // with.
 //
-// Least form until the skeleton code lands: the skeleton's shape is its sprite's bounding box
+// LEAST(gfx) until the skeleton code lands: the skeleton's shape is its sprite's bounding box
 // (relative to the origin), posed by position, scales and angle; its animation is the sprite's
 // frames. Bounds and collision tests answer from that posed rectangle.
 #pragma once

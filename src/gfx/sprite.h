@@ -1,6 +1,6 @@
 // Sprites: the image assets instances draw and collide with.
 //
-// Least form until the sprite code lands: the fields instances read (frame count, bounding box,
+// LEAST(gfx) until the sprite code lands: the fields instances read (frame count, bounding box,
 // origin, collision kind, type) and a collision mask that is one solid rectangle per frame. The
 // precise tests sample pixels over those rectangles in the way the real masks will be sampled.
 #pragma once

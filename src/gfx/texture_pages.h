@@ -1,6 +1,6 @@
 // Texture pages made from the data file's TXTR records.
 //
-// Least form: a page records its image data (in place in the data file) and what the loader tells
+// LEAST(gfx): a page records its image data (in place in the data file) and what the loader tells
 // it; the renderer makes device textures from them when it exists.
 #pragma once
 

@@ -3,7 +3,7 @@
 // Every pass walks the runner's per-event object lists with a pass stamp of its own, so an instance
 // made by an event of a pass gets nothing in it.
 //
-// Least form until the input devices land: no gestures, no debug-overlay checks, the pointer's
+// LEAST(input) until the input devices land: no gestures, no debug-overlay checks, the pointer's
 // room position is its window position (no views), and no gamepads (the joystick stage is empty).
 #pragma once
 

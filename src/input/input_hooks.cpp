@@ -64,8 +64,8 @@ bool GV_KeyboardString(BRObjectBase*, int32_t, RValue* out) {
 } // namespace
 
 void Input_RegisterHooks() {
-    // The input state takes no writes from scripts yet: the setters wait for the input built-ins.
-    // LEAST(input)
+    // LEAST(input): the input state takes no writes from scripts yet; the setters wait for the
+    // input built-ins.
     BuiltinVariable_Provide("mouse_x", GV_MouseX, nullptr);
     BuiltinVariable_Provide("mouse_y", GV_MouseY, nullptr);
     BuiltinVariable_Provide("mouse_button", GV_MouseButton, BuiltinVariable_WaitingSetter);

@@ -3,7 +3,7 @@
 // any thread append records; once per step the main thread's asynchronous delivery walks the list
 // and hands each finished record's result map to the game objects through async_load.
 //
-// Least form until the web requests land: the record, the list, its lock and PostAsyncEvent;
+// LEAST(io) until the web requests land: the record, the list, its lock and PostAsyncEvent;
 // no HTTP threads exist, so Http_ReapThreads has nothing to reap.
 #pragma once
 

@@ -1,9 +1,9 @@
 // Data-structure maps: keyed values that scripts reach by index (a ds_map reference), and the
 // form in which every asynchronous producer hands its results to the game (async_load).
 //
-// Least form until the data structures land: text keys only, values kept as the runtime's values;
+// LEAST(io) until the data structures land: text keys only, values kept as the runtime's values;
 // the map table reuses no index. Every operation holds "DsMutex", so producers on other threads
-// may build maps. The data-structure issue replaces this with the real maps (hashing, iteration
+// may build maps. The data structures replace this with the real maps (hashing, iteration
 // order, nested lists and maps, the built-ins).
 #pragma once
 

@@ -1,6 +1,6 @@
 // Ini files: "[section]" lines, "key=value" lines, ';' and '#' comment lines.
 //
-// Least form: the file is read whole when opened; lookups compare section and key names without
+// LEAST(io): the file is read whole when opened; lookups compare section and key names without
 // regard to case; values are trimmed, and a value in double quotes loses them. The files
 // subsystem's own reader (writing, the ini built-ins) replaces this one.
 #pragma once

@@ -1,8 +1,8 @@
 // Paths: point lists that instances follow.
 //
-// Least form until the path code lands: straight segments only (a smooth path is walked as its
+// LEAST(motion) until the path code lands: straight segments only (a smooth path is walked as its
 // straight control polygon); a position from 0 to 1 is the fraction of the total length, and the
-// speed factor is interpolated along each segment like x and y. LEAST(motion)
+// speed factor is interpolated along each segment like x and y.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Physics: fixtures, bodies and the room's world.
 //
-// Least form until the physics code lands: a fixture records its shape and settings, and the world
+// LEAST(motion) until the physics code lands: a fixture records its shape and settings, and the world
 // records the bodies it was asked to create (with their fixture, offset and body type); nothing is
-// simulated yet. LEAST(motion)
+// simulated yet.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,7 @@ public:
 };
 
 // One step of a room's world at the game speed; anyPath: some instance follows a path (their End
-// Of Path events come from the world's step). Least form: counts the step.
+// Of Path events come from the world's step). LEAST(motion): counts the step.
 void PhysicsWorld_Step(CPhysicsWorld* world, int32_t framesPerSecond, bool anyPath);
 
 // Removes the body (with its joints and fixtures) from its world and frees it.

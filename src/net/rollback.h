@@ -1,8 +1,8 @@
 // Rollback multiplayer: what rooms and instances ask of it (through world/rollback_hooks.h).
 //
-// Least form until rollback sessions land: no session ever runs, so creating managed instances is
+// LEAST(net) until rollback sessions land: no session ever runs, so creating managed instances is
 // refused only inside the read-only periods of rollback_managed.h, no destroyed managed instance
-// waits for its clean-up and the frames are 0. LEAST(net)
+// waits for its clean-up and the frames are 0.
 #pragma once
 
 #include <cstdint>

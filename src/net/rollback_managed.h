@@ -2,9 +2,9 @@
 // on (a rollback game was created or joined), and a read-only count above 0 while managed objects
 // must not change (draw and destroy events, before the rollback start event) with the reason.
 //
-// Least form until rollback sessions land: nothing turns the checks on but the calls the session
+// LEAST(net) until rollback sessions land: nothing turns the checks on but the calls the session
 // built-ins will make (rollback_create_game and rollback_join_game switch them on,
-// rollback_leave_game off). LEAST(net)
+// rollback_leave_game off).
 //
 // While the checks are on, the runtime's variable-write hook (runtime/variable_access.h) holds the
 // check, so writes pay for it only then.

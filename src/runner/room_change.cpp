@@ -1,5 +1,9 @@
 // Room changes: the game start into the first room, room end with persistence, room start with
 // the creation events, in the order the rest of the runner relies on.
+//
+// LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
+// at the place marked in Runner_RoomStart with the cameras' (draw), particle systems' (motion) and
+// view surfaces' (draw) start-up.
 #include "runner/room_change.h"
 
 #include <cstdio>
@@ -17,7 +21,6 @@
 #include "runtime/functions/extension_functions.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
-#include "world/deferred_changes_apply.h"
 #include "world/event/event.h"
 #include "world/event/event_context.h"
 #include "world/event/event_object_lists.h"

@@ -5,8 +5,8 @@
 // deactivated or destroyed under rollback are skipped. The instances come through the runtime's
 // instance hooks (runtime/instance_hooks.h).
 //
-// Least form: the iterator answers its first target only (what "@@GetInstance@@", `method` and the
-// byte-code machine take). LEAST(runtime)
+// LEAST(runtime): the iterator answers its first target only (what "@@GetInstance@@", `method` and
+// the byte-code machine take).
 #pragma once
 
 #include <cstdint>

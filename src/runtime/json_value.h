@@ -1,6 +1,6 @@
 // Values as JSON (json-c nodes): the converter the JSON built-ins and the runtime's struct form use.
 //
-// Least form until the JSON built-ins land: numbers (integral ones as integers), strings, bools,
+// LEAST(io) until the JSON built-ins land: numbers (integral ones as integers), strings, bools,
 // undefined and null as null, int32 and int64, arrays, structs (Struct_ToJsonObject), references as
 // their text form; nesting deeper than 64 levels (a struct that holds itself) becomes null.
 #pragma once
@@ -14,7 +14,7 @@ json_object* RValueToJson(const RValue* value);
 // The value as JSON text (pretty: indented) in a memory-manager block the caller frees.
 char* Json_Stringify(const RValue* value, bool pretty);
 
-// Parses JSON text into a value -> false on a parse error (out undefined). Least form: numbers,
+// Parses JSON text into a value -> false on a parse error (out undefined). Least form (above): numbers,
 // strings, true/false and null (undefined); arrays and objects give undefined until the JSON
 // built-ins land.
 bool JsonParseToRValue(RValue* out, const char* text);

@@ -1,7 +1,7 @@
 // The variable copy behind the clone built-ins: fills a target object's variables with copies of
 // every variable of a source object.
 //
-// Least form until the clone built-ins land: each value is copied as a value copy (strings and
+// LEAST(builtins) until the clone built-ins land: each value is copied as a value copy (strings and
 // arrays take a reference, structs and methods are shared), whatever the depth; copying nested
 // structs and arrays by depth and re-pointing copied methods come with the clone built-ins.
 #pragma once

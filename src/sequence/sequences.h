@@ -1,7 +1,7 @@
 // Sequences and animation curves: what the runner host asks of them.
 //
-// Least form: there are no sequences yet, so preparing them always succeeds and a room's list of
-// sequences is left unread. LEAST(sequence)
+// LEAST(sequence): there are no sequences yet, so preparing them always succeeds and a room's list of
+// sequences is left unread.
 #pragma once
 
 #include <cstdint>

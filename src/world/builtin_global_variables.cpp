@@ -20,6 +20,7 @@
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
+#include "world/event/event.h"
 #include "world/event/event_context.h"
 #include "world/event/perform_event.h"
 #include "world/frame_timing.h"
@@ -62,11 +63,6 @@ void BuiltinValue_SetDirectory(RValue* out, const char* path) {
 }
 
 namespace {
-
-// Other events sent when lives or health run out.
-constexpr int kEventOther = 7;
-constexpr int kOtherNoMoreLives = 6;
-constexpr int kOtherNoMoreHealth = 9;
 
 // The application surface's id until the surface exists.
 constexpr int32_t kApplicationSurfacePlaceholder = static_cast<int32_t>(0xFEEEDEAD);
@@ -202,7 +198,7 @@ bool GV_Lives(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Lives(BRObjectBase*, int32_t, const RValue* value) {
     const int32_t before = g_Lives;
     g_Lives = BuiltinValue_Round(BuiltinValue_Number(value));
-    if (before > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kOtherNoMoreLives);
+    if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
@@ -211,7 +207,7 @@ bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Health(BRObjectBase*, int32_t, const RValue* value) {
     const double before = g_Health;
     g_Health = BuiltinValue_Number(value);
-    if (before > 0 && g_Health <= 0) PerformEventAll(kEventOther, kOtherNoMoreHealth);
+    if (before > 0 && g_Health <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
     return true;
 }
 
@@ -466,12 +462,12 @@ const BuiltinRow kGlobalVariables[] = {
     {"game_project_name", GV_GameProjectName, nullptr},
     {"game_save_id", GV_Waiting, nullptr},           // the host provides it
     {"working_directory", GV_Waiting, nullptr},      // the host provides it
-    {"temp_directory", GV_TempDirectory, nullptr},   // waits for the file system
-    {"cache_directory", GV_CacheDirectory, nullptr}, // waits for the file system
+    {"temp_directory", GV_TempDirectory, nullptr},   // LEAST(io): waits for the file system
+    {"cache_directory", GV_CacheDirectory, nullptr}, // LEAST(io): waits for the file system
     {"program_directory", GV_Waiting, nullptr},      // the host provides it
     {"instance_count", GV_InstanceCount, nullptr},
     {"instance_id", GV_InstanceId, nullptr},
-    // The room record and its views: wait for the room record (see GV_RoomNone).
+    // LEAST(world): the room record and its views wait for the room record (see GV_RoomNone).
     {"room_width", GV_RoomNone, BuiltinVariable_WaitingSetter},
     {"room_height", GV_RoomNone, BuiltinVariable_WaitingSetter},
     {"room_caption", GV_RoomCaption, BuiltinVariable_WaitingSetter},
@@ -529,19 +525,19 @@ const BuiltinRow kGlobalVariables[] = {
     {"error_last", GV_ErrorLast, SV_ErrorLast},
     {"application_surface", GV_ApplicationSurface, nullptr},
     {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
-    {"audio_bus_main", GV_Waiting, nullptr}, // waits for the audio buses
+    {"audio_bus_main", GV_Waiting, nullptr}, // LEAST(audio): waits for the audio buses
     // The registrations handed over to the operating-system, rollback and live-wallpaper variables.
-    {"os_type", GV_Waiting, nullptr}, // waits for the system information
+    {"os_type", GV_Waiting, nullptr}, // LEAST(runner): os_* and browser_width wait for the system information
     {"os_device", GV_Waiting, nullptr},
     {"os_version", GV_Waiting, nullptr},
     {"os_browser", GV_Waiting, nullptr},
     {"browser_width", GV_Waiting, nullptr},
-    {"rollback_current_frame", GV_Waiting, nullptr}, // wait for rollback sessions
+    {"rollback_current_frame", GV_Waiting, nullptr}, // LEAST(net): rollback_* wait for rollback sessions
     {"rollback_confirmed_frame", GV_Waiting, nullptr},
     {"rollback_event_id", GV_Waiting, nullptr},
     {"rollback_event_param", GV_Waiting, nullptr},
     {"rollback_game_running", GV_Waiting, nullptr},
-    {"wallpaper_config", GV_Waiting, nullptr}, // waits for the live-wallpaper mode
+    {"wallpaper_config", GV_Waiting, nullptr}, // LEAST(runner): waits for the live-wallpaper mode
 };
 static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 11, "the global variables");
 

@@ -464,8 +464,8 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
-    {"event_data", GV_EventData, nullptr}, // waits for sequence, skeleton and gesture events
-    // The physics block: the checks are real, the body's values wait for the physics world.
+    {"event_data", GV_EventData, nullptr}, // LEAST(sequence): waits for sequence, skeleton and gesture events
+    // LEAST(motion): the physics block's checks are real, the body's values wait for the physics world.
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
     {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
     {"phy_position_y", GV_PhyPositionY, SV_PhyPositionY},
@@ -494,11 +494,11 @@ const BuiltinRow kInstanceVariables[] = {
     {"phy_collision_y", GV_PhyCollisionY, nullptr},
     {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
     {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
-    {"display_aa", GV_DisplayAa, nullptr}, // waits for the display's multisample query
+    {"display_aa", GV_DisplayAa, nullptr}, // LEAST(gfx): waits for the display's multisample query
     {"delta_time", GV_DeltaTime, nullptr}, // the host's frame clocks provide it
     {"webgl_enabled", GV_WebglEnabled, nullptr},
-    {"layer", GV_Layer, SV_Layer},          // waits for room layers
-    {"on_ui_layer", GV_OnUiLayer, nullptr}, // waits for room layers
+    {"layer", GV_Layer, SV_Layer},          // LEAST(world): waits for room layers
+    {"on_ui_layer", GV_OnUiLayer, nullptr}, // LEAST(world): waits for room layers
     {"in_sequence", GV_InSequence, nullptr},
     {"sequence_instance", GV_SequenceInstance, nullptr},
     {"drawn_by_sequence", GV_DrawnBySequence, SV_DrawnBySequence},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/instance.h"
+#include "world/room.h"
 
 uint64_t EventPassCounter = 0;
 bool g_InstanceListsChanged = false;
@@ -94,4 +95,19 @@ void Runner_ClearInstanceSets() {
     Pending().clear();
     Changed().clear();
     LayerMoves().clear();
+}
+
+void Runner_ApplyDeferredChanges() {
+    if (Runner_PendingInstanceCount() > 0) {
+        if (CurrentRoom) CurrentRoom->UpdateActiveLists();
+        Runner_ClearPendingInstances();
+    }
+    Runner_RelinkChangedInstances();
+    // LEAST(world): layer moves, particle-system depth changes and element removals join here with
+    // layers; until then an instance has no layer to move to.
+    Runner_ClearLayerMoves();
+}
+
+void Runner_RemoveMarkedInstances() {
+    if (CurrentRoom) CurrentRoom->RemoveMarkedInstances(false);
 }

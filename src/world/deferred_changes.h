@@ -1,9 +1,8 @@
-// Changes that script built-ins request during an event stage and the step applies between stages:
-// the pending-instance set (activation changes), the changed-instances list (object changes), the
-// layer-move list; and the runner's event-pass counter.
-//
-// Least form until the step lands: the sets are recorded and can be read and emptied; applying them
-// to the room belongs to the step.
+// Changes that script built-ins request during an event stage and the step applies between stages
+// (Runner_ApplyDeferredChanges after each stage, and the draw after its events): the
+// pending-instance set (activation changes), the changed-instances list (object changes), the
+// layer-move list; the removal of instances marked for deletion; and the runner's event-pass
+// counter.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +41,9 @@ void Runner_ClearLayerMoves();
 void Instance_RemoveFromLists(CInstance* instance);
 // Empties all three (room end).
 void Runner_ClearInstanceSets();
+
+// Applies the pending activations and the object changes, then the layer moves, particle depth
+// changes and layer element removals.
+void Runner_ApplyDeferredChanges();
+// Removes the current room's instances marked for deletion (after their Clean Up event).
+void Runner_RemoveMarkedInstances();

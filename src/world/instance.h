@@ -145,6 +145,11 @@ public:
     void SetTimelinePosition(float position);
     void SetTimelinePrevPosition(float position);
     void SetTimelineSpeed(float speed);
+    // Takes a whole path and timeline record through the setters (none: the record is dropped).
+    // A copy takes the previous position as it stands; a saved record read back sets it through
+    // its setter like every other field.
+    enum class PathPrevious { Copied, ThroughSetter };
+    void AssignPathRecord(const CInstancePath* record, PathPrevious previous);
 
     // --- activation ---------------------------------------------------------------------------------
     void SetDeactivatedFlag(bool deactivated);

@@ -1,6 +1,6 @@
 // Destroying an instance (instance_destroy and the rollback clean-up).
 //
-// Least form until the instance built-ins land: the destroy path without the rollback session's
+// LEAST(builtins) until the instance built-ins land: the destroy path without the rollback session's
 // deferral.
 #include "world/event/event.h"
 #include "world/event/perform_event.h"

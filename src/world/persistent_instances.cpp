@@ -5,7 +5,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/object_base.h"
-#include "world/deferred_changes_apply.h"
+#include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
 #include "world/object_type.h"

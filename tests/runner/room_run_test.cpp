@@ -5,7 +5,7 @@
 
 #include "room_fixture.h"
 #include "runtime/collector.h"
-#include "world/deferred_changes_apply.h"
+#include "world/deferred_changes.h"
 #include "world/instance_list.h"
 
 using roomtest::Log;

@@ -1,5 +1,5 @@
-// The remote debugger link. This program never opens its server, so the link is never connected
-// and its per-frame poll returns at once.
+// The remote debugger link. LEAST(runner): this program never opens its server, so the link is never
+// connected and its per-frame poll returns at once.
 #pragma once
 
 #include <cstdint>

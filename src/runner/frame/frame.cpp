@@ -28,7 +28,7 @@
 #include "runtime/nursery.h"
 #include "runtime/script_exception.h"
 #include "ui/frame_timing.h"
-#include "world/deferred_changes_apply.h"
+#include "world/deferred_changes.h"
 #include "world/frame_timing.h"
 
 bool g_FrameWaitSection = true;

@@ -1,7 +1,7 @@
 // Loading a saved game: the one pending-load slot that game_load, game_load_buffer and the room
 // change -300 fill, and the frame's run of the queued load at the start of its step.
 //
-// Least form until saved games land: the slot, the file reading and the queue rules with their
+// LEAST(runner) until saved games land: the slot, the file reading and the queue rules with their
 // warnings are complete; the load steps read the saved game's format mark only (the sections are
 // read with saved games), so a queued load ends with false.
 #pragma once

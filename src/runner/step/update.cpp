@@ -1,6 +1,13 @@
 // The step of one frame, in its fixed order. "Check" after a stage: the deferred changes are
 // applied, then the step returns when a room change is pending (the rest of the step and the draw
 // wait for the room change at the end of the frame).
+//
+// The stages of subsystems not built yet are comments at their place:
+// LEAST(world): the room's layers (scrolling, animated elements, layer effects).
+// LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
+// LEAST(net): the socket poll.
+// LEAST(runner): timelines and time sources.
+// LEAST(motion): the particle systems' update.
 #include "runner/step/update.h"
 
 #include "input/input_events.h"
@@ -9,7 +16,7 @@
 #include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
 #include "ui/frame_timing.h"
-#include "world/deferred_changes_apply.h"
+#include "world/deferred_changes.h"
 #include "world/event/event.h"
 #include "world/instance.h"
 #include "world/room.h"

@@ -1,7 +1,7 @@
 // The extension function table as the call layer sees it: function ids 500000 + n name extension
 // function n; each function has a kind (0 a DLL function, 2 backed by a script, others inert).
 //
-// Least form until the extension packages load: no package is loaded, so no extension function
+// LEAST(runner) until the extension packages load: no package is loaded, so no extension function
 // exists; the lookups answer "none" and the calls do nothing.
 #pragma once
 

@@ -24,7 +24,7 @@ int32_t LastSubtype(int32_t type) {
         return 12;
     case EVENT_STEP:
         return 16;
-    case EVENT_DRAW_TYPE:
+    case EVENT_DRAW:
         return 77;
     case EVENT_MOUSE:
     case EVENT_OTHER:
