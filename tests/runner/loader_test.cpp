@@ -10,6 +10,7 @@
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
 #include "runner/options.h"
+#include "runner/scripts/script_prepare.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"

@@ -18,6 +18,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/scripts/script_prepare.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"
 #include "runtime/functions/compiled_binding.h"
