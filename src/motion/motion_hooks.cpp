@@ -25,6 +25,13 @@ void Motion_RegisterHooks() {
         return true;
     };
     h.pathPosition = [](int32_t index, float position) { return Path_Get(index)->GetPosition(position); };
+    h.pathClear = [](int32_t index) { Path_Get(index)->Clear(); };
+    h.pathSetKind = [](int32_t index, int32_t kind) { Path_Get(index)->SetKind(kind); };
+    h.pathSetPrecision = [](int32_t index, int32_t precision) { Path_Get(index)->SetPrecision(precision); };
+    h.pathSetClosed = [](int32_t index, bool closed) { Path_Get(index)->SetClosed(closed); };
+    h.pathAddPoint = [](int32_t index, float x, float y, float speed) {
+        Path_Get(index)->AddPoint(x, y, speed);
+    };
     // The particle systems of the layers' particle-system elements.
     g_LayerHooks.particleSystemExists = [](int32_t handle) {
         return ParticleSystemTable::Get(handle) != nullptr;

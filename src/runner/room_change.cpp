@@ -211,7 +211,7 @@ void Runner_RoomEnd(bool gameEnd) {
         else
             delete room;
     }
-    CollisionTree_Drop();
+    CollisionTrees_Reset();
     CurrentRoom = nullptr;
     g_CurrentRoom = -1;
     Room_SetRunning(false);

@@ -1,6 +1,7 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "builtins/motion_planning_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
@@ -48,8 +49,10 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-// instances, collisions, motion, rooms, game; sphere_is_visible (the sprite code's) among them
-const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
+// instances, collisions, motion, motion planning, rooms, game; sphere_is_visible (the sprite
+// code's) among them
+const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register,
+                                      &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display

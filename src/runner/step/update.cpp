@@ -3,7 +3,7 @@
 // wait for the room change at the end of the frame).
 //
 // The stages of subsystems not built yet are comments at their place:
-// LEAST(world): the room's layers (scrolling, animated elements, layer effects) and the collision pass.
+// LEAST(world): the room's layers (scrolling, animated elements, layer effects).
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
 // LEAST(motion): the particle systems' update.
@@ -12,6 +12,7 @@
 #include "input/input_events.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
+#include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
 #include "runner/time_source/time_source_tree.h"
 #include "runner/timeline/timeline_run.h"
@@ -91,7 +92,7 @@ void Runner_Update() {
     if (Check()) return;
     ProcessAsyncRequests();
     if (Check()) return;
-    // Collision events run here (rooms without a physics world) with the collision pass.
+    if (!room->m_pPhysicsWorld) Runner_CollisionPass();
     if (Check()) return;
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
