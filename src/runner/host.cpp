@@ -11,6 +11,7 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "base/crc32.h"
+#include "base/game_header.h"
 #include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
@@ -31,6 +32,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/process_priority.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
@@ -182,6 +184,7 @@ int Runner_Main(int argc, char** argv) {
 
         if (!g_Running) Runner_GameEnd();
         IO_EndRun();
+        g_Profiler.FinalReport();
         Audio_Quit();
         MainWindow_PostQuit();
         Runner_Shutdown();
@@ -253,6 +256,7 @@ void Run_Start() {
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
+    if (g_GameHeader.debugLogOff == 0) g_Profiler.Init(g_ProfileDumpFile, g_ProfileDumpCount);
 }
 
 void Runner_Quit() {
@@ -294,6 +298,7 @@ void Runner_Shutdown() {
         Ds_DestroyAll();
         AsyncRequests_Init();
         BuiltinVariable_Clear();
+        g_Profiler.Free();
         Display_Shutdown();
         Audio_Quit();
         // The render-state manager; then the main window goes, with what was posted to it.

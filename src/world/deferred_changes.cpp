@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/profiler_hook.h"
 #include "world/instance.h"
 #include "world/room.h"
 
@@ -98,6 +99,7 @@ void Runner_ClearInstanceSets() {
 }
 
 void Runner_ApplyDeferredChanges() {
+    ProfilerStageScope section(PROFILE_STAGE_UPDATE_ACTIVE_LISTS);
     if (Runner_PendingInstanceCount() > 0) {
         if (CurrentRoom) CurrentRoom->UpdateActiveLists();
         Runner_ClearPendingInstances();
