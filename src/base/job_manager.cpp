@@ -30,7 +30,9 @@ constexpr int32_t kReleaseBadCount = 2;
 std::atomic<int64_t> g_NextJobId{0};
 
 struct TokenTraits {
-    static int32_t Hash(const int32_t& token) { return static_cast<int32_t>((static_cast<uint32_t>(token) + 1u) & 0x7FFFFFFF); }
+    static int32_t Hash(const int32_t& token) {
+        return static_cast<int32_t>((static_cast<uint32_t>(token) + 1u) & 0x7FFFFFFF);
+    }
     static bool Equal(const int32_t& a, const int32_t& b) { return a == b; }
 };
 
@@ -40,7 +42,7 @@ struct Job {
     int64_t id;
     JobFunction function;
     void* argument;
-    int32_t token; // -1: none
+    int32_t token;         // -1: none
     int32_t* dependencies; // owned copy; null when the count is 0
     int32_t dependencyCount;
 };
@@ -194,8 +196,8 @@ JobWorker* JobManager::ChooseWorker(bool mainThread) {
     return best;
 }
 
-int64_t JobManager::SubmitJob(JobFunction function, void* argument, int32_t token, const int32_t* dependencies,
-                              int32_t dependencyCount, bool mainThread) {
+int64_t JobManager::SubmitJob(JobFunction function, void* argument, int32_t token,
+                              const int32_t* dependencies, int32_t dependencyCount, bool mainThread) {
     if (!function) return -1;
     JobWorker* worker = ChooseWorker(mainThread);
     if (!worker) return -1;
@@ -212,8 +214,9 @@ int64_t JobManager::SubmitJob(JobFunction function, void* argument, int32_t toke
         std::memcpy(job->dependencies, dependencies, sizeof(int32_t) * static_cast<size_t>(dependencyCount));
         job->dependencyCount = dependencyCount;
     }
+    const int64_t id = job->id; // the job may have run and gone once it is queued
     AddJob(worker, job);
-    return job->id;
+    return id;
 }
 
 void JobManager::AddJob(JobWorker* worker, Job* job) {
@@ -378,7 +381,8 @@ void JobManager::ReportRelease(int32_t token, int32_t kind, int32_t badCount, bo
     if (kind == kReleaseMissing) {
         report("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     } else {
-        report("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
+        report("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an "
+               "acquire?\n",
                token, badCount - 1);
     }
 }

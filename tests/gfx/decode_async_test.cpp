@@ -70,7 +70,8 @@ protected:
 
 TEST_F(DecodeAsync, EightPngsCallBackWithTheSynchronousPixels) {
     std::vector<Bytes> pngs;
-    for (int i = 0; i < 8; ++i) pngs.push_back(fixtures::EncodePngRgba(8 + i, 5, fixtures::RandomImage(8 + i, 5, i)));
+    for (int i = 0; i < 8; ++i)
+        pngs.push_back(fixtures::EncodePngRgba(8 + i, 5, fixtures::RandomImage(8 + i, 5, i)));
     Results results;
     std::vector<Request> requests(8);
     for (int i = 0; i < 8; ++i) {

@@ -98,10 +98,7 @@ void Profiler::Init(const char* dumpFile, int32_t intervalSeconds) {
     m_initialised = true;
     m_dump = dumpFile != nullptr;
     m_dumpInterval = intervalSeconds;
-    m_overhead = m_frameOverhead = 0;
     m_lastDumpTime = 0;
-    m_frameCount = 0;
-    m_frameStart = m_frameTotal = m_stepTotal = m_wallTotal = 0;
     m_stepStart = m_lastStepTime = 0;
     m_stackCapacity = kInitialSections;
     m_stack = static_cast<ProfilerSection*>(MemMgr_AllocNoClear(sizeof(ProfilerSection) * m_stackCapacity));
@@ -134,6 +131,9 @@ void Profiler::Free() {
     m_stackCount = m_stackCapacity = m_nodeCount = m_nodeCapacity = m_codeNameCount = 0;
     m_initialised = m_enabled = m_paused = m_inFrame = m_dump = false;
     m_currentNode = 0;
+    m_frameCount = 0;
+    m_frameStart = m_frameTotal = m_stepTotal = m_wallTotal = 0;
+    m_overhead = m_frameOverhead = 0;
 }
 
 void Profiler::SetEnabled(bool enabled) {
@@ -199,8 +199,8 @@ void Profiler::BeginSection(uint32_t kind, uint32_t id) {
     m_currentNode = node;
     if (m_stackCount == m_stackCapacity) {
         m_stackCapacity += kSectionGrowth;
-        MemoryManager_ReallocInto(reinterpret_cast<void**>(&m_stack), sizeof(ProfilerSection) * m_stackCapacity,
-                                  __FILE__, __LINE__);
+        MemoryManager_ReallocInto(reinterpret_cast<void**>(&m_stack),
+                                  sizeof(ProfilerSection) * m_stackCapacity, __FILE__, __LINE__);
     }
     m_stack[m_stackCount++] = {kind, id, node, entry - m_overhead};
     m_overhead += Now() - entry;

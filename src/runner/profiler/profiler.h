@@ -27,7 +27,7 @@ struct ProfilerSection {
 struct ProfilerNode {
     uint32_t key;
     uint64_t calls;
-    uint64_t total; // microseconds
+    uint64_t total;      // microseconds
     int32_t firstChild;  // -1 none
     int32_t nextSibling; // -1 none
     int32_t frameTime;   // microseconds in the current frame

@@ -26,8 +26,9 @@ const char* const kStageNames[] = {
 };
 
 const char* const kPlatformNames[] = {
-    "Win32", "MacOSX", "PSP",   "iOS",   "Android", "Symbian", "Linux",   "WindowsPhone", "Tizen",      "Windows8Native",
-    "WiiU",  "3DS",    "PSVita", "BB10", "PS4",     "XboxOne", "PS3",     "Xbox360",      "Windows UWP",
+    "Win32", "MacOSX",         "PSP",         "iOS", "Android", "Symbian", "Linux", "WindowsPhone",
+    "Tizen", "Windows8Native", "WiiU",        "3DS", "PSVita",  "BB10",    "PS4",   "XboxOne",
+    "PS3",   "Xbox360",        "Windows UWP",
 };
 
 const char* PlatformName(int32_t type) {
@@ -72,14 +73,16 @@ void Profiler::WriteReport() {
         m_codeNameCount = m_codeCount;
         m_codeNames = static_cast<const char**>(MemMgr_Alloc(sizeof(const char*) * m_codeNameCount));
         for (const CCode* code = Code_FirstEntry(); code; code = code->m_next) {
-            if (code->m_codeIndex >= 0 && code->m_codeIndex < m_codeNameCount) m_codeNames[code->m_codeIndex] = code->m_name;
+            if (code->m_codeIndex >= 0 && code->m_codeIndex < m_codeNameCount)
+                m_codeNames[code->m_codeIndex] = code->m_name;
         }
     }
 
     // Merged by key: sorted by key, each run of one key summed into its first row.
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(m_nodeCount));
-    for (int32_t i = 1; i < m_nodeCount; ++i) rows.push_back({m_nodes[i].key, m_nodes[i].calls, m_nodes[i].total});
+    for (int32_t i = 1; i < m_nodeCount; ++i)
+        rows.push_back({m_nodes[i].key, m_nodes[i].calls, m_nodes[i].total});
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     size_t merged = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -108,7 +111,8 @@ void Profiler::WriteReport() {
         char name[kLineBuffer] = "<?>";
         if (kind == PROFILE_KIND_STAGE && id < PROFILE_STAGE_COUNT) {
             snprintf(name, sizeof name, "[%s]", kStageNames[id]);
-        } else if (kind == PROFILE_KIND_CODE && id < static_cast<uint32_t>(m_codeNameCount) && m_codeNames[id]) {
+        } else if (kind == PROFILE_KIND_CODE && id < static_cast<uint32_t>(m_codeNameCount) &&
+                   m_codeNames[id]) {
             snprintf(name, sizeof name, "%s", m_codeNames[id]);
         } else if (kind == PROFILE_KIND_BUILTIN && id < static_cast<uint32_t>(m_builtinCount)) {
             const char* builtin = nullptr;
