@@ -293,8 +293,9 @@ bool JobManager::Tick(JobWorker* worker, RunnerThread* thread) {
         }
     }
     if (!thread) return false;
-    // Only an empty ring sleeps: a job that arrived since the first test is run at once.
-    if (empty && worker->state == JOB_WORKER_IDLE) {
+    // Only an empty ring sleeps: a job that arrived since the first test is run at once. The stop
+    // flag is read under the thread lock, so a stop signalled before the sleep is not missed.
+    if (empty && worker->state == JOB_WORKER_IDLE && !thread->StopRequested()) {
         thread->Wait(m_timing.idleWaitMicros); // gives up the thread lock
     } else {
         thread->Unlock();
