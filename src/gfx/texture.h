@@ -71,9 +71,9 @@ struct GRTexture {
     int32_t id = -1; // the texture-table index it serves
     int32_t sampleCount = 1;
     uint32_t flags = 0;
-    GRTextureD3D* d3d = nullptr; // null while it has no device objects
-    uint8_t* pixels = nullptr;   // the CPU copy (owned); null for render targets and depth textures
-    GRTexture* next = nullptr;   // the list of all textures, newest first
+    GRTextureD3D* d3d = nullptr;     // null while it has no device objects
+    uint8_t* pixels = nullptr;       // the CPU copy (owned); null for render targets and depth textures
+    GRTexture* next = nullptr;       // the list of all textures, newest first
     const uint8_t* source = nullptr; // the encoded image it was made from (not owned), if any
     size_t sourceSize = 0;
 };

@@ -1,5 +1,5 @@
-#include "runtime/builtin_variables.h"
 #include "runtime/txl/script.h"
+#include "runtime/builtin_variables.h"
 
 #include <memory>
 
