@@ -37,6 +37,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/process_priority.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
@@ -191,6 +192,7 @@ int Runner_Main(int argc, char** argv) {
 
         if (!g_Running) Runner_GameEnd();
         IO_EndRun();
+        g_Profiler.FinalReport();
         Audio_Quit();
         MainWindow_PostQuit();
         Runner_Shutdown();
@@ -264,6 +266,7 @@ void Run_Start() {
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
+    if (g_GameHeader.debugLogOff == 0) g_Profiler.Init(g_ProfileDumpFile, g_ProfileDumpCount);
 }
 
 void Runner_Quit() {
@@ -307,6 +310,7 @@ void Runner_Shutdown() {
         VertexFormatFunctions_Reset();
         VertexFormat_FreeAll();
         BuiltinVariable_Clear();
+        g_Profiler.Free();
         Display_Shutdown();
         Audio_Quit();
         RenderStateManager::Shutdown();

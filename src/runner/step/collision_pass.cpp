@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/profiler_hook.h"
 #include "gfx/sprite.h"
 #include "world/collision_lists.h"
 #include "world/collision_pairs.h"
@@ -116,7 +117,7 @@ int32_t CollisionPass_Number() {
 }
 
 void Runner_CollisionPass() {
-    // The profiler's section (6, 0) opens here once the profiler exists.
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_COLLISION);
     g_pairBuffer.clear();
     if (g_pairBuffer.capacity() == 0) g_pairBuffer.reserve(64);
     g_kept.clear();
@@ -136,5 +137,4 @@ void Runner_CollisionPass() {
         Collide(first, second, false);
     }
     if (Collision_RollbackRunning()) ManagedPairs();
-    // The profiler's section closes here.
 }
