@@ -5,6 +5,7 @@
 #include "builtins/script_builtins.h"
 #include "builtins/type_builtins.h"
 #include "runner/options.h"
+#include "runner/save/game_save_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
@@ -37,7 +38,7 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, &GameSaveFunctions_Register,
                                       nullptr}; // instances, collisions, motion, rooms, game
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
