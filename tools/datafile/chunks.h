@@ -21,6 +21,9 @@ void WriteVari(BuildContext& ctx); // vari.cpp
 void WriteFunc(BuildContext& ctx); // func.cpp
 void WriteStrg(BuildContext& ctx); // strg.cpp
 void WriteTxtr(BuildContext& ctx); // txtr.cpp
+void WriteLang(BuildContext& ctx); // lang.cpp
+void WriteTags(BuildContext& ctx); // tags.cpp
+void WritePsys(BuildContext& ctx); // psys.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -30,13 +33,15 @@ bool HasBytecode(const GameData& game);
 // - SCPT before FUNC: function names resolve against the script table.
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
 // - STRG after every chunk that refers to a text; nothing after it refers to one.
-// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL and TPAG before CODE; EMBI, TGIN, ACRV,
-// SEQN, TAGS, FEDS, PSEM, PSYS, UILR and FEAT after TXTR (which must follow TPAG).
+// - TAGS and PSYS refer to texts, so they stand before STRG (the runner takes them in any order).
+// Chunks still to come take their places in the same order: EXTN, SOND, AGRP, SPRT, BGND and PATH
+// before SCPT; SHDR and FONT before TMLN; DAFL and TPAG before CODE; EMBI, TGIN, ACRV, SEQN, FEDS,
+// PSEM, UILR and FEAT after TXTR (which must follow TPAG); a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(LANG, WriteLang, [](const GameData& g) { return !g.languages.Empty(); })  \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
@@ -46,6 +51,8 @@ bool HasBytecode(const GameData& game);
     X(CODE, WriteCode, HasBytecode)                                             \
     X(VARI, WriteVari, [](const GameData& g) { return !g.variables.empty(); })  \
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
+    X(TAGS, WriteTags, [](const GameData& g) { return !g.tags.Empty(); })       \
+    X(PSYS, WritePsys, [](const GameData& g) { return !g.particleSystems.empty(); }) \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
     X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })
 // clang-format on

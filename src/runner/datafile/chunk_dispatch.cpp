@@ -26,7 +26,8 @@ namespace {
 
 // Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
-// manager with its default camera. The tables of subsystems still to come join at their places.
+// manager with its default camera; the language tables and the asset tags. The tables of subsystems still to
+// come join at their places.
 void ResetTables() {
     Script_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
@@ -36,6 +37,8 @@ void ResetTables() {
     Options_Reset();
     g_CameraManager.Reset();
     TexturePages_Clear();
+    Language_Free();
+    Tags_Free();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.

@@ -8,6 +8,8 @@
 
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
+#include "runner/language/language.h"
+#include "runner/tags/tag_store.h"
 #include "runtime/scripts/script.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
@@ -22,7 +24,7 @@
     X(VARI, VARI_Header,  Chunk_Skip)         \
     X(EXTN, Chunk_Defer,  Chunk_Skip)   /* extension packages */                   \
     X(OPTN, nullptr,      Options_LoadChunk)          \
-    X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
+    X(LANG, nullptr,      Language_LoadChunk)   \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
     X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
@@ -44,7 +46,7 @@
     X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
-    X(TAGS, nullptr,      Chunk_Defer)  /* asset tags */                           \
+    X(TAGS, nullptr,      Tags_LoadChunk)       \
     X(FEDS, nullptr,      Chunk_Defer)  /* filter and effect definitions */        \
     X(PSEM, nullptr,      Chunk_Defer)  /* particle emitters */                    \
     X(PSYS, nullptr,      Chunk_Defer)  /* particle systems */                     \

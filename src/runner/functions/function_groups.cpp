@@ -1,6 +1,7 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "builtins/asset_tag_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/type_builtins.h"
@@ -45,7 +46,7 @@ const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunction
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&ScriptFunctions_Register, &AssetTagFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
