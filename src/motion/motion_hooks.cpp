@@ -1,5 +1,6 @@
 #include "motion/motion_hooks.h"
 
+#include "motion/particle_assets.h"
 #include "motion/path.h"
 #include "motion/physics.h"
 #include "motion/physics_body.h"
@@ -23,4 +24,5 @@ void Motion_RegisterHooks() {
         return true;
     };
     h.pathPosition = [](int32_t index, float position) { return Path_Get(index)->GetPosition(position); };
+    ParticleSystemAssets_RegisterLookups();
 }

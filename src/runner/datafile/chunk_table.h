@@ -6,6 +6,7 @@
 // The passes take chunks in file order; the order of this list does not matter.
 #pragma once
 
+#include "motion/particle_assets.h"
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
 #include "runner/language/language.h"
@@ -49,7 +50,7 @@
     X(TAGS, nullptr,      Tags_LoadChunk)       \
     X(FEDS, nullptr,      Chunk_Defer)  /* filter and effect definitions */        \
     X(PSEM, nullptr,      Chunk_Defer)  /* particle emitters */                    \
-    X(PSYS, nullptr,      Chunk_Defer)  /* particle systems */                     \
+    X(PSYS, nullptr,      ParticleSystems_LoadChunk) \
     X(UILR, nullptr,      Chunk_Defer)  /* UI layers */                            \
     X(FEAT, nullptr,      FEAT_Load)          \
     X(NINE, nullptr,      NINE_Load)          \
