@@ -193,9 +193,12 @@ TEST_F(GameSaveTest, ABufferRoundTripBringsBackRoomsInstancesVariablesAndHeader)
     CInstanceBBox box;
     ASSERT_TRUE(CollisionTree_Contains(0, a, &box));
 
+    Debug_ClearLogMessages();
     Do(1); // game_save_buffer
     IBuffer* saved = GetIBuffer(bufferIndex_);
     ASSERT_GT(saved->usedSize, 0u);
+    ASSERT_EQ(Debug_LogMessageCount(), 1);
+    EXPECT_STREQ(Debug_LogMessage(0), "2:Save game");
 
     // Everything changes: values, a new instance, another room (the persistent instance goes along).
     a->SetPosition(99, 99);
@@ -210,7 +213,10 @@ TEST_F(GameSaveTest, ABufferRoundTripBringsBackRoomsInstancesVariablesAndHeader)
     ASSERT_EQ(g_CurrentRoom, 1);
 
     // rm_second has no controller: the load is queued from here; it runs at the next frame's start.
+    Debug_ClearLogMessages();
     ASSERT_TRUE(GameLoad_FromBuffer(bufferIndex_));
+    ASSERT_EQ(Debug_LogMessageCount(), 1);
+    EXPECT_STREQ(Debug_LogMessage(0), "2:Load game");
     Frames(1);
 
     EXPECT_EQ(g_CurrentRoom, 0);
