@@ -382,6 +382,19 @@ TEST_F(GameSaveTest, DamagedSavedGamesFailWithAWarningAndLeaveTheGameWhole) {
     EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100001, 100002, 100003}));
 }
 
+TEST_F(GameSaveTest, AnInstanceSavedWhileMarkedForDeletionIsRemovedAfterTheLoad) {
+    StartGame();
+    Find(100001)->Destroy();
+    ASSERT_TRUE(GameSave_ToBuffer(bufferIndex_));
+    Runner_RemoveMarkedInstances();
+    ASSERT_EQ(Find(100001), nullptr);
+    ASSERT_TRUE(GameLoad_FromBuffer(bufferIndex_));
+    Frames(1);
+    EXPECT_EQ(Find(100001), nullptr);
+    EXPECT_EQ(ActiveIds(), (std::vector<int32_t>{100002, 100003}));
+    EXPECT_EQ(g_MarkedInstanceCount, 0);
+}
+
 TEST_F(GameSaveTest, ARoomWithAPhysicsWorldCannotBeSaved) {
     StartGame(true);
     ASSERT_NE(CurrentRoom->m_pPhysicsWorld, nullptr);

@@ -91,6 +91,8 @@ void DeleteRunningRoom(int32_t index) {
 // map and their layer.
 void EnterCurrentRoom(CRoom* room) {
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_pNext) {
+        // An instance saved between its destruction and its removal is removed after the load.
+        if (instance->m_Instflags & INSTFLAG_MARKED) ++g_MarkedInstanceCount;
         if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
         if (!Instance_FindById(instance->id)) Instance_AddToIdMap(instance);
         Instance_CollisionSetup(instance);
