@@ -1,6 +1,7 @@
 #include "motion/motion_hooks.h"
 
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
+#include "motion/particle_tables.h"
 #include "motion/path.h"
 #include "motion/physics.h"
 #include "motion/physics_body.h"
@@ -36,9 +37,12 @@ void Motion_RegisterHooks() {
     g_LayerHooks.particleSystemExists = [](int32_t handle) {
         return ParticleSystemTable::Get(handle) != nullptr;
     };
-    g_LayerHooks.particleAssetExists = [](int32_t asset) { return ParticleSystemAsset::Exists(asset); };
+    g_LayerHooks.particleAssetExists = [](int32_t asset) {
+        return ParticleSystemAsset_Get(asset) != nullptr;
+    };
     g_LayerHooks.particleInstantiate = [](int32_t asset, int32_t layerId, LayerElement* element,
                                           int32_t handle) {
         ParticleSystemAsset::Instantiate(asset, layerId, 0, element, handle);
     };
+    ParticleSystemAssets_RegisterLookups();
 }

@@ -16,6 +16,7 @@
 #include "runner/host_state.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/tags/tag_store.h"
 #include "runtime/error_show.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/script_exception.h"
@@ -106,6 +107,7 @@ void Runner_RegisterHooks() {
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;
     g_ScriptExceptionHooks.endGame = EndGameAfterUncaughtException;
+    Tags_RegisterHooks();
 
     BuiltinVariable_Provide("game_save_id", GV_GameSaveId, nullptr);
     BuiltinVariable_Provide("working_directory", GV_WorkingDirectory, nullptr);

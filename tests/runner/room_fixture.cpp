@@ -1,6 +1,6 @@
 #include "room_fixture.h"
 
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
 #include "sequence/sequence_manager.h"
 #include "world/event/event.h"
 
@@ -119,7 +119,7 @@ void RoomFixture::SetUp() {
 void RoomFixture::TearDown() {
     Room_FreeAll();
     SequenceManager::Reset();
-    ParticleSystems_Reset();
+    ParticleSystemAssets_Reset();
     Runner_ClearPersistent();
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();

@@ -54,6 +54,12 @@ RoomDef& DataFileWriter::AddRoom(std::string name) {
     return *game_.rooms.back();
 }
 
+ParticleSystemDef& DataFileWriter::AddParticleSystem(std::string name) {
+    game_.particleSystems.push_back(std::make_unique<ParticleSystemDef>());
+    game_.particleSystems.back()->name = std::move(name);
+    return *game_.particleSystems.back();
+}
+
 template <class T>
 static int32_t IndexByName(const std::vector<std::unique_ptr<T>>& table, std::string_view name) {
     for (size_t i = 0; i < table.size(); ++i)

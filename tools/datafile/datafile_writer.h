@@ -58,6 +58,8 @@ public:
     void AddTimelineGap() { game_.timelines.emplace_back(); }
     void AddObjectGap() { game_.objects.emplace_back(); }
     void AddRoomGap() { game_.rooms.emplace_back(); }
+    ParticleSystemDef& AddParticleSystem(std::string name);
+    void AddParticleSystemGap() { game_.particleSystems.emplace_back(); }
     int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
     int32_t RoomIndex(std::string_view name) const;
 

@@ -421,6 +421,41 @@ struct EmbeddedImageDef {
     int32_t entry = 0; // index into GameData::pageEntries
 };
 
+// LANG: entry names and, per language, a name, a region and one text per entry.
+struct LanguageDef {
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts; // one per entry; missing ones are written as none (0)
+};
+struct LanguageTablesDef {
+    std::vector<std::string> entries;
+    std::vector<LanguageDef> languages;
+    bool Empty() const { return entries.empty() && languages.empty(); }
+};
+
+// TAGS: the tags, then the tagged assets, each with its tags (every tag an asset names is in the
+// tag list of the file, added there when missing).
+struct AssetTagsDef {
+    int32_t kind = 0; // asset kind: 0 object, 1 sprite, 2 sound, 3 room, ... 5 script
+    int32_t index = 0;
+    std::vector<std::string> tags;
+};
+struct TagsDef {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDef> assets;
+    bool Empty() const { return tags.empty() && assets.empty() && version == 1; }
+};
+
+// PSYS entry: a particle-system asset.
+struct ParticleSystemDef {
+    std::string name; // empty: no name (offset 0)
+    int32_t originX = 0, originY = 0;
+    int32_t drawOrder = 0;         // 0: old to new
+    uint32_t globalSpace = 0;      // any non-zero value is true
+    std::vector<int32_t> emitters; // indices into the emitter definitions
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -436,9 +471,12 @@ struct GameData {
     VariCounts variCounts;
     std::vector<FunctionDef> functions;
     std::vector<TextureDef> textures;
-    std::vector<TexturePageEntryDef> pageEntries; // TPAG
-    std::vector<EmbeddedImageDef> embeddedImages; // EMBI
-    std::vector<std::string> strings;             // string-table entries placed first, by index
+    std::vector<TexturePageEntryDef> pageEntries;                    // TPAG
+    std::vector<EmbeddedImageDef> embeddedImages;                    // EMBI
+    LanguageTablesDef languages;                                     // LANG
+    TagsDef tags;                                                    // TAGS
+    std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
+    std::vector<std::string> strings; // string-table entries placed first, by index
 };
 
 } // namespace datafile

@@ -28,7 +28,9 @@ namespace {
 
 // Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
-// manager with its default camera. The tables of subsystems still to come join at their places.
+// manager with its default camera; the language tables, the asset tags and the particle-system
+// assets with the particle tables. The tables of subsystems still to
+// come join at their places.
 void ResetTables() {
     Script_Init();
     TimeLine_Init();
@@ -40,6 +42,9 @@ void ResetTables() {
     g_CameraManager.Reset();
     TexturePages_Clear();
     EmbeddedImage_Clear();
+    Language_Free();
+    Tags_Free();
+    ParticleSystemAssets_Reset();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.

@@ -1,6 +1,7 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "builtins/asset_tag_functions.h"
 #include "builtins/motion_planning_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
@@ -14,6 +15,7 @@
 #include "runner/event/event_functions.h"
 #include "runner/extension/extension_builtins.h"
 #include "runner/options.h"
+#include "runner/save/game_save_functions.h"
 #include "runner/time_source/time_source_functions.h"
 #include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
@@ -52,14 +54,14 @@ void ReleaseModeFunction_Register() {
 // instances, collisions, motion, motion planning, rooms, game; sphere_is_visible (the sprite
 // code's) among them
 const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register,
-                                      &ViewFrustumFunctions_Register, nullptr};
+                                      &GameSaveFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
 const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
-                                          &TimelineFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
+                                          &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
                                     nullptr}; // 3-D drawing, vertex buffers, GPU state
