@@ -14,4 +14,9 @@ int Dialog_RunCodeError(const char* text, bool allowIgnore) {
     return allowIgnore ? DIALOG_RESULT_IGNORE : DIALOG_RESULT_ABORT;
 }
 
+void Dialog_MessageBox(const char* text, const char* caption) {
+    fprintf(stderr, "[%s]\n%s\n[OK]\n", caption ? caption : "", text ? text : "");
+    fflush(stderr);
+}
+
 } // namespace platform

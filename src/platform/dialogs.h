@@ -12,4 +12,7 @@ constexpr int DIALOG_RESULT_ABORT = 1;
 // answer of a run without dialogs: Ignore when it may be chosen, else Abort.
 int Dialog_RunCodeError(const char* text, bool allowIgnore);
 
+// A message box with a caption and an OK button: prints the caption, the text and the button.
+void Dialog_MessageBox(const char* text, const char* caption);
+
 } // namespace platform

@@ -37,8 +37,10 @@
 #include "runner/scheduler_resolution.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
+#include "runner/vm_services.h"
 #include "runner/window/main_window.h"
 #include "runtime/builtin_variables.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
@@ -125,6 +127,7 @@ bool RunStages() {
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
+    VM_Init();
     Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
     Stage("Create Load Form");
     Stage("Do The Work");
@@ -205,6 +208,7 @@ bool Runner_Init() {
         // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
         // activation lists, the camera built-ins.
         AsyncRequests_Init();
+        Runner_RegisterVMServices();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();

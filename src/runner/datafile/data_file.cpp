@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "runner/console.h"
+#include "runtime/bytecode/vm.h"
 
 DataFileState g_DataFile;
 
@@ -46,6 +47,7 @@ bool ChunkWalk::Next(DataChunk& chunk) {
 void DataFile_Begin(uint8_t* image, uint64_t size, const char* path) {
     g_DataFile = DataFileState{};
     g_DataFile.view = FileView(image, size);
+    VM_SetStringTable(nullptr, nullptr, 0); // until this file's STRG is read
     g_DataFile.path = path ? path : "";
 }
 
