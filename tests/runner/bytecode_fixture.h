@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builtins/method.h"
-#include "bytecode_assembler.h"
+#include "datafile/bytecode_assembler.h"
 #include "loader_fixture.h"
 #include "runner/vm_services.h"
 #include "runtime/arguments.h"
@@ -27,6 +27,8 @@
 #include "runtime/string_record.h"
 #include "runtime/value_builders.h"
 #include "world/variable_builtin.h"
+
+namespace bc = datafile::bc;
 
 namespace bytecode_test {
 

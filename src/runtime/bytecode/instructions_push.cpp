@@ -263,12 +263,12 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
     } release{&target, &key};
     bool reported = false;
     const bool ok = ReadScope(f, r, &target, &key, &out, &reported);
-    if (!reported) {
+    if (!reported && (!ok || IsUnset(out))) {
         const char* name = Variable_NameOfId(r.id);
         if (IsUnset(out)) {
             VM_ReportError(f, "Variable %s.%s(%d, %d) not set before reading it.",
                            VM_OwnerName(f, r.scope, r.id), name, r.id, r.index);
-        } else if (!ok) {
+        } else {
             if (g_ArrayIndexFailure.failed) {
                 VM_ReportError(
                     f, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",

@@ -1,9 +1,10 @@
-// A small byte-code assembler for the machine's tests: an instruction is a mnemonic, its types and
-// its low 16 bits, with an operand where the mnemonic takes one; variables and functions named by
-// name become uses that the data-file writer threads through its VARI and FUNC chunks, so the
-// loader patches their ids as it does for a real file. Labels resolve branches and code offsets.
+// A small byte-code assembler for tests and benchmarks of data files run as byte code: an
+// instruction is a mnemonic, its types and its low 16 bits, with an operand where the mnemonic
+// takes one; variables and functions named by name become uses that the writer threads through its
+// VARI and FUNC chunks, so the runner's loader patches their ids as it does for any file. Labels
+// resolve branches and code offsets. It writes bytes only and checks nothing the runner checks.
 //
-//     bc::Asm a;
+//     datafile::bc::Asm a;
 //     a.PushI(3).Conv(bc::I, bc::V).PopVar(bc::kSelf, "x").Ret(bc::V);
 //     a.AddTo(writer, "gml_main");
 #pragma once
@@ -16,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/datafile_writer.h"
+#include "datafile_writer.h"
 
-namespace bc {
+namespace datafile::bc {
 
 // Types of the instruction word.
 enum Type : uint32_t { D = 0, F = 1, I = 2, L = 3, B = 4, V = 5, S = 6, W = 7, Del = 8, Uns = 9, E = 15 };
@@ -37,7 +38,7 @@ inline uint8_t Opcode(std::string_view m) {
         {"popz", 0x9E},   {"break", 0xFF},  {"pushenv", 0xBA}, {"popenv", 0xBB},
     };
     auto it = kOpcodes.find(m);
-    if (it == kOpcodes.end()) abort(); // a fault of the test
+    if (it == kOpcodes.end()) abort(); // a fault of the caller
     return it->second;
 }
 
@@ -150,7 +151,7 @@ public:
         std::vector<uint8_t> code = code_;
         for (const Fixup& f : fixups_) {
             auto it = labels_.find(f.label);
-            if (it == labels_.end()) abort(); // a fault of the test
+            if (it == labels_.end()) abort(); // a fault of the caller
             uint32_t word;
             memcpy(&word, &code[f.at], 4);
             if (f.kind == Fixup::Branch) {
@@ -218,4 +219,4 @@ private:
     std::vector<Fixup> fixups_;
 };
 
-} // namespace bc
+} // namespace datafile::bc
