@@ -45,6 +45,7 @@ bool StartsWith(const char* name, const char* prefix) {
 
 void Code_SetRecords(const CodeRecords& records) {
     g_Records = records;
+    VMBuffer_ForgetPrepared();
 }
 
 void Code_SetCompiledFunctions(const CompiledFunctionEntry* rows, int32_t count) {

@@ -55,6 +55,9 @@ public:
     int32_t* m_offsetMap = nullptr;   // word -> instruction number, -1 for operand words; one extra 0
     VMDispatch* m_dispatch = nullptr; // the shared record the two arrays belong to
 };
+// Forgets which code addresses have prepared dispatch (a new data file is loaded: its code may lie
+// where an earlier file's did). Buffers keep the arrays they hold.
+void VMBuffer_ForgetPrepared();
 
 constexpr int32_t CODE_KIND_CODE = 1;
 constexpr int32_t CODE_KIND_CONSTANT = 3;

@@ -78,6 +78,29 @@ TEST_F(BytecodeCallsTest, InPlaceCallPadsAfterTheGivenArguments) {
     EXPECT_TRUE(IsUndefined(Var("p3")));
 }
 
+// Arguments pushed above a 4-byte item (a loop counter) lie 4-aligned: the call moves them to an
+// aligned place and the result still lands where the caller expects it, above the item.
+TEST_F(BytecodeCallsTest, MisalignedArgumentsAreMovedAndPutBack) {
+    datafile::DataFileWriter w;
+    Asm callee;
+    callee.PushVarId(bc::kArgument, ArgumentId(1)).PopVar(bc::kSelf, "second");
+    callee.PushVarId(bc::kArgument, ArgumentId(0)).Ret(V);
+    callee.AddTo(w, "txl_Script_scr_first", 0, 2);
+    w.AddScript("scr_first");
+    Asm caller;
+    caller.PushI(7); // 4 bytes under the arguments
+    caller.PushNumber(20).PushNumber(10).Call("txl_Script_scr_first", 2).PopVar(bc::kSelf, "result");
+    caller.PushNumber(30).PushNumber(40).CallNumber(0, 2).PopVar(bc::kSelf, "sum"); // a built-in too
+    caller.Conv(I, V).PopVar(bc::kSelf, "counter");
+    const int32_t row = caller.AddTo(w, "gml_caller");
+    Load(w);
+    Run(row);
+    EXPECT_EQ(Var("result").val, 10);
+    EXPECT_EQ(Var("second").val, 20);
+    EXPECT_EQ(Var("sum").val, 70);
+    EXPECT_EQ(Var("counter").val, 7);
+}
+
 // Off the end gives the number 0, exit undefined, ret of a value that value and ret of an int32
 // its 4 bytes in the result's slot; the outermost function's value reaches the result only when it left one.
 TEST_F(BytecodeCallsTest, ResultsOfCalledScripts) {
@@ -167,7 +190,7 @@ TEST_F(BytecodeCallsTest, DeepRecursionGrowsTheStackAndKeepsItsPositions) {
     const int32_t plainRow =
         plain.PushNumber(kDepth).Call("txl_Script_scr_recurse", 1).Popz(V).AddTo(w, "gml_plain");
     Asm guarded;
-    guarded.PushNumber(77);                                             // below the try
+    guarded.PushNumber(77);                                                       // below the try
     guarded.PushNumber(-1).PushOffsetOf("catch").Call("@@try_hook@@", 2).Popz(V); // catch, no finally
     guarded.PushNumber(kDepth).Call("txl_Script_scr_recurse", 1).Popz(V);
     guarded.PushNumber(1).PopVar(bc::kSelf, "not_reached").Exit();

@@ -61,7 +61,8 @@ TEST_F(BytecodeDispatchTest, MalformedCodeIsRefused) {
          "b (b6000064) at offset 8 branches to 408, outside the code"},
         {"branch before the code", [](Asm& a) { a.Put32(0xB6000000u | 0x7FFFFF); },
          "b (b67fffff) at offset 0 branches to -4, outside the code"},
-        {"branch inside an instruction", [](Asm& a) { a.PushD(1).Popz(D).Put32(0xB6000000u | (0x7FFFFF & -3)); },
+        {"branch inside an instruction",
+         [](Asm& a) { a.PushD(1).Popz(D).Put32(0xB6000000u | (0x7FFFFF & -3)); },
          "b (b67ffffd) at offset 16 branches to 4, inside an instruction"},
         {"string past the table", [](Asm& a) { a.PushS(100000).Popz(bc::S); },
          "push (c0060000) at offset 0 names string 100000; the string table holds"},
@@ -116,7 +117,8 @@ TEST_F(BytecodeDispatchTest, DupStaysInsideTheStack) {
     g_ErrorsSuppressed = true;
     Run(swapRow);
     g_ErrorsSuppressed = false;
-    EXPECT_STREQ(VM_LastErrorText(), "DoDup :: Execution Error - the exchange reaches above the top of the stack");
+    EXPECT_STREQ(VM_LastErrorText(),
+                 "DoDup :: Execution Error - the exchange reaches above the top of the stack");
 
     Run(swapTwoRow);
     EXPECT_EQ(Var("top").val, 1);

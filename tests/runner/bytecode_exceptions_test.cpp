@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include "bytecode_fixture.h"
+#include "runner/options.h"
+#include "runtime/calls.h"
 #include "runtime/memory_bucket.h"
 #include "runtime/object_table.h"
-#include "runner/options.h"
 
 namespace bytecode_test {
 namespace {
@@ -15,12 +16,16 @@ namespace {
 using bc::Asm;
 using bc::V;
 
-// Live "Locals" objects of the object table.
+// Live "Locals" objects of the object table, told by their class name's address (other objects'
+// names may point into data files of earlier tests).
 int32_t LiveLocals() {
+    BRObjectBase* probe = Locals_Create(1);
+    const char* className = probe->m_className;
+    BRObjectBase_Release(probe, true);
     int32_t n = 0;
     for (int32_t i = 0; i < g_ObjectSlotTable.capacity; ++i) {
         BRObjectBase* o = g_ObjectSlotTable.slots[i];
-        if (o && o->m_className && strcmp(o->m_className, "Locals") == 0) ++n;
+        if (o && o->m_className == className) ++n;
     }
     return n;
 }
@@ -143,7 +148,8 @@ TEST_F(BytecodeExceptionsTest, NativeRecursionEndsWithTheOverflowReport) {
     close(out[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,8 +1,8 @@
 // A game whose events and scripts are byte code only, written with the data-file writer and run
 // in-process: the machine runs its Create and Step events and the scripts they call.
 #include "builtins/method.h"
-#include "datafile/bytecode_assembler.h"
 #include "bytecode_fixture.h"
+#include "datafile/bytecode_assembler.h"
 #include "game_fixture.h"
 #include "world/instance_map.h"
 

@@ -24,7 +24,7 @@ TEST_F(BytecodeVariablesTest, Constants) {
     const int32_t hello = w.StringIndex("hello");
     Asm a;
     a.PushI(-1).Conv(I, V).PopVar(bc::kSelf, "minus_one"); // push.i 0xFFFF
-    a.PushD(2.5).PopVar(bc::kSelf, "dbl", bc::D);           // a double item stored as a number
+    a.PushD(2.5).PopVar(bc::kSelf, "dbl", bc::D);          // a double item stored as a number
     a.PushS(static_cast<uint32_t>(hello)).PopVar(bc::kSelf, "text", bc::S);
     // A float operand is 4 bytes: bf takes exactly it, the value below stays aligned to its place.
     a.PushNumber(5).PushF(1.0f).Branch("bf", "zero").PopVar(bc::kSelf, "below").Exit();
@@ -70,7 +70,7 @@ TEST_F(BytecodeVariablesTest, LocalsGlobalsAndBuiltins) {
 TEST_F(BytecodeVariablesTest, StackTopAndKeyedTargets) {
     datafile::DataFileWriter w;
     Asm a;
-    a.PushNumber(6).PushVar(bc::kSelf, "obj").PopVar(bc::kStackTop, "field");  // obj.field = 6
+    a.PushNumber(6).PushVar(bc::kSelf, "obj").PopVar(bc::kStackTop, "field"); // obj.field = 6
     a.PushVar(bc::kSelf, "obj").PushVar(bc::kStackTop, "field").PopVar(bc::kSelf, "read");
     a.PushNumber(9).PushVar(bc::kSelf, "key").PushVar(bc::kSelf, "obj").Op("popv", V, V, bc::kKeyed);
     a.PushVar(bc::kSelf, "key").PushVar(bc::kSelf, "obj").Op("pushv", V, 0, bc::kKeyed);
@@ -109,16 +109,16 @@ TEST_F(BytecodeVariablesTest, AccessErrors) {
     datafile::DataFileWriter w;
     Asm popAll, unsetLocal, builtinRange, popz;
     const int32_t popAllRow = popAll.PushNumber(1).PopVar(bc::kAll, "x").AddTo(w, "gml_pop_all");
-    const int32_t unsetLocalRow = unsetLocal.PushLocal("nothing_yet").Popz(V).AddTo(w, "gml_unset_local", 1, 0);
-    const int32_t builtinRangeRow =
-        builtinRange.PushBuiltinId(9000).Popz(V).AddTo(w, "gml_builtin_range");
+    const int32_t unsetLocalRow =
+        unsetLocal.PushLocal("nothing_yet").Popz(V).AddTo(w, "gml_unset_local", 1, 0);
+    const int32_t builtinRangeRow = builtinRange.PushBuiltinId(9000).Popz(V).AddTo(w, "gml_builtin_range");
     const int32_t popzRow = popz.Call("bc_unset", 0).Popz(V).AddTo(w, "gml_popz");
     Load(w);
 
     EXPECT_EQ(ErrorOf(this, popAllRow), "Pop :: Execution Error - Variable references invalid object (-3).x");
-    EXPECT_EQ(ErrorOf(this, unsetLocalRow),
-              "local variable nothing_yet(" + std::to_string(Variable_FindId("nothing_yet")) +
-                  ") not set before reading it.");
+    EXPECT_EQ(ErrorOf(this, unsetLocalRow), "local variable nothing_yet(" +
+                                                std::to_string(Variable_FindId("nothing_yet")) +
+                                                ") not set before reading it.");
     EXPECT_EQ(ErrorOf(this, builtinRangeRow), "DoPushBuiltin :: variable index is out of range 9000 max is " +
                                                   std::to_string(BuiltinVariable_Count()));
     try {
@@ -136,7 +136,8 @@ TEST_F(BytecodeVariablesTest, AccessErrors) {
             Console_SetOutputHook([](const char* text) { fputs(text, stderr); });
             Run(popAllRow);
         },
-        testing::ExitedWithCode(255), "Pop :: Execution Error - Variable references invalid object \\(-3\\)\\.x");
+        testing::ExitedWithCode(255),
+        "Pop :: Execution Error - Variable references invalid object \\(-3\\)\\.x");
 }
 
 } // namespace

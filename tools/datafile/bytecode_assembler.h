@@ -31,11 +31,11 @@ constexpr int32_t kSelf = -1, kOther = -2, kAll = -3, kNoone = -4, kGlobal = -5,
 // Opcode bytes by mnemonic.
 inline uint8_t Opcode(std::string_view m) {
     static const std::map<std::string_view, uint8_t> kOpcodes = {
-        {"push", 0xC0},   {"pushv", 0x80},  {"push.l", 0xC1}, {"push.g", 0xC2}, {"push.b", 0xC3},
-        {"push.i", 0x84}, {"pop", 0x45},    {"popv", 0x05},   {"dup", 0x86},    {"conv", 0x07},
-        {"mul", 0x08},    {"add", 0x0C},    {"set", 0x15},    {"b", 0xB6},      {"bt", 0xB7},
-        {"bf", 0xB8},     {"call", 0xD9},   {"callv", 0x99},  {"ret", 0x9C},    {"exit", 0x9D},
-        {"popz", 0x9E},   {"break", 0xFF},  {"pushenv", 0xBA}, {"popenv", 0xBB},
+        {"push", 0xC0},   {"pushv", 0x80}, {"push.l", 0xC1},  {"push.g", 0xC2}, {"push.b", 0xC3},
+        {"push.i", 0x84}, {"pop", 0x45},   {"popv", 0x05},    {"dup", 0x86},    {"conv", 0x07},
+        {"mul", 0x08},    {"add", 0x0C},   {"set", 0x15},     {"b", 0xB6},      {"bt", 0xB7},
+        {"bf", 0xB8},     {"call", 0xD9},  {"callv", 0x99},   {"ret", 0x9C},    {"exit", 0x9D},
+        {"popz", 0x9E},   {"break", 0xFF}, {"pushenv", 0xBA}, {"popenv", 0xBB},
     };
     auto it = kOpcodes.find(m);
     if (it == kOpcodes.end()) abort(); // a fault of the caller
@@ -129,7 +129,9 @@ public:
         functions_.push_back({function, Here()});
         return Op32("call", I, 0, argc, 0);
     }
-    Asm& CallNumber(int32_t number, int16_t argc) { return Op32("call", I, 0, argc, static_cast<uint32_t>(number)); }
+    Asm& CallNumber(int32_t number, int16_t argc) {
+        return Op32("call", I, 0, argc, static_cast<uint32_t>(number));
+    }
     Asm& CallV(int16_t argc) { return Op("callv", V, 0, argc); }
     Asm& Ret(uint32_t type = V) { return Op("ret", type); }
     Asm& Exit() { return Op("exit"); }
@@ -155,7 +157,8 @@ public:
             uint32_t word;
             memcpy(&word, &code[f.at], 4);
             if (f.kind == Fixup::Branch) {
-                const int32_t offset = (static_cast<int32_t>(it->second) - static_cast<int32_t>(f.instruction)) / 4;
+                const int32_t offset =
+                    (static_cast<int32_t>(it->second) - static_cast<int32_t>(f.instruction)) / 4;
                 word |= static_cast<uint32_t>(offset) & 0x7FFFFF;
             } else {
                 word = it->second;

@@ -186,3 +186,12 @@ void VMBuffer::Unregister() {
     if (d->registered) Registry().Remove(d->code);
     FreeDispatch(d);
 }
+
+void VMBuffer_ForgetPrepared() {
+    DispatchRegistry& registry = Registry();
+    for (int32_t i = 0; i < registry.Capacity(); ++i) {
+        DispatchRegistry::Entry& entry = registry.Entries()[i];
+        if (entry.hash != 0) entry.value->registered = false;
+    }
+    registry.Destroy();
+}
