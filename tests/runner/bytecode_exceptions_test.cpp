@@ -63,6 +63,26 @@ TEST_F(BytecodeExceptionsTest, BuiltinExceptionResumesAtTheCatch) {
     EXPECT_EQ(VM_CurrentFrame(), nullptr);
 }
 
+// The caught value on the stack holds a reference of its own: storing it and throwing again
+// leaves every holder of a thrown string valid.
+TEST_F(BytecodeExceptionsTest, ThrownStringsKeepTheirReferences) {
+    datafile::DataFileWriter w;
+    Asm a;
+    a.PushNumber(-1).PushOffsetOf("catch").Call("@@try_hook@@", 2).Popz(V);
+    a.PushVar(bc::kSelf, "text").Call("@@throw@@", 1).Popz(V).Exit();
+    a.Label("catch").PopVar(bc::kSelf, "caught").Call("@@try_unhook@@", 0).Popz(V);
+    a.Call("@@finish_catch@@", 0).Popz(V);
+    const int32_t row = a.AddTo(w, "gml_main");
+    Load(w);
+    Self()->AddStringByName("text", "thrown text", 0);
+    for (int i = 0; i < 3; ++i) Run(row);
+    const RValue caught = Var("caught");
+    ASSERT_EQ(caught.kind, VALUE_STRING);
+    EXPECT_STREQ(caught.pString->text, "thrown text");
+    // self.text, self.caught and the pending value.
+    EXPECT_EQ(caught.pString->count, 3);
+}
+
 // Without a try the exception reaches the native caller and no frame stays current.
 TEST_F(BytecodeExceptionsTest, UncaughtExceptionLeavesTheMachine) {
     datafile::DataFileWriter w;

@@ -98,7 +98,8 @@ uint8_t* PlaceResult(uint8_t* args, int32_t argc, ScopedRValue& result) {
     return slot;
 }
 
-// Releases the arguments of a native call (kinds 1, 2 and 6) and makes them undefined.
+// Releases the arguments of a native call (kinds 1, 2 and 6) and makes them undefined; also when a
+// byte-code exception unwinds past the call, since its handler discards their slots.
 void ReleaseArguments(uint8_t* args, int32_t argc) {
     VM_ReleaseSlots(args, argc);
 }
@@ -111,8 +112,8 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* args, VMFrame* f) {
         values.FreePointers();
     }
     g_VMCurrentFrame = f;
-    if (g_VMExceptionPropagating) return args;
     ReleaseArguments(args, argc);
+    if (g_VMExceptionPropagating) return args;
     return PlaceResult(args, argc, result);
 }
 
@@ -291,8 +292,8 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* f) {
         values.FreePointers();
     }
     g_VMCurrentFrame = f;
-    if (g_VMExceptionPropagating) return sp;
     ReleaseArguments(args, argc);
+    if (g_VMExceptionPropagating) return sp;
     return PlaceResult(args, argc, result);
 }
 
@@ -319,7 +320,6 @@ uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f, bo
         }
     }
     g_VMCurrentFrame = f;
-    if (g_VMExceptionPropagating) return sp;
     if (fast) {
         for (int32_t i = 0; i < argc; ++i) {
             RValue v = VM_Load(sp + 16 * i);
@@ -329,6 +329,7 @@ uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* f, bo
     } else {
         ReleaseArguments(sp, argc);
     }
+    if (g_VMExceptionPropagating) return sp;
     return PlaceResult(sp, argc, result);
 }
 
