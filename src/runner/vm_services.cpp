@@ -5,6 +5,8 @@
 #include "runner/host.h"
 #include "runner/options.h"
 #include "runtime/bytecode/vm_services.h"
+#include "runtime/memory_manager.h"
+#include "runtime/with_iterator.h"
 #include "world/instance_iterator.h"
 #include "world/object_type.h"
 
@@ -14,6 +16,31 @@ BRObjectBase* FirstInstance(int32_t target, BRObjectBase* self, BRObjectBase* ot
     InstanceIterator iterator;
     InstanceIterator_Init(&iterator, target, self, other, false);
     return InstanceIterator_Current(&iterator);
+}
+
+// The with statement's own collection: a list (null entry first) for all instances and object
+// indices, a single instance for an instance id.
+int32_t WithTargets(int32_t target, BRObjectBase*** list) {
+    *list = nullptr;
+    WithIterator iterator;
+    BRObjectBase* self = nullptr;
+    BRObjectBase* other = nullptr;
+    RValue number;
+    RValue_InitReal(&number, target);
+    number.flags = 0;
+    const int32_t count = WithIterator_Begin(&iterator, &self, &other, &number);
+    if (count <= 0) {
+        WithIterator_Free(&iterator);
+        return 0;
+    }
+    if (!iterator.targets) {
+        auto** one = static_cast<BRObjectBase**>(MemMgr_Alloc(2 * sizeof(BRObjectBase*)));
+        one[1] = self;
+        *list = one;
+        return 1;
+    }
+    *list = iterator.targets;
+    return count;
 }
 
 const char* ReadOnlyReason() {
@@ -30,5 +57,6 @@ void Runner_RegisterVMServices() {
     g_VMServices.scriptTrace = [] { return g_ScriptTrace; };
     g_VMServices.methodOtherIsCaller = [] { return g_GameOptions.methodCallerSelfIsOther; };
     g_VMServices.readOnlyReason = ReadOnlyReason;
+    g_VMServices.withTargets = WithTargets;
     // The profiler and the debugger's watch expressions never run in this program.
 }

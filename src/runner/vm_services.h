@@ -1,6 +1,6 @@
 // The services the byte-code machine asks of the layers above the runtime (instances, object
-// names, the window messages, the host's flags, the rollback layer's read-only periods), registered
-// once at start-up by Runner_Init.
+// names, the window messages, the host's flags, the rollback layer's read-only periods, the targets
+// of with blocks), registered once at start-up by Runner_Init.
 #pragma once
 
 void Runner_RegisterVMServices();

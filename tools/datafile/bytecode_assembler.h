@@ -31,11 +31,13 @@ constexpr int32_t kSelf = -1, kOther = -2, kAll = -3, kNoone = -4, kGlobal = -5,
 // Opcode bytes by mnemonic.
 inline uint8_t Opcode(std::string_view m) {
     static const std::map<std::string_view, uint8_t> kOpcodes = {
-        {"push", 0xC0},   {"pushv", 0x80}, {"push.l", 0xC1},  {"push.g", 0xC2}, {"push.b", 0xC3},
-        {"push.i", 0x84}, {"pop", 0x45},   {"popv", 0x05},    {"dup", 0x86},    {"conv", 0x07},
-        {"mul", 0x08},    {"add", 0x0C},   {"set", 0x15},     {"b", 0xB6},      {"bt", 0xB7},
-        {"bf", 0xB8},     {"call", 0xD9},  {"callv", 0x99},   {"ret", 0x9C},    {"exit", 0x9D},
-        {"popz", 0x9E},   {"break", 0xFF}, {"pushenv", 0xBA}, {"popenv", 0xBB},
+        {"push", 0xC0},   {"pushv", 0x80}, {"push.l", 0xC1}, {"push.g", 0xC2},  {"push.b", 0xC3},
+        {"push.i", 0x84}, {"pop", 0x45},   {"popv", 0x05},   {"dup", 0x86},     {"conv", 0x07},
+        {"mul", 0x08},    {"div", 0x09},   {"rem", 0x0A},    {"mod", 0x0B},     {"add", 0x0C},
+        {"sub", 0x0D},    {"and", 0x0E},   {"or", 0x0F},     {"xor", 0x10},     {"neg", 0x11},
+        {"not", 0x12},    {"shl", 0x13},   {"shr", 0x14},    {"set", 0x15},     {"b", 0xB6},
+        {"bt", 0xB7},     {"bf", 0xB8},    {"call", 0xD9},   {"callv", 0x99},   {"ret", 0x9C},
+        {"exit", 0x9D},   {"popz", 0x9E},  {"break", 0xFF},  {"pushenv", 0xBA}, {"popenv", 0xBB},
     };
     auto it = kOpcodes.find(m);
     if (it == kOpcodes.end()) abort(); // a fault of the caller
@@ -85,6 +87,11 @@ public:
         return Op32("push", F, 0, 0, bits);
     }
     Asm& PushS(uint32_t stringIndex) { return Op32("push", S, 0, 0, stringIndex); }
+    Asm& PushL(int64_t v) {
+        Op("push", L);
+        return Put64(static_cast<uint64_t>(v));
+    }
+    Asm& PushB(bool v) { return Op32("push", B, 0, 0, v ? 1u : 0u); }
     // A 16-byte number value from a small integer.
     Asm& PushNumber(int16_t v) { return PushI(v).Conv(I, V); }
     // The code offset of a label as an int32 turned into a number value (try targets).
@@ -144,9 +151,24 @@ public:
         return *this;
     }
     Asm& Branch(std::string_view mnemonic, const std::string& label) {
-        fixups_.push_back({Here(), label, Fixup::Branch, Here()});
-        return Put32(uint32_t{Opcode(mnemonic)} << 24);
+        return BranchWord(uint32_t{Opcode(mnemonic)} << 24, label);
     }
+    // A branch word with more bits of its own (pushenv's bit 23), its offset from the label.
+    Asm& BranchWord(uint32_t word, const std::string& label) {
+        fixups_.push_back({Here(), label, Fixup::Branch, Here()});
+        return Put32(word);
+    }
+
+    // With blocks: pushenv branches to its popenv, popenv back to the body's first instruction.
+    // The struct form (bit 23) takes a struct value; the exit form of popenv leaves early.
+    Asm& PushEnv(const std::string& popenvLabel, bool structForm = false) {
+        return BranchWord(uint32_t{Opcode("pushenv")} << 24 | (structForm ? 0x800000u : 0u), popenvLabel);
+    }
+    Asm& PopEnv(const std::string& bodyLabel) { return Branch("popenv", bodyLabel); }
+    Asm& PopEnvExit() { return Put32(uint32_t{Opcode("popenv")} << 24 | 0xF00000u); }
+    // A break subtype without operand (chkindex -1 ... isnullish -10): the break opcode carries
+    // bit 30, so its first type must be one without an operand.
+    Asm& Break(int16_t subtype) { return Op("break", E, 0, subtype); }
 
     // The block with every label resolved.
     std::vector<uint8_t> Finish() const {

@@ -234,6 +234,17 @@ VM_HANDLER(VM_DoPopzOrBreak);
 // The break subtypes (a word of 0xFF000000 or above).
 VM_HANDLER(VM_DoBreak);
 
+// Frees the frame's with-block target lists whose records lie deeper than `keepDistance` (a
+// distance from the block's top; -1 frees them all).
+void VM_FreeWithLists(VMFrame* frame, int32_t keepDistance);
+
+// Jumps by the branch word's offset, relative to the instruction now running.
+inline void VM_Jump(uint32_t word, VMFrame* f) {
+    const int32_t target = f->instructionOffset + VM_BranchOffset(word) * 4;
+    f->pc = target;
+    f->nextHandler = f->offsetMap[target / 4];
+}
+
 // pushref (break -11) with its 4-byte operand.
 uint8_t* VM_DoPushRef(uint8_t* sp, const uint8_t* operand);
 
@@ -247,5 +258,3 @@ VM_HANDLER(VM_PopLocalFast);
 // took the arguments' place. The fast form pushes a null container for the call and frees every
 // argument payload of kinds 1 to 4 afterwards; the generic form releases kinds 1, 2 and 6.
 uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMFrame* frame, bool fast);
-// A handler that waits for its instruction family: reports the instruction and stops the code.
-uint8_t* VM_Waiting(uint32_t word, uint8_t* sp, VMFrame* frame, const char* name);

@@ -12,30 +12,24 @@ inline void CountBranch() {
     if ((g_BranchCount++ & 0xFFF) == 0xFFF && g_VMServices.processMessages) g_VMServices.processMessages();
 }
 
-inline void Jump(uint32_t word, VMFrame* f) {
-    const int32_t target = f->instructionOffset + VM_BranchOffset(word) * 4;
-    f->pc = target;
-    f->nextHandler = f->offsetMap[target / 4];
-}
-
 } // namespace
 
 VM_HANDLER(VM_DoBranch) {
     CountBranch();
-    Jump(word, frame);
+    VM_Jump(word, frame);
     return sp;
 }
 
 VM_HANDLER(VM_DoBranchTrue) {
     CountBranch();
     const int32_t condition = VM_LoadAs<int32_t>(sp);
-    if (condition != 0) Jump(word, frame);
+    if (condition != 0) VM_Jump(word, frame);
     return sp + 4;
 }
 
 VM_HANDLER(VM_DoBranchFalse) {
     CountBranch();
     const int32_t condition = VM_LoadAs<int32_t>(sp);
-    if (condition == 0) Jump(word, frame);
+    if (condition == 0) VM_Jump(word, frame);
     return sp + 4;
 }

@@ -3,7 +3,7 @@
 //
 // However an execution ends (its end, an error that stops it, an exception that leaves it or an
 // exception handled by an outer frame), its open call levels are left, their machine-made locals
-// objects and try hooks freed, its stack block given back and the frame unlinked.
+// objects, try hooks and with-block lists freed, its stack block given back and the frame unlinked.
 #include <cstring>
 
 #include "runner/console.h"
@@ -86,6 +86,7 @@ void LeaveCallLevels(VMFrame* f) {
 // The frame is done with: its levels left, the first record's hooks, its block and its locals freed.
 void FinishFrame(VMFrame* f) {
     LeaveCallLevels(f);
+    VM_FreeWithLists(f, -1);
     if (f->callRecord) VM_FreeTryHooks(f->callRecord);
     VMStackPool_Free(f->stackBase);
     f->stackBase = nullptr;
@@ -97,6 +98,7 @@ void FinishFrame(VMFrame* f) {
 // The handler Exception_Dispatch found in this frame takes over: the thrown value goes below the
 // stack of the try (with a reference of its own; the pending value keeps its own).
 uint8_t* EnterHandler(VMFrame* f) {
+    VM_FreeWithLists(f, g_VMHandlerStack); // the with blocks the exception left
     uint8_t* sp = VMFrame_At(f, g_VMHandlerStack) - 16;
     RValue thrown;
     RValue_CopyInit(&thrown, &g_VMPendingException);

@@ -113,6 +113,7 @@ uint8_t* VM_UnwindCall(uint8_t*, VMFrame* f) {
     if (g_VMHooks.profileEnd) g_VMHooks.profileEnd();
     VMCallRecord* record = f->callRecord;
     VM_CheckRecord(record);
+    VM_FreeWithLists(f, VMFrame_Distance(f, record)); // with blocks the callee left open
     --f->callDepth;
     uint8_t* calleeArgs = reinterpret_cast<uint8_t*>(record) + sizeof(VMCallRecord);
     if (!record->callerCode) return calleeArgs;

@@ -77,6 +77,14 @@ struct VMTryHook {
     int32_t containerDepth; // the container-stack depth at the try minus one
 };
 
+// The target list of an open with block over three or more targets. Its frame keeps it, so a
+// block left by an exception or a return frees it too (VM_FreeWithLists).
+struct VMWithList {
+    VMWithList* next;       // the frame's next open list
+    BRObjectBase** targets; // memory-manager block: a null entry, then the targets in collection order
+    int32_t recordDistance; // from the block's top to the with record's top
+};
+
 // The state of one execution, on the native stack of VM_Execute.
 struct VMFrame {
     VMFrame* inner; // the execution started from inside this one, or null
@@ -104,7 +112,8 @@ struct VMFrame {
     int32_t instructionOffset;
     VMHandler* handlers;
     int32_t* offsetMap;
-    bool stopped; // an error stopped the execution (errors suppressed): no result, no further code
+    bool stopped;          // an error stopped the execution (errors suppressed): no result, no further code
+    VMWithList* withLists; // the open with blocks' target lists, innermost first
 };
 
 inline uint8_t* VMFrame_Top(const VMFrame* frame) {

@@ -1,7 +1,8 @@
 // What the byte-code machine needs of the layers above the runtime, registered by them at start-up
 // (the host fills every field in Runner_Init). A field left null takes the answer of a runner
 // without that service: no instance is found, no object has a name, no messages are drained, no
-// profiler runs, the run is headless, no variable write is refused as read-only.
+// profiler runs, the run is headless, no variable write is refused as read-only, a with block over
+// instances has no targets.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +31,11 @@ struct VMServices {
     const char* (*readOnlyReason)() = nullptr;
     // Text `index` of the debugger's current watch expression, or null.
     const char* (*watchString)(int32_t index) = nullptr;
+    // The targets of a with block over a target number, in collection order: -3 the current room's
+    // active instances in list order, an object index (0 to 99999) the active instances of the
+    // object and its descendants as a with statement collects them, an instance id that instance
+    // when it exists and is active -> their number. With one or more, *list becomes a new
+    // memory-manager block holding a null entry and then the targets; the caller frees it.
+    int32_t (*withTargets)(int32_t target, BRObjectBase*** list) = nullptr;
 };
 extern VMServices g_VMServices;
