@@ -45,6 +45,7 @@
 #include "runner/timeline/timeline_table.h"
 #include "runner/window/main_window.h"
 #include "runtime/builtin_variables.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/error_show.h"
@@ -139,6 +140,7 @@ bool RunStages() {
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
+    VM_Init();
     Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
     Stage("Create Load Form");
     Stage("Do The Work");

@@ -17,6 +17,7 @@
 #include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/tags/tag_store.h"
+#include "runner/vm_services.h"
 #include "runtime/error_show.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/script_exception.h"
@@ -101,6 +102,7 @@ void Runner_RegisterHooks() {
     Motion_RegisterHooks();
     Net_RegisterHooks();
     Extension_RegisterHooks();
+    Runner_RegisterVMServices();
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
 

@@ -14,6 +14,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/timeline/timeline_table.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/functions/compiled_binding.h"
@@ -70,6 +71,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         const std::string path = g_DataFile.path;
         // Another image than the header pass saw: nothing of that pass applies to it.
         DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+        VM_SetStringTable(nullptr, nullptr, 0); // the header pass's strings were another file's
         CodeRecords records;
         records.image = g_DataFile.view.Base();
         records.imageSize = g_DataFile.view.Size();
