@@ -1,5 +1,6 @@
 #include "gfx/display.h"
 
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
@@ -35,7 +36,11 @@ bool GR_D3D_Present(bool show) {
     if (show) {
         // The first shown frame uncovers the window that creation kept hidden.
         PlatformWindow* window = MainWindow_Get();
-        if (g_FramesShown == 0 && window && !window->IsVisible()) window->Show(SW_SHOWDEFAULT);
+        if (g_FramesShown == 0) {
+            if (window && !window->IsVisible()) window->Show(SW_SHOWDEFAULT);
+            // Tells the game that changed to this one that its window can go.
+            __atomic_add_fetch(&g_pSharedRunnerBlock->firstFrameCounter, 1, __ATOMIC_SEQ_CST);
+        }
         ++g_FramesShown;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "platform/process.h"
+#include "platform/shared_block/shared_block.h"
 #include "runner/at_file_move.h"
 #include "runner/collision_lists.h"
 #include "runner/command_line.h"
@@ -35,6 +36,7 @@
 #include "runner/process_priority.h"
 #include "runner/room_change.h"
 #include "runner/scheduler_resolution.h"
+#include "runner/shared_block/shared_runner_block.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
@@ -111,7 +113,7 @@ bool RunStages() {
     Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
-    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
+    if (!GR_D3D_Init(MainWindow_Get(), g_pSharedRunnerBlock->clientWidth, g_pSharedRunnerBlock->clientHeight,
                      g_GameOptionFlags)) {
         return true;
     }
@@ -195,15 +197,15 @@ bool Runner_Init() {
         g_StartupTime = Timing_Time();
         InitCrc32Table();
         MemoryManager_Init();
+        SharedRunnerBlock_Open();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
-        // The neighbours' start-up tables join here in this order: the shared runner block,
-        // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
-        // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
-        // activation lists, the camera built-ins.
+        // The neighbours' start-up tables join here in this order: asynchronous requests, primitive drawing,
+        // timelines, window-state defaults, particles, (globals), time sources, built-in variables, the
+        // spatial index, dialogs, the deferred activation lists, the camera built-ins.
         AsyncRequests_Init();
         Variable_Global_Init();
         Variable_BuiltIn_Init();

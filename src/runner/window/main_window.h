@@ -17,23 +17,8 @@ constexpr uint32_t WINDOW_OPTION_SHOW_CURSOR = 1u << 5;
 constexpr uint32_t WINDOW_OPTION_RESIZABLE = 1u << 6;
 constexpr uint32_t WINDOW_OPTION_BORDERLESS = 1u << 14;
 
-// The window record of the shared runner block: what a game switch hands to the next game.
-struct WindowRecord {
-    int32_t windowWidth = 0, windowHeight = 0; // client size
-    int32_t frameWidth = 0, frameHeight = 0;   // client plus decorations
-    int32_t x = 0, y = 0;                      // the frame's top-left on the screen
-    bool resizable = false;
-    bool borderless = false;
-    bool fullscreenStyle = false;
-    int32_t savedWidth = 0, savedHeight = 0; // the windowed size kept while full screen
-    bool focus = false;
-    bool shouldBeFullscreen = false;
-    bool isFullscreen = false;
-    bool altFullscreen = false;          // the alternative full-screen mode of the drawing code
-    int32_t minWidth = 0, minHeight = 0; // client size limits; 0: none
-    int32_t maxWidth = 0, maxHeight = 0;
-};
-extern WindowRecord g_WindowRecord;
+// The window state lives in the shared runner block (platform/shared_block/shared_block.h): what a
+// game change hands to the next game.
 
 // Where and how big the window is made: the client size shrunk to the screen, then centred.
 struct WindowLayoutInput {
@@ -50,11 +35,22 @@ struct WindowLayout {
     int32_t frameX, frameY;   // frame's top-left, centred on the screen
     int32_t clientX, clientY; // client area's top-left on the screen
     bool fullscreen, borderless, resizable;
+    uint32_t windowedStyle;   // caption, system menu, minimise box; the resizable frame when resizable
+    uint32_t borderlessStyle; // WS_POPUP | WS_SYSMENU
+    uint32_t createStyle;     // WS_POPUP full screen (or wallpaper), the borderless style, else windowed
 };
 WindowLayout Runner_LayoutWindow(const WindowLayoutInput& in);
 
 // Creates the main window with the header's client size (the "Create Window" stage). Failure
 // prints "Failed to create mainwindow\n" and leaves no main window; the start-up goes on.
+//
+// A fresh start lays the window out from the size and the header's options and records it in the
+// shared runner block: client size (0, 4), frame size (8, 12), frame position (16, 20), the styles
+// (32 to 44), the windowed size while full screen (24, 28) and the window's handle (72). A game
+// started by a game change takes its window from the block instead: the client area at the
+// position (16, 20) with the size (0, 4), the frame from the style at 32, the styles 36 to 44 and
+// the placement record's show state; its frame size goes to 8 and 12. Either way the window stays
+// hidden until the first presented frame.
 void Runner_CreateWindow(int32_t width, int32_t height);
 // The main window, null when there is none. Any thread may read it.
 PlatformWindow* MainWindow_Get();
