@@ -14,6 +14,7 @@
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
+#include "io/file_find.h"
 #include "platform/process.h"
 #include "platform/shared_block/shared_block.h"
 #include "runner/at_file_move.h"
@@ -24,6 +25,7 @@
 #include "runner/event/event_object_lists.h"
 #include "runner/event_context.h"
 #include "runner/extension/extension_functions.h"
+#include "runner/file_search/file_search.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
@@ -203,6 +205,7 @@ bool Runner_Init() {
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
+        FileSearch_RegisterHooks();
         // The neighbours' start-up tables join here in this order: asynchronous requests, primitive drawing,
         // timelines, window-state defaults, particles, (globals), time sources, built-in variables, the
         // spatial index, dialogs, the deferred activation lists, the camera built-ins.
@@ -281,6 +284,7 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        FileFind_Close(); // with the directories and temporary files
         ObjectLists_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();

@@ -55,7 +55,7 @@ void Variable_BuiltIn_ResetGameGlobals() {
     g_CaptionHealth.show = false;
 }
 
-void BuiltinValue_SetDirectory(RValue* out, const char* path) {
+void RValue_SetDirectory(RValue* out, const char* path) {
     std::string text = path ? path : "";
     // This platform's separator; a text that already ends in either separator keeps it.
     if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
@@ -227,11 +227,11 @@ bool GV_GameProjectName(CInstance*, int32_t, RValue* out) {
     return Text(out, g_GameHeader.projectName);
 }
 bool GV_GameSaveId(CInstance*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetSavePrePend());
+    RValue_SetDirectory(out, GetSavePrePend());
     return true;
 }
 bool GV_WorkingDirectory(CInstance*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetDataFileDirectory());
+    RValue_SetDirectory(out, GetDataFileDirectory());
     return true;
 }
 // Wait for the file system's temporary and cache folders: there are none yet.
@@ -245,7 +245,7 @@ bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out) {
     std::string path = GetExecutablePath() ? GetExecutablePath() : "";
     const size_t slash = path.find_last_of("/\\");
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    BuiltinValue_SetDirectory(out, path.c_str());
+    RValue_SetDirectory(out, path.c_str());
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "builtins/script_builtins.h"
 #include "builtins/string_format.h"
 #include "builtins/type_builtins.h"
+#include "io/file_find.h"
 #include "runner/console.h"
 #include "runner/functions/function_registry.h"
+#include "runner/platform_stubs.h"
 #include "runtime/internal_functions.h"
 #include "runtime/script_exception.h"
 
@@ -36,7 +38,8 @@ const FunctionRegistration kGame[] = {&RoomFunctions_Register,
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+// files, directories, ini, zip, HTTP files
+const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
@@ -54,17 +57,18 @@ const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex forma
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
-const FunctionRegistration kBrelo[] = {nullptr};
+const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
 const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
-        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
-            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
-                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
-                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath)                                                                                       \
+    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
+        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
+            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
+                    X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;
