@@ -12,6 +12,8 @@ PACKAGES=(
   libsdl2-dev
   # JSON (the JSON form of values)
   libjson-c-dev
+  # UUIDs naming crash dumps; PNG for the splash image
+  uuid-dev libpng-dev
   # a virtual display to try the window on by hand (xvfb-run)
   xvfb xauth
 )

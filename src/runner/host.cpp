@@ -15,12 +15,14 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "io/file_find.h"
+#include "io/file_read.h"
 #include "platform/process.h"
 #include "platform/shared_block/shared_block.h"
 #include "runner/at_file_move.h"
 #include "runner/collision_lists.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
+#include "runner/crash/crash_filter.h"
 #include "runner/error_show.h"
 #include "runner/event/event_object_lists.h"
 #include "runner/event_context.h"
@@ -38,6 +40,7 @@
 #include "runner/process_priority.h"
 #include "runner/room_change.h"
 #include "runner/scheduler_resolution.h"
+#include "runner/shared_block/game_change_host.h"
 #include "runner/shared_block/shared_runner_block.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
@@ -111,6 +114,8 @@ void SetCaption(CaptionText* caption, const char* text) {
 bool RunStages() {
     Stage("Get Resolution");
     Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    // The header named the project: file names resolve into its save area from here on.
+    SaveArea_SetRoot(GetSavePrePend());
     Stage("Create Window");
     Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
     Stage("Init Graphics");
@@ -159,7 +164,7 @@ int Runner_Main(int argc, char** argv) {
         g_GameSwitch = false;
         FindDataFileBesideProgram();
         Runner_ParseCommandLine(g_CommandLine);
-        // The crash filter of -minidump, -fullminidump and -headless joins here.
+        if (g_CrashDumps) CrashFilter_Install();
         MakeDataFilePathAbsolute();
         if (!Runner_Init()) return 0;
 
@@ -206,6 +211,7 @@ bool Runner_Init() {
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
         FileSearch_RegisterHooks();
+        GameChange_RegisterHooks();
         // The neighbours' start-up tables join here in this order: asynchronous requests, primitive drawing,
         // timelines, window-state defaults, particles, (globals), time sources, built-in variables, the
         // spatial index, dialogs, the deferred activation lists, the camera built-ins.

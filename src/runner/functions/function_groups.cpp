@@ -6,6 +6,7 @@
 #include "builtins/string_format.h"
 #include "builtins/type_builtins.h"
 #include "io/file_find.h"
+#include "io/game_change.h"
 #include "runner/console.h"
 #include "runner/functions/function_registry.h"
 #include "runner/platform_stubs.h"
@@ -33,8 +34,8 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, rooms, game
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, &GameChangeFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
@@ -64,9 +65,10 @@ const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; 
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
     X("Math..", kMath)                                                                                       \
-    X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction)  \
-        X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS)       \
-            X("Sound..", kSound) X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)  \
+    X("Graphic..", kGraphic)                                                                                 \
+    X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D)            \
+        X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) \
+            X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)                       \
                 X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
                     X("Multiplayer..", kMultiplayer)
 
