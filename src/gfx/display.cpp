@@ -12,6 +12,14 @@ namespace {
 bool g_Exists = false;
 int64_t g_PresentStart = 0;
 int64_t g_FramesShown = 0;
+// A window handed over by a game change shows as the old one was placed (maximised or minimised).
+int FirstShowCommand() {
+    const WindowPlacement& placement = g_pSharedRunnerBlock->placement;
+    if (placement.length != sizeof(WindowPlacement)) return SW_SHOWDEFAULT;
+    if (placement.showCommand == SW_MAXIMIZE || placement.showCommand == SW_SHOWMINIMIZED)
+        return static_cast<int>(placement.showCommand);
+    return SW_SHOWDEFAULT;
+}
 } // namespace
 
 bool GR_D3D_Init(PlatformWindow*, int, int, uint32_t) {
@@ -37,7 +45,7 @@ bool GR_D3D_Present(bool show) {
         // The first shown frame uncovers the window that creation kept hidden.
         PlatformWindow* window = MainWindow_Get();
         if (g_FramesShown == 0) {
-            if (window && !window->IsVisible()) window->Show(SW_SHOWDEFAULT);
+            if (window && !window->IsVisible()) window->Show(FirstShowCommand());
             // Tells the game that changed to this one that its window can go.
             __atomic_add_fetch(&g_pSharedRunnerBlock->firstFrameCounter, 1, __ATOMIC_SEQ_CST);
         }

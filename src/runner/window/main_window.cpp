@@ -47,11 +47,6 @@ WindowCreateParams ParamsFromBlock(const SharedRunnerBlock& block) {
     return params;
 }
 
-void ApplyPlacement(PlatformWindow* window, const WindowPlacement& placement) {
-    if (placement.length != sizeof(WindowPlacement)) return;
-    if (placement.showCommand == SW_SHOWMINIMIZED) window->Show(SW_MINIMIZE);
-    if (placement.showCommand == SW_MAXIMIZE) window->Show(SW_MAXIMIZE);
-}
 } // namespace
 
 WindowLayout Runner_LayoutWindow(const WindowLayoutInput& in) {
@@ -155,7 +150,7 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
         const Insets insets = InsetsOf(block.createStyle);
         block.windowWidth = block.clientWidth + insets.left + insets.right;
         block.windowHeight = block.clientHeight + insets.top + insets.bottom;
-        ApplyPlacement(window, block.placement);
+        // The placement record's show state applies when the first presented frame shows the window.
     }
     block.windowHandle = reinterpret_cast<uintptr_t>(window);
 
