@@ -10,6 +10,8 @@ int32_t g_PresentInterval = 0;
 
 namespace {
 bool g_Exists = false;
+int g_BackBufferWidth = 640;
+int g_BackBufferHeight = 480;
 int64_t g_PresentStart = 0;
 int64_t g_FramesShown = 0;
 // A window handed over by a game change shows as the old one was placed (maximised or minimised).
@@ -22,14 +24,22 @@ int FirstShowCommand() {
 }
 } // namespace
 
-bool GR_D3D_Init(PlatformWindow*, int, int, uint32_t) {
+bool GR_D3D_Init(PlatformWindow*, int width, int height, uint32_t) {
     g_Exists = true;
+    g_BackBufferWidth = width;
+    g_BackBufferHeight = height;
     g_FramesShown = 0;
     return true;
 }
 
 bool Display_Exists() {
     return g_Exists;
+}
+int Display_BackBufferWidth() {
+    return g_BackBufferWidth;
+}
+int Display_BackBufferHeight() {
+    return g_BackBufferHeight;
 }
 
 void Display_Shutdown() {

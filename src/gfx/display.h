@@ -15,6 +15,9 @@ class PlatformWindow;
 bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionFlags);
 // Whether a display exists (GR_D3D_Init succeeded and the display was not shut down).
 bool Display_Exists();
+// The back buffer's size: the size GR_D3D_Init was given (640 x 480 before).
+int Display_BackBufferWidth();
+int Display_BackBufferHeight();
 // Shuts the display down (runner shut-down).
 void Display_Shutdown();
 

@@ -42,6 +42,7 @@
 #include "runner/scheduler_resolution.h"
 #include "runner/shared_block/game_change_host.h"
 #include "runner/shared_block/shared_runner_block.h"
+#include "runner/splash/splash.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
 #include "runner/window/main_window.h"
@@ -129,7 +130,7 @@ bool RunStages() {
     Stage("Process Messages");
     Runner_ProcessMessages();
     Stage("Splash!");
-    // The splash joins here (not with -headless).
+    if (!g_Headless) Splash_RunStage();
     Stage("Start Frame");
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
