@@ -45,7 +45,10 @@
 #include "runner/splash/splash.h"
 #include "runner/support/crc32.h"
 #include "runner/support/timing.h"
+#include "runner/wallpaper/network_manager.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runner/window/main_window.h"
+#include "runner/window/mouse_hook.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
@@ -135,7 +138,8 @@ bool RunStages() {
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
-    Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
+    Stage("Wallpaper Network");
+    if (g_Wallpaper) NetworkManager_Create();
     Stage("Create Load Form");
     Stage("Do The Work");
     // The C library's generator, not the runner's: its seed is the calendar time.
@@ -175,10 +179,15 @@ int Runner_Main(int argc, char** argv) {
         if (g_HighPriority) Runner_RaisePriority();
 
         Runner_StartUp();
+        Runner_ArmFrameTimer(); // only while the live-wallpaper mouse hook is installed
 
         if (!g_Headless) {
             while (g_Running) {
-                Runner_Frame();
+                if (g_TimerWaitMode) {
+                    Runner_TimerWaitStep();
+                } else {
+                    Runner_Frame();
+                }
                 Runner_ProcessMessages();
             }
         }
@@ -219,6 +228,7 @@ bool Runner_Init() {
         AsyncRequests_Init();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
+        Wallpaper_ProvideVariables();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {
@@ -291,6 +301,8 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        NetworkManager_Destroy(); // with the sockets
+        Wallpaper_Free();
         FileFind_Close(); // with the directories and temporary files
         ObjectLists_Free();
         Ds_DestroyAll();

@@ -622,9 +622,11 @@ const BuiltinRow kGlobalVariables[] = {
     {"rollback_event_id", GV_Waiting, nullptr},
     {"rollback_event_param", GV_Waiting, nullptr},
     {"rollback_game_running", GV_Waiting, nullptr},
-    {"wallpaper_config", GV_Waiting, nullptr}, // waits for the live-wallpaper mode
+    // The live-wallpaper mode's two: the host gives them their getters (Wallpaper_ProvideVariables).
+    {"wallpaper_config", GV_Waiting, nullptr},
+    {"wallpaper_subscription_data", GV_Waiting, nullptr},
 };
-static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 11, "the global variables");
+static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 12, "the global variables");
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "runner/console.h"
 #include "runner/functions/function_registry.h"
 #include "runner/platform_stubs.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runtime/internal_functions.h"
 #include "runtime/script_exception.h"
 
@@ -59,18 +60,19 @@ const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
 const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
-const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
+// rollback multiplayer; the wallpaper built-ins
+const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullptr};
 
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
     X("Math..", kMath)                                                                                       \
     X("Graphic..", kGraphic)                                                                                 \
-    X("File..", kFile) X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D)            \
-        X("Particle..", kParticle) X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) \
-            X("Physics..", kPhysics) X("Gamepad..", kGamepad) X("Buffers..", kBuffers)                       \
-                X("Networking..", kNetworking) X("Shaders..", kShaders) X("Brelo..", kBrelo)                 \
-                    X("Multiplayer..", kMultiplayer)
+    X("File..", kFile)                                                                                       \
+    X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle)    \
+        X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)   \
+            X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)                 \
+                X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;

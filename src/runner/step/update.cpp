@@ -5,10 +5,12 @@
 
 #include "input/input_events.h"
 #include "runner/event/event.h"
+#include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
 #include "runner/step/deferred_changes.h"
 #include "runner/step/stages.h"
+#include "runner/wallpaper/network_manager.h"
 #include "ui/frame_timing.h"
 #include "world/instance.h"
 #include "world/room.h"
@@ -85,5 +87,6 @@ void Runner_Update() {
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
     if (Check()) return;
-    // Particle systems update here; then, in the live-wallpaper mode, the companion connection.
+    // Particle systems update here.
+    if (g_Wallpaper && g_pNetworkManager) g_pNetworkManager->Process();
 }

@@ -8,6 +8,7 @@
 #include "runner/console.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
+#include "runner/window/mouse_hook.h"
 #include "runner/window/window_messages.h"
 
 namespace {
@@ -176,7 +177,7 @@ void Runner_ShowWindow() {
 
 void Runner_DestroyWindow(PlatformWindow* window) {
     if (!window) return;
-    // The live-wallpaper mouse hook and its timer are released here once they exist.
+    if (window == MainWindow_Get()) Runner_SetMouseHook(false); // the hook and its timer go with it
     PlatformWindow* expected = window;
     g_MainWindow.compare_exchange_strong(expected, nullptr);
     PlatformWindow_Destroy(window);

@@ -360,3 +360,21 @@ bool SdlVideo_ScreenSize(int* width, int* height) {
     ReleaseVideo();
     return ok;
 }
+
+bool SdlWindow_DesktopMouse(int* x, int* y, uint32_t* buttons) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    const uint32_t state = SDL_GetGlobalMouseState(x, y);
+    // SDL's button bits (left 1, middle 2, right 3, X1 4, X2 5) in the order left, right, middle, X1, X2.
+    *buttons = ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+               ((state & SDL_BUTTON_MMASK) ? 4u : 0u) | ((state & SDL_BUTTON_X1MASK) ? 8u : 0u) |
+               ((state & SDL_BUTTON_X2MASK) ? 16u : 0u);
+    return true;
+}
+
+void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y) {
+    *x = *y = 0;
+    auto* sdl = static_cast<SdlWindow*>(window);
+    const int display = SDL_GetWindowDisplayIndex(sdl->Sdl());
+    SDL_Rect bounds{};
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) *x = bounds.x, *y = bounds.y;
+}
