@@ -1,12 +1,19 @@
 #include "io/file_find.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "io/file_read.h"
 #include "runner/functions/function_registry.h"
 #include "runtime/arguments.h"
 #include "runtime/memory_manager.h"
 #include "runtime/value.h"
+
+// Views into the list's own copies, which stay where they are until the list is cleared.
+struct FileSearchNameIndex {
+    std::unordered_set<std::string_view> names;
+};
 
 namespace {
 
@@ -59,9 +66,8 @@ void F_FileAttributes(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RVa
 
 void FileSearch_AddName(FileSearchList* list, const char* name) {
     if (!name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return;
-    for (int32_t i = 0; i < list->count; ++i) {
-        if (strcmp(list->names[i], name) == 0) return;
-    }
+    if (!list->index) list->index = new FileSearchNameIndex;
+    if (list->index->names.count(std::string_view(name))) return;
     if (list->count == list->capacity) {
         const int32_t capacity = list->capacity ? list->capacity * 2 : 16;
         auto** names = static_cast<char**>(MemMgr_Alloc(sizeof(char*) * static_cast<uint64_t>(capacity)));
@@ -74,11 +80,13 @@ void FileSearch_AddName(FileSearchList* list, const char* name) {
     auto* copy = static_cast<char*>(MemMgr_AllocNoClear(length + 1));
     memcpy(copy, name, length + 1);
     list->names[list->count++] = copy;
+    list->index->names.insert(std::string_view(copy, length));
 }
 
 void FileSearch_Clear(FileSearchList* list) {
     for (int32_t i = 0; i < list->count; ++i) MemMgr_Free(list->names[i]);
     MemMgr_Free(list->names);
+    delete list->index;
     *list = FileSearchList{};
 }
 

@@ -10,11 +10,13 @@
 
 // Names found by a search (without their folders), each a memory-manager copy, and the position of
 // the next name to return. Main thread only.
+struct FileSearchNameIndex; // the names already listed, for the repeat test
 struct FileSearchList {
     char** names = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
     int32_t position = 0;
+    FileSearchNameIndex* index = nullptr;
 };
 
 // Appends a copy of the name unless it is "." or "..", or the list already holds exactly that
