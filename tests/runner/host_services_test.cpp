@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display_refresh.h"
 #include "io/file_find.h"
 #include "io/file_read.h"
 #include "runner/crash/crash_filter.h"
@@ -300,7 +301,19 @@ TEST_F(FileSearchTest, StubsAnswerZeroAndPrintTheirFamily) {
     EXPECT_EQ(Console(), "Windows UWP functionality not supported\n");
 }
 
-// [SECTION] Crash dumps
+// [SECTION] Crash dumps and the display mode
+
+TEST(DisplayMode, NoDisplayGivesARefreshRateOfZero) {
+    const char* saved = getenv("SKARROW_WINDOW");
+    const std::string keep = saved ? saved : "";
+    setenv("SKARROW_WINDOW", "null", 1);
+    EXPECT_EQ(Display_GetRefreshRate(), 0.0f);
+    if (saved) {
+        setenv("SKARROW_WINDOW", keep.c_str(), 1);
+    } else {
+        unsetenv("SKARROW_WINDOW");
+    }
+}
 
 TEST(MiniDump, FolderWithOrWithoutItsSeparatorGivesTheSamePath) {
     const char* uuid = "0d1e2f3a-0000-4000-8000-000000000000";

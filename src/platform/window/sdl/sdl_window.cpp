@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -377,4 +378,16 @@ void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y) {
     const int display = SDL_GetWindowDisplayIndex(sdl->Sdl());
     SDL_Rect bounds{};
     if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) *x = bounds.x, *y = bounds.y;
+}
+
+bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz) {
+    if (!AcquireVideo(nullptr)) return false;
+    int display = 0;
+    if (window && strcmp(window->BackendName(), "sdl") == 0)
+        display = std::max(0, SDL_GetWindowDisplayIndex(static_cast<SdlWindow*>(window)->Sdl()));
+    SDL_DisplayMode mode{};
+    const bool ok = SDL_GetCurrentDisplayMode(display, &mode) == 0;
+    if (ok) *hertz = static_cast<float>(mode.refresh_rate);
+    ReleaseVideo();
+    return ok;
 }

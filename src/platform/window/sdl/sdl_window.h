@@ -17,3 +17,6 @@ bool SdlVideo_ScreenSize(int* width, int* height);
 bool SdlWindow_DesktopMouse(int* x, int* y, uint32_t* buttons);
 // The top-left corner of the display that shows the window.
 void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y);
+// The refresh rate of the current mode of the display that shows the window (the first display
+// without one); false when SDL's video cannot start. 0 when the mode does not say.
+bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz);
