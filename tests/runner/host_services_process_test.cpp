@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,9 +128,12 @@ TEST(CrashProcess, HeadlessCrashReportsWritesOneDumpInTheSaveAreaAndExitsWithOne
     const std::vector<fs::path> dumps = DumpsIn(fs::path(folder.Path()) / "TestGame");
     ASSERT_EQ(dumps.size(), 1u) << run.out;
     const std::string uuid = dumps[0].stem().string();
-    EXPECT_TRUE(
-        std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
-        << uuid;
+    // The UUID's text form: 8-4-4-4-12 lower-case hexadecimal digits.
+    ASSERT_EQ(uuid.size(), 36u) << uuid;
+    for (size_t i = 0; i < uuid.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        EXPECT_TRUE(dash ? uuid[i] == '-' : isxdigit(uuid[i]) && !isupper(uuid[i])) << uuid;
+    }
     EXPECT_NE(run.out.find("minidump - " + uuid + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Minidump filepath is " + dumps[0].string() + ".\n"), std::string::npos)
         << run.out;
@@ -217,11 +220,10 @@ TEST(GameChangeProcess, TheNewGameOpensWhereTheOldWindowWasAndReleasesIt) {
                 "-normalprocesspriority -game '" + file + "'");
     // The old game exits with 0 once the new one has shown its first frame.
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    const std::regex window("window at (-?[0-9]+),(-?[0-9]+) size ([0-9]+)x([0-9]+)\n");
-    std::vector<std::string> reports;
-    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), window); it != std::sregex_iterator();
-         ++it)
-        reports.push_back(it->str());
+    std::vector<std::string> reports; // the "window at X,Y size WxH" lines
+    for (size_t at = run.out.find("window at "); at != std::string::npos;
+         at = run.out.find("window at ", at + 1))
+        reports.push_back(run.out.substr(at, run.out.find('\n', at) + 1 - at));
     ASSERT_EQ(reports.size(), 2u) << run.out;
     EXPECT_EQ(reports[0], "window at 111,77 size 400x300\n");
     EXPECT_EQ(reports[1], reports[0]) << "the new window takes the old one's place and size";

@@ -21,6 +21,7 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kCallstackDepth = 100; // debug_get_callstack's default
 constexpr size_t kAlternateStackSize = 256 * 1024;
+alignas(16) char g_AlternateStack[kAlternateStackSize]; // the handlers' stack, a stack overflow's too
 
 // Windows exception codes.
 constexpr uint32_t kAccessViolation = 0xC0000005;
@@ -119,8 +120,8 @@ void CrashFilter_Install() {
 
     stack_t alternate{};
     alternate.ss_size = kAlternateStackSize;
-    alternate.ss_sp = malloc(alternate.ss_size); // kept for the process's life
-    if (alternate.ss_sp) sigaltstack(&alternate, nullptr);
+    alternate.ss_sp = g_AlternateStack;
+    sigaltstack(&alternate, nullptr);
 
     struct sigaction action {};
     action.sa_sigaction = Handler;

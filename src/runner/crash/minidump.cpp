@@ -2,11 +2,14 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -53,7 +56,52 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+// Copies memory of the process into the file through the system call itself: the C library's
+// write (and a sanitizer's check of its buffer) must not judge the bytes of a region.
+bool WriteMemory(int fd, uintptr_t start, size_t size) {
+    while (size > 0) {
+        const long n = syscall(SYS_write, fd, start, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        start += static_cast<uintptr_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool WriteText(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The pages of a region that are in memory, each run as "<start> <size>\n" and its bytes: address
+// space that was only reserved (never touched) is not memory and stays out of the dump.
+constexpr size_t kResidencyPages = 262144; // a gigabyte of 4 KiB pages per look
+constexpr uintptr_t kReservedSpace = uintptr_t{64} << 30;
+unsigned char g_Residency[kResidencyPages];
+
+bool WriteResidentRuns(int fd, uintptr_t start, uintptr_t end) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (uintptr_t chunk = start; chunk < end;) {
+        const size_t pages = std::min<size_t>((end - chunk) / page, kResidencyPages);
+        if (pages == 0) break;
+        if (mincore(reinterpret_cast<void*>(chunk), pages * page, g_Residency) != 0)
+            return true; // unknown: skip
+        for (size_t i = 0; i < pages;) {
+            if (!(g_Residency[i] & 1)) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < pages && (g_Residency[j] & 1)) ++j;
+            const uintptr_t runStart = chunk + i * page;
+            const size_t runSize = (j - i) * page;
+            if (!WriteText(fd, "%lx %zu\n", static_cast<unsigned long>(runStart), runSize) ||
+                !WriteMemory(fd, runStart, runSize))
+                return false;
+            i = j;
+        }
+        chunk += pages * page;
+    }
+    return true;
+}
 bool WriteText(int fd, const char* format, ...) {
     char text[512];
     va_list args;
@@ -172,10 +220,10 @@ bool WriteModulesAndMemory(int fd, bool full) {
         const bool save = fileBacked ? (full || ModuleKept(m.path))
                                      : full && m.permissions[3] == 'p' &&
                                            (m.path[0] != '[' || strcmp(m.path, "[heap]") == 0);
-        if (!save || m.end <= m.start) continue;
-        const size_t size = m.end - m.start;
-        ok = WriteText(fd, "%lx %zu\n", static_cast<unsigned long>(m.start), size) &&
-             WriteAll(fd, reinterpret_cast<const void*>(m.start), size);
+        // A mapping of 64 GiB or more is address space held in reserve (a sanitizer's shadow), not
+        // memory of the game.
+        if (!save || m.end <= m.start || m.end - m.start >= kReservedSpace) continue;
+        ok = WriteResidentRuns(fd, m.start, m.end);
     }
     return ok && WriteText(fd, "end\n");
 }

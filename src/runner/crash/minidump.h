@@ -9,9 +9,9 @@
 //   "registers\n" and one "<name> 0x%016llx\n" per general register (x86-64)
 //   "backtrace\n" and one "#%d %p\n" per return address
 //   "modules\n" and one "<path> kept|excluded\n" per file mapped into the process
-//   "memory\n" and per saved region "<start> <size>\n" followed by its bytes: the writable
+//   "memory\n" and per saved run of pages "<start> <size>\n" followed by its bytes: the writable
 //   mappings of the kept modules (their data sections) and, with -fullminidump, every other
-//   writable private mapping; "end\n" closes the file.
+//   writable private mapping, each as far as its pages are in memory; "end\n" closes the file.
 // Modules are kept or excluded by MiniDumpCallback.
 #pragma once
 
