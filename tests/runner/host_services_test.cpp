@@ -24,6 +24,7 @@
 #include "runner_window_fixture.h"
 #include "runtime/string_record.h"
 #include "runtime/value_builders.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -299,6 +300,22 @@ TEST_F(FileSearchTest, StubsAnswerZeroAndPrintTheirFamily) {
     result = Call("uwp_appbar_enable", {Real(1)});
     EXPECT_EQ(result.val, 0);
     EXPECT_EQ(Console(), "Windows UWP functionality not supported\n");
+}
+
+TEST(DirectoryValue, AFolderEndsInOneSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/user/game", "/home/user/game/"},
+        {"/home/user/game/", "/home/user/game/"},
+        {"C:\\game\\", "C:\\game\\"},
+        {"", ""},
+    };
+    for (const auto& [path, expected] : cases) {
+        RValue value;
+        RValue_InitUndefined(&value);
+        RValue_SetDirectory(&value, path);
+        EXPECT_STREQ(value.pString->text, expected) << path;
+        RValue_Release(&value);
+    }
 }
 
 // [SECTION] Crash dumps and the display mode
