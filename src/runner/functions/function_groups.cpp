@@ -66,13 +66,11 @@ const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullp
 // The groups in registration order, each with the text printed before it runs.
 #define TXL_FUNCTION_GROUPS(X)                                                                               \
     X("Game..", kGame)                                                                                       \
-    X("Math..", kMath)                                                                                       \
-    X("Graphic..", kGraphic)                                                                                 \
-    X("File..", kFile)                                                                                       \
-    X("Resource..", kResource) X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle)    \
-        X("Misc..", kMisc) X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)   \
-            X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)                 \
-                X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
+    X("Math..", kMath) X("Graphic..", kGraphic) X("File..", kFile) X("Resource..", kResource)                \
+        X("Interaction..", kInteraction) X("3D..", k3D) X("Particle..", kParticle) X("Misc..", kMisc)        \
+            X("Time..", kTime) X("DS..", kDS) X("Sound..", kSound) X("Physics..", kPhysics)                  \
+                X("Gamepad..", kGamepad) X("Buffers..", kBuffers) X("Networking..", kNetworking)             \
+                    X("Shaders..", kShaders) X("Brelo..", kBrelo) X("Multiplayer..", kMultiplayer)
 
 struct FunctionGroup {
     const char* printed;
