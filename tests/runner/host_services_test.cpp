@@ -21,6 +21,7 @@
 #include "runner/functions/function_registry.h"
 #include "runner/shared_block/game_change_host.h"
 #include "runner/shared_block/shared_runner_block.h"
+#include "runner/window/mouse_hook.h"
 #include "runner_window_fixture.h"
 #include "runtime/string_record.h"
 #include "runtime/value_builders.h"
@@ -154,6 +155,38 @@ TEST_F(SharedBlockWindowTest, TheGameChangeWritesTheWindowState) {
     Window()->GetFrameSize(&fw, &fh);
     EXPECT_EQ(b.placement.normalRight - b.placement.normalLeft, fw);
     EXPECT_EQ(b.placement.normalBottom - b.placement.normalTop, fh);
+}
+
+// [SECTION] The mouse hook's main loop
+
+class TimerWaitTest : public RunnerWindowTest {
+protected:
+    void TearDown() override {
+        Runner_SetMouseHook(false);
+        g_FrameWaitSection = true;
+        RunnerWindowTest::TearDown();
+    }
+};
+
+TEST_F(TimerWaitTest, TheFrameTimerRunsTheFramesWhileTheHookIsInstalled) {
+    StartRunner();
+    Runner_TimerWaitStep(); // no hook: only a wait for messages
+    EXPECT_EQ(g_FrameCount, 0);
+    Runner_SetMouseHook(true);
+    Runner_SetMouseHook(true); // already installed: nothing more
+    const std::string line = "#######!!!!!####### Hooking Mouse Input\n";
+    ASSERT_NE(Console().find(line), std::string::npos);
+    EXPECT_EQ(Console().find(line, Console().find(line) + 1), std::string::npos) << "printed once";
+    // One frame at 60 per second is due within a few waits of at most 33 ms.
+    for (int i = 0; i < 10 && g_FrameCount < 2; ++i) {
+        Runner_TimerWaitStep();
+        Runner_ProcessMessages();
+    }
+    EXPECT_EQ(g_FrameCount, 2);
+    // Destroying the main window releases the hook and its timer.
+    MainWindow_Destroy();
+    EXPECT_FALSE(MouseHook_Installed());
+    EXPECT_FALSE(g_TimerWaitMode);
 }
 
 // [SECTION] File search and attributes
