@@ -89,6 +89,8 @@ std::string ResolveRead(const char* name) {
         std::string candidate = Join(folder, path);
         if (!candidate.empty() && IsFile(candidate)) return candidate;
     }
+    // A search pattern names no one file: it is searched among the game's own files.
+    if (path.find_first_of("*?") != std::string::npos) return Join(WorkingDirectory(), path);
     return Join(g_SaveRoot, path);
 }
 

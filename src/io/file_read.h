@@ -13,7 +13,8 @@ void SaveArea_SetRoot(const char* path);
 const char* SaveArea_Root();
 
 // The resolved path in out -> its length, or -1 when the name is refused (or out is too small).
-// Reading answers the first folder where the file exists (the save area's path when none has it).
+// Reading answers the first folder where the file exists (the save area's path when none has it;
+// a search pattern, holding '*' or '?', the working directory's).
 int32_t ResolveReadPath(char* out, int32_t size, const char* name);
 int32_t ResolveSavePath(char* out, int32_t size, const char* name);
 

@@ -258,6 +258,28 @@ TEST_F(BytecodeCallsTest, ProfilerSectionsOfEntriesAndBuiltins) {
     EXPECT_EQ(Var("sum").val, 3);
 }
 
+// The crash report names the entry the machine is running; nothing runs once the execution ended.
+std::string g_RunningName;
+void F_RunningName(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
+    const char* name = g_VMHooks.runningCodeName ? g_VMHooks.runningCodeName() : nullptr;
+    g_RunningName = name ? name : "<none>";
+    RValue_InitUndefined(&result);
+}
+
+TEST_F(BytecodeCallsTest, TheRunningEntryIsNamed) {
+    Function_Add("bc_running_name", F_RunningName, 0, false);
+    datafile::DataFileWriter w;
+    Asm a;
+    a.CallNumber(Function_Find("bc_running_name"), 0).Popz();
+    const int32_t row = a.AddTo(w, "gml_main");
+    Load(w);
+    g_RunningName.clear();
+    Run(row);
+    EXPECT_EQ(g_RunningName, "gml_main");
+    ASSERT_NE(g_VMHooks.runningCodeName, nullptr);
+    EXPECT_EQ(g_VMHooks.runningCodeName(), nullptr);
+}
+
 // callv: a function number as a method value runs the script in place on the self value, the
 // frame takes its own self back afterwards; a method's "length" pads the arguments; a native
 // method gets the arguments as built-ins do; anything else is not callable.

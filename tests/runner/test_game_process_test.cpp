@@ -74,8 +74,8 @@ TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
         RunTestGame(folder.Path(), file, "-headless -normalprocesspriority -debugoutput debug.txt");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // The start-up stages with the built-in groups registered by the header pass, the chunks in file
-    // order, the binding line with its counts (3 compiled functions, no function slots, the counter's
-    // one variable slot) and the global script.
+    // order, the binding line with its counts (every compiled function, no function slots, the
+    // counter's one variable slot) and the global script.
     ExpectInOrder(run.out,
                   {"Create Error Form", "Get Header Information", "InitTXLFunctions",
                    "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
@@ -83,8 +83,8 @@ TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
                    "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
                    "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
                    "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
-                   "with 3 userfuncs 0 patched funcs 1 vars\n", "hello from the test game\n",
-                   "Entering main loop.\n"});
+                   "with " + std::to_string(std::size(kNames)) + " userfuncs 0 patched funcs 1 vars\n",
+                   "hello from the test game\n", "Entering main loop.\n"});
     EXPECT_EQ(run.out.find("frame 1\n"), std::string::npos) << "-headless runs no frame";
 }
 

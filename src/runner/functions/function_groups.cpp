@@ -11,12 +11,16 @@
 #include "draw/graphics_functions.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/view_frustum.h"
+#include "io/file_find.h"
+#include "io/game_change.h"
 #include "runner/debugger/debug_functions.h"
 #include "runner/event/event_functions.h"
 #include "runner/extension/extension_builtins.h"
 #include "runner/options.h"
+#include "runner/platform_stubs.h"
 #include "runner/save/game_save_functions.h"
 #include "runner/time_source/time_source_functions.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
@@ -54,11 +58,13 @@ void ReleaseModeFunction_Register() {
 // instances, collisions, motion, motion planning, rooms, game; sphere_is_visible (the sprite
 // code's) among them
 const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register,
-                                      &GameSaveFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
+                                      &GameSaveFunctions_Register,       &GameChangeFunctions_Register,
+                                      &ViewFrustumFunctions_Register,    nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
+// files, directories, ini, zip, HTTP files
+const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
                                           &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
@@ -84,8 +90,9 @@ const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullpt
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
-const FunctionRegistration kBrelo[] = {nullptr};
-const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
+const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
+// rollback multiplayer; the wallpaper built-ins
+const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullptr};
 
 // The groups in registration order, each with the text printed before it runs.
 // clang-format off

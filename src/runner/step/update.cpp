@@ -10,12 +10,14 @@
 #include "runner/step/update.h"
 
 #include "input/input_events.h"
+#include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
 #include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
 #include "runner/time_source/time_source_tree.h"
 #include "runner/timeline/timeline_run.h"
+#include "runner/wallpaper/network_manager.h"
 #include "ui/frame_timing.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -97,5 +99,6 @@ void Runner_Update() {
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
     if (Check()) return;
-    // Particle systems update here; then, in the live-wallpaper mode, the companion connection.
+    // Particle systems update here.
+    if (g_Wallpaper && g_pNetworkManager) g_pNetworkManager->Process();
 }

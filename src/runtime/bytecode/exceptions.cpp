@@ -154,6 +154,13 @@ void Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* resul
     VM_Execute(code, self, other, result, locals, argc, args);
 }
 
+// The running entry of the innermost execution. Reads only: the crash report calls it from its
+// signal handler.
+const char* RunningCodeName() {
+    const VMFrame* frame = VM_CurrentFrame();
+    return frame && frame->code ? frame->code->m_name : nullptr;
+}
+
 } // namespace
 
 void VM_FreeTryHooks(VMCallRecord* record) {
@@ -185,4 +192,5 @@ void VM_Init() {
     g_VMHooks.stopFrame = StopFrame;
     g_VMHooks.profileBegin = ProfileBegin;
     g_VMHooks.profileEnd = ProfileEnd;
+    g_VMHooks.runningCodeName = RunningCodeName;
 }
