@@ -211,7 +211,8 @@ void Runner_DrawOnly() {
 void Runner_GCOnly() {
     FrameTiming_Begin(kColourGarbageCollector, "Garbage Collector");
     // The collector's budget of a negative target frame time and its thread's pacing read these.
-    GC_SetFrameTiming(g_FrameTiming.fixedRate.load(), Timing_GetFPS(), g_Clocks.frameStart, g_Clocks.workTime);
+    GC_SetFrameTiming(g_FrameTiming.fixedRate.load(), Timing_GetFPS(), g_Clocks.frameStart,
+                      g_Clocks.workTime);
     GC_FrameStep();
     FrameTiming_End();
 }
