@@ -34,10 +34,6 @@ bool GV_GameSaveId(BRObjectBase*, int32_t, RValue* out) {
     BuiltinValue_SetDirectory(out, GetSavePrePend());
     return true;
 }
-bool GV_WorkingDirectory(BRObjectBase*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetDataFileDirectory());
-    return true;
-}
 bool GV_ProgramDirectory(BRObjectBase*, int32_t, RValue* out) {
     std::string path = GetExecutablePath() ? GetExecutablePath() : "";
     const size_t slash = path.find_last_of("/\\");
@@ -103,7 +99,6 @@ void Runner_RegisterHooks() {
     g_ScriptExceptionHooks.endGame = EndGameAfterUncaughtException;
 
     BuiltinVariable_Provide("game_save_id", GV_GameSaveId, nullptr);
-    BuiltinVariable_Provide("working_directory", GV_WorkingDirectory, nullptr);
     BuiltinVariable_Provide("program_directory", GV_ProgramDirectory, nullptr);
     BuiltinVariable_Provide("fps", GV_Fps, nullptr);
     BuiltinVariable_Provide("fps_real", GV_FpsReal, nullptr);
