@@ -67,11 +67,14 @@ void RoomGoto(int32_t room, int32_t /*transitionKind: rooms change without trans
         g_pDebugConsole->Output("Unable to change room when exiting the game\n");
         return;
     }
-    g_RoomChangeCode = room; // a later request in the same frame replaces this one
     if (!Room_Exists(room)) {
+        // The request is not left pending: a script that catches the error goes on without a room
+        // change to a room that does not exist.
         ReportRuntimeError("Unexisting room number: %d", room);
         g_RoomChangeCode = ROOM_CHANGE_ABORT; // reached only while errors are suppressed
+        return;
     }
+    g_RoomChangeCode = room; // a later request in the same frame replaces this one
 }
 
 void RoomFunctions_Register() {

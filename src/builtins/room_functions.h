@@ -13,5 +13,6 @@ void RoomFunctions_Register();
 
 // Requests a room change for the end of the frame (the transition kind is not used). Refused with
 // a line on the debug console while the game is ending; an index that names no room raises
-// "Unexisting room number: <index>" and, when the error does not unwind, aborts the game.
+// "Unexisting room number: <index>" (leaving no request for it) and, when the error does not
+// unwind, aborts the game.
 void RoomGoto(int32_t room, int32_t transitionKind);
