@@ -395,6 +395,27 @@ TEST_F(BuiltinVariablesTest, InstanceVariablesKeepTheirTruthTestsRoundingAndInde
     EXPECT_EQ(ErrorOf([&] { c.Self(v_image_number) = 3; }), "unable to set built in variable image_number\n");
 }
 
+TEST_F(BuiltinVariablesTest, SolidFalseLeavesTheTreeUnlessItKeepsTheObjectsInstances) {
+    StartGame();
+    const int32_t sprite = Sprite_AddNew("spr_box");
+    Sprite_Get(sprite)->frameCount = 1;
+    Sprite_Get(sprite)->bboxRight = Sprite_Get(sprite)->bboxBottom = 7;
+    CObjectType* probe = Object_FindByIndex(0);
+    for (const bool kept : {true, false}) {
+        probe->m_flags = kept ? probe->m_flags | OBJECT_FLAG_COLLISION_PARTICIPANT
+                              : probe->m_flags & ~OBJECT_FLAGS_TAKES_PART;
+        CInstance* self = Fresh();
+        txl::Script c("solid", self, self);
+        c.Self(v_sprite_index) = sprite;
+        c.Self(v_solid) = 1;
+        Instance_UpdateDirtyBBoxes();
+        ASSERT_TRUE(self->m_Instflags & INSTFLAG_IN_COLLISION_TREE) << kept;
+        c.Self(v_solid) = false;
+        EXPECT_EQ(Num(c.Self(v_solid)), 0);
+        EXPECT_EQ((self->m_Instflags & INSTFLAG_IN_COLLISION_TREE) != 0, kept) << kept;
+    }
+}
+
 TEST_F(BuiltinVariablesTest, DepthWritesListAnInstanceOnceAndIdOfAStructIsMinusOne) {
     StartGame();
     CInstance* self = Fresh();
