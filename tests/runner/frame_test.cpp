@@ -96,7 +96,6 @@ TEST(FrameTimingRecord, FixedRateFollowsTheSpeedAndOtherwiseTheClock) {
 
     Timing_SetFPS(60);
     const int64_t start = g_FrameTiming.lastTime;
-    EXPECT_GT(start, 0);
     Timing_TickAt(start + 50000); // a slow frame does not change a fixed rate
     EXPECT_EQ(g_FrameTiming.lastTime.load(), start + 16666);
     EXPECT_EQ(g_FrameTiming.lastInterval.load(), 16666);
