@@ -102,3 +102,7 @@ bool Sprite_Exists(int32_t index);
 int32_t Sprite_CountLive();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
+// The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
+// count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
+// otherwise the sprite's frame count.
+int32_t Sprite_GetFrameCount(int32_t index);

@@ -41,10 +41,6 @@ bool GV_GameSaveId(BRObjectBase*, int32_t, RValue* out) {
     RValue_SetDirectory(out, GetSavePrePend());
     return true;
 }
-bool GV_WorkingDirectory(BRObjectBase*, int32_t, RValue* out) {
-    RValue_SetDirectory(out, GetDataFileDirectory());
-    return true;
-}
 bool GV_ProgramDirectory(BRObjectBase*, int32_t, RValue* out) {
     std::string path = GetExecutablePath() ? GetExecutablePath() : "";
     const size_t slash = path.find_last_of("/\\");
@@ -117,7 +113,6 @@ void Runner_RegisterHooks() {
     Tags_RegisterHooks();
 
     BuiltinVariable_Provide("game_save_id", GV_GameSaveId, nullptr);
-    BuiltinVariable_Provide("working_directory", GV_WorkingDirectory, nullptr);
     BuiltinVariable_Provide("program_directory", GV_ProgramDirectory, nullptr);
     BuiltinVariable_Provide("fps", GV_Fps, nullptr);
     BuiltinVariable_Provide("fps_real", GV_FpsReal, nullptr);

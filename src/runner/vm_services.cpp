@@ -13,10 +13,11 @@
 
 namespace {
 
+// The first accepted candidate, as "@@GetInstance@@" takes it.
 BRObjectBase* FirstInstance(int32_t target, BRObjectBase* self, BRObjectBase* other) {
     InstanceIterator iterator;
     InstanceIterator_Init(&iterator, target, self, other, false);
-    return InstanceIterator_Current(&iterator);
+    return InstanceIterator_FirstAccepted(&iterator);
 }
 
 // The with statement's own collection: a list (null entry first) for all instances and object

@@ -213,6 +213,13 @@ public:
     // Moves instances between the active and deactivated lists by their deactivated flags.
     void UpdateActiveLists();
 
+    // --- the layer animation step (world/layers/layer_update.cpp) --------------------------------
+    // Once per step: every layer's offsets move by its speeds and the elements that animate on their
+    // own (backgrounds, sprites, tilemaps with animated tiles) advance, at the game speed.
+    void UpdateLayers();
+    // The same at a given game speed (frames per second); per-second speeds do not advance at 0.
+    void UpdateLayers(double fps);
+
     // --- the record, in order --------------------------------------------------------------------
     char* m_pCaption = nullptr;
     int32_t m_speed = 30;

@@ -22,7 +22,7 @@ TEST_F(BuiltinRowsTest, WaitingRowsReportAWriteInsteadOfDroppingIt) {
     CInstance* a = Spawn();
     RValue five = Number(5);
     // Global rows through the registry, instance rows through the instance.
-    for (const char* name : {"room_width", "view_xview", "room_caption", "keyboard_string", "mouse_button"}) {
+    for (const char* name : {"room", "keyboard_string", "mouse_button"}) {
         EXPECT_EQ(ErrorOf([&] { BuiltinVariable_Set(nullptr, Builtin(name), NoArrayIndex, &five); }),
                   "unable to set built in variable " + std::string(name) + " (not supported yet)\n");
     }
@@ -37,7 +37,7 @@ TEST_F(BuiltinRowsTest, WaitingRowsReportAWriteInsteadOfDroppingIt) {
               "unable to set built in variable phy_angular_damping (not supported yet)\n");
     a->m_pPhysicsObject = nullptr;
     g_ErrorsSuppressed = true;
-    EXPECT_FALSE(BuiltinVariable_Set(nullptr, Builtin("room_width"), NoArrayIndex, &five))
+    EXPECT_FALSE(BuiltinVariable_Set(nullptr, Builtin("keyboard_string"), NoArrayIndex, &five))
         << "a refused write is no success";
     g_ErrorsSuppressed = false;
 }

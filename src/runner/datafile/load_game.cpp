@@ -30,13 +30,13 @@
 #include "world/frame_timing.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
 uint8_t* g_FileImage = nullptr;
 int64_t g_FileSize = 0;
 std::string g_GameFileName;
-std::string g_WorkingFolder;
 CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are bound in place
 
 // Frees the image and forgets everything that points into it.
@@ -154,9 +154,7 @@ bool RunnerLoadGame(const char* path) {
     if (g_LoadedDescriptor.embeddedData) {
         name = "<embedded data>";
     } else if (path && *path) {
-        g_WorkingFolder = FolderOf(path);
-        g_pStartupConsole->Output("################################################\n");
-        g_pStartupConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_WorkingFolder.c_str());
+        Variable_BuiltIn_SetWorkingDirectory(path);
         name = path;
         if (!FileImage_Exists(path)) {
             char resolved[4096];

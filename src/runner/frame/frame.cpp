@@ -126,16 +126,16 @@ int32_t FrameBody() {
     if (now < c.frameStart) c.frameStart = now;
     TimeSources_AddFrameTime(elapsed);
 
-    FrameTiming_Advance(now);
+    Timing_TickAt(now);
     c.stepFps = 60;
     c.stepSpeedSet = false;
-    if (g_FrameTiming.active) {
+    if (g_FrameTiming.fixedRate.load()) {
         c.stepFps = WholeFps(Timing_GetFPS());
         c.stepSpeedSet = true;
     }
 
     FrameWaitInput in{};
-    in.timingActive = g_FrameTiming.active;
+    in.timingActive = g_FrameTiming.fixedRate.load();
     in.speedSet = c.stepSpeedSet;
     in.fps = c.stepFps;
     in.usedMicros = now - c.frameStart - g_Profiler.FrameOverhead();
@@ -221,7 +221,8 @@ void Runner_DrawOnly() {
 void Runner_GCOnly() {
     FrameTiming_Begin(kColourGarbageCollector, "Garbage Collector");
     // The collector's budget of a negative target frame time and its thread's pacing read these.
-    GC_SetFrameTiming(g_FrameTiming.active, Timing_GetFPS(), g_Clocks.frameStart, g_Clocks.workTime);
+    GC_SetFrameTiming(g_FrameTiming.fixedRate.load(), Timing_GetFPS(), g_Clocks.frameStart,
+                      g_Clocks.workTime);
     GC_FrameStep();
     FrameTiming_End();
 }
@@ -261,7 +262,7 @@ void Frame_ResetClocks(int64_t now) {
 void Frame_SetTimingMethod(int32_t method) {
     if (method < 0 || method > 3) return;
     g_TimingMethod = method;
-    g_FrameTiming.active = method != TIMING_METHOD_NO_WAIT;
+    Timing_SetFixedRate(method != TIMING_METHOD_NO_WAIT);
 }
 
 int32_t Frame_TimingMethod() {

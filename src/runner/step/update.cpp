@@ -3,7 +3,7 @@
 // wait for the room change at the end of the frame).
 //
 // The stages of subsystems not built yet are comments at their place:
-// LEAST(world): the room's layers (scrolling, animated elements, layer effects).
+// LEAST(world): the layer effects.
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
 // LEAST(motion): the particle systems' update.
@@ -65,7 +65,7 @@ void Runner_Update() {
     if (!room) return;
     bool anyTimeline;
     const bool anyPath = AdvanceInstances(room, &anyTimeline);
-    // The room's layers scroll and their animated elements advance here with layers.
+    room->UpdateLayers();
 
     // Sequence instances' Begin Step runs first here with sequences.
     PerformStepEvents(STEP_BEGIN);
