@@ -213,10 +213,10 @@ TEST(DataFileTables, TexturePagesPointAtTheirData) {
     DataFileWriter w;
     TextureDef with;
     with.flags = 1;
-    with.word4 = 44;
+    with.mipLevels = 44;
     with.width = 256;
     with.height = 128;
-    with.word20 = 20;
+    with.groupFile = 20;
     with.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
     w.AddTexture(with);
     TextureDef without;

@@ -23,6 +23,7 @@ void WriteStrg(BuildContext& ctx); // strg.cpp
 void WriteTxtr(BuildContext& ctx); // txtr.cpp
 void WriteTpag(BuildContext& ctx); // tpag.cpp
 void WriteEmbi(BuildContext& ctx); // embi.cpp
+void WriteTgin(BuildContext& ctx); // tgin.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -35,8 +36,8 @@ bool HasBytecode(const GameData& game);
 //   before it is laid out (EMBI's names are).
 // - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
 // Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, TAGS,
-// FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
+// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, TAGS, FEDS,
+// PSEM, PSYS, UILR and FEAT after TGIN, which follows EMBI (its texts are interned before STRG).
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -53,7 +54,8 @@ bool HasBytecode(const GameData& game);
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
     X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
-    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); })
+    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); }) \
+    X(TGIN, WriteTgin, [](const GameData& g) { return !g.textureGroups.empty(); })
 // clang-format on
 
 } // namespace datafile

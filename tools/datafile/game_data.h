@@ -349,11 +349,11 @@ struct VariCounts {
 
 // TXTR record.
 struct TextureDef {
-    uint32_t flags = 0; // bit 0 passed on to the texture page
-    uint32_t word4 = 0; // kept with the page
+    uint32_t flags = 0;     // bit 0: the page's PNG image may be halved by the global texture scale
+    uint32_t mipLevels = 0; // mip level count of the page's textures (0: none)
     uint32_t width = 0, height = 0;
-    uint32_t word20 = 0;       // kept with the page
-    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file
+    uint32_t groupFile = 0;    // number of the page within its texture group's files
+    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file (a group file)
 };
 
 // TPAG entry: the rectangle of a texture page that one image occupies (11 signed 16-bit fields).
@@ -368,6 +368,24 @@ struct TexturePageEntryDef {
 struct EmbeddedImageDef {
     std::string name;
     int32_t entry = 0; // index into GameData::pageEntries
+};
+
+// A page file of a texture group, written beside the data file by WritePageFiles.
+struct PageFileDef {
+    int32_t number = 0;         // the group file number (TextureDef::groupFile of the page)
+    std::vector<uint8_t> bytes; // an image file
+};
+
+// TGIN group. Page files are named "<directory>/<name>_<number><extension>", or without the
+// directory and slash when the directory is empty.
+struct TextureGroupDef {
+    std::string name;
+    std::string directory;          // "" for none
+    std::string extension = ".png"; // dot included
+    int32_t type = 0;               // 0 default (pages in the data file), 1 dynamic (pages in files)
+    std::vector<int32_t> textures;  // TXTR indices of its pages
+    std::vector<int32_t> sprites, fonts, tilesets;
+    std::vector<PageFileDef> files;
 };
 
 struct GameData {
@@ -386,6 +404,8 @@ struct GameData {
     std::vector<TextureDef> textures;
     std::vector<TexturePageEntryDef> pageEntries; // TPAG
     std::vector<EmbeddedImageDef> embeddedImages; // EMBI
+    std::vector<TextureGroupDef> textureGroups;   // TGIN
+    uint32_t textureGroupVersion = 1;             // TGIN's version word
     std::vector<std::string> strings;             // string-table entries placed first, by index
 };
 
