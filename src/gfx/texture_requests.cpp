@@ -321,12 +321,16 @@ void StepGroup(TextureLoadManager& manager, GroupRequest* r, bool async) {
         if (group) {
             // The page list is copied: a synchronous load below may change the group.
             const std::vector<int32_t> pages = group->textures;
+            bool requested = false;
             for (int32_t page : pages) {
                 if (page < 0) continue; // a list value that named no page of the file
                 TextureRequest* t = manager.NewTextureRequest(page, r->prefetch);
                 manager.ProcessTextureRequest(t, async);
                 if (!async) manager.DeleteTextureRequest(t);
+                requested = true;
             }
+            // A group without pages has no page load to tell its status.
+            if (!requested) TextureGroup_UpdateStatus(r->group);
             r->state = kGroupWaiting;
         } else {
             r->state = kGroupMissing;
