@@ -68,6 +68,10 @@ TEST_F(TextureGroups, TwoLoadsInOneFrameQueueOneRequestThatLoadsEveryPage) {
     const GRTexture* green = Find(2)->texture;
     EXPECT_EQ(green->width, 8);
     EXPECT_TRUE(green->flags & kTexResident);
+    // Textures leaving the GPU are told to the group: loaded, no longer fetched.
+    Texture_FlushAll(false);
+    EXPECT_FALSE(green->flags & kTexResident);
+    EXPECT_EQ(TextureGroup_GetStatus(kDyn), 2);
 }
 
 TEST_F(TextureGroups, WithAsyncOffAGroupLoadsOnTheCallingThread) {
