@@ -7,6 +7,7 @@
 
 #include "draw/user_primitive.h"
 #include "game_fixture.h"
+#include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
@@ -96,6 +97,9 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         UseRows(kRows, std::size(kRows));
+        // The game is prepared before the display starts here: the states it saves are the
+        // defaults, whatever a game started earlier in this process left.
+        RenderStateManager::ResetForTest();
         setenv("SKARROW_GPU", "gl", 1);
         ASSERT_NE(getcwd(savedDirectory_, sizeof savedDirectory_), nullptr);
         // The page files lie beside the data file, in the folder the game runs in.
