@@ -15,6 +15,7 @@
 #include "gfx/render_targets.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
+#include "gfx/texture_pages.h"
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
@@ -199,10 +200,6 @@ void RecreateDevice() {
 
 using namespace display_detail;
 
-namespace {
-GRTexture* g_WhiteTexture = nullptr;
-} // namespace
-
 bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionFlags) {
     if (GR_D3D_Device) Display_Shutdown();
     DisplayState& d = g_Display;
@@ -244,22 +241,14 @@ bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionF
     GR_D3D_SetViewPort(0, 0, d.backBufferWidth, d.backBufferHeight);
     GR_D3D_SetView(0, 0, float(d.backBufferWidth), float(d.backBufferHeight), 0);
     // 7. The debug overlay's drawing state is initialised here with the overlay.
-    // 8. The white texture.
-    if (!g_WhiteTexture) {
-        const uint32_t white = 0xFFFFFFFF;
-        g_WhiteTexture = GR_Texture_CreateFromPixels(&white, 4, 1, 1, nullptr, TEXFMT_RGBA8,
-                                                     kTexCreateRawCopy | kTexCreateSystem);
-    }
+    // 8. The white texture page.
+    WhiteTexture_Create();
     d.exists = true;
     return true;
 }
 
 bool Display_Exists() {
     return g_Display.exists;
-}
-
-GRTexture* GR_WhiteTexture() {
-    return g_WhiteTexture;
 }
 
 void Graphics_ReleaseDevice() {
@@ -283,10 +272,7 @@ void Graphics_ReleaseDevice() {
 }
 
 void GR_D3D_Finish() {
-    if (g_WhiteTexture) {
-        GR_Texture_Free(g_WhiteTexture);
-        g_WhiteTexture = nullptr;
-    }
+    WhiteTexture_Free();
     if (g_DisplayHooks.freeAllSurfaces) g_DisplayHooks.freeAllSurfaces();
     // The vertex buffers' device copies are released here with the vertex buffers.
     Graphics_ReleaseDevice();
@@ -454,5 +440,4 @@ bool Display_DebugCommand(const char* command) {
 }
 
 void SpriteCache_Trim() {}
-void TextureLoadManager_Update() {}
 void Video_Tick() {}

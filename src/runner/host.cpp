@@ -21,6 +21,9 @@
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_load_manager.h"
+#include "gfx/texture_pages.h"
 #include "gfx/vertex_format.h"
 #include "input/io.h"
 #include "io/async_requests.h"
@@ -260,8 +263,9 @@ void Runner_StartUp() {
     MainThread_Mark();
     try {
         Stage("Create Error Form");
-        // The error form needs nothing here; the texture load manager joins after the job manager.
+        // The error form needs nothing here; the texture-group loader follows the job manager.
         JobManager_Create();
+        TextureLoadManager_Create();
         MemoryManager_Init();
         MemoryManager_InitMutex();
 
@@ -336,6 +340,8 @@ void Runner_Shutdown() {
         BuiltinVariable_Clear();
         g_Profiler.Free();
         Display_Shutdown();
+        TexturePage_ResetAll();
+        TextureGroup_FreeAll();
         Audio_Quit();
         RenderStateManager::Shutdown();
         // Then the main window goes, with what was posted to it.

@@ -27,6 +27,7 @@ void WriteEmbi(BuildContext& ctx); // embi.cpp
 void WriteLang(BuildContext& ctx); // lang.cpp
 void WriteTags(BuildContext& ctx); // tags.cpp
 void WritePsys(BuildContext& ctx); // psys.cpp
+void WriteTgin(BuildContext& ctx); // tgin.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -39,9 +40,10 @@ bool HasBytecode(const GameData& game);
 //   before it is laid out (EMBI's names are). TAGS and PSYS refer to texts, so they stand before
 //   STRG (the runner takes them in any order).
 // - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
+// - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP, SPRT, BGND and PATH
-// before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, FEDS, PSEM, UILR and
-// FEAT after EMBI; a chunk that refers to texts before STRG.
+// before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and FEAT
+// after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -62,7 +64,8 @@ bool HasBytecode(const GameData& game);
     X(PSYS, WritePsys, [](const GameData& g) { return !g.particleSystems.empty(); }) \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
     X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
-    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); })
+    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); }) \
+    X(TGIN, WriteTgin, [](const GameData& g) { return !g.textureGroups.empty(); })
 // clang-format on
 
 } // namespace datafile

@@ -69,6 +69,8 @@ public:
     // A texture-page entry (TPAG) -> its index; an embedded image (EMBI) naming one by index.
     int32_t AddPageEntry(TexturePageEntryDef entry);
     void AddEmbeddedImage(std::string name, int32_t entry);
+    // A texture group (TGIN) -> its index.
+    int32_t AddTextureGroup(TextureGroupDef group);
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);
@@ -77,6 +79,10 @@ public:
     // unknown code or object name...): that is a fault of the calling test. TryBuild reports it.
     std::vector<uint8_t> Build() const;
     bool TryBuild(std::vector<uint8_t>& out, std::string& error) const;
+
+    // Writes every texture group's page files into `folder` (the data file's), making the groups'
+    // sub-folders -> false with the reason when a file cannot be written.
+    bool WritePageFiles(const std::string& folder, std::string& error) const;
 
 private:
     GameData game_;

@@ -400,11 +400,11 @@ struct VariCounts {
 
 // TXTR record.
 struct TextureDef {
-    uint32_t flags = 0; // bit 0 passed on to the texture page
-    uint32_t word4 = 0; // kept with the page
+    uint32_t flags = 0;     // bit 0: the page's PNG image may be halved by the global texture scale
+    uint32_t mipLevels = 0; // mip level count of the page's textures (0: none)
     uint32_t width = 0, height = 0;
-    uint32_t word20 = 0;       // kept with the page
-    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file
+    uint32_t groupFile = 0;    // number of the page within its texture group's files
+    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file (a group file)
 };
 
 // TPAG entry: the rectangle of a texture page that one image occupies (11 signed 16-bit fields).
@@ -456,6 +456,24 @@ struct ParticleSystemDef {
     std::vector<int32_t> emitters; // indices into the emitter definitions
 };
 
+// A page file of a texture group, written beside the data file by WritePageFiles.
+struct PageFileDef {
+    int32_t number = 0;         // the group file number (TextureDef::groupFile of the page)
+    std::vector<uint8_t> bytes; // an image file
+};
+
+// TGIN group. Page files are named "<directory>/<name>_<number><extension>", or without the
+// directory and slash when the directory is empty.
+struct TextureGroupDef {
+    std::string name;
+    std::string directory;          // "" for none
+    std::string extension = ".png"; // dot included
+    int32_t type = 0;               // 0 default (pages in the data file), 1 dynamic (pages in files)
+    std::vector<int32_t> textures;  // TXTR indices of its pages
+    std::vector<int32_t> sprites, fonts, tilesets;
+    std::vector<PageFileDef> files;
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -476,6 +494,8 @@ struct GameData {
     LanguageTablesDef languages;                                     // LANG
     TagsDef tags;                                                    // TAGS
     std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
+    std::vector<TextureGroupDef> textureGroups;                      // TGIN
+    uint32_t textureGroupVersion = 1;                                // TGIN's version word
     std::vector<std::string> strings; // string-table entries placed first, by index
 };
 

@@ -8,7 +8,7 @@
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
 #include "gfx/embedded_images.h"
-#include "gfx/texture_pages.h"
+#include "gfx/texture_groups.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
 #include "runner/load_game.h"
@@ -41,7 +41,7 @@ void ResetTables() {
     Object_InitTable();
     Options_Reset();
     g_CameraManager.Reset();
-    TexturePages_Clear();
+    TextureGroup_FreeAll();
     EmbeddedImage_Clear();
     Language_Free();
     Tags_Free();

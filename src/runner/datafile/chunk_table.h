@@ -46,7 +46,7 @@
     X(FUNC, nullptr,      FUNC_Load)          \
     X(TXTR, nullptr,      TXTR_Load)          \
     X(EMBI, nullptr,      EMBI_Load)    /* embedded images; kept for the particle sprites */ \
-    X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
+    X(TGIN, nullptr,      TGIN_Load)          \
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
     X(TAGS, nullptr,      Tags_LoadChunk)       \

@@ -12,6 +12,9 @@
 #include "base/memory_manager.h"
 #include "base/timing.h"
 #include "gfx/render_state.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
@@ -41,6 +44,10 @@ CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are 
 
 // Frees the image and forgets everything that points into it.
 void FreeImage() {
+    // Pages and groups read from the image (and their textures' sources in it) go first.
+    TexturePage_ResetAll();
+    TextureGroup_FreeAll();
+    TPageEntry_ForgetFileEntries();
     Code_SetRecords({});
     g_GameHeader = GameHeader{};
     g_GameProjectName = "";

@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
+#include "gfx/texture_load_manager.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"
@@ -206,7 +207,7 @@ void Runner_IOOnly() {
 
 void Runner_DrawOnly() {
     FrameTiming_Begin(kColourDraw, "Draw");
-    TextureLoadManager_Update();
+    TheTextureLoadManager().Update();
     Runner_RemoveMarkedInstances();
     if (g_DrawEnabled) {
         Runner_DrawFrame();
