@@ -132,24 +132,25 @@ void CCamera::UpdateIs2D() {
              p[6] == 0.0f && v[2] == 0.0f && v[6] == 0.0f;
 }
 
-void CCamera::SetViewMat(const Matrix44& m) {
-    m_view = m;
-    m_inverseView = m;
-    Matrix_Inverse(&m_inverseView);
+void CCamera::UpdateViewProjection() {
     Matrix_MultiplyNoAlias(&m_viewProjection, m_view, m_projection);
     m_inverseViewProjection = m_viewProjection;
     Matrix_Inverse(&m_inverseViewProjection);
     UpdateIs2D();
 }
 
+void CCamera::SetViewMat(const Matrix44& m) {
+    m_view = m;
+    m_inverseView = m;
+    Matrix_Inverse(&m_inverseView);
+    UpdateViewProjection();
+}
+
 void CCamera::SetProjMat(const Matrix44& m) {
     m_projection = m;
     m_inverseProjection = m;
     Matrix_Inverse(&m_inverseProjection);
-    Matrix_MultiplyNoAlias(&m_viewProjection, m_view, m_projection);
-    m_inverseViewProjection = m_viewProjection;
-    Matrix_Inverse(&m_inverseViewProjection);
-    UpdateIs2D();
+    UpdateViewProjection();
 }
 
 void CCamera::RebuildMatrices() {
@@ -165,8 +166,12 @@ void CCamera::RebuildMatrices() {
         Matrix_BuildLookAt(&view, cx, cy, -m_viewWidth, cx, cy, 0.0f, upX, upY, 0.0f);
         Matrix_BuildPerspective(&projection, 1.0f, -(m_viewHeight / m_viewWidth), 1.0f, kFarZ);
     }
-    SetViewMat(view);
-    SetProjMat(projection);
+    // As SetViewMat then SetProjMat, with the view-projection made once.
+    m_view = m_inverseView = view;
+    Matrix_Inverse(&m_inverseView);
+    m_projection = m_inverseProjection = projection;
+    Matrix_Inverse(&m_inverseProjection);
+    UpdateViewProjection();
     m_dirty = false;
 }
 

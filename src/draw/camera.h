@@ -127,6 +127,8 @@ private:
     void StoreScript(RValue* slot, const RValue* value);
     void Follow();
     void UpdateIs2D();
+    // The view-projection and its inverse from the view and projection, then the 2D flag.
+    void UpdateViewProjection();
 
     // The record, in order.
     Camera_GCProxy* m_proxy = nullptr; // made when a method is first stored as a script

@@ -40,19 +40,26 @@ int32_t ScriptNumber(const RValue& script) {
 class Reader {
 public:
     explicit Reader(IBuffer* buffer) : buffer_(buffer) {}
-    int32_t S32() { return static_cast<int32_t>(Read(BUFFER_S32)); }
-    float F32() { return static_cast<float>(Read(BUFFER_F32)); }
+    int32_t S32() {
+        RValue value;
+        if (!Read(BUFFER_S32, &value)) return 0;
+        return (value.kind & KIND_MASK) == VALUE_INT32 ? value.v32 : static_cast<int32_t>(value.val);
+    }
+    float F32() {
+        RValue value;
+        return Read(BUFFER_F32, &value) ? static_cast<float>(value.val) : 0.0f;
+    }
     void Matrix(Matrix44* m) {
         for (float& f : m->m) f = F32();
     }
     bool ok() const { return ok_; }
 
 private:
-    double Read(int type) {
-        RValue value;
-        RValue_InitReal(&value, 0);
-        if (buffer_->Read(type, &value) != 0) ok_ = false;
-        return ok_ ? value.val : 0.0;
+    // A number value (the buffer's reads give plain numbers and int32 for these types).
+    bool Read(int type, RValue* value) {
+        RValue_InitReal(value, 0);
+        if (ok_ && buffer_->Read(type, value) != 0) ok_ = false;
+        return ok_;
     }
     IBuffer* buffer_;
     bool ok_ = true;
