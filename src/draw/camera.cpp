@@ -105,6 +105,11 @@ CCamera::~CCamera() {
     RValue_AssignUndefined(&m_updateScript);
 }
 
+void CCamera::ForgetForExit() {
+    m_proxy = nullptr;
+    for (RValue* script : {&m_beginScript, &m_endScript, &m_updateScript}) RValue_InitUndefined(script);
+}
+
 void CCamera::GetFlippedProjMat(Matrix44* out) const {
     *out = m_projection;
     for (int row = 0; row < 4; ++row) out->m[row * 4 + 1] = -out->m[row * 4 + 1];

@@ -118,6 +118,8 @@ public:
     // The collector proxy's view of the scripts.
     void MarkScripts(BRObjectBase* proxy);
     void ForgetProxy() { m_proxy = nullptr; }
+    // Process exit: no proxy and no scripts, so destroying the camera touches no collected object.
+    void ForgetForExit();
 
 private:
     friend class CCameraManager;

@@ -13,6 +13,17 @@
 CCameraManager g_CameraManager;
 int32_t g_DefaultCameraID = -1;
 
+CCameraManager::~CCameraManager() {
+    for (std::vector<CCamera*>* cameras : {&m_slots, &m_retired}) {
+        for (CCamera*& camera : *cameras) {
+            if (!camera) continue;
+            camera->ForgetForExit();
+            delete camera;
+            camera = nullptr;
+        }
+    }
+}
+
 void Camera_CreateDefault() {
     g_DefaultCameraID = g_CameraManager.CreateCamera()->GetId();
 }

@@ -26,6 +26,13 @@ constexpr int32_t CAMERA_VIEW_TABLE_SIZE = 9;
 
 class CCameraManager {
 public:
+    CCameraManager() = default;
+    // Process exit: the cameras' memory goes without touching the collector (their proxies and
+    // methods are the object table's, which may be gone by then).
+    ~CCameraManager();
+    CCameraManager(const CCameraManager&) = delete;
+    CCameraManager& operator=(const CCameraManager&) = delete;
+
     // The camera with that id, or null (-1 and unknown ids). The last hit is checked first.
     CCamera* GetCamera(int32_t id);
     // Its slot, or -1.
