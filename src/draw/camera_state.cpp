@@ -168,5 +168,6 @@ bool CCameraManager::ReadState(IBuffer* buffer, std::string* error) {
         table.cameras[id] = nullptr;
         AddCameraAt(camera, static_cast<int32_t>(id));
     }
+    RefreshViewCameras();
     return true;
 }

@@ -42,6 +42,7 @@ TXL_FUNC(camera_set_begin_script);
 TXL_FUNC(camera_set_view_pos);
 TXL_FUNC(camera_set_view_size);
 TXL_FUNC(camera_set_view_target);
+TXL_FUNC(camera_set_view_angle);
 TXL_FUNC(camera_get_view_mat);
 TXL_FUNC(camera_get_proj_mat);
 TXL_FUNC(camera_get_update_script);
@@ -65,6 +66,11 @@ TXL_EVENT(runner, Step_0) {
     c.Self(v_x) += 4;
 }
 
+TXL_EVENT(watch, Other_40) {
+    TXL_ENTER_EVENT(watch, Other_40);
+    Log().push_back("outside view 0: " + std::to_string(Int(c.Self(v_id))));
+}
+
 // Camera scripts: they log what event_object reads and who runs them.
 TXL_SCRIPT(scr_cam_log) {
     TXL_ENTER(scr_cam_log);
@@ -83,6 +89,7 @@ TXL_SCRIPT(scr_cam_destroy) {
 
 #define CAMERA_GAME_FUNCTIONS(X)                                                                             \
     X(txl_Object_runner_Step_0)                                                                              \
+    X(txl_Object_watch_Other_40)                                                                             \
     X(txl_Script_scr_cam_log)                                                                                \
     X(txl_Script_scr_cam_destroy)
 
@@ -253,6 +260,25 @@ TEST_F(CameraGameTest, CameraCreateHasSpeedZeroAndCreateViewFollowsWithoutLimit)
         << "an object index reads as an instance reference too";
     c.Call(f_camera_set_view_target, free, -1);
     EXPECT_EQ(Int(c.Call(f_camera_get_view_target, free)), -1);
+}
+
+// The step's view tests read the turned view from its camera: a corner of the unturned view lies
+// inside the turned view's bounding box but outside the view.
+TEST_F(CameraGameTest, TheOutsideViewTestSeesATurnedCamera) {
+    FollowRoom f;
+    f.startX = 160;
+    datafile::DataFileWriter w = Game(f);
+    w.AddObject("obj_watch").On(datafile::kEventOther, 40, "txl_Object_watch_Other_40");
+    w.Data().rooms[0]->Instance(10, 10, "obj_watch").id = 100002;
+    w.Data().rooms[0]->Instance(160, 120, "obj_watch").id = 100003;
+    Start(w);
+    txl::Script c("test", nullptr, nullptr);
+    c.Call(f_camera_set_view_target, ViewCamera()->GetId(), -1);
+    Frames(1);
+    EXPECT_EQ(Log(), Lines{});
+    c.Call(f_camera_set_view_angle, ViewCamera()->GetId(), 45);
+    Frames(1);
+    EXPECT_EQ(Log(), Lines{"outside view 0: 100002"});
 }
 
 // --- scripts, the collector and destruction -------------------------------------------------------------
@@ -499,8 +525,9 @@ TEST_F(CameraGameTest, ASavedTableGivesMethodScriptsAsMinusOne) {
     EXPECT_EQ(read->GetTarget(), 100001);
     EXPECT_EQ(read->GetBorderY(), 6);
     EXPECT_FALSE(read->IsRoomCopy());
-    // The view's camera is back at its id.
+    // The view's camera is back at its id, and in the view-camera table.
     EXPECT_NE(ViewCamera(), nullptr);
+    EXPECT_EQ(g_CameraManager.GetViewCamera(1), ViewCamera());
 }
 
 } // namespace
