@@ -376,7 +376,7 @@ TEST_F(GameSaveTest, DamagedSavedGamesFailWithAWarningAndLeaveTheGameWhole) {
         {"input count 1000", patched(input + 4, 1000), "input record count 1000"},
         {"room index 99", patched(8, 99), "current room 99"},
         {"room count huge", patched(cameras, 0x7FFFFFF0), "rooms: its room count"},
-        {"camera count huge", patched(globals, 0x7FFFFFF0), "cameras: its camera count"},
+        {"camera count huge", patched(globals, 0x7FFFFFF0), "cameras: the camera table lists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -309,7 +309,9 @@ bool Game_RunPendingLoad() {
     }
     if (ok) {
         section = "cameras";
-        ok = g_CameraManager.ReadState(r);
+        std::string why;
+        ok = g_CameraManager.ReadState(r.buffer(), &why);
+        if (!ok) r.Fail(why);
     }
     if (ok) {
         section = "rooms";
