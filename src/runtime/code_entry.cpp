@@ -85,6 +85,7 @@ CCode::CCode(int32_t index, uint8_t kindArgument) {
         const uint32_t nameOffset = U32At(record);
         m_name = nameOffset ? reinterpret_cast<const char*>(g_Records.image + nameOffset) : nullptr;
         m_sourceText = DebugInfo_SourceText(m_codeIndex);
+        m_lineTable = DebugInfo_LineTable(m_codeIndex);
         m_code = new VMBuffer();
         m_code->m_size = static_cast<int32_t>(U32At(record + 4));
         if (g_Records.formatVersion >= 15) {

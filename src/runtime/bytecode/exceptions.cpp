@@ -12,6 +12,7 @@
 
 #include "runtime/bytecode/handlers.h"
 #include "runtime/bytecode/vm.h"
+#include "runtime/bytecode/vm_debug.h"
 #include "runtime/bytecode/vm_services.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/code_entry.h"
@@ -185,4 +186,6 @@ void VM_Init() {
     g_VMHooks.stopFrame = StopFrame;
     g_VMHooks.profileBegin = ProfileBegin;
     g_VMHooks.profileEnd = ProfileEnd;
+    VM_ResetBreakpoints();
+    VM_ResetDebugLoop();
 }
