@@ -30,6 +30,10 @@ bool DsMap_Exists(int32_t index);
 bool DsMap_FindValue(int32_t index, const char* key, RValue* out);
 int32_t DsMap_Size(int32_t index); // -1 for no map
 int32_t DsMap_LiveCount();         // maps that exist now
+int32_t DsMap_TableLength();       // slots of the map table, live or not
+// The value cell of entry `position` in the map's iteration order (its key in *key), or null. The
+// caller holds DsMutex while it uses the cell.
+RValue* DsMap_ValueAt(int32_t index, int32_t position, const char** key);
 
 // Destroys every map (shut-down, game change) and sets async_load back to -1.
 void Ds_DestroyAll();

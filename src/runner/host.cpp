@@ -19,6 +19,7 @@
 #include "runner/collision_lists.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
+#include "runner/debugger/debug_link.h"
 #include "runner/error_show.h"
 #include "runner/event/event_object_lists.h"
 #include "runner/event_context.h"
@@ -209,6 +210,7 @@ bool Runner_Init() {
         // activation lists, the camera built-ins.
         AsyncRequests_Init();
         Runner_RegisterVMServices();
+        Debug_RegisterVMServices();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
@@ -249,6 +251,10 @@ void Run_Start() {
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
+    if (Debug_WaitForDebugger()) {
+        g_DebuggerPause = true;
+        g_pErrorConsole->Output("...Waiting for debugger to connect...\n");
+    }
 }
 
 void Runner_Quit() {

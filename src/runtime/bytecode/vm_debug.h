@@ -60,6 +60,10 @@ bool VM_IsInstructionAddress(uint64_t address);
 // the word it replaced.
 uint32_t VM_OriginalWord(const uint8_t* at);
 
+// Stops the process when a call record's magic is wrong (fatal corruption): every walker of the
+// records tests it.
+void VM_CheckRecord(VMCallRecord* record);
+
 // --- stepping ---------------------------------------------------------------------------------------
 // The step request of the debugger's step command. While state is 0 or more, the debug loop stops
 // before the first instruction that is not on the recorded line (0 step into; 1 step over: not
