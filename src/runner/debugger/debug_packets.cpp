@@ -304,9 +304,65 @@ bool Breakpoints(DebugRequest& r) {
     return true;
 }
 
+// Reads a data command's request without acting on it -> false when it is short or inconsistent.
+bool SkimCommand(int32_t command, DebugRequest& r) {
+    auto items = [&r](uint32_t itemSize) {
+        const uint32_t count = r.Count(itemSize);
+        r.Bytes(count * itemSize);
+    };
+    switch (command) {
+    case CMD_STATUS:
+        r.Bytes(8);
+        break;
+    case CMD_INSTANCES:
+        items(4);
+        break;
+    case CMD_STRUCTS:
+    case CMD_FLEX_PANELS:
+        items(8);
+        break;
+    case CMD_WATCHES:
+        return Debug_SkimWatches(r);
+    case CMD_GAME_STATE:
+        r.Bytes(4);
+        break;
+    case CMD_ARRAYS:
+    case CMD_DS_VIEWS:
+        items(12);
+        break;
+    case CMD_BUFFERS:
+    case CMD_TEXTURES:
+        items(8);
+        break;
+    case CMD_SET_ELEMENT: {
+        r.Bytes(16);
+        if (r.U32() == 1) {
+            std::string text;
+            r.String(&text);
+        } else {
+            r.Bytes(8);
+        }
+        break;
+    }
+    default:
+        break; // 15 has no request; others end the batch
+    }
+    return !r.Failed();
+}
+
 bool Batch(DebugSocket* socket, DebugRequest& r) {
+    // The whole batch is read once without acting, so a cut one changes nothing.
+    {
+        DebugRequest skim = r;
+        const int32_t count = skim.S32();
+        if (skim.Failed() || count < 0 || static_cast<uint32_t>(count) > skim.Remaining() / 4) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t command = skim.S32();
+            if (skim.Failed() || !SkimCommand(command, skim)) return false;
+            if (!IsDataCommand(command)) break;
+        }
+    }
     const int32_t count = r.S32();
-    if (r.Failed() || count < 0 || static_cast<uint32_t>(count) > r.Remaining() / 4) return false;
     Reply reply(CMD_BATCH);
     DebugWriter& w = reply.Writer();
     const uint32_t countAt = w.ReserveU32();

@@ -30,6 +30,8 @@ void Debug_SendBRDebug(DebugSocket* socket);
 // Watches (command 10): u32 count, then per watch {u32 id, string text, expression} -> the reply
 // {u32 count, per watch: u32 id and its value}; false for a short request.
 bool Debug_WriteWatches(DebugWriter& w, DebugRequest& request);
+// Reads a watch request without evaluating anything -> false for a short request.
+bool Debug_SkimWatches(DebugRequest& request);
 // One compiled expression {u32 L, L bytes, variable fix-ups, function fix-ups, strings, string
 // pushes} read and evaluated -> false (the value is "Unable to evaluate") when a name does not
 // resolve, a fix-up lies outside the code, the request is short or the expression failed.

@@ -35,6 +35,8 @@ namespace {
 constexpr char kUnableToEvaluate[] = "Unable to evaluate";
 constexpr uint32_t kWatchStringPush = 0xC0070000u;
 constexpr uint32_t kVariableIdMask = 0x7FFFFFF;
+// id, a string of one character, L, and four empty counts.
+constexpr uint32_t kMinimumWatchBytes = 4 + 5 + 4 + 16;
 
 struct Expression {
     std::vector<uint8_t> code;
@@ -192,18 +194,35 @@ bool Evaluate(const Expression& e, RValue* result) {
 
 } // namespace
 
-bool Debug_WriteWatches(DebugWriter& w, DebugRequest& r) {
-    // The whole request is read before any expression runs.
-    const uint32_t count = r.Count(29);
-    std::vector<uint32_t> ids;
-    std::vector<Expression> expressions(count);
+namespace {
+
+// Reads a whole watch request: the ids and the expressions with their fix-ups applied.
+bool ReadWatches(DebugRequest& r, std::vector<uint32_t>* ids, std::vector<Expression>* expressions) {
+    const uint32_t count = r.Count(kMinimumWatchBytes);
+    expressions->resize(count);
     for (uint32_t i = 0; i < count && !r.Failed(); ++i) {
-        ids.push_back(r.U32());
+        ids->push_back(r.U32());
         std::string text;
         r.String(&text); // the expression's text: read and let go
-        ReadExpression(r, &expressions[i]);
+        ReadExpression(r, &(*expressions)[i]);
     }
-    if (r.Failed()) return false;
+    return !r.Failed();
+}
+
+} // namespace
+
+bool Debug_SkimWatches(DebugRequest& r) {
+    std::vector<uint32_t> ids;
+    std::vector<Expression> expressions;
+    return ReadWatches(r, &ids, &expressions);
+}
+
+bool Debug_WriteWatches(DebugWriter& w, DebugRequest& r) {
+    // The whole request is read before any expression runs.
+    std::vector<uint32_t> ids;
+    std::vector<Expression> expressions;
+    if (!ReadWatches(r, &ids, &expressions)) return false;
+    const auto count = static_cast<uint32_t>(expressions.size());
     w.U32(count);
     bool nameFailed = false; // a name that fails makes every later watch of the request fail
     for (uint32_t i = 0; i < count; ++i) {
