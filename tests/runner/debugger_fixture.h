@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -114,7 +115,7 @@ public:
     }
     size_t Position() const { return at_; }
     size_t Left() const { return bytes_.size() - at_; }
-    void Skip(size_t n) { at_ += n; }
+    void Skip(size_t n) { at_ = std::min(at_ + n, bytes_.size()); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
 private:
