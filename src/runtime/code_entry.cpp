@@ -57,6 +57,20 @@ int32_t Code_RecordCount() {
     return g_CompiledMode ? g_CompiledRowCount : g_Records.count;
 }
 
+bool Code_RecordCode(int32_t index, const uint32_t** code, int32_t* length) {
+    if (g_CompiledMode || index < 0 || index >= g_Records.count) return false;
+    const uint8_t* record = g_Records.image + U32At(g_Records.offsets + 4 * static_cast<size_t>(index));
+    *length = static_cast<int32_t>(U32At(record + 4));
+    if (g_Records.formatVersion >= 15) {
+        int32_t blockOffset;
+        memcpy(&blockOffset, record + 12, 4);
+        *code = reinterpret_cast<const uint32_t*>(record + 12 + blockOffset);
+    } else {
+        *code = reinterpret_cast<const uint32_t*>(record + 8);
+    }
+    return true;
+}
+
 // --- VMBuffer ---------------------------------------------------------------------------------------
 
 VMBuffer::~VMBuffer() {

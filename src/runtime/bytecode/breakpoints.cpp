@@ -53,8 +53,35 @@ void VM_ResetBreakpoints() {
     g_Written = false;
 }
 
+namespace {
+
+// Whether the offset starts an instruction of a block, walking its instructions from the start.
+bool StartsInstruction(const uint8_t* block, int32_t length, int64_t offset) {
+    for (int64_t o = 0; o < length;) {
+        if (o == offset) return true;
+        if (o > offset) return false;
+        const uint32_t word = VM_OriginalWord(block + o);
+        o += 4 + ((word & VM_WORD_HAS_OPERAND) ? VM_OperandSize(word) : 0);
+    }
+    return false;
+}
+
+} // namespace
+
 bool VM_IsInstructionAddress(uint64_t address) {
     if (address == 0 || (address & 3)) return false;
+    // The CODE records of the data file, with or without an entry made for them.
+    for (int32_t i = 0; i < Code_RecordCount(); ++i) {
+        const uint32_t* block = nullptr;
+        int32_t length = 0;
+        if (!Code_RecordCode(i, &block, &length) || length <= 0) continue;
+        const auto start = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block));
+        if (address < start || address >= start + static_cast<uint64_t>(length)) continue;
+        if (StartsInstruction(reinterpret_cast<const uint8_t*>(block), length,
+                              static_cast<int64_t>(address - start)))
+            return true;
+    }
+    // Code buffers of entries made otherwise.
     for (CCode* code = Code_FirstEntry(); code; code = code->m_next) {
         VMBuffer* buffer = code->m_code;
         if (!buffer || !buffer->m_code || buffer->m_size <= 0) continue;
