@@ -8,6 +8,7 @@
 
 #include "draw/window_state.h"
 #include "runner/console.h"
+#include "runner/debugger/debug_buffer.h"
 #include "runner/debugger/debug_profiler.h"
 #include "runner/debugger/debug_server.h"
 #include "runner/frame/frame.h"
@@ -18,6 +19,7 @@
 #include "runner/window/main_window.h"
 #include "runtime/bytecode/vm_debug.h"
 #include "runtime/memory_manager.h"
+#include "runtime/variable_names.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ bool Debug_IsConnected() {
 
 void Debug_SetConnected(bool connected) {
     g_Link.connected = connected;
+    // A debugger that logs in knows no variable name until its game-data packet.
+    if (connected) Debug_SetKnownVariableLimit(VARIABLE_ID_FIRST_USER);
     g_pErrorConsole->Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
     if (!connected) {
         g_FrameWaitSection = true;
@@ -395,6 +399,7 @@ void Debug_Reset() {
     g_VMStep = VMStepRequest{};
     g_Link = LinkState{};
     g_DebuggerPause = false;
+    Debug_SetKnownVariableLimit(VARIABLE_ID_FIRST_USER);
     Debug_ClearLogMessages();
     Debug_TakeOutput();
 }
