@@ -6,9 +6,11 @@
 #include "debugger_fixture.h"
 #include "runner/datafile/debug_info.h"
 #include "runner/debugger/debug_buffer.h"
+#include "runner/debugger/debug_objects.h"
 #include "runner/host_state.h"
 #include "runtime/bytecode/listing.h"
 #include "runtime/bytecode/vm_debug.h"
+#include "runtime/calls.h"
 
 namespace debugger_test {
 namespace {
@@ -419,6 +421,23 @@ TEST_F(BytecodeDebugTest, AnExceptionLeavesACopyOfWhereItWas) {
     Run(fineRow);
     EXPECT_EQ(VM_CurrentFrame(), nullptr);
     EXPECT_EQ(Var("b").val, 2);
+}
+
+// The debugger runs code with a locals object of its own; asked to, the debug loop releases it.
+TEST_F(BytecodeDebugTest, TheDebugLoopReleasesASuppliedLocalsObjectWhenAsked) {
+    datafile::DataFileWriter w;
+    Asm a;
+    const int32_t row = a.PushNumber(4).PopLocal("n").PushLocal("n").Ret(V).AddTo(w, "gml_main", 1);
+    Load(w);
+    for (bool release : {false, true}) {
+        BRObjectBase* locals = Locals_Create(1);
+        CCode code(row, 0);
+        ScopedRValue result;
+        VM_ExecuteDebug(&code, Self(), Self(), &result, locals, release);
+        EXPECT_EQ(result.val, 4) << release;
+        EXPECT_EQ(Debug_IsLiveObject(locals), !release);
+        if (!release) EXPECT_EQ(BRObjectBase_FindVarByName(locals, "n")->val, 4);
+    }
 }
 
 // [SECTION] The listing

@@ -394,7 +394,7 @@ void Debug_Reset() {
     Debug_StopThread();
     Debug_SetServer(nullptr);
     Debug_SetForwardOutput(false);
-    VM_ResetBreakpoints();
+    VM_ForgetBreakpoints(); // the code they named may be gone (shut-down)
     VM_SetBreakpointsSuspended(false);
     g_VMStep = VMStepRequest{};
     g_Link = LinkState{};

@@ -49,6 +49,11 @@ VMBreakpoint* Find(uint64_t address) {
 void VM_ResetBreakpoints() {
     InitOnce();
     if (g_Written) Debug_ClearBreakpoints();
+    VM_ForgetBreakpoints();
+}
+
+void VM_ForgetBreakpoints() {
+    InitOnce();
     for (VMBreakpoint& entry : g_Table) FreeEntry(&entry);
     g_Written = false;
 }

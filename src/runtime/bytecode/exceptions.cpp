@@ -186,6 +186,6 @@ void VM_Init() {
     g_VMHooks.stopFrame = StopFrame;
     g_VMHooks.profileBegin = ProfileBegin;
     g_VMHooks.profileEnd = ProfileEnd;
-    VM_ResetBreakpoints();
+    VM_ForgetBreakpoints();
     VM_ResetDebugLoop();
 }

@@ -34,8 +34,10 @@ struct VMBreakpoint {
 
 // --- the breakpoint table ---------------------------------------------------------------------------
 // Every entry free (its saved words written back first when break words are in the code, and its
-// condition freed); run by VM_Init and when the debugger disconnects.
+// condition freed); run when the debugger disconnects.
 void VM_ResetBreakpoints();
+// Every entry free without touching any code (VM_Init: the code the entries named may be gone).
+void VM_ForgetBreakpoints();
 // Enters a breakpoint in the first free entry: the word at the address is saved. An address already
 // in the table keeps its entry; a full table and an address that is not the start of an instruction
 // of a loaded code buffer are ignored. -> whether an entry was made.
