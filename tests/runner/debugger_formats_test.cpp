@@ -338,7 +338,7 @@ TEST_F(DebuggerFormatsTest, StructsAndArraysOnlyAtLiveAddresses) {
 
 // The instance record's groups, with the defaults of an instance without a path record or body.
 TEST_F(DebuggerFormatsTest, InstanceRecordWithoutPathOrBody) {
-    auto* instance = new CInstance(10, 20, 100123, -1, false);
+    auto* instance = new CInstance(10, 20, 100123, -4, false);
     instance->SetAlarm(2, 30);
     instance->AddRealByName("hits_taken", 12, 0);
     auto record = [&] { return Written([&](DebugWriter& w) { DebugBuffer_WriteInstance(w, instance); }); };

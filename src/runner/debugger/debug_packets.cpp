@@ -394,8 +394,9 @@ void Restart() {
 
 } // namespace
 
-bool Debug_ReadCommand(int32_t command, IBuffer* reply, DebugRequest& request) {
-    DebugWriter w(reply);
+namespace {
+
+bool ReadCommand(DebugWriter& w, int32_t command, DebugRequest& request) {
     switch (command) {
     case CMD_STATUS:
         return Status(w, request);
@@ -430,6 +431,19 @@ bool Debug_ReadCommand(int32_t command, IBuffer* reply, DebugRequest& request) {
         g_pStartupConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
         return true;
     }
+}
+
+} // namespace
+
+bool Debug_ReadCommand(int32_t command, IBuffer* reply, DebugRequest& request) {
+    DebugWriter w(reply);
+    if (!ReadCommand(w, command, request)) return false;
+    if (w.Overflowed()) {
+        g_pErrorConsole->Output("Debug_ReadCommand: the reply to command %d does not fit in a buffer\n",
+                                command);
+        return false;
+    }
+    return true;
 }
 
 void ProcessDebugPacket(DebugSocket* socket, const uint8_t* packet, uint32_t length) {

@@ -35,6 +35,7 @@ namespace {
 constexpr char kUnableToEvaluate[] = "Unable to evaluate";
 constexpr uint32_t kWatchStringPush = 0xC0070000u;
 constexpr uint32_t kVariableIdMask = 0x7FFFFFF;
+constexpr int32_t kNoObject = -4; // noone: no object type has it
 // id, a string of one character, L, and four empty counts.
 constexpr uint32_t kMinimumWatchBytes = 4 + 5 + 4 + 16;
 
@@ -166,8 +167,9 @@ bool Evaluate(const Expression& e, RValue* result) {
         locals = frame->locals;
     }
     if (!self) {
-        // A dummy instance of no object; the collector takes it once the expression is done.
-        self = other = new CInstance(0, 0, 0, -1, false);
+        // A dummy instance of no object (-1 would make it one of object 0, whose type may go with
+        // the game before the collector takes the dummy).
+        self = other = new CInstance(0, 0, 0, kNoObject, false);
     }
 
     const std::vector<std::string>* savedStrings = g_WatchStrings;
