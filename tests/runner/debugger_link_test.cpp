@@ -15,6 +15,7 @@
 #include "runner/console.h"
 #include "runner/debugger/debug_buffer.h"
 #include "runner/debugger/debug_profiler.h"
+#include "runner/error_dialog.h"
 #include "runner/frame/frame.h"
 #include "runner/host_state.h"
 #include "runner/room_change.h"
@@ -223,6 +224,28 @@ TEST_F(DebuggerLinkTest, TheThreadServicesTheServerUntilStopped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_EQ(server->services.load(), after);
     EXPECT_EQ(g_Profiler.calls, (std::vector<std::string>{"pause", "unpause"}));
+}
+
+// With a debugger connected, the error report goes to it with the paused game, not to a dialog.
+TEST_F(DebuggerLinkTest, AConnectedDebuggerTakesTheErrorReport) {
+    std::string report;
+    Serve([&] {
+        Reader r = ReplyTo(Packet(11).S32(0), 11);
+        EXPECT_EQ(r.U64(), 0xFFFFFFFFFFFFFFFFull); // no byte code runs
+        r.U32();                                   // no globals asked for
+        r.String();                                // output
+        r.Skip(6 * 4 + 4 + 4 + 8);                 // counts, instance list, render state, textures
+        report = r.String();
+        Send(Packet(4));
+    });
+    Debug_SetConnected(true);
+    g_VMStep.state = 2;
+    EXPECT_FALSE(ErrorDialog_Show("bad thing\nhappened", true));
+    EXPECT_EQ(report, ErrorDialog_Layout("bad thing\nhappened"));
+    EXPECT_EQ(g_VMStep.state, -1);
+    EXPECT_FALSE(g_DebuggerPause);
+    EXPECT_EQ(Debug_TakePendingError(), "");
+    EXPECT_FALSE(console_.Has("Code Error"));
 }
 
 // [SECTION] Packets
