@@ -1,6 +1,7 @@
 #include "io/ds_map.h"
 
 #include <cstdarg>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -194,4 +195,19 @@ void Ds_DestroyAll() {
         DsList_DestroyAll();
     }
     g_AsyncLoad = -1;
+}
+
+int32_t DsMap_TableLength() {
+    std::lock_guard<Mutex> lock(DsMutex());
+    return static_cast<int32_t>(Table().size());
+}
+
+RValue* DsMap_ValueAt(int32_t index, int32_t position, const char** key) {
+    std::lock_guard<Mutex> lock(DsMutex());
+    DsMapRecord* map = Find(index);
+    if (!map || position < 0 || static_cast<size_t>(position) >= map->entries.size()) return nullptr;
+    auto it = map->entries.begin();
+    std::advance(it, position);
+    if (key) *key = it->first.c_str();
+    return &it->second.value;
 }

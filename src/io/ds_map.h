@@ -50,6 +50,10 @@ bool DsMap_FindValue(int32_t index, const char* key, RValue* out);
 DsMark DsMap_FindMark(int32_t index, const char* key);
 int32_t DsMap_Size(int32_t index); // -1 for no map
 int32_t DsMap_LiveCount();         // maps that exist now
+int32_t DsMap_TableLength();       // slots of the map table, live or not
+// The value cell of entry `position` in the map's iteration order (its key in *key), or null. The
+// caller holds DsMutex while it uses the cell.
+RValue* DsMap_ValueAt(int32_t index, int32_t position, const char** key);
 
 // Destroys every map and list (shut-down, game change) and sets async_load back to -1.
 void Ds_DestroyAll();

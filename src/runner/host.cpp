@@ -38,6 +38,7 @@
 #include "runner/at_file_move.h"
 #include "runner/command_line.h"
 #include "runner/crash/crash_filter.h"
+#include "runner/debugger/debug_link.h"
 #include "runner/extension/extension.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
@@ -295,6 +296,10 @@ void Run_Start() {
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
     if (g_GameHeader.debugLogOff == 0) g_Profiler.Init(g_ProfileDumpFile, g_ProfileDumpCount);
+    if (Debug_WaitForDebugger()) {
+        g_DebuggerPause = true;
+        g_pErrorConsole->Output("...Waiting for debugger to connect...\n");
+    }
 }
 
 void Runner_Quit() {

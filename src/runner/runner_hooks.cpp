@@ -8,6 +8,7 @@
 #include "input/input_hooks.h"
 #include "motion/motion_hooks.h"
 #include "net/net_hooks.h"
+#include "runner/debugger/debug_link.h"
 #include "runner/error_dialog.h"
 #include "runner/extension/extension.h"
 #include "runner/file_search/file_search.h"
@@ -102,6 +103,7 @@ void Runner_RegisterHooks() {
     Net_RegisterHooks();
     Extension_RegisterHooks();
     Runner_RegisterVMServices();
+    Debug_RegisterVMServices();
     FileSearch_RegisterHooks();
     GameChange_RegisterHooks();
 

@@ -58,6 +58,20 @@ int32_t Code_RecordCount() {
     return g_CompiledMode ? g_CompiledRowCount : g_Records.count;
 }
 
+bool Code_RecordCode(int32_t index, const uint32_t** code, int32_t* length) {
+    if (g_CompiledMode || index < 0 || index >= g_Records.count) return false;
+    const uint8_t* record = g_Records.image + U32At(g_Records.offsets + 4 * static_cast<size_t>(index));
+    *length = static_cast<int32_t>(U32At(record + 4));
+    if (g_Records.formatVersion >= 15) {
+        int32_t blockOffset;
+        memcpy(&blockOffset, record + 12, 4);
+        *code = reinterpret_cast<const uint32_t*>(record + 12 + blockOffset);
+    } else {
+        *code = reinterpret_cast<const uint32_t*>(record + 8);
+    }
+    return true;
+}
+
 // --- VMBuffer ---------------------------------------------------------------------------------------
 
 VMBuffer::~VMBuffer() {
@@ -86,6 +100,7 @@ CCode::CCode(int32_t index, uint8_t kindArgument) {
         const uint32_t nameOffset = U32At(record);
         m_name = nameOffset ? reinterpret_cast<const char*>(g_Records.image + nameOffset) : nullptr;
         m_sourceText = DebugInfo_SourceText(m_codeIndex);
+        m_lineTable = DebugInfo_LineTable(m_codeIndex);
         m_code = new VMBuffer();
         m_code->m_size = static_cast<int32_t>(U32At(record + 4));
         if (g_Records.formatVersion >= 15) {

@@ -107,6 +107,9 @@ void Code_SetRecords(const CodeRecords& records);
 void Code_SetCompiledFunctions(const CompiledFunctionEntry* rows, int32_t count);
 // The number of code indices: compiled rows in compiled mode, CODE records otherwise.
 int32_t Code_RecordCount();
+// The byte code of CODE record `index` (its block, and its length in bytes), whether or not an
+// entry was made for it -> false in compiled mode or outside the records.
+bool Code_RecordCode(int32_t index, const uint32_t** code, int32_t* length);
 
 // The code table: entries the loaders add by position.
 // Appends an entry for `index` (null when index is -1, or without CODE chunk and compiled mode)

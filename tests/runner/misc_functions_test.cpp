@@ -229,9 +229,10 @@ TEST_F(MiscFunctionsTest, DebugMessagesFillPlaceholdersAndSplitLongTexts) {
     EXPECT_EQ(pieces[1], std::string(1023, 'a'));
     EXPECT_EQ(pieces[2], std::string(954, 'a') + "\n");
 
-    // The message goes to the remote debugger's queue unless the header switches it off.
+    // The message goes to the remote debugger's queue, cut at 511 characters, unless the header
+    // switches it off.
     ASSERT_GT(Debug_LogMessageCount(), 0);
-    EXPECT_EQ(std::string(Debug_LogMessage(Debug_LogMessageCount() - 1)), "1:" + long_);
+    EXPECT_EQ(std::string(Debug_LogMessage(Debug_LogMessageCount() - 1)), "1:" + long_.substr(0, 511));
 
     EXPECT_EQ(ErrorOf("show_debug_message_ext", {1, 2}),
               "show_debug_message_ext :: argument 0 is not a string");

@@ -18,6 +18,7 @@
 #include "game_fixture.h"
 #include "io/buffer.h"
 #include "io/file_read.h"
+#include "runner/debugger/debug_profiler.h"
 #include "runner/host.h"
 #include "runner/options.h"
 #include "runner/profiler/profiler.h"
@@ -312,6 +313,30 @@ TEST_F(ProfilerTest, DebuggerDataIsSentBetweenMeasuredFramesThenReset) {
     EXPECT_EQ(words, expected);
     EXPECT_EQ(g_Profiler.FrameCount(), 0);
     EXPECT_EQ(g_Profiler.NodeCount(), 1);
+}
+
+// The debugger link's calls reach this profiler: enabling it, pausing it and its data.
+TEST_F(ProfilerTest, TheDebuggerLinkEnablesPausesAndReadsTheProfiler) {
+    g_Profiler.Init(nullptr, 0); // no dump file: only a debugger enables it
+    DebugProfiler_SetEnabled(true);
+    g_Profiler.FrameBegin();
+    EXPECT_TRUE(Profiler_Active());
+    Section(PROFILE_STAGE_HANDLE_STEP, 30);
+    g_Profiler.FrameEnd();
+    IBuffer data(64, BUFFER_GROW, 1);
+    DebugProfiler_WriteData(&data);
+    ASSERT_FALSE(Words(data).empty());
+    EXPECT_EQ(Words(data)[0], 1u) << "one measured frame";
+
+    DebugProfiler_SetPaused(true);
+    g_Profiler.FrameBegin();
+    EXPECT_FALSE(Profiler_Active());
+    g_Profiler.FrameEnd();
+    DebugProfiler_SetPaused(false);
+    DebugProfiler_SetEnabled(false);
+    g_Profiler.FrameBegin();
+    EXPECT_FALSE(Profiler_Active());
+    g_Profiler.FrameEnd();
 }
 
 // [SECTION] The report of a running game

@@ -5,7 +5,9 @@
 // Byte code comes from the data file, so the preparation also checks it once: every operand lies
 // inside the buffer, every branch lands on an instruction (or the end), every string push names a
 // string of the table and every built-in call a registered built-in. A buffer that fails is
-// refused with a text naming the instruction; the handlers never check these again.
+// refused with a text naming the instruction; the handlers never check these again. A break word
+// of the debugger is read as the word it replaced, so code prepared while breakpoints are set is
+// prepared as the program has it.
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "base/memory_manager.h"
 #include "runtime/bytecode/handlers.h"
 #include "runtime/bytecode/vm.h"
+#include "runtime/bytecode/vm_debug.h"
 #include "runtime/code_entry.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/open_hash_map.h"
@@ -88,7 +91,7 @@ bool Build(VMDispatch* d) {
     // Count the instructions, checking that each operand lies inside the code.
     int32_t count = 0;
     for (int32_t o = 0; o < length; ++count) {
-        const uint32_t word = VM_LoadAs<uint32_t>(bytes + o);
+        const uint32_t word = VM_OriginalWord(bytes + o);
         const int32_t size = 4 + ((word & VM_WORD_HAS_OPERAND) ? VM_OperandSize(word) : 0);
         if (size > length - o)
             return Refuse(d,
@@ -108,7 +111,7 @@ bool Build(VMDispatch* d) {
     const uint32_t stringCount = VM_StringCount();
     int32_t n = 0;
     for (int32_t o = 0; o < length; ++n) {
-        const uint32_t word = VM_LoadAs<uint32_t>(bytes + o);
+        const uint32_t word = VM_OriginalWord(bytes + o);
         const bool hasOperand = word & VM_WORD_HAS_OPERAND;
         const uint8_t* operand = bytes + o + 4;
         const int32_t op = VM_OpIndex(word);
@@ -130,7 +133,7 @@ bool Build(VMDispatch* d) {
 
     // Branches land on an instruction, or on the end of the code (the function ends there).
     for (int32_t o = 0; o < length;) {
-        const uint32_t word = VM_LoadAs<uint32_t>(bytes + o);
+        const uint32_t word = VM_OriginalWord(bytes + o);
         const bool hasOperand = word & VM_WORD_HAS_OPERAND;
         if (!hasOperand && (word & 0x20000000u) && IsBranch(VM_OpIndex(word)) && BranchTargetUsed(word)) {
             const int64_t target = o + int64_t{VM_BranchOffset(word)} * 4;

@@ -13,6 +13,7 @@
 #include "base/memory_manager.h"
 #include "runtime/bytecode/handlers.h"
 #include "runtime/bytecode/vm.h"
+#include "runtime/bytecode/vm_debug.h"
 #include "runtime/bytecode/vm_services.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/code_entry.h"
@@ -193,4 +194,6 @@ void VM_Init() {
     g_VMHooks.profileBegin = ProfileBegin;
     g_VMHooks.profileEnd = ProfileEnd;
     g_VMHooks.runningCodeName = RunningCodeName;
+    VM_ForgetBreakpoints();
+    VM_ResetDebugLoop();
 }

@@ -187,6 +187,24 @@ uint8_t* VM_GrowBlock(uint8_t* sp, VMFrame* frame, int64_t extra);
 // code), prints "Stack Overflow detected!!! exiting...", reports the entry's name and exits with 1.
 void VM_CheckNativeStack(CCode* code);
 
+// --- the loops (run_loop.cpp, debug_loop.cpp) -------------------------------------------------------
+// Leaves every open call level of the frame (their arguments released, their locals freed).
+void VM_LeaveCallLevels(VMFrame* f);
+// The handler Exception_Dispatch found in this frame takes over: the thrown value goes below the
+// stack of the try (with a reference of its own; the pending value keeps its own) -> the position.
+uint8_t* VM_EnterHandler(VMFrame* f);
+// A called script ran off its end: the call level is left and the number 0 is its result.
+uint8_t* VM_ReturnZero(uint8_t* sp, VMFrame* f);
+// The debug loop's instructions, from the frame's pc until its outermost function ends, an error
+// stops it or an exception sends it to an outer frame's handler.
+uint8_t* VM_DebugLoop(VMFrame* f, uint8_t* sp);
+// An exception leaves the frame while a debugger is connected: the copy of where it was is kept.
+void VM_RememberExceptionFrame(const VMFrame* f);
+// The copy made for this frame (its ownership ends), or null.
+VMFrame* VM_TakeExceptionFrame(const VMFrame* f);
+// The debug loop's instruction count back to 0, no copy pending (VM_Init).
+void VM_ResetDebugLoop();
+
 // --- preparing code -------------------------------------------------------------------------------
 // Prepares the buffer's dispatch and, for an entry, checks its start -> false after reporting
 // (VM_ReportError) a buffer or start that cannot run.

@@ -187,7 +187,7 @@ VM_HANDLER(VM_DoBreak) {
     const int32_t subtype = VM_Low16(word);
     switch (subtype) {
     case VM_BREAK_BREAKPOINT:
-        return sp; // a break word stops only the debugger's loop, which no connected debugger runs here
+        return sp; // only the debug loop stops at a break word (runtime/bytecode/debug_loop.cpp)
     case VM_BREAK_CHKINDEX:
         return CheckIndex(sp, frame);
     case VM_BREAK_PUSHAF:

@@ -299,6 +299,15 @@ uint32_t VM_StringCount() {
     return g_StringCount;
 }
 
+const char* VM_StringText(uint32_t index, uint32_t* length) {
+    *length = 0;
+    if (index >= g_StringCount) return nullptr;
+    const uint32_t entry = VM_LoadAs<uint32_t>(g_StringOffsets + 4ull * index);
+    if (entry == 0) return nullptr;
+    *length = VM_LoadAs<uint32_t>(g_StringImage + entry);
+    return reinterpret_cast<const char*>(g_StringImage + entry + 4);
+}
+
 VM_HANDLER(VM_DoPush) {
     ContainerStackScope container(nullptr);
     if (!(word & VM_WORD_HAS_OPERAND)) return PushVariable(word, sp, operand, frame);

@@ -10,6 +10,7 @@
 #include "runtime/array.h"
 #include "runtime/bytecode/handlers.h"
 #include "runtime/bytecode/vm.h"
+#include "runtime/bytecode/vm_debug.h"
 #include "runtime/bytecode/vm_services.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/calls.h"
@@ -76,16 +77,15 @@ bool VM_PrepareEntry(VMFrame* frame, CCode* code) {
     return true;
 }
 
-namespace {
-
-// Leaves every open call level of the frame (their arguments released, their locals freed).
-void LeaveCallLevels(VMFrame* f) {
+void VM_LeaveCallLevels(VMFrame* f) {
     while (f->callDepth > 0) VM_UnwindCall(nullptr, f);
 }
 
+namespace {
+
 // The frame is done with: its levels left, the first record's hooks, its block and its locals freed.
 void FinishFrame(VMFrame* f) {
-    LeaveCallLevels(f);
+    VM_LeaveCallLevels(f);
     VM_FreeWithLists(f, -1);
     if (f->callRecord) VM_FreeTryHooks(f->callRecord);
     VMStackPool_Free(f->stackBase);
@@ -95,9 +95,9 @@ void FinishFrame(VMFrame* f) {
     f->locals = nullptr;
 }
 
-// The handler Exception_Dispatch found in this frame takes over: the thrown value goes below the
-// stack of the try (with a reference of its own; the pending value keeps its own).
-uint8_t* EnterHandler(VMFrame* f) {
+} // namespace
+
+uint8_t* VM_EnterHandler(VMFrame* f) {
     VM_FreeWithLists(f, g_VMHandlerStack); // the with blocks the exception left
     uint8_t* sp = VMFrame_At(f, g_VMHandlerStack) - 16;
     RValue thrown;
@@ -110,6 +110,8 @@ uint8_t* EnterHandler(VMFrame* f) {
     g_CurrentArgumentCount = f->argumentCount;
     return sp;
 }
+
+namespace {
 
 // The instructions, from the frame's pc until its outermost function ends, an error stops it or
 // an exception sends it to an outer frame's handler.
@@ -129,41 +131,50 @@ uint8_t* Loop(VMFrame* f, uint8_t* sp) {
             if (__builtin_expect(g_VMExceptionPropagating || f->stopped, 0)) {
                 if (f->stopped) break;
                 if (g_VMHandlingFrame != f) {
-                    LeaveCallLevels(f); // an outer frame handles the exception
+                    VM_LeaveCallLevels(f); // an outer frame handles the exception
                     return sp;
                 }
-                sp = EnterHandler(f);
+                sp = VM_EnterHandler(f);
             }
         }
         if (f->stopped) {
-            LeaveCallLevels(f);
+            VM_LeaveCallLevels(f);
             return sp;
         }
         if (f->callDepth <= 0) return sp;
-        // A called script ran off its end: its result is the number 0.
-        sp = VM_UnwindCall(sp, f) - 16;
-        RValue zero;
-        RValue_InitReal(&zero, 0);
-        zero.flags = 0;
-        VM_Store(sp, zero);
+        sp = VM_ReturnZero(sp, f);
     }
 }
 
 } // namespace
 
-void VM_Run(VMFrame* frame, RValue* result) {
+uint8_t* VM_ReturnZero(uint8_t* sp, VMFrame* f) {
+    // A called script ran off its end: its result is the number 0.
+    sp = VM_UnwindCall(sp, f) - 16;
+    RValue zero;
+    RValue_InitReal(&zero, 0);
+    zero.flags = 0;
+    VM_Store(sp, zero);
+    return sp;
+}
+
+namespace {
+
+// Runs the frame's code with the fast or the debug loop, moves the result, and ends the frame
+// however the run ends.
+void RunFrame(VMFrame* frame, RValue* result, bool debug, bool freeLocals) {
     g_VMCurrentFrame = frame;
     const int32_t savedArgumentCount = g_CurrentArgumentCount;
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     for (;;) {
         try {
-            sp = Loop(frame, sp);
+            sp = debug ? VM_DebugLoop(frame, sp) : Loop(frame, sp);
             break;
         } catch (const BRTXLException& exception) {
             if (!frame->stopped && VM_HasTryHandler()) {
                 VM_ThrowValue(BRTXLException_GetValue(exception));
                 if (g_VMExceptionPropagating && g_VMHandlingFrame == frame) {
-                    sp = EnterHandler(frame);
+                    sp = VM_EnterHandler(frame);
                     if (GCContainer_Depth() > g_VMHandlerContainerDepth)
                         GCContainer_Pop(GCContainer_Depth() - g_VMHandlerContainerDepth);
                     g_VMCurrentFrame = frame;
@@ -171,7 +182,8 @@ void VM_Run(VMFrame* frame, RValue* result) {
                 }
                 if (g_VMExceptionPropagating) break; // an outer frame handles it
             }
-            // The exception leaves the machine.
+            // The exception leaves the machine; a connected debugger keeps a copy of where.
+            if (debug && VM_DebuggerConnected()) VM_RememberExceptionFrame(frame);
             g_CurrentArgumentCount = savedArgumentCount;
             FinishFrame(frame);
             throw;
@@ -190,11 +202,16 @@ void VM_Run(VMFrame* frame, RValue* result) {
         RValue_Release(result);
         *result = value;
     }
+    if (freeLocals && frame->localsSupplied && frame->locals) {
+        VM_FreeLocals(frame->locals);
+        frame->locals = nullptr;
+    }
     FinishFrame(frame);
 }
 
-void VM_Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result, BRObjectBase* locals,
-                int32_t argc, RValue* args) {
+// Sets up the frame of an execution (see VM_Execute) and runs it with the loop of the mode.
+void Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result, BRObjectBase* locals,
+             int32_t argc, RValue* args, bool debug, bool freeLocals) {
     if (!code || !code->m_code) return;
     VM_CheckNativeStack(code);
     if (g_VMServices.scriptTrace && g_VMServices.scriptTrace())
@@ -230,7 +247,9 @@ void VM_Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* re
                 VMStackPool_Free(frame->stackBase);
             }
             if (!frame->localsSupplied && frame->locals) VM_FreeLocals(frame->locals);
-            g_VMCurrentFrame = frame->outer;
+            // The copy an exception left for a connected debugger stands in for the outermost frame.
+            VMFrame* left = VM_TakeExceptionFrame(frame);
+            g_VMCurrentFrame = frame->outer ? frame->outer : left;
             if (frame->outer) frame->outer->inner = nullptr;
             g_CurrentArguments = arguments;
             g_CurrentArgumentCount = argumentCount;
@@ -256,7 +275,8 @@ void VM_Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* re
     frame.code = code;
     frame.pc = code->m_startWord;
     frame.callDepth = 0;
-    frame.outer = g_VMCurrentFrame;
+    // The copy an exception left behind is no running frame: a new execution starts outermost.
+    frame.outer = g_VMCurrentFrame == VM_ExceptionFrameCopy() ? nullptr : g_VMCurrentFrame;
     if (frame.outer) frame.outer->inner = &frame;
     g_VMCurrentFrame = &frame;
     VM_SetRunningSelf(&frame);
@@ -279,5 +299,25 @@ void VM_Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* re
         frame.locals = Locals_Create(code->m_localsCount);
         frame.localsSupplied = 0;
     }
-    VM_Run(&frame, result);
+    RunFrame(&frame, result, debug, freeLocals);
+}
+
+} // namespace
+
+void VM_Run(VMFrame* frame, RValue* result) {
+    RunFrame(frame, result, false, false);
+}
+
+void VM_RunDebug(VMFrame* frame, RValue* result, bool freeLocals) {
+    RunFrame(frame, result, true, freeLocals);
+}
+
+void VM_Execute(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result, BRObjectBase* locals,
+                int32_t argc, RValue* args) {
+    Execute(code, self, other, result, locals, argc, args, VM_DebuggerConnected(), false);
+}
+
+void VM_ExecuteDebug(CCode* code, BRObjectBase* self, BRObjectBase* other, RValue* result,
+                     BRObjectBase* locals, bool freeLocals) {
+    Execute(code, self, other, result, locals, 0, nullptr, true, freeLocals);
 }

@@ -17,8 +17,8 @@ class CCode;
 class CScript;
 struct RValue;
 
-// Fills the runtime's byte-code hooks (runtime/bytecode_hooks.h) with the machine; the start-up
-// stage "VM Init".
+// Fills the runtime's byte-code hooks (runtime/bytecode_hooks.h) with the machine, empties the
+// breakpoint table and zeroes the debug loop's instruction count; the start-up stage "VM Init".
 void VM_Init();
 
 // Runs the entry's byte code to its end and moves the value the function left on the stack into
@@ -54,6 +54,9 @@ void VMStackPool_Free(uint8_t* block);
 // {u32 length, text}, each checked by the loader; null clears it.
 void VM_SetStringTable(const uint8_t* image, const uint8_t* offsets, uint32_t count);
 uint32_t VM_StringCount();
+// The text of string `index` of the table (not terminated; its length in *length), or null outside
+// the table.
+const char* VM_StringText(uint32_t index, uint32_t* length);
 
 // The flag set and cleared by debug_event ("VMBadRefsIgnore", "VMBadRefsCrash"): while set, the
 // "cannot be resolved" and "Invalid callv target #2" reports are skipped. Off at start.
