@@ -59,6 +59,94 @@ inline std::vector<datafile::AtlasPageDef> ArmAtlas() {
     return {page};
 }
 
+// The test skeleton with one attachment of every other kind on slot "body": a mesh on the turned
+// "hand" region, a clipping triangle ending at "hitbox", a closed path, a point and a scaled
+// region on the trimmed "glove".
+inline datafile::SkeletonDef WithEveryAttachmentKind(datafile::SkeletonDef s) {
+    using datafile::SkeletonAttachmentDef;
+    SkeletonAttachmentDef mesh{
+        .slot = "body", .name = "mesh", .type = "mesh", .path = "hand", .color = 0x80FF00FF};
+    mesh.vertices = {0, 0, 8, 0, 8, 16, 0, 16};
+    mesh.uvs = {0, 1, 1, 1, 1, 0, 0, 0};
+    mesh.triangles = {0, 1, 2, 2, 3, 0};
+    SkeletonAttachmentDef clip{.slot = "body", .name = "clip", .type = "clipping", .end = "hitbox"};
+    clip.vertices = {0, 0, 1, 0, 0, 1};
+    SkeletonAttachmentDef path{.slot = "body", .name = "path", .type = "path", .closed = true};
+    path.vertices = {0, 0, 5, 5};
+    SkeletonAttachmentDef point{.slot = "body", .name = "point", .type = "point", .x = 3, .rotation = 45};
+    SkeletonAttachmentDef glove{.slot = "body", .name = "glove", .x = 1, .width = 20, .height = 16};
+    s.skins[0].attachments.insert(s.skins[0].attachments.end(), {mesh, clip, path, point, glove});
+    return s;
+}
+
+// A skeleton of the size games use: `bones` bones in a binary tree, `slots` slots on the last
+// bones with region attachments (every fourth a bounding box), and `animations` animations that
+// rotate every other bone, move every fifth, tint and swap attachments and fire two events.
+inline datafile::SkeletonDef ManyBonesSkeleton(int bones, int slots, int animations) {
+    using namespace datafile;
+    SkeletonDef s;
+    for (int i = 0; i < bones; ++i) {
+        SkeletonBoneDef b{.name = "bone" + std::to_string(i),
+                          .length = 10,
+                          .x = i ? 10.0f : 0.0f,
+                          .rotation = static_cast<float>((i * 37) % 90)};
+        if (i) b.parent = "bone" + std::to_string((i - 1) / 2);
+        s.bones.push_back(b);
+    }
+    SkeletonSkinDef skin{.name = "default"};
+    for (int i = 0; i < slots; ++i) {
+        std::string name = "slot" + std::to_string(i);
+        s.slots.push_back(
+            {.name = name, .bone = "bone" + std::to_string(bones - 1 - i % bones), .attachment = name});
+        SkeletonAttachmentDef a{
+            .slot = name, .name = name, .path = "part" + std::to_string(i % 8), .rotation = 15};
+        if (i % 4 == 3) {
+            a.type = "boundingbox", a.path.clear();
+            a.vertices = {-4, -4, 4, -4, 4, 4, -4, 4};
+        }
+        skin.attachments.push_back(a);
+    }
+    s.skins.push_back(skin);
+    s.events = {{.name = "step"}, {.name = "land", .intValue = 1}};
+    for (int k = 0; k < animations; ++k) {
+        SkeletonAnimationDef a{.name = "anim" + std::to_string(k)};
+        for (int i = 0; i < bones; i += 2) {
+            a.timelines.push_back(
+                {.type = "rotate",
+                 .target = "bone" + std::to_string(i),
+                 .keys = {{.time = 0}, {.time = 0.5f, .angle = 20.0f + k}, {.time = 1, .angle = -10}}});
+        }
+        for (int i = 0; i < bones; i += 5) {
+            a.timelines.push_back({.type = "translate",
+                                   .target = "bone" + std::to_string(i),
+                                   .keys = {{.time = 0}, {.time = 1, .x = 3, .y = -2}}});
+        }
+        for (int i = 0; i < slots; i += 8) {
+            std::string slot = "slot" + std::to_string(i);
+            a.timelines.push_back(
+                {.type = "color", .target = slot, .keys = {{.time = 0}, {.time = 1, .color = 0xFF8040C0}}});
+            a.timelines.push_back(
+                {.type = "attachment", .target = slot, .keys = {{.time = 0, .name = slot}, {.time = 0.75f}}});
+        }
+        a.events = {{.time = 0.25f, .name = "step"}, {.time = 0.9f, .name = "land"}};
+        s.animations.push_back(a);
+    }
+    return s;
+}
+
+inline std::vector<datafile::AtlasPageDef> ManyBonesAtlas() {
+    datafile::AtlasPageDef page{.name = "parts.png", .width = 256, .height = 128};
+    for (int i = 0; i < 8; ++i) {
+        page.regions.push_back({.name = "part" + std::to_string(i),
+                                .x = 32 * i,
+                                .y = 0,
+                                .width = 24,
+                                .height = 30,
+                                .rotate = i % 2 == 1});
+    }
+    return {page};
+}
+
 struct Loaded {
     std::unique_ptr<skel::Atlas> atlas;
     std::unique_ptr<skel::SkeletonData> data;

@@ -165,19 +165,7 @@ TEST(SkeletonRead, EveryAttachmentKind) {
     SkeletonDef def = skeleton_test::ArmSkeleton();
     def.slots[0].dark = 0x102030;
     def.slots[0].blend = "screen";
-    using datafile::SkeletonAttachmentDef;
-    SkeletonAttachmentDef mesh{
-        .slot = "body", .name = "mesh", .type = "mesh", .path = "hand", .color = 0x80FF00FF};
-    mesh.vertices = {0, 0, 8, 0, 8, 16, 0, 16};
-    mesh.uvs = {0, 1, 1, 1, 1, 0, 0, 0};
-    mesh.triangles = {0, 1, 2, 2, 3, 0};
-    SkeletonAttachmentDef clip{.slot = "body", .name = "clip", .type = "clipping", .end = "hitbox"};
-    clip.vertices = {0, 0, 1, 0, 0, 1};
-    SkeletonAttachmentDef path{.slot = "body", .name = "path", .type = "path", .closed = true};
-    path.vertices = {0, 0, 5, 5};
-    SkeletonAttachmentDef point{.slot = "body", .name = "point", .type = "point", .x = 3, .rotation = 45};
-    SkeletonAttachmentDef glove{.slot = "body", .name = "glove", .x = 1, .width = 20, .height = 16};
-    def.skins[0].attachments.insert(def.skins[0].attachments.end(), {mesh, clip, path, point, glove});
+    def = skeleton_test::WithEveryAttachmentKind(def);
     skeleton_test::Loaded l =
         skeleton_test::Load(datafile::AtlasText(skeleton_test::ArmAtlas()), datafile::SkeletonJsonText(def));
     ASSERT_TRUE(l.data) << l.error;
@@ -373,6 +361,24 @@ TEST(SkeletonRead, MalformedJsonTextsAreRefused) {
     }
     EXPECT_TRUE(reader.ReadSkeletonData(whole.data(), whole.size())) << reader.Error();
     EXPECT_TRUE(reader.Error().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkeletonRead, AGameSizedSkeletonReadsAndPoses) {
+    skeleton_test::Loaded l =
+        skeleton_test::Load(datafile::AtlasText(skeleton_test::ManyBonesAtlas()),
+                            datafile::SkeletonJsonText(skeleton_test::ManyBonesSkeleton(50, 40, 10)));
+    ASSERT_TRUE(l.data) << l.error;
+    EXPECT_EQ(l.data->bones.size(), 50u);
+    EXPECT_EQ(l.data->slots.size(), 40u);
+    EXPECT_EQ(l.data->animations.size(), 10u);
+    Skeleton skeleton(l.data.get());
+    skeleton.UpdateWorldTransform();
+    EXPECT_EQ(skeleton.bones[49].parent, &skeleton.bones[24]);
+    EXPECT_EQ(skeleton.slots[3].attachment->type, AttachmentType::BoundingBox);
 }
 
 } // namespace
