@@ -165,6 +165,7 @@ TEST(SkeletonRead, EveryAttachmentKind) {
     SkeletonDef def = skeleton_test::ArmSkeleton();
     def.slots[0].dark = 0x102030;
     def.slots[0].blend = "screen";
+    def.events[0].stringValue = "a \"quoted\" \\ text\non two lines\t";
     def = skeleton_test::WithEveryAttachmentKind(def);
     skeleton_test::Loaded l =
         skeleton_test::Load(datafile::AtlasText(skeleton_test::ArmAtlas()), datafile::SkeletonJsonText(def));
@@ -173,6 +174,7 @@ TEST(SkeletonRead, EveryAttachmentKind) {
     EXPECT_TRUE(slot.hasDarkColor);
     EXPECT_NEAR(slot.darkColor.g, 0x20 / 255.0f, 1e-6f);
     EXPECT_EQ(slot.blendMode, BlendMode::Screen);
+    EXPECT_EQ(l.data->events[0]->stringValue, def.events[0].stringValue); // escaped and back
     const Skin& skin = *l.data->defaultSkin;
 
     auto* m = static_cast<MeshAttachment*>(skin.GetAttachment(0, "mesh"));
