@@ -205,8 +205,15 @@ Value Array(std::initializer_list<Value> elements) {
 
 Value String(const RValue& value) {
     if (value.kind == VALUE_STRING) return Value(value);
+    Value result;
+    if (value.kind == VALUE_REAL) { // the common case, without the growable area
+        char text[REAL_TEXT_SIZE];
+        const int length = Real_ToText(value.val, text);
+        RValue_SetStringLength(&result, text, static_cast<uint32_t>(length));
+        return result;
+    }
     char* text = RValue_TextForm(&value);
-    Value result(text);
+    RValue_SetString(&result, text);
     MemMgr_Free(text);
     return result;
 }

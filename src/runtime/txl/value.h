@@ -174,6 +174,18 @@ inline Value operator+(const RValue& a, const char* text) {
 inline Value operator+(const char* text, const RValue& b) {
     return Value(text) + b;
 }
+// A temporary on the left is held by nothing else, so a + b can append to it: for strings the
+// text grows in place instead of being copied into a new record (string(x) + "," + ...).
+inline Value operator+(Value&& a, const RValue& b) {
+    if (a.kind != VALUE_STRING || b.kind != VALUE_STRING) return static_cast<const RValue&>(a) + b;
+    RValue_OpAddAssign(&a, &b);
+    return std::move(a);
+}
+inline Value operator+(Value&& a, const char* text) {
+    if (a.kind != VALUE_STRING) return static_cast<const RValue&>(a) + text;
+    RefString_Append(&a, text, text ? static_cast<uint32_t>(__builtin_strlen(text)) : 0);
+    return std::move(a);
+}
 
 #define TXL_COMPARE(op, fn)                                                                                  \
     inline bool operator op(const RValue& a, const RValue& b) {                                              \
