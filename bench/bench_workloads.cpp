@@ -370,8 +370,9 @@ struct Random {
 // [SECTION] 1. Instance step
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kInstances = 10000;
-constexpr int kFrames = 1000;
+std::string g_StepVariant; // --variant=plain|builtin|empty: one figure of the instance step
+int kInstances = 10000;    // --instances=N changes both (their product stays 10^7)
+int kFrames = 1000;
 
 // The step stage of `frames` frames -> nanoseconds.
 int64_t RunStepStage(int frames) {
@@ -448,18 +449,28 @@ void InstanceStep() {
         {"instance step, built-in variables", "obj_builtin", &v_x, &v_y, &v_image_index, ""},
     };
     for (const Variant& v : variants) {
+        if (!g_StepVariant.empty() && strstr(v.object, g_StepVariant.c_str()) == nullptr) continue;
         if (!StartGame(v.object, kInstances)) {
             printf("%s: the game did not start\n", v.figure);
             EndGame();
             continue;
         }
         const double ns = static_cast<double>(RunStepStage(kFrames)) / (1.0 * kInstances * kFrames);
+        if (getenv("BODY")) {
+            CInstance* one = CurrentRoom->m_active.first;
+            auto body =
+                strstr(v.object, "plain") ? txl_Object_obj_plain_Step_0 : txl_Object_obj_builtin_Step_0;
+            const int64_t t0 = NowNs();
+            for (int r = 0; r < 10000000; ++r) body(one, one);
+            printf("body alone %.3f ns\n", static_cast<double>(NowNs() - t0) / 1e7);
+        }
         const double sum = SumInstances(*v.x, *v.y, *v.img);
         Line(v.figure, "ns", ns, floorNs,
              {Fixed(sum, 6), v.expected[0] ? Fixed(floorSum, 6) : Fixed(sum, 6), v.expected});
         EndGame();
     }
 
+    if (!g_StepVariant.empty() && g_StepVariant != "empty") return;
     if (StartGame("obj_empty", kInstances)) {
         const double ns = static_cast<double>(RunStepStage(kFrames)) / (1.0 * kInstances * kFrames);
         Line("event dispatch of an empty Step, per instance", "ns", ns, 0, {"-", "-", ""});
@@ -737,6 +748,11 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+        if (strncmp(argv[i], "--variant=", 10) == 0) g_StepVariant = argv[i] + 10;
+        if (strncmp(argv[i], "--instances=", 12) == 0) {
+            kInstances = atoi(argv[i] + 12);
+            kFrames = kInstances > 0 ? 10000000 / kInstances : 0;
+        }
         // Other arguments (the benchmark script's flags) are ignored.
     }
     MemoryManager_Init();

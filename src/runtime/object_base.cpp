@@ -86,10 +86,6 @@ BRObjectBase::~BRObjectBase() {
 
 // --- variables ----------------------------------------------------------------------------------
 
-RValue* BRObjectBase::FindVar(int32_t id) const {
-    return m_variables ? VariableMap_Find(m_variables, id) : nullptr;
-}
-
 RValue* BRObjectBase::GetVarRef(int32_t id) {
     VariableMap* map = EnsureMap(this);
     RValue* cell = VariableMap_Find(map, id);

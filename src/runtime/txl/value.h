@@ -119,7 +119,8 @@ public:
         return *this;
     }
     Value& operator-=(double k) {
-        RValue_OpAddAssignReal(this, -k);
+        const RValue kv{{.val = k}, 0, VALUE_REAL};
+        RValue_OpSubAssign(this, &kv);
         return *this;
     }
     Value& operator++() {
