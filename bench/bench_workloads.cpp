@@ -704,7 +704,7 @@ ArrayFigures ScriptArrays(int n, int reps) {
         sum += t2 - t1;
         write += t3 - t2;
         a = txl::undefined;
-        GC_FrameStep(); // a frame passes: the array of this repetition is garbage now
+        if (!getenv("NOGC")) GC_FrameStep(); // a frame passes: the array of this repetition is garbage now
     }
     const double elements = 1.0 * n * reps;
     out.create = static_cast<double>(create) / elements;
@@ -725,6 +725,7 @@ void ArrayOps() {
     };
     const Size sizes[] = {{1000000, 20, "5000045000000.0"}, {10000, 2000, ""}};
     for (const Size& size : sizes) {
+        if (getenv("ARRAY_N") && atoi(getenv("ARRAY_N")) != size.n) continue;
         const ArrayFigures floor = FloorArrays(size.n, size.reps);
         const ArrayFigures script = ScriptArrays(size.n, size.reps);
         const Check check{Fixed(script.check, 1), Fixed(floor.check, 1), size.expected};

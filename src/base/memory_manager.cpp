@@ -64,7 +64,8 @@ static_assert(sizeof(GuardedHeader) == 32, "the guarded header is 32 bytes");
 static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, guard2) == 16,
               "guard words at -20 and -16");
 
-constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeap_Alloc, SystemHeap_Free, SystemHeap_BlockBytes};
+constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeap_Alloc, SystemHeap_Free, SystemHeap_BlockBytes,
+                                                  SystemHeap_Realloc};
 constinit std::atomic<bool> g_PoolsEnabled{false};
 
 // The global lock: guarded-block statistics and IsOwnBlock. Only the bookkeeping runs under it;
@@ -154,6 +155,25 @@ bool GuardedResizeInPlace(GuardedHeader* h, uint64_t size, bool clear) {
     if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
     g_GlobalLock.Unlock();
     return true;
+}
+
+// Resizes a guarded block through the C heap's own reallocation (which moves nothing when the block
+// can grow where it lies); the growth reads as zero with clear. Null: failed, the block unchanged.
+void* GuardedRealloc(GuardedHeader* h, uint64_t size, bool clear) {
+    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
+    const uint64_t old = BlockSize(h);
+    auto* moved = static_cast<GuardedHeader*>(
+        g_SystemHeap.realloc(h, static_cast<size_t>(size) + sizeof(GuardedHeader)));
+    if (!moved) return nullptr;
+    if (clear && size > old)
+        memset(reinterpret_cast<char*>(moved + 1) + old, 0, static_cast<size_t>(size - old));
+    moved->sizeLow = static_cast<uint32_t>(size);
+    moved->sizeHigh = static_cast<uint32_t>(size >> 32);
+    g_GlobalLock.Lock();
+    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
+    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    return moved + 1;
 }
 
 // Releases a guarded or aligned block; a pointer with no header goes to the C heap unchanged.
@@ -514,9 +534,13 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
         MemoryManager_FreeBlock(p, true);
         return nullptr;
     }
-    if (header && !(IsPoolSize(size) && g_PoolsEnabled.load(std::memory_order_relaxed)) &&
-        GuardedResizeInPlace(header, size, clear)) {
-        return p;
+    if (header && !(IsPoolSize(size) && g_PoolsEnabled.load(std::memory_order_relaxed))) {
+        if (GuardedResizeInPlace(header, size, clear)) return p;
+        if (g_SystemHeap.realloc) {
+            if (void* moved = GuardedRealloc(header, size, clear)) return moved;
+            ReportAllocFailure(size);
+            return nullptr;
+        }
     }
     auto* fresh = static_cast<char*>(MemoryManager_Alloc(size, file, line, false));
     if (!fresh) return nullptr;

@@ -83,6 +83,9 @@ struct MemoryManagerSystemHeap {
     void* (*alloc)(size_t bytes, bool clear);
     void (*free)(void* block);
     size_t (*blockBytes)(void* block) = nullptr;
+    // Resizes a block it gave, moving it when it must (the old block is then released); null on
+    // failure, the old block kept. Null: a reallocation allocates, copies and frees.
+    void* (*realloc)(void* block, size_t bytes) = nullptr;
 };
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap);
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 constexpr size_t kSmallest = 512;                   // requests up to this are taken exactly
 constexpr int kFirstPower = 9;                      // class 0 is 512 + 128
 constexpr int kClassCount = (26 - kFirstPower) * 4; // up to kSystemHeapLargestKept (2^26)
+constexpr size_t kReallocInHeap = size_t{1} << 20;  // larger blocks are not resized by the C heap
 
 // The class of a request above kSmallest and at most kSystemHeapLargestKept: with 2^p < bytes <=
 // 2^(p+1), the steps of 2^(p-2) above 2^p.
@@ -98,6 +100,20 @@ void SystemHeap_Free(void* block) {
     }
 #endif
     free(block);
+}
+
+void* SystemHeap_Realloc(void* block, size_t bytes) {
+    // A large block that cannot grow where it lies would be moved to fresh memory by the C heap;
+    // the kept blocks serve it better (alloc, copy, release through the lists).
+    if (bytes > kReallocInHeap) {
+        void* moved = SystemHeap_Alloc(bytes, false);
+        if (!moved) return nullptr;
+        const size_t keep = std::min(malloc_usable_size(block), bytes);
+        memcpy(moved, block, keep);
+        SystemHeap_Free(block);
+        return moved;
+    }
+    return realloc(block, SystemHeap_ClassBytes(bytes));
 }
 
 size_t SystemHeap_BlockBytes(void* block) {

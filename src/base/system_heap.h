@@ -20,6 +20,9 @@ constexpr uint64_t kSystemHeapLargestKept = uint64_t{64} << 20;
 
 void* SystemHeap_Alloc(size_t bytes, bool clear);
 void SystemHeap_Free(void* block);
+// Resizes a block to the class of `bytes`: the C heap extends it where it lies when it can (a
+// large block often can), so growing a large array copies nothing.
+void* SystemHeap_Realloc(void* block, size_t bytes);
 // The bytes a block of SystemHeap_Alloc can hold: its class's size (the request when unrounded).
 size_t SystemHeap_BlockBytes(void* block);
 // Bytes held on the free lists, ready for reuse.

@@ -42,29 +42,27 @@ void ReportAllocationFailure(int64_t elements) {
                        static_cast<unsigned long long>(elements) * sizeof(RValue));
 }
 
-// Reallocates the storage to `reserved` elements and zeroes the added slots; capacity becomes
-// `capacity` (at most reserved). False, with the array unchanged, when the allocation fails.
+// Reallocates the storage to `reserved` elements (at least `capacity`) and makes capacity
+// `capacity`, zeroing the slots that join it. False, with the array unchanged, when the allocation
+// fails.
 bool ResizeStorage(RValueArray* array, int32_t capacity, int32_t reserved) {
     if (reserved != array->reserved) {
         if (reserved == 0) {
             MemMgr_Free(array->items);
             array->items = nullptr;
         } else {
-            auto* items = static_cast<RValue*>(
-                MemMgr_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(reserved)));
+            // Not cleared: the slots past the capacity are never read.
+            auto* items = static_cast<RValue*>(MemoryManager_Realloc(
+                array->items, sizeof(RValue) * static_cast<uint64_t>(reserved), __FILE__, __LINE__, false));
             if (!items) {
                 ReportAllocationFailure(reserved);
                 return false;
-            }
-            if (reserved > array->reserved) {
-                memset(static_cast<void*>(items + array->reserved), 0,
-                       sizeof(RValue) * static_cast<size_t>(reserved - array->reserved));
             }
             array->items = items;
         }
         array->reserved = reserved;
     }
-    array->capacity = capacity;
+    Array_GrowCapacity(array, capacity);
     return true;
 }
 

@@ -13,10 +13,11 @@
 // reservation is the runtime's own: nothing a script reads depends on it.
 //
 // Invariants: 0 <= length <= capacity <= reserved; items holds reserved elements (null when
-// reserved is 0); the slots from length to reserved are zero bytes (the number 0), so growth within
-// the storage only moves the length: code that shortens an array releases and zeroes the slots it
-// drops. An element pointer (and an element reference) is valid only until the array's storage
-// moves: any growth may move it.
+// reserved is 0); the slots from length to capacity are zero bytes (the number 0), so growth within
+// the capacity only moves the length: code that shortens an array releases and zeroes the slots it
+// drops. The slots past the capacity are not initialised (nothing reads them): a capacity that
+// grows zeroes the slots it takes in (Array_GrowCapacity). An element pointer (and an element
+// reference) is valid only until the array's storage moves: any growth may move it.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +82,18 @@ RValueArray* Array_CopyForOwner(RValueArray* source, int64_t owner, int32_t star
 // Sets length, capacity and storage to exactly `count` elements: new slots zero, dropped elements
 // released.
 void Array_SetLength(RValueArray* array, int32_t count);
+// Capacity becomes `capacity` (at most reserved), the slots it takes in zeroed.
+inline void Array_GrowCapacity(RValueArray* array, int32_t capacity) {
+    if (capacity > array->capacity) {
+        RValue* first = array->items + array->capacity;
+        for (RValue* slot = first; slot != array->items + capacity; ++slot) {
+            slot->v64 = 0;
+            slot->flags = 0;
+            slot->kind = VALUE_REAL;
+        }
+    }
+    array->capacity = capacity;
+}
 
 // --- compiled code ----------------------------------------------------------------------------------
 // The element to assign, after making value an array, copy-on-write and growth (by half with the

@@ -172,7 +172,7 @@ public:
     ResultBuilder(const ResultBuilder&) = delete;
     ResultBuilder& operator=(const ResultBuilder&) = delete;
     void Commit() {
-        *result_ = *static_cast<RValue*>(this);
+        RValue_CopyBits(result_, this);
         result_ = nullptr;
     }
 

@@ -116,22 +116,28 @@ TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
 }
 
 TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
+    enum Pointer { kMoves, kKeeps, kEither };
     struct Case {
         uint64_t from, to;
-        bool samePointer;
+        Pointer pointer;
         uint32_t toItemSize; // 0: a guarded block
     };
-    // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer.
-    const Case cases[] = {{10, 12, false, 16},    {10, 16, true, 16},       {10, 100, false, 128},
-                          {600, 700, false, 0},   {600, 600, true, 0},      {600, 100, false, 128},
-                          {600, 20000, false, 0}, {16384, 16385, false, 0}, {700, 16384, false, 16384}};
+    // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer. A
+    // guarded block grows where it lies when the C heap can extend it, else moves.
+    const Case cases[] = {{10, 12, kMoves, 16},     {10, 16, kKeeps, 16},      {10, 100, kMoves, 128},
+                          {600, 700, kEither, 0},   {600, 600, kKeeps, 0},     {600, 100, kMoves, 128},
+                          {600, 20000, kEither, 0}, {16384, 16385, kMoves, 0}, {700, 16384, kMoves, 16384},
+                          {600, 605, kKeeps, 0},    {20000, 19000, kKeeps, 0}};
     for (const Case& c : cases) {
         unsigned char* p = Alloc(c.from);
         const uint64_t oldSize = MemoryManager_PoolItemSize(p) ? MemoryManager_PoolItemSize(p) : c.from;
         FillPattern(p, oldSize);
         unsigned char* q = Realloc(p, c.to);
         ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q == p, c.samePointer) << c.from << " -> " << c.to;
+        if (c.pointer != kEither) {
+            EXPECT_EQ(q == p, c.pointer == kKeeps) << c.from << " -> " << c.to;
+        }
+        EXPECT_EQ(MemoryManager_BlockSize(q), c.toItemSize ? c.toItemSize : c.to) << c.from << " -> " << c.to;
         EXPECT_EQ(MemoryManager_PoolItemSize(q), c.toItemSize) << c.from << " -> " << c.to;
         EXPECT_TRUE(HasPattern(q, std::min(oldSize, c.to))) << c.from << " -> " << c.to;
         if (c.to > oldSize) {

@@ -84,7 +84,7 @@ void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& 
     RValue_SetMember(&holder, id, index, &value);
 }
 
-Value Element(const RValue& array, int32_t index) {
+Value ReadElement(const RValue& array, int32_t index) {
     Value out;
     ArrayIndexFailure_Clear();
     // A read never changes the array value (write is false).
@@ -93,7 +93,7 @@ Value Element(const RValue& array, int32_t index) {
     return out;
 }
 
-void SetElement(RValue& target, int32_t index, const RValue& value) {
+void StoreElement(RValue& target, int32_t index, const RValue& value) {
     Array_SetElement(&target, &value, nullptr, index);
 }
 

@@ -50,7 +50,7 @@ public:
     }
     Value(const Value& other) : Value(static_cast<const RValue&>(other)) {}
     Value(Value&& other) noexcept {
-        *static_cast<RValue*>(this) = other;
+        RValue_CopyBits(this, &other);
         other.v64 = 0;
         other.kind = VALUE_UNDEFINED;
     }
@@ -64,7 +64,7 @@ public:
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             RValue_Release(this);
-            *static_cast<RValue*>(this) = other;
+            RValue_CopyBits(this, &other);
             other.v64 = 0;
             other.kind = VALUE_UNDEFINED;
         }
@@ -74,14 +74,14 @@ public:
     // Takes ownership of a value that already holds a reference (a built-in's result).
     static Value Adopt(RValue& owned) {
         Value v;
-        *static_cast<RValue*>(&v) = owned;
+        RValue_CopyBits(&v, &owned);
         owned.v64 = 0;
         owned.kind = VALUE_UNDEFINED;
         return v;
     }
     // Gives the payload to `out`, which must hold nothing to release.
     void MoveTo(RValue& out) {
-        out = *this;
+        RValue_CopyBits(&out, this);
         v64 = 0;
         kind = VALUE_UNDEFINED;
     }

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "runtime/array.h"
+#include "runtime/array_element.h"
 #include "runtime/compiled_code.h"
 #include "runtime/txl/value.h"
 #include "runtime/variable_access.h"
@@ -133,7 +134,7 @@ TXL_REF_BINARY(%, RValue_OpMod)
 
 // A temporary string on the left grows in place (value.h); a reference on the right is read first.
 template <Reference B>
-inline Value operator+(Value&& a, const B& b) {
+[[gnu::always_inline]] inline Value operator+(Value&& a, const B& b) {
     if (a.kind != VALUE_STRING) return static_cast<const Value&>(a) + b;
     const Value held = b.Get();
     return std::move(a) + static_cast<const RValue&>(held);
@@ -179,6 +180,33 @@ template <Reference A>
 inline bool operator!=(const A& a, const char* text) {
     return a.Get() != text;
 }
+
+// --- arguments -------------------------------------------------------------------------------------
+
+// An argument of a compiled script (Script::Arg): the caller's value, or undefined when not passed.
+// Operators read it in place; Get() and the conversions copy it (property flags dropped).
+class ArgRef {
+public:
+    explicit ArgRef(const RValue* value) : value_(value) {}
+    Value Get() const { return value_ ? Value(*value_) : Value(); }
+    [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
+        // A value carrying property flags is copied (Get) so none reach an operator's result.
+        if (!value_ || value_->flags != 0) return false;
+        *out = value_;
+        return true;
+    }
+    operator Value() const { return Get(); }
+    bool IsUndefined() const { return !value_ || value_->kind == VALUE_UNDEFINED; }
+    double Real() const { return Get().Real(); }
+    int32_t Int() const { return Get().Int(); }
+    int64_t Int64() const { return Get().Int64(); }
+    bool Truthy() const { return Get().Truthy(); }
+    explicit operator bool() const { return Truthy(); }
+    const char* Text() const { return value_ ? RValue_GetCString(value_) : EmptyText(); }
+
+private:
+    const RValue* value_; // null: not passed
+};
 
 // --- assignment ------------------------------------------------------------------------------------
 
@@ -382,20 +410,64 @@ private:
 };
 
 // A member of a value (a.b, a.b[i]): a struct or instance value, or a number naming a target.
+// The whole value of a struct's own plain variable is read and written in place, as VarRef does.
 class MemberRef {
 public:
     MemberRef(const RValue& holder, const NameSlot& slot, int32_t index = ARRAY_INDEX_WHOLE)
-        : holder_(holder), slot_(slot), index_(index) {}
-    Value Get() const { return ReadMember(holder_, slot_.id, index_); }
-    void Set(const RValue& v) const { WriteMember(holder_, slot_.id, index_, v); }
+        : slot_(slot), index_(index) {
+        // A collected object is not counted, so its value is held as it stands (a C++ local is no
+        // container for the write barrier); strings and arrays are held with their count.
+        if (holder.kind == VALUE_OBJECT) {
+            *static_cast<RValue*>(&holder_) = holder;
+            holder_.flags = 0;
+        } else {
+            holder_ = holder;
+        }
+    }
+    MemberRef(const MemberRef& other) : MemberRef(other.holder_, other.slot_, other.index_) {}
+    ~MemberRef() {
+        if (holder_.kind == VALUE_OBJECT) holder_.kind = VALUE_UNDEFINED; // nothing to release
+    }
+    [[gnu::always_inline]] Value Get() const {
+        const RValue* cell;
+        if (TryPeek(&cell)) return Value(*cell);
+        return ReadMember(holder_, slot_.id, index_);
+    }
+    [[gnu::always_inline]] void Set(const RValue& v) const {
+        if (!TrySet(v)) WriteMember(holder_, slot_.id, index_, v);
+    }
+    [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
+        if (!Whole()) return false;
+        *out = Variable_ReadableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!*out) return false;
+        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        return true;
+    }
+    [[gnu::always_inline]] bool TrySet(const RValue& v) const {
+        if (!Whole()) return false;
+        RValue* cell = Variable_WritableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!cell) return false;
+        Variable_StoreInCell(holder_.pObj, cell, &v);
+        return true;
+    }
+    template <class F>
+    [[gnu::always_inline]] bool TryUpdate(F&& update) const {
+        if (!Whole()) return false;
+        RValue* cell = Variable_WritableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!cell || cell->kind != VALUE_REAL) return false;
+        update(cell->val);
+        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        return true;
+    }
     MemberRef operator[](int32_t index) const { return MemberRef(holder_, slot_, index); }
     MemberRef operator[](const RValue& index) const {
         return MemberRef(holder_, slot_, RValue_AsInt32(&index));
     }
-    TXL_FULL_ACCESS_ONLY
     TXL_COMPOUND_OPS(MemberRef)
 
 private:
+    bool Whole() const { return index_ == ARRAY_INDEX_WHOLE && holder_.kind == VALUE_OBJECT && holder_.pObj; }
+
     Value holder_; // kept alive for the reference's lifetime
     const NameSlot& slot_;
     int32_t index_;
@@ -411,9 +483,20 @@ inline MemberRef Member(const RValue& holder, const NameSlot& slot) {
 }
 
 // Element i of an array value (a[i] where a is a value, not a variable).
-Value Element(const RValue& array, int32_t index);
+Value ReadElement(const RValue& array, int32_t index);
+[[gnu::always_inline]] inline Value Element(const RValue& array, int32_t index) {
+    if (const RValue* element = Array_ReadableElement(&array, index)) {
+        Value out;
+        RValue_CopyInit(&out, element); // the element's flags come along, as the full read copies them
+        return out;
+    }
+    return ReadElement(array, index);
+}
 // Stores into element i of the array held by `target` (copy-on-write and growth as the runtime does).
-void SetElement(RValue& target, int32_t index, const RValue& value);
+void StoreElement(RValue& target, int32_t index, const RValue& value);
+[[gnu::always_inline]] inline void SetElement(RValue& target, int32_t index, const RValue& value) {
+    if (!Array_TryStoreInPlace(&target, &value, index)) StoreElement(target, index, value);
+}
 // The length of an array value (0 for anything else).
 int32_t Length(const RValue& array);
 
