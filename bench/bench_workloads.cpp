@@ -456,14 +456,6 @@ void InstanceStep() {
             continue;
         }
         const double ns = static_cast<double>(RunStepStage(kFrames)) / (1.0 * kInstances * kFrames);
-        if (getenv("BODY")) {
-            CInstance* one = CurrentRoom->m_active.first;
-            auto body =
-                strstr(v.object, "plain") ? txl_Object_obj_plain_Step_0 : txl_Object_obj_builtin_Step_0;
-            const int64_t t0 = NowNs();
-            for (int r = 0; r < 10000000; ++r) body(one, one);
-            printf("body alone %.3f ns\n", static_cast<double>(NowNs() - t0) / 1e7);
-        }
         const double sum = SumInstances(*v.x, *v.y, *v.img);
         Line(v.figure, "ns", ns, floorNs,
              {Fixed(sum, 6), v.expected[0] ? Fixed(floorSum, 6) : Fixed(sum, 6), v.expected});
@@ -535,14 +527,17 @@ void StructChurn() {
     txl::Global(g_pos) = 0;
     ring = txl::undefined;
 
-    int64_t total = 0, longest = 0;
+    int64_t total = 0, longest = 0, collector = 0, longestStep = 0;
     for (int f = 1; f <= kChurnFrames; ++f) {
         const int64_t start = NowNs();
         RunScript(txl_Script_churn_frame, {txl::Value(f)});
+        const int64_t step = NowNs();
         GC_FrameStep();
-        const int64_t took = NowNs() - start;
-        total += took;
-        longest = std::max(longest, took);
+        const int64_t end = NowNs();
+        total += end - start;
+        longest = std::max(longest, end - start);
+        collector += end - step;
+        longestStep = std::max(longestStep, end - step);
     }
     double sum = 0;
     const txl::Value all = txl::Global(g_ring);
@@ -557,6 +552,8 @@ void StructChurn() {
     Line("struct churn, ns per struct", "ns", static_cast<double>(total) / structs,
          floorTotal * 1e6 / structs, check);
     Line("struct churn, longest frame ms", "ms", static_cast<double>(longest) / 1e6, floorLongest, check);
+    Line("struct churn, collector steps total ms", "ms", static_cast<double>(collector) / 1e6, 0, check);
+    Line("struct churn, longest collector step ms", "ms", static_cast<double>(longestStep) / 1e6, 0, check);
     EndGame();
 }
 
@@ -704,7 +701,7 @@ ArrayFigures ScriptArrays(int n, int reps) {
         sum += t2 - t1;
         write += t3 - t2;
         a = txl::undefined;
-        if (!getenv("NOGC")) GC_FrameStep(); // a frame passes: the array of this repetition is garbage now
+        GC_FrameStep(); // a frame passes: the array of this repetition is garbage now
     }
     const double elements = 1.0 * n * reps;
     out.create = static_cast<double>(create) / elements;
@@ -725,7 +722,6 @@ void ArrayOps() {
     };
     const Size sizes[] = {{1000000, 20, "5000045000000.0"}, {10000, 2000, ""}};
     for (const Size& size : sizes) {
-        if (getenv("ARRAY_N") && atoi(getenv("ARRAY_N")) != size.n) continue;
         const ArrayFigures floor = FloorArrays(size.n, size.reps);
         const ArrayFigures script = ScriptArrays(size.n, size.reps);
         const Check check{Fixed(script.check, 1), Fixed(floor.check, 1), size.expected};

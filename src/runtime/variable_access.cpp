@@ -12,6 +12,7 @@
 #include "runtime/global_object.h"
 #include "runtime/instance_hooks.h"
 #include "runtime/object_base.h"
+#include "runtime/property_object.h"
 #include "runtime/ref_type.h"
 #include "runtime/variable_names.h"
 
@@ -293,6 +294,15 @@ bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* val
         return false;
     }
 
+    // The whole value of anything but an array or struct needs no container for the barrier: when
+    // the cell holds no property object, Array_SetElement would come down to this assignment.
+    if (arrayIndex == ARRAY_INDEX_WHOLE && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT) {
+        RValue* cell = BRObjectBase_GetVarRefForWrite(this, id);
+        if (!RValue_IsPropertyObject(cell)) {
+            RValue_Assign(cell, value);
+            return true;
+        }
+    }
     ContainerStackScope scope(this);
     RValue* cell = BRObjectBase_GetVarRefForWrite(this, id);
     Array_SetElement(cell, value, this, arrayIndex);
