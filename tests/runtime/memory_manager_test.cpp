@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/memory_bucket.h"
 #include "base/memory_manager.h"
+#include "base/system_heap.h"
 #include "runtime/error_report.h"
 
 namespace {
@@ -330,6 +331,36 @@ TEST_F(MemoryManagerTest, ReportStatsCallbackAndQuiet) {
               3);
     EXPECT_EQ(static_cast<unsigned long long>(decimal), hex);
     EXPECT_NEAR(megabytes, static_cast<double>(decimal) / (1024.0 * 1024.0), 0.006);
+}
+
+// A released guarded block stays with the C heap's free lists and serves the next request of its
+// size class (the same block, so its pages stay mapped); the kept bytes count as free, not used.
+TEST_F(MemoryManagerTest, ReleasedBlocksAreKeptForTheirSizeClass) {
+    EXPECT_EQ(SystemHeap_ClassBytes(600), 640u);
+    EXPECT_EQ(SystemHeap_ClassBytes(1025), 1280u);
+    EXPECT_EQ(SystemHeap_ClassBytes(300), 300u); // unrounded below the guarded sizes
+    unsigned char* p = Alloc(100000);
+    memset(p, 0xAB, 100000);
+    const int64_t keptBefore = SystemHeap_KeptBytes();
+    int64_t freeBefore = 0;
+    Debug_GetMemoryUsage(nullptr, &freeBefore, nullptr);
+    MemoryManager_Free(p);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(SystemHeap_KeptBytes(), 0); // the sanitizers' heap sees every release
+#else
+    const int64_t kept = SystemHeap_KeptBytes() - keptBefore;
+    EXPECT_EQ(kept, static_cast<int64_t>(SystemHeap_ClassBytes(100000 + 32)));
+    int64_t freeAfter = 0;
+    Debug_GetMemoryUsage(nullptr, &freeAfter, nullptr);
+    EXPECT_EQ(freeAfter - freeBefore, kept);
+    unsigned char* again = Alloc(99000); // same class, cleared
+    EXPECT_EQ(again, p);
+    EXPECT_TRUE(AllZero(again, 99000));
+    EXPECT_EQ(SystemHeap_KeptBytes(), keptBefore);
+    MemoryManager_Free(again);
+#endif
+    (void)keptBefore;
+    (void)freeBefore;
 }
 
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {

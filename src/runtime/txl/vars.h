@@ -124,6 +124,15 @@ template <Operand A, Operand B, class F>
     [[gnu::always_inline]] inline Value operator op(double k, const B& b) {                                  \
         const RValue kv = RealConstant(k);                                                                   \
         return Apply(kv, b, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });               \
+    }                                                                                                        \
+    /* An int constant is a number too (and a literal 0 no text pointer). */                                 \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(const A& a, int k) {                                     \
+        return a op static_cast<double>(k);                                                                  \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(int k, const B& b) {                                     \
+        return static_cast<double>(k) op b;                                                                  \
     }
 TXL_REF_BINARY(+, RValue_OpAdd)
 TXL_REF_BINARY(-, RValue_OpSub)
@@ -164,6 +173,14 @@ inline Value operator+(const A& a, const char* text) {
     [[gnu::always_inline]] inline bool operator op(double k, const B& b) {                                   \
         const RValue kv = RealConstant(k);                                                                   \
         return Test(kv, b, [](const RValue* x, const RValue* y) { return fn(x, y); });                       \
+    }                                                                                                        \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(const A& a, int k) {                                      \
+        return a op static_cast<double>(k);                                                                  \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(int k, const B& b) {                                      \
+        return static_cast<double>(k) op b;                                                                  \
     }
 TXL_REF_COMPARE(==, RValue_OpEqual)
 TXL_REF_COMPARE(!=, RValue_OpNotEqual)
@@ -225,6 +242,9 @@ private:
     [[gnu::always_inline]] Ref& operator op(double k) {                                                      \
         const RValue kv = RealConstant(k);                                                                   \
         return *this op kv;                                                                                  \
+    }                                                                                                        \
+    Ref& operator op(const char* text) {                                                                     \
+        return *this op Value(text);                                                                         \
     }
 
 #define TXL_COMPOUND_OPS(Ref)                                                                                \
