@@ -4,9 +4,11 @@
 // the floor. One line per figure: the script's figure, the floor's, their ratio and the check
 // values of both, which must agree (and agree with the expected value where one is fixed).
 //
-//     bench_workloads [--only=step|churn|string|method|array]
+//     bench_workloads [--only=step|churn|string|method|array] [--repeat=N] [--variant=plain|builtin|empty]
+//                     [--instances=N]
 //
-// Figures are wall-clock times; run it pinned to one core (taskset -c N) and more than once.
+// Figures are wall-clock times; run it pinned to one core (taskset -c N), with --repeat to keep the
+// best of several runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,18 +338,49 @@ struct Check {
     std::string script, floor, expected; // expected empty: none fixed
 };
 
-// One line per figure. A figure without a floor prints "-" for it and for the ratio.
+// The figures of the runs so far: with --repeat=N each keeps its best (smallest) script and floor
+// values over the N runs, which shields them from other work on a shared machine. Checks must
+// agree in every run.
+struct Figure {
+    std::string name, unit;
+    double script, floor;
+    Check check;
+    bool agree;
+};
+std::vector<Figure>& Figures() {
+    static std::vector<Figure> figures;
+    return figures;
+}
+
 void Line(const char* figure, const char* unit, double script, double floor, const Check& check) {
-    char floorText[32] = "-", ratioText[32] = "-";
-    if (floor > 0) {
-        snprintf(floorText, sizeof floorText, "%.3f", floor);
-        snprintf(ratioText, sizeof ratioText, "%.2fx", script / floor);
-    }
     const bool agree =
         check.script == check.floor && (check.expected.empty() || check.script == check.expected);
-    printf("%-44s script %12.3f %-12s floor %10s  ratio %8s  check %s / %s%s%s %s\n", figure, script, unit,
-           floorText, ratioText, check.script.c_str(), check.floor.c_str(),
-           check.expected.empty() ? "" : " expected ", check.expected.c_str(), agree ? "ok" : "MISMATCH");
+    for (Figure& f : Figures()) {
+        if (f.name != figure) continue;
+        f.script = std::min(f.script, script);
+        if (floor > 0) f.floor = std::min(f.floor, floor);
+        f.agree = f.agree && agree;
+        f.check = check;
+        return;
+    }
+    Figures().push_back({figure, unit, script, floor, check, agree});
+}
+
+// One line per figure: the script's, the floor's, their ratio and the checks. A figure without a
+// floor prints "-" for it and for the ratio.
+void PrintFigures() {
+    for (const Figure& f : Figures()) {
+        char floorText[32] = "-", ratioText[32] = "-";
+        if (f.floor > 0) {
+            snprintf(floorText, sizeof floorText, "%.3f", f.floor);
+            snprintf(ratioText, sizeof ratioText, "%.2fx", f.script / f.floor);
+        }
+        printf("%-44s script %12.3f %-12s floor %10s  ratio %8s  check %s / %s%s%s %s\n", f.name.c_str(),
+               f.script, f.unit.c_str(), floorText, ratioText, f.check.script.c_str(), f.check.floor.c_str(),
+               f.check.expected.empty() ? "" : " expected ", f.check.expected.c_str(),
+               f.agree ? "ok" : "MISMATCH");
+    }
+    Figures().clear();
     fflush(stdout);
 }
 
@@ -611,8 +644,7 @@ void StringBuild() {
         snprintf(figure, sizeof figure, "string build of %d numbers, ms per build", size.length);
         Line(figure, "ms", perBuild[s], floorMs, {check, floorCheck, size.expected});
     }
-    printf("%-44s %.2fx (at most 12x)\n", "string build, growth at 10x the length",
-           perBuild[1] / perBuild[0]);
+    Line("string build, growth at 10x the length (<= 12)", "x", perBuild[1] / perBuild[0], 0, {"-", "-", ""});
     EndGame();
 }
 
@@ -743,14 +775,22 @@ void ArrayOps() {
 
 int main(int argc, char** argv) {
     std::string only;
+    int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
+        if (strncmp(argv[i], "--repeat=", 9) == 0) repeat = std::max(1, atoi(argv[i] + 9));
         if (strncmp(argv[i], "--variant=", 10) == 0) g_StepVariant = argv[i] + 10;
         if (strncmp(argv[i], "--instances=", 12) == 0) {
             kInstances = atoi(argv[i] + 12);
             kFrames = kInstances > 0 ? 10000000 / kInstances : 0;
         }
         // Other arguments (the benchmark script's flags) are ignored.
+    }
+    // The machine's load, for reading the figures (other work on the cores shows in them).
+    if (FILE* load = fopen("/proc/loadavg", "r")) {
+        char text[128] = "";
+        if (fgets(text, sizeof text, load)) printf("load average at start: %s", text);
+        fclose(load);
     }
     MemoryManager_Init();
     Quiet();
@@ -765,7 +805,9 @@ int main(int argc, char** argv) {
                      {"method", MethodCall},
                      {"array", ArrayOps}};
     for (const auto& w : workloads) {
-        if (only.empty() || only == w.name) w.run();
+        if (!only.empty() && only != w.name) continue;
+        for (int r = 0; r < repeat; ++r) w.run();
+        PrintFigures();
     }
     return 0;
 }
