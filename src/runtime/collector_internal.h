@@ -79,6 +79,10 @@ struct GCSettings {
     int32_t clockCheckInterval = 32;
     double smoothingFactor = 3.0;
     double smoothingWeight = 0.02;
+    // Units of work a step does at least per object allocated since the previous step: enough that
+    // a cycle (marking, gathering, sweeping) ends within a few frames however much a frame makes,
+    // so the objects born during it stay few.
+    double allocationWork = 8.0;
     int32_t escalationMarked = 200;
     int64_t escalationTraversal = 500;
     double survivorGrowth = 2.0;

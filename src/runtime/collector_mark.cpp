@@ -169,7 +169,8 @@ void GC_Step(int32_t g, bool forced) {
     g_GC.minimumWork = std::max(live - g_GC.previousLiveCount, 0) * s.smoothingFactor * s.smoothingWeight +
                        (1.0 - s.smoothingWeight) * g_GC.minimumWork;
     g_GC.previousLiveCount = live;
-    g_GC.stepMinimum = std::max(g_GC.minimumWork, 8.0 * static_cast<double>(g_GC.allocatedSinceStep));
+    g_GC.stepMinimum =
+        std::max(g_GC.minimumWork, s.allocationWork * static_cast<double>(g_GC.allocatedSinceStep));
     g_GC.allocatedSinceStep = 0;
 
     if (g_GC.sweep.phase == GC_SWEEP_NONE) {
