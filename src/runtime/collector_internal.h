@@ -152,8 +152,8 @@ struct GCState {
     bool generationsReady = false;
 
     // Budget. A step does at least stepMinimum units of work before it looks at the clock: the
-    // minimum work above, and never less than twice what was allocated since the previous step, so
-    // the collector keeps up with the frames however long a cycle gets.
+    // minimum work, and never less than settings.allocationWork units per object allocated since
+    // the previous step, so the collector keeps up with the frames.
     double minimumWork = 0.0;
     double stepMinimum = 0.0;
     int64_t allocatedSinceStep = 0; // objects registered since the previous step
