@@ -317,16 +317,17 @@ bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline)
     }
     // Every dead object of the cycle has released its values: the dead arrays' records can go.
     GC_DeleteDeadArrays();
-    if (GC_ThreadActive() && !forced) {
-        if (g_GC.batch.count == 0 && g_GC.pool.arrayCount > 0 && g_GC.handedCycle != g_GC.cycle &&
-            !GC_ThreadPending()) {
+    // The pool is read only while the thread is idle (it owns it while work is pending).
+    if (GC_ThreadActive() && !forced && g_GC.batch.count == 0 && g_GC.handedCycle != g_GC.cycle &&
+        !GC_ThreadPending()) {
+        if (g_GC.pool.arrayCount > 0) {
             // Nothing swept to hand over, but the arrays earlier cycles queued can go now.
             g_GC.batchCycle = g_GC.cycle;
             GC_ProcessFreeLists();
             g_GC.deleteArraysInPass.store(true, std::memory_order_relaxed);
             g_GC.handedCycle = g_GC.cycle;
             GC_RequestThreadWork();
-        } else if (g_GC.batch.count == 0 && g_GC.handedCycle != g_GC.cycle && g_GC.pool.arrayCount == 0) {
+        } else {
             g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
         }
     }
