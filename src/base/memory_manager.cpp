@@ -196,22 +196,38 @@ void GuardedFree(void* p) {
 
 // One pair per registered chunk, sorted by first address. A pointer p belongs to the chunk with
 // first < p <= last. The pairs live on the C heap, not in the manager.
+//
+// Searches take no lock: the table has a version, odd while a writer (holding the range lock)
+// changes it, and a search that saw it odd or changed searches again under the lock. A writer that
+// outgrows the array keeps the old one (a search may still be reading it); there are a few dozen at
+// most, since the array grows by half each time.
 struct ChunkRange {
     uintptr_t first;
     uintptr_t last;
 };
 
 constinit MemoryLock g_RangeLock;
-constinit ChunkRange* g_Ranges = nullptr;
-constinit uint32_t g_RangeCount = 0;
+constinit std::atomic<uint32_t> g_RangeVersion{0};
+constinit std::atomic<ChunkRange*> g_Ranges{nullptr};
+constinit std::atomic<uint32_t> g_RangeCount{0};
 constinit uint32_t g_RangeCapacity = 0;
+constinit ChunkRange* g_RetiredRanges[64] = {};
+constinit uint32_t g_RetiredCount = 0;
+
+inline uintptr_t LoadWord(const uintptr_t* word) {
+    return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+inline void StoreRange(ChunkRange* at, const ChunkRange& range) {
+    __atomic_store_n(&at->first, range.first, __ATOMIC_RELAXED);
+    __atomic_store_n(&at->last, range.last, __ATOMIC_RELAXED);
+}
 
 // Index of the first pair whose first address is not below `address`.
-inline uint32_t LowerBound(uintptr_t address) {
-    uint32_t lo = 0, hi = g_RangeCount;
+inline uint32_t LowerBound(const ChunkRange* ranges, uint32_t count, uintptr_t address) {
+    uint32_t lo = 0, hi = count;
     while (lo < hi) {
         const uint32_t mid = (lo + hi) / 2;
-        if (g_Ranges[mid].first < address)
+        if (LoadWord(&ranges[mid].first) < address)
             lo = mid + 1;
         else
             hi = mid;
@@ -219,25 +235,42 @@ inline uint32_t LowerBound(uintptr_t address) {
     return lo;
 }
 
+// The first address of the chunk holding `address`, or 0.
+inline uintptr_t FindChunk(const ChunkRange* ranges, uint32_t count, uintptr_t address) {
+    const uint32_t at = LowerBound(ranges, count, address); // pairs before `at` start below it
+    if (at > 0 && address <= LoadWord(&ranges[at - 1].last)) return LoadWord(&ranges[at - 1].first);
+    return 0;
+}
+
 bool RecordChunk(void* chunk, uint64_t bytes) {
     const ChunkRange range = {reinterpret_cast<uintptr_t>(chunk),
                               reinterpret_cast<uintptr_t>(chunk) + bytes - 1};
     MemoryLock& lock = g_RangeLock;
     lock.Lock();
-    if (!g_Ranges || g_RangeCount + 1 >= g_RangeCapacity) {
-        const uint32_t capacity = g_Ranges ? g_RangeCapacity * 3 / 2 : 16;
-        auto* grown = static_cast<ChunkRange*>(realloc(g_Ranges, capacity * sizeof(ChunkRange)));
-        if (!grown) {
+    ChunkRange* ranges = g_Ranges.load(std::memory_order_relaxed);
+    const uint32_t count = g_RangeCount.load(std::memory_order_relaxed);
+    if (!ranges || count + 1 >= g_RangeCapacity) {
+        const uint32_t capacity = ranges ? g_RangeCapacity * 3 / 2 : 16;
+        auto* grown = static_cast<ChunkRange*>(malloc(capacity * sizeof(ChunkRange)));
+        if (!grown || (ranges && g_RetiredCount == std::size(g_RetiredRanges))) {
+            free(grown);
             lock.Unlock();
             return false;
         }
-        g_Ranges = grown;
+        for (uint32_t i = 0; i < count; ++i) StoreRange(&grown[i], ranges[i]);
+        if (ranges) g_RetiredRanges[g_RetiredCount++] = ranges;
+        g_Ranges.store(grown, std::memory_order_release);
+        ranges = grown;
         g_RangeCapacity = capacity;
     }
-    const uint32_t at = LowerBound(range.first);
-    memmove(g_Ranges + at + 1, g_Ranges + at, (g_RangeCount - at) * sizeof(ChunkRange));
-    g_Ranges[at] = range;
-    ++g_RangeCount;
+    const uint32_t version = g_RangeVersion.load(std::memory_order_relaxed);
+    g_RangeVersion.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const uint32_t at = LowerBound(ranges, count, range.first);
+    for (uint32_t i = count; i > at; --i) StoreRange(&ranges[i], ranges[i - 1]);
+    StoreRange(&ranges[at], range);
+    g_RangeCount.store(count + 1, std::memory_order_relaxed);
+    g_RangeVersion.store(version + 2, std::memory_order_release);
     lock.Unlock();
     return true;
 }
@@ -245,11 +278,20 @@ bool RecordChunk(void* chunk, uint64_t bytes) {
 // The registered bucket whose chunk holds p, or null.
 CBucketBase* OwningBucket(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    const uint32_t version = g_RangeVersion.load(std::memory_order_acquire);
     uintptr_t chunk = 0;
-    g_RangeLock.Lock();
-    const uint32_t at = LowerBound(address); // pairs before `at` start below p
-    if (at > 0 && address <= g_Ranges[at - 1].last) chunk = g_Ranges[at - 1].first;
-    g_RangeLock.Unlock();
+    if (!(version & 1)) {
+        const ChunkRange* ranges = g_Ranges.load(std::memory_order_acquire);
+        const uint32_t count = g_RangeCount.load(std::memory_order_relaxed);
+        chunk = ranges ? FindChunk(ranges, count, address) : 0;
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    if ((version & 1) || g_RangeVersion.load(std::memory_order_relaxed) != version) {
+        g_RangeLock.Lock();
+        const ChunkRange* ranges = g_Ranges.load(std::memory_order_relaxed);
+        chunk = ranges ? FindChunk(ranges, g_RangeCount.load(std::memory_order_relaxed), address) : 0;
+        g_RangeLock.Unlock();
+    }
     return chunk ? reinterpret_cast<CBucketBase* const*>(chunk)[1] : nullptr;
 }
 
