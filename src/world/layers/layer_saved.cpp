@@ -117,8 +117,9 @@ private:
     std::vector<LayerElement*> elements_;
 };
 
-bool Failed(BufferReader& in, const char* what) {
-    g_LastError = std::string(what) + ": " + in.error();
+// The reason, with the element whose record failed when there is one.
+bool Failed(BufferReader& in, const char* element = nullptr) {
+    g_LastError = element ? std::string(element) + ": " + in.error() : in.error();
     return false;
 }
 
@@ -249,12 +250,12 @@ bool Layer_ReadSaved(CRoom* room, IBuffer* buffer) {
     // In the room from here on: whatever is read below belongs to it, and goes with it when the
     // record turns out damaged.
     Layer_LinkLayer(room, layer);
-    if (in.failed()) return Failed(in, "a layer");
+    if (in.failed()) return Failed(in);
     if (layer->HasBeginScript() || layer->HasEndScript()) Layer_EnsureScriptInstance();
     const bool start = room == CurrentRoom;
 
     const int32_t backgrounds = in.S32();
-    if (!in.CheckCount(backgrounds, kBackgroundBytes, "background")) return Failed(in, "a layer");
+    if (!in.CheckCount(backgrounds, kBackgroundBytes, "background")) return Failed(in);
     Group backgroundGroup(room, layer);
     for (int32_t i = 0; i < backgrounds; ++i) {
         auto* b = new LayerBackground{};
@@ -279,7 +280,7 @@ bool Layer_ReadSaved(CRoom* room, IBuffer* buffer) {
     if (in.failed()) return Failed(in, "a background");
 
     const int32_t tilemaps = in.S32();
-    if (!in.CheckCount(tilemaps, kTilemapMinBytes, "tilemap")) return Failed(in, "a layer");
+    if (!in.CheckCount(tilemaps, kTilemapMinBytes, "tilemap")) return Failed(in);
     Group tilemapGroup(room, layer);
     for (int32_t i = 0; i < tilemaps; ++i) {
         const int32_t tileset = in.S32();
@@ -317,7 +318,7 @@ bool Layer_ReadSaved(CRoom* room, IBuffer* buffer) {
     if (in.failed()) return Failed(in, "a tilemap");
 
     const int32_t sprites = in.S32();
-    if (!in.CheckCount(sprites, kSpriteBytes, "sprite")) return Failed(in, "a layer");
+    if (!in.CheckCount(sprites, kSpriteBytes, "sprite")) return Failed(in);
     Group spriteGroup(room, layer);
     for (int32_t i = 0; i < sprites; ++i) {
         auto* e = ElementPool::Take<LayerSpriteElement>();
@@ -337,7 +338,7 @@ bool Layer_ReadSaved(CRoom* room, IBuffer* buffer) {
     if (in.failed()) return Failed(in, "a sprite");
 
     const int32_t tiles = in.S32();
-    if (!in.CheckCount(tiles, kTileBytes, "tile")) return Failed(in, "a layer");
+    if (!in.CheckCount(tiles, kTileBytes, "tile")) return Failed(in);
     Group tileGroup(room, layer);
     for (int32_t i = 0; i < tiles; ++i) {
         auto* e = ElementPool::Take<LayerTileElement>();
