@@ -1,9 +1,9 @@
 // A room's entry in a saved game (the layout is in room.h).
-#include <cmath>
 #include <string>
 
 #include "io/buffer_io.h"
 #include "runtime/collector.h"
+#include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "world/collision_lists.h"
 #include "world/instance.h"
@@ -61,7 +61,7 @@ bool ReadInstances(CRoom* room, BufferReader& r, bool deactivated) {
 
 void RoomView::Serialise(BufferWriter& w) const {
     w.Flag(visible);
-    for (float f : {xview, yview, wview, hview}) w.S32(static_cast<int32_t>(std::trunc(f)));
+    for (float f : {xview, yview, wview, hview}) w.S32(Real_TruncToInt32(f));
     for (int32_t i : {xport, yport, wport, hport}) w.S32(i);
     w.F32(angle);
     for (int32_t i : {hborder, vborder, hspeed, vspeed, object, surfaceId, cameraID}) w.S32(i);
