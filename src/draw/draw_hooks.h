@@ -3,5 +3,5 @@
 #pragma once
 
 // The cameras of rooms' views (world/room_camera_hooks.h); the layer code's script and effect
-// checks and the view state of UI layers (world/layers/layer_hooks.h).
+// checks, the tile drawing and the view state of UI layers (world/layers/layer_hooks.h).
 void Draw_RegisterHooks();

@@ -10,6 +10,7 @@ namespace datafile {
 
 void WriteGen8(BuildContext& ctx); // gen8.cpp
 void WriteOptn(BuildContext& ctx); // optn.cpp
+void WriteBgnd(BuildContext& ctx); // bgnd.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
@@ -33,14 +34,16 @@ bool HasBytecode(const GameData& game);
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
-// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, TAGS,
-// FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. BGND comes
+//   before TPAG: its entry references are patched when TPAG is laid out.
+// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP and SPRT
+// before BGND, PATH between BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN,
+// TAGS, FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(BGND, WriteBgnd, [](const GameData& g) { return !g.backgrounds.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \

@@ -7,6 +7,8 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "draw/tile_texture.h"
+#include "gfx/background.h"
 #include "gfx/embedded_images.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
@@ -30,6 +32,8 @@ namespace {
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
 // manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
+    Background_Clear();
+    TilePage_FreeTextures();
     Script_Init();
     TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.

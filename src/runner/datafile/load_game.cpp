@@ -11,6 +11,7 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/background.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
@@ -132,6 +133,7 @@ int64_t Game_FileSize() {
     return g_FileSize;
 }
 void Game_FreeFileImage() {
+    Background_Clear(); // its entries lie in the image
     FreeImage();
 }
 
