@@ -34,12 +34,19 @@ CInstance* InstanceOf(LayerElement* e) {
     return e->type == LAYER_ELEMENT_INSTANCE ? static_cast<LayerInstanceElement*>(e)->instance : nullptr;
 }
 
+bool Holds(const RoomLayer* layer, const LayerElement* element) {
+    for (const LayerElement* e = layer->first; e; e = e->next) {
+        if (e == element) return true;
+    }
+    return false;
+}
+
 // layer_add_instance in a room that is not running: an element of the room already naming the
 // instance leaves first (when its layer really holds it), then a new element names it.
 void RecordInstanceOnStoredLayer(CRoom* room, RoomLayer* layer, int32_t instanceId) {
     if (LayerElement* old = Layer_FindInstanceElement(room->m_instanceElementMap, instanceId)) {
         RoomLayer* holder = old->layer ? Layer_FindLayerById(room, old->layer->id) : nullptr;
-        if (holder && holder == old->layer) {
+        if (holder && holder == old->layer && Holds(holder, old)) {
             room->m_elementMap.Remove(old->id);
             room->m_instanceElementMap.Remove(instanceId);
             Layer_UnlinkElement(old);
