@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "layer_builtin_fixture.h"
+#include "runtime/collector.h"
 #include "world/layers/layer_draw_depth.h"
 #include "world/layers/layer_script_instance.h"
 
@@ -185,7 +186,9 @@ TEST_F(LayerBuiltinTest, OffsetsSpeedsShaderAndScriptsRoundTripUILayersWithoutAn
     EXPECT_NE(Layer_ScriptInstance(), nullptr) << "made for the first script";
     EXPECT_EQ(Call("layer_script_end", {"room", "text"}).error,
               "layer_script_end :: invalid script reference");
+    // The hidden instance goes now, not in a later test's collection.
     Layer_DropScriptInstance();
+    if (GC_IsEnabled()) GC_FullCollect();
 }
 
 TEST_F(LayerBuiltinTest, TheTargetRoomTakesChangesIntoAStoredRoomAndKeepsItsValue) {
