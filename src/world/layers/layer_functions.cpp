@@ -154,7 +154,6 @@ void F_LayerGetId(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RV
 void F_LayerGetIdAtDepth(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetUndefined(result);
     if (!CountIs(argc, 1, "layer_get_id_at_depth() - takes a single argument")) return;
-    SetArray(result, 0);
     const int32_t depth = Arg_GetInt32(args, 0);
     const CRoom* room = Layer_GetTargetRoom();
     int32_t count = 0;
