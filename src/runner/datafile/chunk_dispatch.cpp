@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "gfx/background.h"
 #include "gfx/embedded_images.h"
 #include "gfx/texture_groups.h"
 #include "runner/datafile/chunk_table.h"
@@ -33,6 +34,7 @@ namespace {
 // assets with the particle tables. The tables of subsystems still to
 // come join at their places.
 void ResetTables() {
+    Background_Clear();
     Script_Init();
     TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.

@@ -11,6 +11,7 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/background.h"
 #include "gfx/render_state.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_pages.h"
@@ -148,6 +149,7 @@ int64_t Game_FileSize() {
     return g_FileSize;
 }
 void Game_FreeFileImage() {
+    Background_Clear(); // its entries lie in the image
     FreeImage();
 }
 

@@ -8,8 +8,11 @@
 
 #include "runtime/function_types.h"
 
+class CBackground;
 struct LayerElement;
 struct RValue;
+struct RoomLayer;
+struct TilemapElement;
 class CCamera;
 
 struct LayerHooks {
@@ -47,6 +50,30 @@ struct LayerHooks {
     void (*cameraGetView)(CCamera* camera, float out[4]) = nullptr;
     void (*cameraSetView)(CCamera* camera, float x, float y, float width, float height,
                           float angle) = nullptr;
+
+    // --- tile drawing (draw) ---
+    // Draws one tile of the tileset (the word masked by the global tile mask) at a position and
+    // depth with the draw colour and alpha. Null: nothing is drawn.
+    void (*tileDraw)(const CBackground* tileset, uint32_t word, int32_t frame, float x, float y,
+                     float depth) = nullptr;
+    // Draws every cell of a tilemap: with a layer at the layer's offsets plus the element's position
+    // and the current draw depth, without one at (x, y) and the depth given. Null: nothing is drawn.
+    void (*tilemapDraw)(const RoomLayer* layer, const TilemapElement* element, float x, float y,
+                        float depth) = nullptr;
+
+    // --- UI layer objects (ui) ---
+    // Null, or false: no UI layer object owns the layer, and the built-ins use the layer's own
+    // offsets and lay nothing out.
+    // The offsets of the UI layer object that owns a UI-kind layer.
+    bool (*uiLayerGetOffsets)(const RoomLayer* layer, float* x, float* y) = nullptr;
+    // Sets its horizontal (axis 0) or vertical (axis 1) offset; no layout follows.
+    bool (*uiLayerSetOffset)(const RoomLayer* layer, int32_t axis, float value) = nullptr;
+    // Lays the UI layer object named like the layer (exact compare) out again over its display
+    // rectangle: the GUI space for kind 4; the current room's first visible view, or the room, for
+    // kind 2.
+    void (*uiLayerLayout)(const RoomLayer* layer) = nullptr;
+    // The flex-panel node at the root of the UI layer object whose name equals the text exactly.
+    bool (*uiLayerRootNode)(const char* name, int32_t* node) = nullptr;
 
     // --- built-ins of other subsystems that the layer table registers at their fixed numbers ---
     // Null: the row waits (reports that it is not available).
