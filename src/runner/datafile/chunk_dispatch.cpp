@@ -10,6 +10,7 @@
 #include "draw/tile_texture.h"
 #include "gfx/background.h"
 #include "gfx/embedded_images.h"
+#include "gfx/fonts.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
@@ -35,6 +36,7 @@ void ResetTables() {
     Background_Clear();
     TilePage_FreeTextures();
     Script_Init();
+    Font_Init();
     TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();
