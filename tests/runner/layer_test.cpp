@@ -269,11 +269,12 @@ TEST_F(LayerTest, RegistrationAddsTheTableInOrderWithTheSharedAndHandedOverFunct
     RValue result;
     RValue_InitUndefined(&result);
     try {
-        CurrentBuiltinScope scope(Function_Record(Function_Find("layer_text_get_x")));
-        Function_Record(Function_Find("layer_text_get_x"))->function(result, nullptr, nullptr, 1, nullptr);
+        CurrentBuiltinScope scope(Function_Record(Function_Find("layer_sequence_get_x")));
+        Function_Record(Function_Find("layer_sequence_get_x"))
+            ->function(result, nullptr, nullptr, 1, nullptr);
         ADD_FAILURE() << "a waiting built-in ran";
     } catch (const RuntimeErrorException& e) {
-        EXPECT_EQ(e.message(), "layer_text_get_x :: not available yet");
+        EXPECT_EQ(e.message(), "layer_sequence_get_x :: not available yet");
     }
     Function_Free();
 }

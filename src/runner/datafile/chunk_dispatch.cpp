@@ -9,6 +9,7 @@
 #include "draw/camera_manager.h"
 #include "gfx/background.h"
 #include "gfx/embedded_images.h"
+#include "gfx/fonts.h"
 #include "gfx/texture_groups.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
@@ -36,6 +37,7 @@ namespace {
 void ResetTables() {
     Background_Clear();
     Script_Init();
+    Font_Init();
     TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/function_types.h"
+
 struct RValue;
 class BRObjectBase;
 
@@ -102,3 +104,10 @@ LAYER_BUILTIN_FUNCTION(F_DrawTile)
 LAYER_BUILTIN_FUNCTION(F_DrawTilemap)
 
 #undef LAYER_BUILTIN_FUNCTION
+
+// --- the element families: a member's function and registered count by its name, false when the
+// name is not one of the family's (background_, sprite_, text_ and tile_element_functions.cpp)
+bool LayerBackground_FindBuiltin(const char* name, BuiltinFunction* function, int32_t* argumentCount);
+bool LayerSprite_FindBuiltin(const char* name, BuiltinFunction* function, int32_t* argumentCount);
+bool LayerText_FindBuiltin(const char* name, BuiltinFunction* function, int32_t* argumentCount);
+bool LayerTile_FindBuiltin(const char* name, BuiltinFunction* function, int32_t* argumentCount);

@@ -42,4 +42,17 @@ T* FindElement(CRoom* room, const RValue* args, int i) {
     return LayerElement_As<T>(Layer_FindElement(room, Arg_GetInt32(args, i)));
 }
 
+// The first element of the layer (from the front) with the id, null when none.
+LayerElement* ElementWithId(const RoomLayer* layer, int32_t id);
+// The first element of the layer (from the front) whose name equals the text ignoring case;
+// unnamed elements never match.
+LayerElement* ElementNamed(const RoomLayer* layer, const char* name);
+// The element a layer-wide get_id gives: when the layer has a name, the first element named like
+// it (ignoring case) if that one is of the type; else the element of the type nearest the back.
+LayerElement* ElementNamedLikeLayer(const RoomLayer* layer, uint32_t type);
+
+// A destroy built-in: the element of the id (argument 0, any type) in the room is marked for
+// removal in the current room, removed at once elsewhere; nothing for no room or no element.
+void DestroyElementArg(CRoom* room, const RValue* args);
+
 } // namespace layer_builtin

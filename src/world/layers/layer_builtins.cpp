@@ -1,14 +1,17 @@
 // The layer, tile and tilemap built-ins, registered at their fixed numbers.
 //
-// LEAST(world): the element built-ins of backgrounds, sprites, tiles, particle systems, sequences
-// and texts come with their elements' code; until then their rows wait: each reports that it is
-// not available. The four tileset rows belong to the drawing (LEAST(draw)) and resource
-// (LEAST(builtins)) built-ins, which hand their functions over through the layer hooks; a row whose
-// function has not been handed over waits too.
+// The element built-ins of backgrounds, sprites, texts and single tiles are the rows of their
+// families' tables, found by name (layer_element_family.h).
+// LEAST(world): the element built-ins of particle systems and sequences come with their elements'
+// code; until then their rows wait: each reports that it is not available. The four tileset rows
+// belong to the drawing (LEAST(draw)) and resource (LEAST(builtins)) built-ins, which hand their
+// functions over through the layer hooks; a row whose function has not been handed over waits too.
 #include "world/layers/layer_builtins.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -27,11 +30,13 @@ enum RowSource : int32_t {
     ROW_FROM_DRAW,        // handed over by the drawing built-ins
     ROW_FROM_BUILTINS,    // handed over by the resource built-ins
     ROW_SAME_AS_PREVIOUS, // the previous row's function
+    ROW_FAMILY,           // a member of an element family, found by name
 };
 #define WAITING nullptr, ROW_WAITING
 #define FROM_DRAW nullptr, ROW_FROM_DRAW
 #define FROM_BUILTINS nullptr, ROW_FROM_BUILTINS
 #define SAME_AS_PREVIOUS nullptr, ROW_SAME_AS_PREVIOUS
+#define FAMILY nullptr, ROW_FAMILY
 
 // Every row in registration order: name, argument count, function. The order fixes the built-ins'
 // numbers; keep it.
@@ -76,57 +81,57 @@ enum RowSource : int32_t {
     X(layer_is_draw_depth_forced, 0, F_LayerIsDrawDepthForced)                                               \
     X(layer_get_forced_depth, 0, F_LayerGetForcedDepth)                                                      \
     X(layer_get_type, 1, F_LayerGetType)                                                                     \
-    X(layer_background_get_id, 1, WAITING)                                                                   \
-    X(layer_background_exists, 2, WAITING)                                                                   \
-    X(layer_background_create, 2, WAITING)                                                                   \
-    X(layer_background_destroy, 1, WAITING)                                                                  \
-    X(layer_background_visible, 2, WAITING)                                                                  \
-    X(layer_background_htiled, 2, WAITING)                                                                   \
-    X(layer_background_vtiled, 2, WAITING)                                                                   \
-    X(layer_background_xscale, 2, WAITING)                                                                   \
-    X(layer_background_yscale, 2, WAITING)                                                                   \
-    X(layer_background_stretch, 2, WAITING)                                                                  \
-    X(layer_background_blend, 2, WAITING)                                                                    \
-    X(layer_background_alpha, 2, WAITING)                                                                    \
-    X(layer_background_index, 2, WAITING)                                                                    \
-    X(layer_background_speed, 2, WAITING)                                                                    \
-    X(layer_background_sprite, 2, WAITING)                                                                   \
+    X(layer_background_get_id, 1, FAMILY)                                                                    \
+    X(layer_background_exists, 2, FAMILY)                                                                    \
+    X(layer_background_create, 2, FAMILY)                                                                    \
+    X(layer_background_destroy, 1, FAMILY)                                                                   \
+    X(layer_background_visible, 2, FAMILY)                                                                   \
+    X(layer_background_htiled, 2, FAMILY)                                                                    \
+    X(layer_background_vtiled, 2, FAMILY)                                                                    \
+    X(layer_background_xscale, 2, FAMILY)                                                                    \
+    X(layer_background_yscale, 2, FAMILY)                                                                    \
+    X(layer_background_stretch, 2, FAMILY)                                                                   \
+    X(layer_background_blend, 2, FAMILY)                                                                     \
+    X(layer_background_alpha, 2, FAMILY)                                                                     \
+    X(layer_background_index, 2, FAMILY)                                                                     \
+    X(layer_background_speed, 2, FAMILY)                                                                     \
+    X(layer_background_sprite, 2, FAMILY)                                                                    \
     X(layer_background_change, 2, SAME_AS_PREVIOUS)                                                          \
-    X(layer_background_get_visible, 1, WAITING)                                                              \
-    X(layer_background_get_sprite, 1, WAITING)                                                               \
-    X(layer_background_get_htiled, 1, WAITING)                                                               \
-    X(layer_background_get_vtiled, 1, WAITING)                                                               \
-    X(layer_background_get_xscale, 1, WAITING)                                                               \
-    X(layer_background_get_yscale, 1, WAITING)                                                               \
-    X(layer_background_get_stretch, 1, WAITING)                                                              \
-    X(layer_background_get_blend, 1, WAITING)                                                                \
-    X(layer_background_get_alpha, 1, WAITING)                                                                \
-    X(layer_background_get_index, 1, WAITING)                                                                \
-    X(layer_background_get_speed, 1, WAITING)                                                                \
-    X(layer_sprite_get_id, 2, WAITING)                                                                       \
-    X(layer_sprite_exists, 2, WAITING)                                                                       \
-    X(layer_sprite_create, 4, WAITING)                                                                       \
-    X(layer_sprite_destroy, 1, WAITING)                                                                      \
-    X(layer_sprite_change, 2, WAITING)                                                                       \
-    X(layer_sprite_index, 2, WAITING)                                                                        \
-    X(layer_sprite_speed, 2, WAITING)                                                                        \
-    X(layer_sprite_xscale, 2, WAITING)                                                                       \
-    X(layer_sprite_yscale, 2, WAITING)                                                                       \
-    X(layer_sprite_angle, 2, WAITING)                                                                        \
-    X(layer_sprite_blend, 2, WAITING)                                                                        \
-    X(layer_sprite_alpha, 2, WAITING)                                                                        \
-    X(layer_sprite_x, 2, WAITING)                                                                            \
-    X(layer_sprite_y, 2, WAITING)                                                                            \
-    X(layer_sprite_get_sprite, 1, WAITING)                                                                   \
-    X(layer_sprite_get_index, 1, WAITING)                                                                    \
-    X(layer_sprite_get_speed, 1, WAITING)                                                                    \
-    X(layer_sprite_get_xscale, 1, WAITING)                                                                   \
-    X(layer_sprite_get_yscale, 1, WAITING)                                                                   \
-    X(layer_sprite_get_angle, 1, WAITING)                                                                    \
-    X(layer_sprite_get_blend, 1, WAITING)                                                                    \
-    X(layer_sprite_get_alpha, 1, WAITING)                                                                    \
-    X(layer_sprite_get_x, 1, WAITING)                                                                        \
-    X(layer_sprite_get_y, 1, WAITING)                                                                        \
+    X(layer_background_get_visible, 1, FAMILY)                                                               \
+    X(layer_background_get_sprite, 1, FAMILY)                                                                \
+    X(layer_background_get_htiled, 1, FAMILY)                                                                \
+    X(layer_background_get_vtiled, 1, FAMILY)                                                                \
+    X(layer_background_get_xscale, 1, FAMILY)                                                                \
+    X(layer_background_get_yscale, 1, FAMILY)                                                                \
+    X(layer_background_get_stretch, 1, FAMILY)                                                               \
+    X(layer_background_get_blend, 1, FAMILY)                                                                 \
+    X(layer_background_get_alpha, 1, FAMILY)                                                                 \
+    X(layer_background_get_index, 1, FAMILY)                                                                 \
+    X(layer_background_get_speed, 1, FAMILY)                                                                 \
+    X(layer_sprite_get_id, 2, FAMILY)                                                                        \
+    X(layer_sprite_exists, 2, FAMILY)                                                                        \
+    X(layer_sprite_create, 4, FAMILY)                                                                        \
+    X(layer_sprite_destroy, 1, FAMILY)                                                                       \
+    X(layer_sprite_change, 2, FAMILY)                                                                        \
+    X(layer_sprite_index, 2, FAMILY)                                                                         \
+    X(layer_sprite_speed, 2, FAMILY)                                                                         \
+    X(layer_sprite_xscale, 2, FAMILY)                                                                        \
+    X(layer_sprite_yscale, 2, FAMILY)                                                                        \
+    X(layer_sprite_angle, 2, FAMILY)                                                                         \
+    X(layer_sprite_blend, 2, FAMILY)                                                                         \
+    X(layer_sprite_alpha, 2, FAMILY)                                                                         \
+    X(layer_sprite_x, 2, FAMILY)                                                                             \
+    X(layer_sprite_y, 2, FAMILY)                                                                             \
+    X(layer_sprite_get_sprite, 1, FAMILY)                                                                    \
+    X(layer_sprite_get_index, 1, FAMILY)                                                                     \
+    X(layer_sprite_get_speed, 1, FAMILY)                                                                     \
+    X(layer_sprite_get_xscale, 1, FAMILY)                                                                    \
+    X(layer_sprite_get_yscale, 1, FAMILY)                                                                    \
+    X(layer_sprite_get_angle, 1, FAMILY)                                                                     \
+    X(layer_sprite_get_blend, 1, FAMILY)                                                                     \
+    X(layer_sprite_get_alpha, 1, FAMILY)                                                                     \
+    X(layer_sprite_get_x, 1, FAMILY)                                                                         \
+    X(layer_sprite_get_y, 1, FAMILY)                                                                         \
     X(instance_activate_layer, 1, F_InstanceActivateLayer)                                                   \
     X(instance_deactivate_layer, 1, F_InstanceDeactivateLayer)                                               \
     X(layer_tilemap_get_id, 1, F_LayerTilemapGetId)                                                          \
@@ -175,27 +180,27 @@ enum RowSource : int32_t {
     X(tile_get_flip, 1, F_TileGetFlip)                                                                       \
     X(tile_get_mirror, 1, F_TileGetMirror)                                                                   \
     X(tile_get_rotate, 1, F_TileGetRotate)                                                                   \
-    X(layer_tile_exists, 2, WAITING)                                                                         \
-    X(layer_tile_create, 8, WAITING)                                                                         \
-    X(layer_tile_destroy, 1, WAITING)                                                                        \
-    X(layer_tile_change, 2, WAITING)                                                                         \
-    X(layer_tile_xscale, 2, WAITING)                                                                         \
-    X(layer_tile_yscale, 2, WAITING)                                                                         \
-    X(layer_tile_blend, 2, WAITING)                                                                          \
-    X(layer_tile_alpha, 2, WAITING)                                                                          \
-    X(layer_tile_x, 2, WAITING)                                                                              \
-    X(layer_tile_y, 2, WAITING)                                                                              \
-    X(layer_tile_region, 5, WAITING)                                                                         \
-    X(layer_tile_visible, 2, WAITING)                                                                        \
-    X(layer_tile_get_sprite, 1, WAITING)                                                                     \
-    X(layer_tile_get_xscale, 1, WAITING)                                                                     \
-    X(layer_tile_get_yscale, 1, WAITING)                                                                     \
-    X(layer_tile_get_blend, 1, WAITING)                                                                      \
-    X(layer_tile_get_alpha, 1, WAITING)                                                                      \
-    X(layer_tile_get_x, 1, WAITING)                                                                          \
-    X(layer_tile_get_y, 1, WAITING)                                                                          \
-    X(layer_tile_get_region, 1, WAITING)                                                                     \
-    X(layer_tile_get_visible, 1, WAITING)                                                                    \
+    X(layer_tile_exists, 2, FAMILY)                                                                          \
+    X(layer_tile_create, 8, FAMILY)                                                                          \
+    X(layer_tile_destroy, 1, FAMILY)                                                                         \
+    X(layer_tile_change, 2, FAMILY)                                                                          \
+    X(layer_tile_xscale, 2, FAMILY)                                                                          \
+    X(layer_tile_yscale, 2, FAMILY)                                                                          \
+    X(layer_tile_blend, 2, FAMILY)                                                                           \
+    X(layer_tile_alpha, 2, FAMILY)                                                                           \
+    X(layer_tile_x, 2, FAMILY)                                                                               \
+    X(layer_tile_y, 2, FAMILY)                                                                               \
+    X(layer_tile_region, 5, FAMILY)                                                                          \
+    X(layer_tile_visible, 2, FAMILY)                                                                         \
+    X(layer_tile_get_sprite, 1, FAMILY)                                                                      \
+    X(layer_tile_get_xscale, 1, FAMILY)                                                                      \
+    X(layer_tile_get_yscale, 1, FAMILY)                                                                      \
+    X(layer_tile_get_blend, 1, FAMILY)                                                                       \
+    X(layer_tile_get_alpha, 1, FAMILY)                                                                       \
+    X(layer_tile_get_x, 1, FAMILY)                                                                           \
+    X(layer_tile_get_y, 1, FAMILY)                                                                           \
+    X(layer_tile_get_region, 1, FAMILY)                                                                      \
+    X(layer_tile_get_visible, 1, FAMILY)                                                                     \
     X(layer_instance_get_instance, 1, F_LayerInstanceGetInstance)                                            \
     X(layer_sequence_create, 4, WAITING)                                                                     \
     X(layer_sequence_destroy, 1, WAITING)                                                                    \
@@ -243,52 +248,52 @@ enum RowSource : int32_t {
     X(layer_particle_get_alpha, 1, WAITING)                                                                  \
     X(layer_particle_get_x, 1, WAITING)                                                                      \
     X(layer_particle_get_y, 1, WAITING)                                                                      \
-    X(layer_text_get_id, 2, WAITING)                                                                         \
-    X(layer_text_exists, 2, WAITING)                                                                         \
-    X(layer_text_create, 5, WAITING)                                                                         \
-    X(layer_text_destroy, 1, WAITING)                                                                        \
-    X(layer_text_x, 2, WAITING)                                                                              \
-    X(layer_text_y, 2, WAITING)                                                                              \
-    X(layer_text_angle, 2, WAITING)                                                                          \
-    X(layer_text_xscale, 2, WAITING)                                                                         \
-    X(layer_text_yscale, 2, WAITING)                                                                         \
-    X(layer_text_blend, 2, WAITING)                                                                          \
-    X(layer_text_alpha, 2, WAITING)                                                                          \
-    X(layer_text_font, 2, WAITING)                                                                           \
-    X(layer_text_xorigin, 2, WAITING)                                                                        \
-    X(layer_text_yorigin, 2, WAITING)                                                                        \
-    X(layer_text_origin, 2, WAITING)                                                                         \
-    X(layer_text_text, 2, WAITING)                                                                           \
-    X(layer_text_halign, 2, WAITING)                                                                         \
-    X(layer_text_valign, 2, WAITING)                                                                         \
-    X(layer_text_charspacing, 2, WAITING)                                                                    \
-    X(layer_text_linespacing, 2, WAITING)                                                                    \
-    X(layer_text_paragraphspacing, 2, WAITING)                                                               \
-    X(layer_text_framew, 2, WAITING)                                                                         \
-    X(layer_text_frameh, 2, WAITING)                                                                         \
-    X(layer_text_wrap, 2, WAITING)                                                                           \
-    X(layer_text_wrapmode, 2, WAITING)                                                                       \
-    X(layer_text_get_x, 1, WAITING)                                                                          \
-    X(layer_text_get_y, 1, WAITING)                                                                          \
-    X(layer_text_get_xscale, 1, WAITING)                                                                     \
-    X(layer_text_get_yscale, 1, WAITING)                                                                     \
-    X(layer_text_get_angle, 1, WAITING)                                                                      \
-    X(layer_text_get_blend, 1, WAITING)                                                                      \
-    X(layer_text_get_alpha, 1, WAITING)                                                                      \
-    X(layer_text_get_font, 1, WAITING)                                                                       \
-    X(layer_text_get_xorigin, 1, WAITING)                                                                    \
-    X(layer_text_get_yorigin, 1, WAITING)                                                                    \
-    X(layer_text_get_origin, 1, WAITING)                                                                     \
-    X(layer_text_get_text, 1, WAITING)                                                                       \
-    X(layer_text_get_halign, 1, WAITING)                                                                     \
-    X(layer_text_get_valign, 1, WAITING)                                                                     \
-    X(layer_text_get_charspacing, 1, WAITING)                                                                \
-    X(layer_text_get_linespacing, 1, WAITING)                                                                \
-    X(layer_text_get_paragraphspacing, 1, WAITING)                                                           \
-    X(layer_text_get_framew, 1, WAITING)                                                                     \
-    X(layer_text_get_frameh, 1, WAITING)                                                                     \
-    X(layer_text_get_wrap, 1, WAITING)                                                                       \
-    X(layer_text_get_wrapmode, 1, WAITING)
+    X(layer_text_get_id, 2, FAMILY)                                                                          \
+    X(layer_text_exists, 2, FAMILY)                                                                          \
+    X(layer_text_create, 5, FAMILY)                                                                          \
+    X(layer_text_destroy, 1, FAMILY)                                                                         \
+    X(layer_text_x, 2, FAMILY)                                                                               \
+    X(layer_text_y, 2, FAMILY)                                                                               \
+    X(layer_text_angle, 2, FAMILY)                                                                           \
+    X(layer_text_xscale, 2, FAMILY)                                                                          \
+    X(layer_text_yscale, 2, FAMILY)                                                                          \
+    X(layer_text_blend, 2, FAMILY)                                                                           \
+    X(layer_text_alpha, 2, FAMILY)                                                                           \
+    X(layer_text_font, 2, FAMILY)                                                                            \
+    X(layer_text_xorigin, 2, FAMILY)                                                                         \
+    X(layer_text_yorigin, 2, FAMILY)                                                                         \
+    X(layer_text_origin, 2, FAMILY)                                                                          \
+    X(layer_text_text, 2, FAMILY)                                                                            \
+    X(layer_text_halign, 2, FAMILY)                                                                          \
+    X(layer_text_valign, 2, FAMILY)                                                                          \
+    X(layer_text_charspacing, 2, FAMILY)                                                                     \
+    X(layer_text_linespacing, 2, FAMILY)                                                                     \
+    X(layer_text_paragraphspacing, 2, FAMILY)                                                                \
+    X(layer_text_framew, 2, FAMILY)                                                                          \
+    X(layer_text_frameh, 2, FAMILY)                                                                          \
+    X(layer_text_wrap, 2, FAMILY)                                                                            \
+    X(layer_text_wrapmode, 2, FAMILY)                                                                        \
+    X(layer_text_get_x, 1, FAMILY)                                                                           \
+    X(layer_text_get_y, 1, FAMILY)                                                                           \
+    X(layer_text_get_xscale, 1, FAMILY)                                                                      \
+    X(layer_text_get_yscale, 1, FAMILY)                                                                      \
+    X(layer_text_get_angle, 1, FAMILY)                                                                       \
+    X(layer_text_get_blend, 1, FAMILY)                                                                       \
+    X(layer_text_get_alpha, 1, FAMILY)                                                                       \
+    X(layer_text_get_font, 1, FAMILY)                                                                        \
+    X(layer_text_get_xorigin, 1, FAMILY)                                                                     \
+    X(layer_text_get_yorigin, 1, FAMILY)                                                                     \
+    X(layer_text_get_origin, 1, FAMILY)                                                                      \
+    X(layer_text_get_text, 1, FAMILY)                                                                        \
+    X(layer_text_get_halign, 1, FAMILY)                                                                      \
+    X(layer_text_get_valign, 1, FAMILY)                                                                      \
+    X(layer_text_get_charspacing, 1, FAMILY)                                                                 \
+    X(layer_text_get_linespacing, 1, FAMILY)                                                                 \
+    X(layer_text_get_paragraphspacing, 1, FAMILY)                                                            \
+    X(layer_text_get_framew, 1, FAMILY)                                                                      \
+    X(layer_text_get_frameh, 1, FAMILY)                                                                      \
+    X(layer_text_get_wrap, 1, FAMILY)                                                                        \
+    X(layer_text_get_wrapmode, 1, FAMILY)
 
 struct Row {
     const char* name;
@@ -304,6 +309,7 @@ constexpr Row kRows[] = {LAYER_BUILTIN_ROWS(LAYER_BUILTIN_ROW)};
 #undef FROM_DRAW
 #undef FROM_BUILTINS
 #undef SAME_AS_PREVIOUS
+#undef FAMILY
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 static_assert(kRowCount == 253, "the layer table registers 253 built-ins");
 
@@ -332,6 +338,24 @@ BuiltinFunction HandedOver(const char* name) {
     return nullptr;
 }
 
+// The member of the element family that serves the row; a row no family serves, or serves with
+// another count, is a mistake in one of the two tables.
+BuiltinFunction FamilyMember(const Row& row) {
+    using Find = bool (*)(const char*, BuiltinFunction*, int32_t*);
+    const Find families[] = {LayerBackground_FindBuiltin, LayerSprite_FindBuiltin, LayerText_FindBuiltin,
+                             LayerTile_FindBuiltin};
+    for (Find find : families) {
+        BuiltinFunction function = nullptr;
+        int32_t count = -1;
+        if (!find(row.name, &function, &count)) continue;
+        if (count != row.argumentCount) break;
+        return function;
+    }
+    fprintf(stderr, "Layer_RegisterBuiltins: no element family row of %s with %d arguments\n", row.name,
+            row.argumentCount);
+    abort();
+}
+
 } // namespace
 
 void Layer_RegisterBuiltins() {
@@ -341,6 +365,8 @@ void Layer_RegisterBuiltins() {
         BuiltinFunction function = row.source == ROW_OWN ? row.function : kWaiting[i];
         if (row.source == ROW_SAME_AS_PREVIOUS) {
             function = previous; // layer_background_change follows layer_background_sprite
+        } else if (row.source == ROW_FAMILY) {
+            function = FamilyMember(row);
         } else if (row.source == ROW_FROM_DRAW || row.source == ROW_FROM_BUILTINS) {
             if (BuiltinFunction given = HandedOver(row.name)) function = given;
         }

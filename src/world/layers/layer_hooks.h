@@ -30,6 +30,11 @@ struct LayerHooks {
     // Runs the sequence's event function of the kind (0 create, 1 destroy, 12 clean-up).
     void (*sequenceInstanceEvent)(int32_t instance, int32_t kind) = nullptr;
     void (*sequenceFreeInstance)(int32_t instance) = nullptr;
+    // The sprite-frames track a sprite takes its frames from (the first track of the sprite's
+    // sequence, when it is one): its keyframe count, 0 when the sprite has none; and keyframe k's
+    // key time and length, in frames of the sequence. Null: every sprite plays its own images.
+    int32_t (*spriteFramesKeyCount)(int32_t sprite) = nullptr;
+    void (*spriteFramesKey)(int32_t sprite, int32_t k, float* key, float* length) = nullptr;
 
     // --- particle systems (motion) ---
     bool (*particleSystemExists)(int32_t handle) = nullptr; // a running system has the handle
@@ -74,6 +79,15 @@ struct LayerHooks {
     void (*uiLayerLayout)(const RoomLayer* layer) = nullptr;
     // The flex-panel node at the root of the UI layer object whose name equals the text exactly.
     bool (*uiLayerRootNode)(const char* name, int32_t* node) = nullptr;
+    // The UI-layer node that places an element (LayerElement::uiNode, set only by the UI layers).
+    // Null: the element's own fields are used.
+    // Lays the UI layer object whose room layer this is out again with its stored rectangle and
+    // flag; nothing when there is none.
+    void (*uiLayerRelayout)(const RoomLayer* layer) = nullptr;
+    // Adds to the x (axis 0) or y (axis 1) offset of the node placing the element.
+    void (*uiNodeAddOffset)(LayerElement* element, int32_t axis, float delta) = nullptr;
+    // Sets the x (axis 0) or y (axis 1) scale of the text item node placing the element.
+    void (*uiNodeSetScale)(LayerElement* element, int32_t axis, float scale) = nullptr;
 
     // --- built-ins of other subsystems that the layer table registers at their fixed numbers ---
     // Null: the row waits (reports that it is not available).

@@ -155,7 +155,7 @@ bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool 
     }
     case LAYER_ELEMENT_TEXT: {
         auto* e = static_cast<LayerTextElement*>(element);
-        if (e->text && !IsWadPointer(e->text)) delete[] e->text;
+        LayerText_Free(e->text);
         e->text = nullptr;
         break;
     }

@@ -4,8 +4,6 @@
 // applied only where a cell is used: the index checks of tilemap_set and tilemap_set_at_pixel, the
 // drawing and the collision tests. Cells still lying coded in the data file are decoded before
 // any built-in reads, writes or resizes them.
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -232,10 +230,8 @@ void F_LayerTilemapCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t 
 void F_LayerTilemapDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "layer_tilemap_destroy() - wrong number of arguments")) return;
-    CRoom* room = Layer_GetTargetRoom();
-    if (!room) return;
     // Any type: in the current room it is marked and goes between stages, elsewhere at once.
-    Layer_MarkForRemoval(room, Layer_FindElement(room, Arg_GetInt32(args, 0)));
+    DestroyElementArg(Layer_GetTargetRoom(), args);
 }
 
 void F_LayerTilemapExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
@@ -246,12 +242,8 @@ void F_LayerTilemapExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t 
         ReportWarning("layer_tilemap_exists() - specified tilemap not found\n");
         return;
     }
-    const int32_t id = Arg_GetInt32(args, 1);
-    for (const LayerElement* e = layer->first; e; e = e->next) {
-        if (e->id != id) continue;
-        if (e->type == LAYER_ELEMENT_TILEMAP) SetReal(result, 1);
-        break;
-    }
+    const LayerElement* e = ElementWithId(layer, Arg_GetInt32(args, 1));
+    if (e && e->type == LAYER_ELEMENT_TILEMAP) SetReal(result, 1);
 }
 
 void F_LayerTilemapGetId(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
@@ -262,19 +254,7 @@ void F_LayerTilemapGetId(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
         ReportWarning("layer_tilemap_get_id() - specified tilemap not found\n");
         return;
     }
-    // The element named like the layer, when it is a tilemap; else the tilemap nearest the back.
-    LayerElement* chosen = nullptr;
-    if (layer->name) {
-        for (LayerElement* e = layer->first; e; e = e->next) {
-            if (e->name && strcasecmp(e->name, layer->name) == 0) {
-                if (e->type == LAYER_ELEMENT_TILEMAP) chosen = e;
-                break;
-            }
-        }
-    }
-    for (LayerElement* e = layer->last; !chosen && e; e = e->prev) {
-        if (e->type == LAYER_ELEMENT_TILEMAP) chosen = e;
-    }
+    LayerElement* chosen = ElementNamedLikeLayer(layer, LAYER_ELEMENT_TILEMAP);
     if (!chosen) return;
     Tilemap_DecodeCells(static_cast<TilemapElement*>(chosen));
     SetRef(result, REFTYPE_TILEMAP, chosen->id);
