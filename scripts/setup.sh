@@ -17,6 +17,8 @@ PACKAGES=(
   libjson-c-dev
   # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # the rigid-body library under the physics world
+  libbox2d-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -4,6 +4,7 @@
 #include "motion/path.h"
 #include "motion/physics.h"
 #include "motion/physics_body.h"
+#include "motion/physics_variables.h"
 #include "world/layers/layer_hooks.h"
 #include "world/motion_hooks.h"
 
@@ -34,4 +35,6 @@ void Motion_RegisterHooks() {
                                           int32_t handle) {
         ParticleSystemAsset::Instantiate(asset, layerId, 0, element, handle);
     };
+    // The physics block of the built-in variables.
+    PhysicsVariables_Provide();
 }
