@@ -31,6 +31,10 @@ void Motion_RegisterHooks() {
         return ParticleSystemTable::Get(handle) != nullptr;
     };
     g_LayerHooks.particleAssetExists = [](int32_t asset) { return ParticleSystemAsset::Exists(asset); };
+    g_LayerHooks.particleSystemAsset = [](int32_t handle) {
+        const RunningParticleSystem* system = ParticleSystemTable::Get(handle);
+        return system ? system->asset : -1;
+    };
     g_LayerHooks.particleInstantiate = [](int32_t asset, int32_t layerId, LayerElement* element,
                                           int32_t handle) {
         ParticleSystemAsset::Instantiate(asset, layerId, 0, element, handle);
