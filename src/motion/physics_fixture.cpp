@@ -88,7 +88,13 @@ bool BuildPolygon(const std::vector<PhysicsPoint>& points, b2PolygonShape* polyg
     // Box2D needs three corners and an area well above its epsilon.
     if (hull.size() < 3 || !(Area(hull) > 16 * b2_epsilon)) return false;
     polygon->Set(hull.data(), static_cast<int32>(hull.size()));
-    return true;
+    // A body takes the inertia about its centre of mass as the inertia about its origin less
+    // mass x |centre|^2, in single precision, and requires it above 0: a small shape far from the
+    // origin would lose it to rounding.
+    b2MassData mass;
+    polygon->ComputeMass(&mass, 1.0f);
+    const float centroidal = mass.I - mass.mass * b2Dot(mass.center, mass.center);
+    return centroidal > 1e-4f * mass.I;
 }
 
 } // namespace

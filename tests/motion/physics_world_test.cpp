@@ -196,6 +196,7 @@ TEST_F(PhysicsWorldTest, ShapesAndNumbersBox2DWouldRefuseMakeNoBody) {
         {"two polygon points", 1, {{0, 0}, {8, 0}}, 0, 0},
         {"points on a line", 1, {{0, 0}, {8, 0}, {16, 0}}, 0, 0},
         {"points Box2D would weld", 1, {{0, 0}, {0.01f, 0}, {0.01f, 0.01f}}, 0, 0},
+        {"a speck far from the origin", 1, {{20000, 20000}, {20000.1f, 20000}, {20000.1f, 20000.1f}}, 0, 0},
         {"a point that is no number", 1, {{0, 0}, {8, 0}, {nan, 8}}, 0, 0},
         {"an instance that is nowhere", 1, {{0, 0}, {8, 0}, {8, 8}}, nan, 0},
         {"a negative damping", 0, {{0, 0}, {4, 0}}, 0, -1},
