@@ -1,11 +1,11 @@
 // The layer, tile and tilemap built-ins, registered at their fixed numbers.
 //
 // The element built-ins of backgrounds, sprites, texts and single tiles are the rows of their
-// families' tables, found by name (layer_element_family.h).
-// LEAST(world): the element built-ins of particle systems and sequences come with their elements'
-// code; until then their rows wait: each reports that it is not available. The four tileset rows
-// belong to the drawing (LEAST(draw)) and resource (LEAST(builtins)) built-ins, which hand their
-// functions over through the layer hooks; a row whose function has not been handed over waits too.
+// families' tables, found by name (layer_element_family.h); those of particle systems and
+// sequences are their own functions. The four tileset rows belong to the drawing (LEAST(draw))
+// and resource (LEAST(builtins)) built-ins, which hand their functions over through the layer
+// hooks; a row whose function has not been handed over waits: it reports that it is not
+// available.
 #include "world/layers/layer_builtins.h"
 
 #include <array>
@@ -202,52 +202,52 @@ enum RowSource : int32_t {
     X(layer_tile_get_region, 1, FAMILY)                                                                      \
     X(layer_tile_get_visible, 1, FAMILY)                                                                     \
     X(layer_instance_get_instance, 1, F_LayerInstanceGetInstance)                                            \
-    X(layer_sequence_create, 4, WAITING)                                                                     \
-    X(layer_sequence_destroy, 1, WAITING)                                                                    \
-    X(layer_sequence_exists, 2, WAITING)                                                                     \
-    X(layer_sequence_x, 2, WAITING)                                                                          \
-    X(layer_sequence_y, 2, WAITING)                                                                          \
-    X(layer_sequence_angle, 2, WAITING)                                                                      \
-    X(layer_sequence_xscale, 2, WAITING)                                                                     \
-    X(layer_sequence_yscale, 2, WAITING)                                                                     \
-    X(layer_sequence_alpha, 2, WAITING)                                                                      \
-    X(layer_sequence_blend, 2, WAITING)                                                                      \
-    X(layer_sequence_headpos, 2, WAITING)                                                                    \
-    X(layer_sequence_headdir, 2, WAITING)                                                                    \
-    X(layer_sequence_pause, 1, WAITING)                                                                      \
-    X(layer_sequence_play, 1, WAITING)                                                                       \
-    X(layer_sequence_speedscale, 2, WAITING)                                                                 \
-    X(layer_sequence_get_x, 1, WAITING)                                                                      \
-    X(layer_sequence_get_y, 1, WAITING)                                                                      \
-    X(layer_sequence_get_angle, 1, WAITING)                                                                  \
-    X(layer_sequence_get_xscale, 1, WAITING)                                                                 \
-    X(layer_sequence_get_yscale, 1, WAITING)                                                                 \
-    X(layer_sequence_get_headpos, 1, WAITING)                                                                \
-    X(layer_sequence_get_headdir, 1, WAITING)                                                                \
-    X(layer_sequence_get_sequence, 1, WAITING)                                                               \
-    X(layer_sequence_get_instance, 1, WAITING)                                                               \
-    X(layer_sequence_is_paused, 1, WAITING)                                                                  \
-    X(layer_sequence_is_finished, 1, WAITING)                                                                \
-    X(layer_sequence_get_speedscale, 1, WAITING)                                                             \
-    X(layer_sequence_get_length, 1, WAITING)                                                                 \
-    X(sequence_instance_exists, 1, WAITING)                                                                  \
-    X(layer_particle_xscale, 2, WAITING)                                                                     \
-    X(layer_particle_yscale, 2, WAITING)                                                                     \
-    X(layer_particle_angle, 2, WAITING)                                                                      \
-    X(layer_particle_blend, 2, WAITING)                                                                      \
-    X(layer_particle_alpha, 2, WAITING)                                                                      \
-    X(layer_particle_x, 2, WAITING)                                                                          \
-    X(layer_particle_y, 2, WAITING)                                                                          \
-    X(layer_particle_get_id, 2, WAITING)                                                                     \
-    X(layer_particle_get_instance, 1, WAITING)                                                               \
-    X(layer_particle_get_system, 1, WAITING)                                                                 \
-    X(layer_particle_get_xscale, 1, WAITING)                                                                 \
-    X(layer_particle_get_yscale, 1, WAITING)                                                                 \
-    X(layer_particle_get_angle, 1, WAITING)                                                                  \
-    X(layer_particle_get_blend, 1, WAITING)                                                                  \
-    X(layer_particle_get_alpha, 1, WAITING)                                                                  \
-    X(layer_particle_get_x, 1, WAITING)                                                                      \
-    X(layer_particle_get_y, 1, WAITING)                                                                      \
+    X(layer_sequence_create, 4, F_LayerSequenceCreate)                                                       \
+    X(layer_sequence_destroy, 1, F_LayerSequenceDestroy)                                                     \
+    X(layer_sequence_exists, 2, F_LayerSequenceExists)                                                       \
+    X(layer_sequence_x, 2, F_LayerSequenceX)                                                                 \
+    X(layer_sequence_y, 2, F_LayerSequenceY)                                                                 \
+    X(layer_sequence_angle, 2, F_LayerSequenceAngle)                                                         \
+    X(layer_sequence_xscale, 2, F_LayerSequenceXScale)                                                       \
+    X(layer_sequence_yscale, 2, F_LayerSequenceYScale)                                                       \
+    X(layer_sequence_alpha, 2, F_LayerSequenceAlpha)                                                         \
+    X(layer_sequence_blend, 2, F_LayerSequenceBlend)                                                         \
+    X(layer_sequence_headpos, 2, F_LayerSequenceHeadpos)                                                     \
+    X(layer_sequence_headdir, 2, F_LayerSequenceHeaddir)                                                     \
+    X(layer_sequence_pause, 1, F_LayerSequencePause)                                                         \
+    X(layer_sequence_play, 1, F_LayerSequencePlay)                                                           \
+    X(layer_sequence_speedscale, 2, F_LayerSequenceSpeedscale)                                               \
+    X(layer_sequence_get_x, 1, F_LayerSequenceGetX)                                                          \
+    X(layer_sequence_get_y, 1, F_LayerSequenceGetY)                                                          \
+    X(layer_sequence_get_angle, 1, F_LayerSequenceGetAngle)                                                  \
+    X(layer_sequence_get_xscale, 1, F_LayerSequenceGetXScale)                                                \
+    X(layer_sequence_get_yscale, 1, F_LayerSequenceGetYScale)                                                \
+    X(layer_sequence_get_headpos, 1, F_LayerSequenceGetHeadpos)                                              \
+    X(layer_sequence_get_headdir, 1, F_LayerSequenceGetHeaddir)                                              \
+    X(layer_sequence_get_sequence, 1, F_LayerSequenceGetSequence)                                            \
+    X(layer_sequence_get_instance, 1, F_LayerSequenceGetInstance)                                            \
+    X(layer_sequence_is_paused, 1, F_LayerSequenceIsPaused)                                                  \
+    X(layer_sequence_is_finished, 1, F_LayerSequenceIsFinished)                                              \
+    X(layer_sequence_get_speedscale, 1, F_LayerSequenceGetSpeedscale)                                        \
+    X(layer_sequence_get_length, 1, F_LayerSequenceGetLength)                                                \
+    X(sequence_instance_exists, 1, F_SequenceInstanceExists)                                                 \
+    X(layer_particle_xscale, 2, F_LayerParticleXScale)                                                       \
+    X(layer_particle_yscale, 2, F_LayerParticleYScale)                                                       \
+    X(layer_particle_angle, 2, F_LayerParticleAngle)                                                         \
+    X(layer_particle_blend, 2, F_LayerParticleBlend)                                                         \
+    X(layer_particle_alpha, 2, F_LayerParticleAlpha)                                                         \
+    X(layer_particle_x, 2, F_LayerParticleX)                                                                 \
+    X(layer_particle_y, 2, F_LayerParticleY)                                                                 \
+    X(layer_particle_get_id, 2, F_LayerParticleGetId)                                                        \
+    X(layer_particle_get_instance, 1, F_LayerParticleGetInstance)                                            \
+    X(layer_particle_get_system, 1, F_LayerParticleGetSystem)                                                \
+    X(layer_particle_get_xscale, 1, F_LayerParticleGetXScale)                                                \
+    X(layer_particle_get_yscale, 1, F_LayerParticleGetYScale)                                                \
+    X(layer_particle_get_angle, 1, F_LayerParticleGetAngle)                                                  \
+    X(layer_particle_get_blend, 1, F_LayerParticleGetBlend)                                                  \
+    X(layer_particle_get_alpha, 1, F_LayerParticleGetAlpha)                                                  \
+    X(layer_particle_get_x, 1, F_LayerParticleGetX)                                                          \
+    X(layer_particle_get_y, 1, F_LayerParticleGetY)                                                          \
     X(layer_text_get_id, 2, FAMILY)                                                                          \
     X(layer_text_exists, 2, FAMILY)                                                                          \
     X(layer_text_create, 5, FAMILY)                                                                          \

@@ -8,12 +8,25 @@
 
 #include "runtime/function_types.h"
 
+class BRObjectBase;
 class CBackground;
 struct LayerElement;
 struct RValue;
 struct RoomLayer;
 struct TilemapElement;
 class CCamera;
+
+// The play state of a running sequence instance, as the sequence element built-ins read and change
+// it.
+struct SequencePlayState {
+    int32_t sequence; // the sequence asset played
+    float headPosition;
+    float lastHeadPosition;
+    float headDirection; // +1 or -1
+    float speedScale;
+    bool paused;
+    bool finished;
+};
 
 struct LayerHooks {
     // --- drawing (draw) ---
@@ -35,10 +48,30 @@ struct LayerHooks {
     // key time and length, in frames of the sequence. Null: every sprite plays its own images.
     int32_t (*spriteFramesKeyCount)(int32_t sprite) = nullptr;
     void (*spriteFramesKey)(int32_t sprite, int32_t k, float* key, float* length) = nullptr;
+    // The instance's play state -> false when no instance has the index. Null: none has.
+    bool (*sequenceGetState)(int32_t instance, SequencePlayState* state) = nullptr;
+    // Stores the head, previous head, direction, speed scale and finished flag (not paused).
+    void (*sequenceSetState)(int32_t instance, const SequencePlayState* state) = nullptr;
+    // Pauses the instance, or plays it on (what its tracks play too).
+    void (*sequencePause)(int32_t instance) = nullptr;
+    void (*sequencePlay)(int32_t instance) = nullptr;
+    // The instance as the struct scripts see, or null.
+    BRObjectBase* (*sequenceInstanceStruct)(int32_t instance) = nullptr;
+    // The sequence assets: the table's length; an asset as its struct (null when none); its length
+    // in frames (false when none); the first asset of a name (-1 when none); the index of an asset
+    // passed as a struct (-1 when the object is no sequence). Null: there are no sequences.
+    int32_t (*sequenceCount)() = nullptr;
+    BRObjectBase* (*sequenceStruct)(int32_t sequence) = nullptr;
+    bool (*sequenceLength)(int32_t sequence, float* length) = nullptr;
+    int32_t (*sequenceFind)(const char* name) = nullptr;
+    int32_t (*sequenceIndexOfStruct)(const BRObjectBase* object) = nullptr;
 
     // --- particle systems (motion) ---
     bool (*particleSystemExists)(int32_t handle) = nullptr; // a running system has the handle
     bool (*particleAssetExists)(int32_t asset) = nullptr;
+    // The asset the running system of the handle was made from; -1 when there is no such system or
+    // it came from no asset.
+    int32_t (*particleSystemAsset)(int32_t handle) = nullptr;
     // Makes a running system from the asset on the layer for the element under the handle.
     void (*particleInstantiate)(int32_t asset, int32_t layerId, LayerElement* element,
                                 int32_t handle) = nullptr;
