@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "gfx/builtin_shaders.h"
+#include "gfx/shader_program.h"
 #include "gfx/check_hresult.h"
 #include "gfx/clear.h"
 #include "gfx/display_hooks.h"
@@ -154,7 +155,7 @@ void CreateDeviceObjects() {
     GR_UpdateMaxTextureSize();
     GR_CreateSystemTextures();
     VertexBuilder_CreateDeviceObjects();
-    // Shader programs are made here with them.
+    ShaderProgram_RecreateAll();
     D3DStateCache_MarkDirty(0x7FFF);
     g_Display.deviceReady = true;
 }
@@ -162,6 +163,7 @@ void CreateDeviceObjects() {
 void ReleaseDeviceObjects() {
     GR_ReleaseSystemTextures();
     VertexBuilder_ReleaseDeviceObjects();
+    ShaderProgram_ReleaseAll();
     D3DStateCache_Release();
 }
 

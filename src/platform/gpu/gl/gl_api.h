@@ -54,6 +54,8 @@ namespace gpu::gl {
     X(PFNGLGETACTIVEATTRIBPROC, glGetActiveAttrib)                                                           \
     X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName)                                       \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)                                                   \
+    X(PFNGLGETUNIFORMBLOCKINDEXPROC, glGetUniformBlockIndex)                                                 \
+    X(PFNGLGETACTIVEUNIFORMBLOCKIVPROC, glGetActiveUniformBlockiv)                                           \
     X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                                                         \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                     \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                       \

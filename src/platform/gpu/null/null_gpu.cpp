@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace gpu {
 namespace {
@@ -52,6 +53,8 @@ struct NullLayout final : InputLayout {
 };
 struct NullVs final : VertexShader {
     explicit NullVs(Device* d) : VertexShader(d) {}
+    // A signature's inputs as "<SEMANTIC><index>", by location; layouts must feed each.
+    std::vector<std::string> inputs;
 };
 struct NullPs final : PixelShader {
     explicit NullPs(Device* d) : PixelShader(d) {}
@@ -357,14 +360,35 @@ protected:
         *out = new NullLayout(this);
         return kOk;
     }
-    HRESULT DoCreateVertexShader(const void*, size_t, VertexShader** out) override {
-        *out = new NullVs(this);
+    // As the GL device: every input location of the shader is fed by an element of its semantic.
+    HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
+                                   InputLayout** out) override {
+        for (const std::string& input : static_cast<NullVs*>(shader)->inputs) {
+            bool fed = false;
+            for (uint32_t i = 0; i < count && !fed; ++i) {
+                fed = elements[i].semanticName &&
+                      input == elements[i].semanticName + std::to_string(elements[i].semanticIndex);
+            }
+            if (!fed) return kInvalidArg;
+        }
+        *out = new NullLayout(this);
         return kOk;
     }
-    HRESULT DoCreatePixelShader(const void*, size_t, PixelShader** out) override {
+    HRESULT DoCreateVertexShader(const void*, size_t, const ShaderSignature* signature,
+                                 VertexShader** out) override {
+        auto* vs = new NullVs(this);
+        for (uint32_t i = 0; signature && i < signature->inputCount; ++i) {
+            vs->inputs.push_back(signature->inputs[i].semanticName +
+                                 std::to_string(signature->inputs[i].semanticIndex));
+        }
+        *out = vs;
+        return kOk;
+    }
+    HRESULT DoCreatePixelShader(const void*, size_t, const ShaderSignature*, PixelShader** out) override {
         *out = new NullPs(this);
         return kOk;
     }
+    HRESULT DoLinkShaders(VertexShader*, PixelShader*) override { return kOk; }
     HRESULT DoCreateBlendState(const BlendDesc& desc, BlendState** out) override {
         *out = new NullBlend(this, desc);
         return kOk;
@@ -411,6 +435,11 @@ void NullDevice_SetRecording(Device* device, bool on) {
 
 void NullDevice_ClearDraws(Device* device) {
     if (auto* null = dynamic_cast<NullDevice*>(device)) null->context_.draws.clear();
+}
+
+std::vector<uint8_t> NullDevice_BufferBytes(const Buffer* buffer) {
+    const auto* null = dynamic_cast<const NullBuffer*>(buffer);
+    return null ? null->data : std::vector<uint8_t>{};
 }
 
 } // namespace gpu
