@@ -25,6 +25,22 @@ struct Vertex24 {
     float x, y, z;
 };
 
+bool CentreOnADisplay(const PlatformWindow* window) {
+    int x = 0, y = 0, w = 0, h = 0;
+    window->GetPosition(&x, &y);
+    window->GetClientSize(&w, &h);
+    const int64_t cx = int64_t{x} + w / 2, cy = int64_t{y} + h / 2;
+    for (int i = 0; i < window->DisplayCount(); ++i) {
+        WindowDisplay display;
+        if (!window->GetDisplay(i, &display)) continue;
+        if (cx >= display.x && cx < int64_t{display.x} + display.width && cy >= display.y &&
+            cy < int64_t{display.y} + display.height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool Display_SwapChainNeedsRecreate(uint32_t flags) {
@@ -52,16 +68,15 @@ bool Display_SwapChainNeedsRecreate(uint32_t flags) {
             d.legacy ? 1 : 0, needLegacy ? 1 : 0);
         return true;
     }
-    // The containing output: the display nearest the window's centre; none when the window is on no
-    // display (Direct3D's "output not currently available").
+    // The containing output: the display nearest the window's centre. A centre on no display is
+    // Direct3D's "output not currently available".
     if (!d.window) return false;
-    const int display = d.window->DisplayOfCentre();
-    if (display < 0) {
+    if (!CentreOnADisplay(d.window)) {
         g_pDebugConsole->Output("Swap chain output not currently available (window spanning monitors?) - will "
                                 "recreate\n");
         return true;
     }
-    return display != d.outputMonitor;
+    return d.window->DisplayOfCentre() != d.outputMonitor;
 }
 
 void Display_BlitToSwapChain() {
