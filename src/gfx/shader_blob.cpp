@@ -29,7 +29,8 @@ public:
         if (offset >= size_) return false;
         const void* end = memchr(data_ + offset, 0, size_ - offset);
         if (!end) return false;
-        out->assign(reinterpret_cast<const char*>(data_ + offset), static_cast<const uint8_t*>(end) - (data_ + offset));
+        out->assign(reinterpret_cast<const char*>(data_ + offset),
+                    static_cast<const uint8_t*>(end) - (data_ + offset));
         return true;
     }
     const uint8_t* At(size_t at) const { return data_ + at; }
@@ -62,8 +63,14 @@ bool Read(const Reader& r, size_t size, ShaderReflection* out) {
     }
     for (uint32_t i = 0; i < uniforms; ++i) {
         const size_t e = uniformTable + size_t{i} * 32;
-        ShaderBlobUniform u{{},           r.Word(e + 4),  r.Word(e + 8),  r.Word(e + 12),
-                            r.Word(e + 16), r.Word(e + 20), r.Word(e + 24), r.Word(e + 28)};
+        ShaderBlobUniform u{{},
+                            r.Word(e + 4),
+                            r.Word(e + 8),
+                            r.Word(e + 12),
+                            r.Word(e + 16),
+                            r.Word(e + 20),
+                            r.Word(e + 24),
+                            r.Word(e + 28)};
         if (!r.Name(r.Word(e), &u.name)) return false;
         out->uniforms.push_back(std::move(u));
     }

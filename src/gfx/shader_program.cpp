@@ -39,7 +39,8 @@ void BuildLists(ShaderProgram* p) {
         }
     }
     for (int stage = 0; stage < 2; ++stage) {
-        for (const ShaderBlobSampler& s : stages[stage]->samplers) p->samplers.push_back({s.name, s.slot, stage});
+        for (const ShaderBlobSampler& s : stages[stage]->samplers)
+            p->samplers.push_back({s.name, s.slot, stage});
     }
     const uint64_t vertexBuffers = p->vertex.buffers.size();
     for (int stage = 0; stage < 2; ++stage) {
@@ -49,11 +50,12 @@ void BuildLists(ShaderProgram* p) {
             ShaderConstantBuffer& b = p->buffers[buffer];
             // Writes go into the CPU copy: a uniform reaching past its buffer is dropped as well.
             if (uint64_t{u.offset} + u.size > b.size) continue;
-            p->uniforms.push_back({u.name, b.cpu.data() + u.offset, static_cast<int>(buffer), u.offset, u.size,
-                                   u.type, u.columns, u.rows, u.elements});
+            p->uniforms.push_back({u.name, b.cpu.data() + u.offset, static_cast<int>(buffer), u.offset,
+                                   u.size, u.type, u.columns, u.rows, u.elements});
         }
     }
-    for (const ShaderBlobInput& in : p->vertex.inputs) p->inputs.push_back({UsageOfSemantic(in.semantic), in.index});
+    for (const ShaderBlobInput& in : p->vertex.inputs)
+        p->inputs.push_back({UsageOfSemantic(in.semantic), in.index});
 }
 
 // How a record's names meet the slots, pointing into the record and `names` (kept alive by the
@@ -63,14 +65,16 @@ struct Signature {
     std::vector<gpu::ShaderSamplerBinding> samplers;
     std::vector<gpu::ShaderInputBinding> inputs;
     gpu::ShaderSignature Get() const {
-        return {blocks.data(),   static_cast<uint32_t>(blocks.size()), samplers.data(),
-                static_cast<uint32_t>(samplers.size()), inputs.data(), static_cast<uint32_t>(inputs.size())};
+        return {blocks.data(),   static_cast<uint32_t>(blocks.size()),
+                samplers.data(), static_cast<uint32_t>(samplers.size()),
+                inputs.data(),   static_cast<uint32_t>(inputs.size())};
     }
 };
 Signature SignatureOf(const ShaderReflection& r, const std::vector<ShaderInputElement>* inputs) {
     Signature s;
     for (const ShaderBlobBuffer& b : r.buffers) s.blocks.push_back({b.name.c_str(), b.slot, b.size});
-    for (const ShaderBlobSampler& sampler : r.samplers) s.samplers.push_back({sampler.name.c_str(), sampler.slot});
+    for (const ShaderBlobSampler& sampler : r.samplers)
+        s.samplers.push_back({sampler.name.c_str(), sampler.slot});
     // The semantic names the layouts use, so that a record's spelling of one matches.
     for (size_t i = 0; inputs && i < inputs->size(); ++i) {
         s.inputs.push_back({VertexUsage_SemanticName((*inputs)[i].usage), (*inputs)[i].usageIndex});
@@ -103,8 +107,8 @@ void MakeBuffers(ShaderProgram* p) {
         gpu::BufferDesc desc;
         desc.byteWidth = b.size;
         desc.bindFlags = gpu::kBindConstantBuffer;
-        CheckHResult(GR_D3D_Device->CreateBuffer(desc, nullptr, &b.buffer), "GR_D3D_Device->CreateBuffer", kSource,
-                     __LINE__);
+        CheckHResult(GR_D3D_Device->CreateBuffer(desc, nullptr, &b.buffer), "GR_D3D_Device->CreateBuffer",
+                     kSource, __LINE__);
         b.dirty = true;
     }
 }
@@ -130,12 +134,15 @@ bool BuiltinElement(uint32_t format, int usage, gpu::InputElementDesc* out) {
         Format dxgi;
         uint32_t offset;
     };
-    static const Row kRows[] = {
-        {16, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 0}, {16, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 12},
-        {24, VERTEX_USAGE_TEXCOORD, Format::R32G32_Float, 0},    {24, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 8},
-        {24, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 12}, {36, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 0},
-        {36, VERTEX_USAGE_NORMAL, Format::R32G32B32_Float, 12},  {36, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 24},
-        {36, VERTEX_USAGE_TEXCOORD, Format::R32G32_Float, 28}};
+    static const Row kRows[] = {{16, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 0},
+                                {16, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 12},
+                                {24, VERTEX_USAGE_TEXCOORD, Format::R32G32_Float, 0},
+                                {24, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 8},
+                                {24, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 12},
+                                {36, VERTEX_USAGE_POSITION, Format::R32G32B32_Float, 0},
+                                {36, VERTEX_USAGE_NORMAL, Format::R32G32B32_Float, 12},
+                                {36, VERTEX_USAGE_COLOUR, Format::R8G8B8A8_UNorm, 24},
+                                {36, VERTEX_USAGE_TEXCOORD, Format::R32G32_Float, 28}};
     for (const Row& row : kRows) {
         if (row.format != format || row.usage != usage) continue;
         out->format = row.dxgi;
@@ -149,9 +156,10 @@ bool BuiltinElement(uint32_t format, int usage, gpu::InputElementDesc* out) {
 
 const char* ShaderBuiltinUniform_Name(int which) {
     static const char* const kNames[SHADER_U_COUNT] = {
-        "tx_Matrices",       "tx_Lights_Direction", "tx_Lights_PosRange", "tx_Lights_Colour", "tx_AmbientColour",
-        "tx_LightingEnabled", "tx_VS_FogEnabled",   "tx_PS_FogEnabled",   "tx_FogStart",      "tx_RcpFogRange",
-        "tx_FogColour",      "tx_AlphaTestEnabled", "tx_AlphaRefValue"};
+        "tx_Matrices",      "tx_Lights_Direction", "tx_Lights_PosRange", "tx_Lights_Colour",
+        "tx_AmbientColour", "tx_LightingEnabled",  "tx_VS_FogEnabled",   "tx_PS_FogEnabled",
+        "tx_FogStart",      "tx_RcpFogRange",      "tx_FogColour",       "tx_AlphaTestEnabled",
+        "tx_AlphaRefValue"};
     return which >= 0 && which < SHADER_U_COUNT ? kNames[which] : "";
 }
 
@@ -202,7 +210,8 @@ void ShaderProgram_CommitConstants(ShaderProgram* p) {
 }
 
 gpu::InputLayout* ShaderProgram_GetInputLayout(ShaderProgram* p, uint32_t format) {
-    if (p->lastLayout >= 0 && p->layouts[p->lastLayout].format == format) return p->layouts[p->lastLayout].layout;
+    if (p->lastLayout >= 0 && p->layouts[p->lastLayout].format == format)
+        return p->layouts[p->lastLayout].layout;
     for (size_t i = 0; i < p->layouts.size(); ++i) {
         if (p->layouts[i].format != format) continue;
         p->lastLayout = static_cast<int>(i);
@@ -217,7 +226,8 @@ gpu::InputLayout* ShaderProgram_GetInputLayout(ShaderProgram* p, uint32_t format
         if (custom) {
             bool found = false;
             for (int j = 0; j < custom->elementCount && custom->inputElements && !found; ++j) {
-                if (custom->elements[j].usage != in.usage || custom->inputElements[j].semanticIndex != in.usageIndex)
+                if (custom->elements[j].usage != in.usage ||
+                    custom->inputElements[j].semanticIndex != in.usageIndex)
                     continue;
                 e = custom->inputElements[j];
                 e.semanticName = VertexUsage_SemanticName(in.usage);
@@ -267,8 +277,8 @@ void ShaderProgram_FreeAll() {
 bool Shader_Link(CShader* shader) {
     shader->program = -1;
     if (shader->vertexRecord && shader->pixelRecord) {
-        const int index = ShaderProgram_Create(shader->vertexRecord, shader->vertexRecordSize, shader->pixelRecord,
-                                               shader->pixelRecordSize);
+        const int index = ShaderProgram_Create(shader->vertexRecord, shader->vertexRecordSize,
+                                               shader->pixelRecord, shader->pixelRecordSize);
         if (index >= 0) {
             shader->program = index;
             return true;
@@ -282,7 +292,8 @@ bool Shader_Link(CShader* shader) {
     const uint8_t* text = shader->vertexRecord ? shader->vertexRecord : shader->pixelRecord;
     if (!text) return false;
     const size_t size = shader->vertexRecord ? shader->vertexRecordSize : shader->pixelRecordSize;
-    shader->errorText = std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), size));
+    shader->errorText =
+        std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), size));
     shader->errorStage = shader->vertexRecord ? 0 : 1;
     return false;
 }
@@ -303,7 +314,8 @@ int Shader_GetUniformIndex(const CShader* shader, const char* name) {
     if (!p) return -1;
     for (size_t i = 0; i < p->uniforms.size(); ++i) {
         const std::string& u = p->uniforms[i].name;
-        if (u == name || (u.size() == strlen(name) + 1 && u[0] == '_' && u.compare(1, std::string::npos, name) == 0))
+        if (u == name ||
+            (u.size() == strlen(name) + 1 && u[0] == '_' && u.compare(1, std::string::npos, name) == 0))
             return static_cast<int>(i);
     }
     return -1;

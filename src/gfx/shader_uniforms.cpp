@@ -91,11 +91,13 @@ void ShaderProgram_WriteUniform(ShaderProgram* p, ShaderUniform* u, const void* 
         const uint32_t e = u->columns * 4;
         const uint32_t n = e ? bytes / e : 0;
         if (n < 1) {
-            g_pDebugConsole->Output("Trying to set too little data for shader uniform %s...\n", u->name.c_str());
+            g_pDebugConsole->Output("Trying to set too little data for shader uniform %s...\n",
+                                    u->name.c_str());
             return;
         }
         if (uint64_t{n} * 16 + e - 16 > u->size) {
-            g_pDebugConsole->Output("Trying to set too much data for shader uniform %s...\n", u->name.c_str());
+            g_pDebugConsole->Output("Trying to set too much data for shader uniform %s...\n",
+                                    u->name.c_str());
             return;
         }
         for (uint32_t i = 0; i < n; ++i) memcpy(u->data + size_t{i} * 16, from + size_t{i} * e, e);

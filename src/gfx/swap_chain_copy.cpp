@@ -51,14 +51,16 @@ bool Display_SwapChainNeedsRecreate(uint32_t flags) {
         return true;
     }
     if (flags != d.recordedFlags) {
-        g_pDebugConsole->Output("Screen flags changed (was: 0x%08X, want: 0x%08X) - need to recreate swap chain\n",
-                                d.recordedFlags, flags);
+        g_pDebugConsole->Output(
+            "Screen flags changed (was: 0x%08X, want: 0x%08X) - need to recreate swap chain\n",
+            d.recordedFlags, flags);
         return true;
     }
     const bool wantFullscreen = g_WindowRecord.isFullscreen;
     if (d.exclusive != wantFullscreen) {
-        g_pDebugConsole->Output("Fullscreen state changed (was: %d, want: %d) - need to recreate swap chain\n",
-                                d.exclusive ? 1 : 0, wantFullscreen ? 1 : 0);
+        g_pDebugConsole->Output(
+            "Fullscreen state changed (was: %d, want: %d) - need to recreate swap chain\n",
+            d.exclusive ? 1 : 0, wantFullscreen ? 1 : 0);
         return true;
     }
     const bool needLegacy = wantFullscreen || (flags & kScreenFlagDiscard);
@@ -72,8 +74,9 @@ bool Display_SwapChainNeedsRecreate(uint32_t flags) {
     // Direct3D's "output not currently available".
     if (!d.window) return false;
     if (!CentreOnADisplay(d.window)) {
-        g_pDebugConsole->Output("Swap chain output not currently available (window spanning monitors?) - will "
-                                "recreate\n");
+        g_pDebugConsole->Output(
+            "Swap chain output not currently available (window spanning monitors?) - will "
+            "recreate\n");
         return true;
     }
     return d.window->DisplayOfCentre() != d.outputMonitor;

@@ -7,9 +7,9 @@
 // Checks in order, the first that applies answering true with its line on the debug console: the
 // vertical sync wanted differs from the swap chain's; the screen flags differ; its full-screen state
 // differs from the window record's; the legacy kind it needs (full screen, or flag 0x40000) differs
-// from its kind; its output is not available ("... will recreate"); the display nearest the
-// window's centre is not the one it was made on (no line). An offscreen swap chain has no output
-// to compare.
+// from its kind; its output is not available, the window's centre lying on no display ("... will
+// recreate"); the display nearest the window's centre is not the one it was made on (no line). An
+// offscreen swap chain has no output to compare.
 bool Display_SwapChainNeedsRecreate(uint32_t flags);
 // Draws the frame texture over the whole back buffer: one white strip quad through the built-in
 // textured shaders (a user shader set aside), identity matrices, blending, alpha test, culling and

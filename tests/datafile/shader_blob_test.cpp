@@ -47,11 +47,11 @@ void main() { }
         uint32_t offset, size, type, columns, rows, elements;
     };
     const Expected expected[] = {
-        {"a", 0, 4, kShaderTypeFloat, 1, 1, 0},       {"b", 16, 12, kShaderTypeFloat, 3, 1, 0},
-        {"c", 28, 4, kShaderTypeFloat, 1, 1, 0},      {"pairs", 32, 40, kShaderTypeFloat, 2, 1, 3},
-        {"m", 80, 64, kShaderTypeMatrix, 4, 4, 0},    {"n", 144, 44, kShaderTypeMatrix, 3, 3, 0},
-        {"r", 192, 40, kShaderTypeMatrix, 2, 3, 0},   {"i", 240, 4, kShaderTypeInt, 1, 1, 0},
-        {"flag", 244, 4, kShaderTypeBool, 1, 1, 0},   {"u", 256, 16, kShaderTypeUint, 4, 1, 0},
+        {"a", 0, 4, kShaderTypeFloat, 1, 1, 0},     {"b", 16, 12, kShaderTypeFloat, 3, 1, 0},
+        {"c", 28, 4, kShaderTypeFloat, 1, 1, 0},    {"pairs", 32, 40, kShaderTypeFloat, 2, 1, 3},
+        {"m", 80, 64, kShaderTypeMatrix, 4, 4, 0},  {"n", 144, 44, kShaderTypeMatrix, 3, 3, 0},
+        {"r", 192, 40, kShaderTypeMatrix, 2, 3, 0}, {"i", 240, 4, kShaderTypeInt, 1, 1, 0},
+        {"flag", 244, 4, kShaderTypeBool, 1, 1, 0}, {"u", 256, 16, kShaderTypeUint, 4, 1, 0},
         {"v", 0, 16, kShaderTypeFloat, 4, 1, 0}};
     ASSERT_EQ(info.uniforms.size(), std::size(expected));
     for (size_t k = 0; k < std::size(expected); ++k) {
@@ -84,7 +84,8 @@ void main() { gl_Position = vec4(in_Position, 1.0); v_colour = Shade(in_Colour);
 )",
                                          ShaderStage::Vertex);
     ASSERT_EQ(info.inputs.size(), 4u);
-    const std::pair<const char*, uint32_t> expected[] = {{"POSITION", 0}, {"TEXCOORD", 1}, {"COLOR", 0}, {"NORMAL", 0}};
+    const std::pair<const char*, uint32_t> expected[] = {
+        {"POSITION", 0}, {"TEXCOORD", 1}, {"COLOR", 0}, {"NORMAL", 0}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(info.inputs[i].semantic, expected[i].first) << i;
         EXPECT_EQ(info.inputs[i].index, expected[i].second) << i;
@@ -123,9 +124,11 @@ TEST(ShaderBlobBuilder, ABlockNameBothStagesDeclareIsRefused) {
                            "layout(std140) uniform Material { vec4 a; };\n";
     std::vector<uint8_t> vertex, pixel;
     std::string error;
-    EXPECT_FALSE(BuildShaderBlobs(vs, "layout(std140) uniform Material { vec4 b; };", &vertex, &pixel, &error));
+    EXPECT_FALSE(
+        BuildShaderBlobs(vs, "layout(std140) uniform Material { vec4 b; };", &vertex, &pixel, &error));
     EXPECT_NE(error.find("Material is declared by both stages"), std::string::npos) << error;
-    EXPECT_TRUE(BuildShaderBlobs(vs, "layout(std140) uniform PixelMaterial { vec4 b; };", &vertex, &pixel, &error))
+    EXPECT_TRUE(
+        BuildShaderBlobs(vs, "layout(std140) uniform PixelMaterial { vec4 b; };", &vertex, &pixel, &error))
         << error;
     EXPECT_FALSE(vertex.empty());
     EXPECT_FALSE(pixel.empty());

@@ -137,7 +137,8 @@ TEST_F(BuiltinShaderPixelTest, APointLightAtExactlyItsRangeAddsNothing) {
         Light_DefinePoint(0, cx, cy, -4, ranges[i], 0xFFFFFF);
         auto* v = static_cast<Vertex36*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 36, 4));
         const float corners[4][2] = {{-4, -2}, {4, -2}, {-4, 2}, {4, 2}};
-        for (int k = 0; k < 4; ++k) v[k] = {cx + corners[k][0], cy + corners[k][1], 0, 0, 0, -1, kWhite, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            v[k] = {cx + corners[k][0], cy + corners[k][1], 0, 0, 0, -1, kWhite, 0, 0};
         VertexBuilder_Flush();
     }
     const std::vector<uint32_t> screen = ReadScreen();
@@ -145,7 +146,8 @@ TEST_F(BuiltinShaderPixelTest, APointLightAtExactlyItsRangeAddsNothing) {
     Light_Enable(0, false);
     EXPECT_EQ(At(screen, 20, 20), Rgba(0, 0, 0));
     const uint32_t lit = At(screen, 40, 20);
-    for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR((lit >> (8 * channel)) & 0xFF, 170, 2) << channel;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR((lit >> (8 * channel)) & 0xFF, 170, 2) << channel;
 }
 
 TEST_F(BuiltinShaderPixelTest, UserFormatDrawsThroughItsPairsCachedLayout) {

@@ -107,7 +107,9 @@ protected:
         MemMgr_Free(block);
         return texels;
     }
-    uint32_t At(const std::vector<uint32_t>& texels, int x, int y) const { return texels[y * screenSide + x]; }
+    uint32_t At(const std::vector<uint32_t>& texels, int x, int y) const {
+        return texels[y * screenSide + x];
+    }
 
     std::vector<GRTexture*> textures;
     int screenSide = kSize;

@@ -49,7 +49,8 @@ TEST(ShaderBlobGl, BuilderOffsetsAndBlockSizeMatchGlReflection) {
     }
     datafile::ShaderStageInfo info;
     std::string error;
-    ASSERT_TRUE(datafile::ReflectShaderSource(kMixedBlock, datafile::ShaderStage::Pixel, &info, &error)) << error;
+    ASSERT_TRUE(datafile::ReflectShaderSource(kMixedBlock, datafile::ShaderStage::Pixel, &info, &error))
+        << error;
 
     constexpr char kVs[] = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
     auto compile = [](GLenum stage, const char* text) {
@@ -161,14 +162,19 @@ TEST(ShaderBlobRead, DamagedRecordsAreRefused) {
     };
     const Case cases[] = {
         {"shorter than its header", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { b.resize(0x33); }},
-        {"uniform table past the end", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x08, 0x08000000); }},
+        {"uniform table past the end",
+         [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x08, 0x08000000); }},
         {"name offset past the end",
          [](std::vector<uint8_t>& b, uint32_t table, uint32_t) { SetWord(b, table, uint32_t(b.size())); }},
-        {"name without its NUL", [](std::vector<uint8_t>& b, uint32_t table, uint32_t code) { SetWord(b, table, code); }},
-        {"bytecode past the end", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x18, Word(b, 0x18) + 1); }},
+        {"name without its NUL",
+         [](std::vector<uint8_t>& b, uint32_t table, uint32_t code) { SetWord(b, table, code); }},
+        {"bytecode past the end",
+         [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x18, Word(b, 0x18) + 1); }},
         {"table in count only", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x14, 1); }},
-        {"buffer beyond 64 KiB", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, Word(b, 0x1C) + 16, 65552); }},
-        {"buffer slot beyond 13", [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, Word(b, 0x1C) + 4, 14); }},
+        {"buffer beyond 64 KiB",
+         [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, Word(b, 0x1C) + 16, 65552); }},
+        {"buffer slot beyond 13",
+         [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, Word(b, 0x1C) + 4, 14); }},
         {"offset wrapping past 4 GiB",
          [](std::vector<uint8_t>& b, uint32_t, uint32_t) { SetWord(b, 0x20, 0xFFFFFFF0u); }},
     };

@@ -112,7 +112,7 @@ uniform sampler2D other;
     const struct {
         const char* name;
         int index;
-    } uniforms[] = {{"tx_Matrices", 0}, {"tint", 1}, {"_tint", 1}, {"plain", 2},
+    } uniforms[] = {{"tx_Matrices", 0}, {"tint", 1},     {"_tint", 1}, {"plain", 2},
                     {"twice", 3},       {"missing", -1}, {"", -1}};
     for (const auto& c : uniforms) EXPECT_EQ(Shader_GetUniformIndex(s, c.name), c.index) << c.name;
     const struct {
@@ -143,10 +143,12 @@ TEST_F(ShaderProgramNullTest, ArraysOfShortVectorsTakeOneRegisterPerElement) {
     EXPECT_EQ(Bytes<float>(s, pairs, 2), (std::vector<float>{1, 2}));
     // Too little for one element, and more elements than the uniform has registers for.
     EXPECT_TRUE(Shader_SetUniformFArray(pairs, 1, seven));
-    EXPECT_NE(Console().find("Trying to set too little data for shader uniform pairs...\n"), std::string::npos);
+    EXPECT_NE(Console().find("Trying to set too little data for shader uniform pairs...\n"),
+              std::string::npos);
     const double four[4] = {1, 2, 3, 4};
     EXPECT_TRUE(Shader_SetUniformF(singles, 4, four));
-    EXPECT_NE(Console().find("Trying to set too much data for shader uniform singles...\n"), std::string::npos);
+    EXPECT_NE(Console().find("Trying to set too much data for shader uniform singles...\n"),
+              std::string::npos);
     EXPECT_EQ(Bytes<float>(s, singles, 1), (std::vector<float>{0}));
     // Without a current shader, or with an index outside the program's uniforms: nothing.
     EXPECT_FALSE(Shader_SetUniformF(99, 1, four));
@@ -156,7 +158,8 @@ TEST_F(ShaderProgramNullTest, ArraysOfShortVectorsTakeOneRegisterPerElement) {
 }
 
 TEST_F(ShaderProgramNullTest, MatricesOfKindOneArriveTransposedAndNoWriteLeavesItsUniform) {
-    constexpr char kPixel[] = "layout(std140) uniform PixelData { mat4 m; vec4 after; mat3 n; vec4 sentinel; };";
+    constexpr char kPixel[] =
+        "layout(std140) uniform PixelData { mat4 m; vec4 after; mat3 n; vec4 sentinel; };";
     float a[80];
     for (int i = 0; i < 80; ++i) a[i] = float(i + 1);
     for (int kind : {0, 1}) {
@@ -164,7 +167,8 @@ TEST_F(ShaderProgramNullTest, MatricesOfKindOneArriveTransposedAndNoWriteLeavesI
         CShader* s = Make(kVertex, kPixel, kind);
         GR_Shader_SetCurrent(s);
         const int m = Shader_GetUniformIndex(s, "m"), n = Shader_GetUniformIndex(s, "n");
-        const int after = Shader_GetUniformIndex(s, "after"), sentinel = Shader_GetUniformIndex(s, "sentinel");
+        const int after = Shader_GetUniformIndex(s, "after"),
+                  sentinel = Shader_GetUniformIndex(s, "sentinel");
         // Five matrices given to a uniform of one: only its own 64 bytes change.
         EXPECT_TRUE(Shader_SetUniformMatrices(m, 5, a));
         const std::vector<float> got = Bytes<float>(s, m, 16);
@@ -185,8 +189,8 @@ TEST_F(ShaderProgramNullTest, MatricesOfKindOneArriveTransposedAndNoWriteLeavesI
 TEST_F(ShaderProgramNullTest, AUniformReachingPastItsBufferIsDropped) {
     std::vector<uint8_t> vertex, pixel;
     std::string error;
-    ASSERT_TRUE(datafile::BuildShaderBlobs(kVertex, "layout(std140) uniform P { vec4 first; vec4 second; };", &vertex,
-                                           &pixel, &error));
+    ASSERT_TRUE(datafile::BuildShaderBlobs(kVertex, "layout(std140) uniform P { vec4 first; vec4 second; };",
+                                           &vertex, &pixel, &error));
     // The second uniform's offset moved to the buffer's last word: its 16 bytes would pass the end.
     uint32_t table = 0;
     memcpy(&table, pixel.data() + 0x20, 4);
@@ -273,7 +277,8 @@ TEST_F(ShaderProgramGlTest, UniformsSurviveADeviceRecovery) {
     Shader_SetUniformF(tint, 4, green);
     auto quad = [] {
         auto* v = static_cast<Vertex16*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4));
-        v[0] = {0, 0, 0, kWhite}, v[1] = {64, 0, 0, kWhite}, v[2] = {0, 64, 0, kWhite}, v[3] = {64, 64, 0, kWhite};
+        v[0] = {0, 0, 0, kWhite}, v[1] = {64, 0, 0, kWhite}, v[2] = {0, 64, 0, kWhite},
+        v[3] = {64, 64, 0, kWhite};
     };
     quad();
     EXPECT_EQ(At(ReadScreen(), 10, 10), kGreen);

@@ -21,7 +21,8 @@ protected:
     // The words the last draw's constant buffer at a slot held.
     std::vector<float> Constants(bool pixel, int slot) {
         const gpu::PipelineState& s = GR_D3D_Context->State();
-        const std::vector<uint8_t> bytes = gpu::NullDevice_BufferBytes(pixel ? s.psConstants[slot] : s.vsConstants[slot]);
+        const std::vector<uint8_t> bytes =
+            gpu::NullDevice_BufferBytes(pixel ? s.psConstants[slot] : s.vsConstants[slot]);
         std::vector<float> words(bytes.size() / 4);
         memcpy(words.data(), bytes.data(), words.size() * 4);
         return words;
@@ -64,7 +65,7 @@ TEST_F(StateCacheNullTest, AChangedStateRebuildsOnlyItsGroupsOnce) {
         {RS_BLENDOP, 1, kStateBlend, 0, 1},
         {RS_STENCILREF, 3, kStateDepthStencil, 0, 1},
         {RS_CULLMODE, 2, kStateRasterizer, 0, 1},
-        {RS_ALPHAFUNC, 3, 0, 0, 0},      // kept by the manager, nothing on the device
+        {RS_ALPHAFUNC, 3, 0, 0, 0}, // kept by the manager, nothing on the device
         {RS_SEPALPHAENABLE, 1, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -85,9 +86,7 @@ TEST_F(StateCacheNullTest, TheBuiltInBuffersHoldTheFogRangeAndTheAlphaReference)
     RenderStateManager::SetRenderState(RS_FOGCOLOR, 0x0080FF);
     RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 1);
     RenderStateManager::SetRenderState(RS_ALPHAREF, 51);
-    const struct {
-        float start, end, reciprocal;
-    } ranges[] = {{5, 5, 1.0f}, {0, 4, 0.25f}, {10, 2, 1.0f}};
+    const struct { float start, end, reciprocal; } ranges[] = {{5, 5, 1.0f}, {0, 4, 0.25f}, {10, 2, 1.0f}};
     for (const auto& r : ranges) {
         RenderStateManager::SetRenderStateFloat(RS_FOGSTART, r.start);
         RenderStateManager::SetRenderStateFloat(RS_FOGEND, r.end);
@@ -158,8 +157,10 @@ TEST_F(StateCacheNullTest, ALightRedefinedAsDirectionalLeavesTheEmptyRecordInThe
     lights = Constants(false, 2);
     EXPECT_EQ(record(1, 2), none);
     const std::vector<float> directional = record(0, 2);
-    EXPECT_EQ(std::vector<float>(directional.begin(), directional.begin() + 3), (std::vector<float>{0, 0, 1}));
-    EXPECT_EQ(std::vector<float>(directional.begin() + 4, directional.end()), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(std::vector<float>(directional.begin(), directional.begin() + 3),
+              (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(directional.begin() + 4, directional.end()),
+              (std::vector<float>{0, 1, 0, 1}));
     EXPECT_EQ(record(0, 1), none); // never defined
 }
 
@@ -185,7 +186,7 @@ TEST_F(StateCacheGlTest, CullModesTellFacesByTheirWindingInTheFinalImage) {
         SCOPED_TRACE(c.cull);
         Graphics_Clear(0, 1.0f, 0, kClearColour);
         RenderStateManager::SetRenderState(RS_CULLMODE, c.cull);
-        Triangle(0, 0, 32, 0, 0, 32, kRed);      // top-left, top-right, bottom-left: clockwise
+        Triangle(0, 0, 32, 0, 0, 32, kRed);       // top-left, top-right, bottom-left: clockwise
         Triangle(64, 64, 64, 32, 32, 64, kGreen); // bottom-right, top-right, bottom-left: counter-clockwise
         const std::vector<uint32_t> screen = ReadScreen();
         EXPECT_EQ(At(screen, 4, 4), c.clockwiseDrawn ? kRed : 0u);
@@ -198,11 +199,10 @@ TEST_F(StateCacheGlTest, BlendEquationsAndTheColourMask) {
         uint32_t equation, mask;
         uint32_t expected;
     } cases[] = {
-        {1, 15, Rgba(150, 100, 50)}, // destination minus source
-        {2, 15, Rgba(0, 0, 0)},      // source minus destination, clamped
-        {3, 15, Rgba(50, 100, 150)}, // minimum
-        {4, 15, Rgba(200, 200, 200)},
-        {0, 1, Rgba(250, 200, 200)}, // red written only
+        {1, 15, Rgba(150, 100, 50)},                               // destination minus source
+        {2, 15, Rgba(0, 0, 0)},                                    // source minus destination, clamped
+        {3, 15, Rgba(50, 100, 150)},                               // minimum
+        {4, 15, Rgba(200, 200, 200)}, {0, 1, Rgba(250, 200, 200)}, // red written only
         {0, 0, Rgba(200, 200, 200)},
     };
     for (const auto& c : cases) {

@@ -42,8 +42,8 @@ protected:
         GR_D3D_Context->Map(staging, 0, gpu::MapKind::Read, 0, &mapped);
         std::vector<uint32_t> texels(size_t(desc.width) * desc.height);
         for (uint32_t y = 0; y < desc.height; ++y) {
-            memcpy(&texels[size_t(y) * desc.width], static_cast<uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch,
-                   desc.width * 4);
+            memcpy(&texels[size_t(y) * desc.width],
+                   static_cast<uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch, desc.width * 4);
         }
         GR_D3D_Context->Unmap(staging, 0);
         staging->Release();
@@ -53,7 +53,8 @@ protected:
     void Rectangle(float x0, float y0, float x1, float y1, uint32_t colour) {
         auto* v = static_cast<Vertex16*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4));
         ASSERT_NE(v, nullptr);
-        v[0] = {x0, y0, 0, colour}, v[1] = {x1, y0, 0, colour}, v[2] = {x0, y1, 0, colour}, v[3] = {x1, y1, 0, colour};
+        v[0] = {x0, y0, 0, colour}, v[1] = {x1, y0, 0, colour}, v[2] = {x0, y1, 0, colour},
+        v[3] = {x1, y1, 0, colour};
     }
 
     PlatformWindow* window = nullptr;
@@ -85,12 +86,14 @@ TEST_F(SwapChainCopyTest, EachRecreateReasonPrintsItsLine) {
          "VSync setting changed (was: 0, want: 1) - need to recreate swap chain\n"},
         {"flags", 0x20, [] {}, [] {}, true,
          "Screen flags changed (was: 0x00000000, want: 0x00000020) - need to recreate swap chain\n"},
-        {"full screen", 0, [] { g_WindowRecord.isFullscreen = true; }, [] { g_WindowRecord.isFullscreen = false; },
-         true, "Fullscreen state changed (was: 0, want: 1) - need to recreate swap chain\n"},
+        {"full screen", 0, [] { g_WindowRecord.isFullscreen = true; },
+         [] { g_WindowRecord.isFullscreen = false; }, true,
+         "Fullscreen state changed (was: 0, want: 1) - need to recreate swap chain\n"},
         {"kind", 0, [&] { d.legacy = true; }, [&] { d.legacy = false; }, true,
          "Swapchain API type changed (was legacy: 1, need legacy: 0) - need to recreate swap chain\n"},
-        {"off every display", 0, [&] { window->SetPosition(-100000, -100000); }, [&] { window->SetPosition(x, y); },
-         true, "Swap chain output not currently available (window spanning monitors?) - will recreate\n"},
+        {"off every display", 0, [&] { window->SetPosition(-100000, -100000); },
+         [&] { window->SetPosition(x, y); }, true,
+         "Swap chain output not currently available (window spanning monitors?) - will recreate\n"},
         {"the other display", 0, [&] { window->SetPosition(screenWidth + 10, 10); },
          [&] { window->SetPosition(x, y); }, true, ""},
     };
@@ -117,10 +120,10 @@ TEST_F(SwapChainCopyTest, TheFrameIsCopiedUprightThroughTheBuiltInShaders) {
     // A current user shader (everything it draws is green) is set aside for the copy.
     std::vector<uint8_t> vertex, pixel;
     std::string error;
-    ASSERT_TRUE(datafile::BuildShaderBlobs("#version 330 core\nlayout(location = 0) in vec3 in_Position;\n"
-                                           "void main() { gl_Position = vec4(in_Position, 1.0); }\n",
-                                           "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(0, 1, 0, 1); }\n",
-                                           &vertex, &pixel, &error))
+    ASSERT_TRUE(datafile::BuildShaderBlobs(
+        "#version 330 core\nlayout(location = 0) in vec3 in_Position;\n"
+        "void main() { gl_Position = vec4(in_Position, 1.0); }\n",
+        "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(0, 1, 0, 1); }\n", &vertex, &pixel, &error))
         << error;
     CShader shader;
     shader.vertexRecord = vertex.data(), shader.vertexRecordSize = vertex.size();

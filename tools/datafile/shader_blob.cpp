@@ -101,7 +101,8 @@ bool LookupType(const std::string& name, BasicType* out) {
                      {"b", "bool", kShaderTypeBool}};
         for (const auto& k : kinds) {
             t[k.scalar] = {k.type, 1, 1, false};
-            for (uint32_t n = 2; n <= 4; ++n) t[std::string(k.prefix) + "vec" + std::to_string(n)] = {k.type, n, 1, false};
+            for (uint32_t n = 2; n <= 4; ++n)
+                t[std::string(k.prefix) + "vec" + std::to_string(n)] = {k.type, n, 1, false};
         }
         for (uint32_t c = 2; c <= 4; ++c) {
             t["mat" + std::to_string(c)] = {kShaderTypeMatrix, c, c, true};
@@ -160,8 +161,8 @@ public:
         }
         for (uint32_t location = 0; location < inputs.size(); ++location) {
             if (!inputs.count(location)) {
-                *error = "input locations must run from 0 without gaps (location " + std::to_string(location) +
-                         " is missing)";
+                *error = "input locations must run from 0 without gaps (location " +
+                         std::to_string(location) + " is missing)";
                 return false;
             }
             out_->inputs.push_back(inputs[location]);
@@ -230,7 +231,8 @@ private:
                 ++i_;
                 if (Take("=")) {
                     uint32_t value = 0;
-                    if (!ParseNumber(Peek(), &value)) return Fail("layout value of " + name + " must be a number");
+                    if (!ParseNumber(Peek(), &value))
+                        return Fail("layout value of " + name + " must be a number");
                     ++i_;
                     if (name == "location") {
                         layout->location = static_cast<int>(value);
@@ -275,8 +277,10 @@ private:
         const std::string type = Peek();
         ++i_;
         if (type != "sampler2D") {
-            if (type.find("sampler") != std::string::npos) return Fail("only sampler2D samplers are supported");
-            return Fail("uniform " + Peek() + " lies outside a uniform block: declare it in a layout(std140) block");
+            if (type.find("sampler") != std::string::npos)
+                return Fail("only sampler2D samplers are supported");
+            return Fail("uniform " + Peek() +
+                        " lies outside a uniform block: declare it in a layout(std140) block");
         }
         do {
             const std::string name = Peek();
@@ -369,13 +373,23 @@ private:
     // The semantic of an input's name: an optional "in_" prefix, a name of the table, an optional
     // index ("in_TextureCoord1": TEXCOORD 1); case does not matter.
     static bool SemanticOf(const std::string& name, ShaderBlobInput* out) {
-        static const std::map<std::string, const char*> kNames = {
-            {"position", "POSITION"},        {"colour", "COLOR"},          {"color", "COLOR"},
-            {"normal", "NORMAL"},            {"texcoord", "TEXCOORD"},     {"texturecoord", "TEXCOORD"},
-            {"blendweight", "BLENDWEIGHT"},  {"blendweights", "BLENDWEIGHT"},
-            {"blendindices", "BLENDINDICES"}, {"psize", "PSIZE"},          {"pointsize", "PSIZE"},
-            {"tangent", "TANGENT"},          {"binormal", "BINORMAL"},     {"tessfactor", "TESSFACTOR"},
-            {"positiont", "POSITIONT"},      {"fog", "FOG"},               {"depth", "DEPTH"}};
+        static const std::map<std::string, const char*> kNames = {{"position", "POSITION"},
+                                                                  {"colour", "COLOR"},
+                                                                  {"color", "COLOR"},
+                                                                  {"normal", "NORMAL"},
+                                                                  {"texcoord", "TEXCOORD"},
+                                                                  {"texturecoord", "TEXCOORD"},
+                                                                  {"blendweight", "BLENDWEIGHT"},
+                                                                  {"blendweights", "BLENDWEIGHT"},
+                                                                  {"blendindices", "BLENDINDICES"},
+                                                                  {"psize", "PSIZE"},
+                                                                  {"pointsize", "PSIZE"},
+                                                                  {"tangent", "TANGENT"},
+                                                                  {"binormal", "BINORMAL"},
+                                                                  {"tessfactor", "TESSFACTOR"},
+                                                                  {"positiont", "POSITIONT"},
+                                                                  {"fog", "FOG"},
+                                                                  {"depth", "DEPTH"}};
         std::string base = name;
         size_t digits = base.size();
         while (digits > 0 && isdigit(static_cast<unsigned char>(base[digits - 1]))) --digits;
@@ -421,10 +435,9 @@ bool ReflectShaderSource(const std::string& source, ShaderStage stage, ShaderSta
 
 std::vector<uint8_t> WriteShaderBlob(const ShaderStageInfo& info, const std::string& source) {
     BlobWriter w;
-    const uint32_t counts[5] = {static_cast<uint32_t>(info.buffers.size()),
-                                static_cast<uint32_t>(info.uniforms.size()),
-                                static_cast<uint32_t>(info.samplers.size()), 0,
-                                static_cast<uint32_t>(info.inputs.size())};
+    const uint32_t counts[5] = {
+        static_cast<uint32_t>(info.buffers.size()), static_cast<uint32_t>(info.uniforms.size()),
+        static_cast<uint32_t>(info.samplers.size()), 0, static_cast<uint32_t>(info.inputs.size())};
     w.U32(0); // reserved
     for (uint32_t c : counts) w.U32(c);
     w.U32(static_cast<uint32_t>(source.size()));
@@ -488,7 +501,8 @@ bool BuildShaderBlobs(const std::string& vertexSource, const std::string& pixelS
     for (const ShaderBlobBuffer& a : vs.buffers) {
         for (const ShaderBlobBuffer& b : ps.buffers) {
             if (a.name == b.name) {
-                *error = "uniform block " + a.name + " is declared by both stages: GL would make them one block";
+                *error =
+                    "uniform block " + a.name + " is declared by both stages: GL would make them one block";
                 return false;
             }
         }

@@ -414,8 +414,8 @@ protected:
                                         const void* bytecode, size_t length, InputLayout** out) = 0;
     virtual HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count,
                                            VertexShader* shader, InputLayout** out) = 0;
-    virtual HRESULT DoCreateVertexShader(const void* bytecode, size_t length, const ShaderSignature* signature,
-                                         VertexShader** out) = 0;
+    virtual HRESULT DoCreateVertexShader(const void* bytecode, size_t length,
+                                         const ShaderSignature* signature, VertexShader** out) = 0;
     virtual HRESULT DoCreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
                                         PixelShader** out) = 0;
     virtual HRESULT DoLinkShaders(VertexShader* vertexShader, PixelShader* pixelShader) = 0;

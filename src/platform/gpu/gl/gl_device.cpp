@@ -552,8 +552,8 @@ HRESULT GlDevice::DoCreateInputLayoutFor(const InputElementDesc* elements, uint3
     return MakeInputLayout(elements, count, *static_cast<GlVertexShader*>(shader)->attributes, out);
 }
 
-HRESULT GlDevice::MakeInputLayout(const InputElementDesc* elements, uint32_t count, const AttributeNames& names,
-                                  InputLayout** out) {
+HRESULT GlDevice::MakeInputLayout(const InputElementDesc* elements, uint32_t count,
+                                  const AttributeNames& names, InputLayout** out) {
     auto* layout = new GlInputLayout(this);
     for (size_t location = 0; location < names.size(); ++location) {
         const InputElementDesc* match = nullptr;
@@ -685,7 +685,8 @@ GLuint GlDevice::Program(GlVertexShader* vs, GlPixelShader* ps) {
         }
         // The two stages' signatures; GL has one binding space, so the pixel stage's blocks sit
         // above the vertex stage's.
-        if (!BindSignature(program, vs->bindings, 0) || !BindSignature(program, ps->bindings, kPsConstantBase)) {
+        if (!BindSignature(program, vs->bindings, 0) ||
+            !BindSignature(program, ps->bindings, kPsConstantBase)) {
             fprintf(stderr, "GL program: a block or sampler does not fit its slot\n");
             glDeleteProgram(program);
             program = 0;
@@ -701,7 +702,8 @@ bool GlDevice::BindSignature(GLuint program, const GlBindings& bindings, GLuint 
         if (index == GL_INVALID_INDEX) continue; // not used by the program
         GLint needed = 0;
         glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &needed);
-        if (b.slot >= kConstantBufferSlots || needed < 0 || static_cast<uint32_t>(needed) > b.size) return false;
+        if (b.slot >= kConstantBufferSlots || needed < 0 || static_cast<uint32_t>(needed) > b.size)
+            return false;
         glUniformBlockBinding(program, index, blockBase + b.slot);
     }
     for (const GlBindings::Sampler& sampler : bindings.samplers) {
