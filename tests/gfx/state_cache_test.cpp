@@ -171,7 +171,9 @@ TEST_F(StateCacheGlTest, FillMode1DrawsOnlyATrianglesEdges) {
         RenderStateManager::SetRenderState(RS_FILLMODE, mode);
         Triangle(4.5f, 4.5f, 60.5f, 4.5f, 4.5f, 60.5f, kRed);
         const std::vector<uint32_t> screen = ReadScreen();
-        if (mode == 1) EXPECT_EQ(At(screen, 20, 4), kRed);    // on the top edge
+        if (mode == 1) {
+            EXPECT_EQ(At(screen, 20, 4), kRed); // on the top edge
+        }
         EXPECT_EQ(At(screen, 20, 20), mode == 1 ? 0u : kRed); // inside
     }
 }
