@@ -119,7 +119,8 @@ int Shader_LastLinkErrorStage();
 
 // The shader the vertex batch draws with; null while the built-in shaders draw. The shader
 // selection sets it when it commits a shader (after flushing the batch and before uploading the
-// built-in uniforms); anything that must draw with the built-in shaders sets it aside and back.
+// built-in uniforms), and sets none before it frees the shader it made current; anything that must
+// draw with the built-in shaders sets it aside and back.
 void GR_Shader_SetCurrent(CShader* shader);
 CShader* GR_Shader_Current();
 // The current shader's program, or null (no shader, or a shader without a program).

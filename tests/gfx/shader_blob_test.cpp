@@ -13,6 +13,7 @@
 #include "gfx/shader_program.h"
 #include "platform/gpu/gl/gl_api.h"
 #include "platform/gpu/gpu.h"
+#include "runtime/script_exception.h"
 
 namespace {
 
@@ -221,6 +222,17 @@ TEST(ShaderBlobRead, ADamagedRecordFailsTheLinkWithItsStagesText) {
     EXPECT_FALSE(Shader_Link(&failed));
     EXPECT_EQ(*failed.errorText, "ERROR: 0:3: ");
     EXPECT_EQ(failed.errorStage, 1);
+    // Using it reports the text as a runtime error, remembering which shader and stage.
+    failed.name = "sh_broken";
+    std::string raised;
+    try {
+        Shader_ReportLinkError(&failed);
+    } catch (const RuntimeErrorException& e) {
+        raised = e.message();
+    }
+    EXPECT_EQ(raised, "ERROR: 0:3: ");
+    EXPECT_STREQ(Shader_LastLinkErrorName(), "sh_broken");
+    EXPECT_EQ(Shader_LastLinkErrorStage(), 1);
 }
 
 } // namespace
