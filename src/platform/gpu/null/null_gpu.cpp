@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace gpu {
 namespace {
@@ -53,8 +54,6 @@ struct NullLayout final : InputLayout {
 };
 struct NullVs final : VertexShader {
     explicit NullVs(Device* d) : VertexShader(d) {}
-    // A signature's inputs as "<SEMANTIC><index>", by location; layouts must feed each.
-    std::vector<std::string> inputs;
 };
 struct NullPs final : PixelShader {
     explicit NullPs(Device* d) : PixelShader(d) {}
@@ -320,6 +319,10 @@ public:
 
     NullContext context_;
 
+private:
+    // The inputs of vertex shaders made with a signature, as "<SEMANTIC><index>" by location.
+    std::unordered_map<const DeviceChild*, std::vector<std::string>> signatureInputs_;
+
 protected:
     HRESULT DoCreateBuffer(const BufferDesc& desc, const SubresourceData* initial, Buffer** out) override {
         auto* b = new NullBuffer(this, desc);
@@ -363,7 +366,9 @@ protected:
     // As the GL device: every input location of the shader is fed by an element of its semantic.
     HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
                                    InputLayout** out) override {
-        for (const std::string& input : static_cast<NullVs*>(shader)->inputs) {
+        const auto found = signatureInputs_.find(shader);
+        const std::vector<std::string> none;
+        for (const std::string& input : found == signatureInputs_.end() ? none : found->second) {
             bool fed = false;
             for (uint32_t i = 0; i < count && !fed; ++i) {
                 fed = elements[i].semanticName &&
@@ -377,13 +382,17 @@ protected:
     HRESULT DoCreateVertexShader(const void*, size_t, const ShaderSignature* signature,
                                  VertexShader** out) override {
         auto* vs = new NullVs(this);
-        for (uint32_t i = 0; signature && i < signature->inputCount; ++i) {
-            vs->inputs.push_back(signature->inputs[i].semanticName +
+        if (signature) {
+            std::vector<std::string>& inputs = signatureInputs_[vs];
+            for (uint32_t i = 0; i < signature->inputCount; ++i) {
+                inputs.push_back(signature->inputs[i].semanticName +
                                  std::to_string(signature->inputs[i].semanticIndex));
+            }
         }
         *out = vs;
         return kOk;
     }
+    void DoForget(DeviceChild* object) override { signatureInputs_.erase(object); }
     HRESULT DoCreatePixelShader(const void*, size_t, const ShaderSignature*, PixelShader** out) override {
         *out = new NullPs(this);
         return kOk;
