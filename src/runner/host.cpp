@@ -17,6 +17,7 @@
 #include "base/memory_manager.h"
 #include "base/timing.h"
 #include "draw/draw_state.h"
+#include "draw/shader_table.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
@@ -307,6 +308,7 @@ void Runner_Shutdown() {
         VertexFormatFunctions_Reset();
         VertexFormat_FreeAll();
         BuiltinVariable_Clear();
+        Shader_FreeAll();
         Display_Shutdown();
         Audio_Quit();
         RenderStateManager::Shutdown();

@@ -13,6 +13,7 @@ void WriteOptn(BuildContext& ctx); // optn.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
+void WriteShdr(BuildContext& ctx); // shdr.cpp
 void WriteTmln(BuildContext& ctx); // tmln.cpp
 void WriteObjt(BuildContext& ctx); // objt.cpp
 void WriteRoom(BuildContext& ctx); // room.cpp
@@ -35,7 +36,7 @@ bool HasBytecode(const GameData& game);
 //   before it is laid out (EMBI's names are).
 // - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
 // Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, TAGS,
+// and PATH before SCPT; FONT before TMLN (after SHDR); DAFL before TPAG; TGIN, ACRV, SEQN, TAGS,
 // FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
@@ -44,6 +45,7 @@ bool HasBytecode(const GameData& game);
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
+    X(SHDR, WriteShdr, [](const GameData& g) { return !g.shaders.empty(); })    \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "draw/shader_table.h"
 #include "gfx/embedded_images.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
@@ -40,6 +41,8 @@ void ResetTables() {
     g_CameraManager.Reset();
     TexturePages_Clear();
     EmbeddedImage_Clear();
+    // Shaders point into the previous file's image: a file without SHDR keeps none of them.
+    Shader_FreeAll();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
