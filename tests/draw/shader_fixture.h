@@ -22,6 +22,7 @@
 #include "runtime/calls.h"
 #include "runtime/ref_type.h"
 #include "runtime/script_exception.h"
+#include "runtime/string_record.h"
 
 namespace draw_test {
 
@@ -95,6 +96,8 @@ protected:
     void TearDown() override {
         RValue_Release(&last);
         RValue_InitUndefined(&last);
+        for (RValue& v : kept) RValue_Release(&v);
+        kept.clear();
         Shader_FreeAll();
         ResetLoaderState();
         Game_FreeFileImage();
@@ -140,6 +143,23 @@ protected:
         v.flags = 0;
         return v;
     }
+    // A string argument, released when the test ends.
+    RValue Str(const char* text) {
+        RValue v;
+        RValue_InitUndefined(&v);
+        v.flags = 0;
+        RValue_SetString(&v, text);
+        return Keep(v);
+    }
+    // Holds a value made for calls (strings, arrays) until the test ends.
+    RValue Keep(RValue v) {
+        kept.push_back(v);
+        return v;
+    }
+    static std::string Text(const RValue& v) {
+        return (v.kind & KIND_MASK) == VALUE_STRING && v.pString && v.pString->text ? v.pString->text
+                                                                                    : "<not a string>";
+    }
     static RValue ShaderRef(int32_t index) {
         RValue v;
         RValue_InitRefValue(&v, REFTYPE_SHADER, index);
@@ -169,6 +189,7 @@ protected:
     }
 
     ScopedRValue last;
+    std::vector<RValue> kept;
     TempFolder folder;
 };
 
