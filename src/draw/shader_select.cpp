@@ -62,11 +62,16 @@ void UploadBuiltinUniforms(const CShader* s) {
     for (int n = 0; n < 5; ++n) GR_GetMatrix(n, reinterpret_cast<Matrix44*>(five + 16 * n));
     Shader_SetUniformMatrices(s->builtinUniforms[SHADER_U_MATRICES], 5, five);
 
-    float direction[32], posRange[32], colour[32];
-    LightTable_ShaderArrays(direction, posRange, colour);
-    Shader_SetUniformFArray(s->builtinUniforms[SHADER_U_LIGHTS_DIRECTION], 32, direction);
-    Shader_SetUniformFArray(s->builtinUniforms[SHADER_U_LIGHTS_POSRANGE], 32, posRange);
-    Shader_SetUniformFArray(s->builtinUniforms[SHADER_U_LIGHTS_COLOUR], 32, colour);
+    const int lights[3] = {s->builtinUniforms[SHADER_U_LIGHTS_DIRECTION],
+                           s->builtinUniforms[SHADER_U_LIGHTS_POSRANGE],
+                           s->builtinUniforms[SHADER_U_LIGHTS_COLOUR]};
+    if (lights[0] >= 0 || lights[1] >= 0 || lights[2] >= 0) { // most shaders declare none of the three
+        float direction[32], posRange[32], colour[32];
+        LightTable_ShaderArrays(direction, posRange, colour);
+        Shader_SetUniformFArray(lights[0], 32, direction);
+        Shader_SetUniformFArray(lights[1], 32, posRange);
+        Shader_SetUniformFArray(lights[2], 32, colour);
+    }
     SetColour(s, SHADER_U_AMBIENT_COLOUR, static_cast<uint32_t>(g_LightTable.ambientColour), false);
     SetI(s, SHADER_U_LIGHTING_ENABLED, g_LightTable.lighting ? 1 : 0);
 
