@@ -13,23 +13,36 @@
 //  camera_update_follow_ns: one per-frame update of a camera following an instance that moves
 //    each time (the target found by id, the new position, the matrices rebuilt);
 //  camera_apply_ns: applying a dirty camera (rebuild, view area and culling rectangle, the matrix
-//    set's view and projection) on the null device.
+//    set's view and projection) on the null device;
+//  shader_cycle_ns: what compiled scripts do hundreds of times a frame around a draw with their own
+//    shader: ShaderSet (a commit with the runner's uniforms), two ShaderSetUniformF, one textured quad
+//    and ShaderReset (each flushing the batch: one draw per cycle, with the program's constants
+//    uploaded).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "base/console.h"
+#include "base/data_file.h"
+#include "datafile/datafile_writer.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/primitives.h"
+#include "draw/shader_functions.h"
+#include "draw/shader_table.h"
 #include "gfx/display.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
+#include "gfx/shader_asset.h"
+#include "gfx/shader_program.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "runtime/value.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
 
@@ -172,6 +185,82 @@ void BM_CameraApply(benchmark::State& state) {
     Display_Shutdown();
 }
 
+constexpr char kShaderVertex[] = R"(#version 330 core
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec4 in_Colour;
+layout(location = 2) in vec2 in_TextureCoord;
+layout(std140) uniform VertexData { mat4 tx_Matrices[5]; vec4 tx_Lights_Direction[8]; vec4 tx_AmbientColour; };
+out vec2 v_uv;
+void main() { gl_Position = tx_Matrices[4] * vec4(in_Position, 1.0); v_uv = in_TextureCoord; }
+)";
+constexpr char kShaderPixel[] = R"(#version 330 core
+layout(std140) uniform PixelData { vec4 u_tint; vec4 u_offset; float tx_FogStart; vec4 tx_FogColour; };
+uniform sampler2D tx_BaseTexture;
+in vec2 v_uv;
+out vec4 o;
+void main() { o = u_tint * texture(tx_BaseTexture, v_uv + u_offset.xy); }
+)";
+
+void BM_ShaderCycle(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    g_pStartupConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    // The shader table from a written file's SHDR chunk, as a game loads it.
+    datafile::DataFileWriter w;
+    w.AddShader("sh_tint", kShaderVertex, kShaderPixel);
+    std::vector<uint8_t> image = w.Build();
+    DataFile_Begin(image.data(), image.size(), "bench");
+    ChunkWalk walk(g_DataFile.view);
+    DataChunk chunk;
+    while (walk.Next(chunk) && chunk.tag != ChunkTag("SHDR")) {
+    }
+    if (chunk.tag != ChunkTag("SHDR") || !Shader_Load(chunk) || Shader_Get(0)->errorText) {
+        state.SkipWithError("the shader did not load");
+        Display_Shutdown();
+        return;
+    }
+    const double tint = Shader_GetUniformIndex(Shader_Get(0), "u_tint");
+    const double offset = Shader_GetUniformIndex(Shader_Get(0), "u_offset");
+    GR_D3D_StartFrame();
+    struct Vertex {
+        float u, v;
+        uint32_t colour;
+        float x, y, z;
+    };
+    const Vertex quad[6] = {{0, 0, ~0u, 0, 0, 0},   {1, 0, ~0u, 32, 0, 0}, {1, 1, ~0u, 32, 32, 0},
+                            {1, 1, ~0u, 32, 32, 0}, {0, 1, ~0u, 0, 32, 0}, {0, 0, ~0u, 0, 0, 0}};
+    RValue tintArgs[5], offsetArgs[3];
+    RValue_InitReal(&tintArgs[0], tint);
+    RValue_InitReal(&offsetArgs[0], offset);
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ++n;
+        ShaderSet(0);
+        for (int k = 1; k < 5; ++k) RValue_InitReal(&tintArgs[k], (n & 255) / 255.0);
+        ShaderSetUniformF(5, tintArgs);
+        RValue_InitReal(&offsetArgs[1], n * 0.001);
+        RValue_InitReal(&offsetArgs[2], 0.5);
+        ShaderSetUniformF(3, offsetArgs);
+        memcpy(VertexBuilder_AllocVertices(PRIM_TRIANGLELIST, nullptr, 24, 6), quad, sizeof quad);
+        ShaderReset();
+        if ((n & 1023) == 0) VertexBuilder_EndFrame();
+    }
+    GR_D3D_Context->Flush();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["shader_cycle_ns"] = ns / double(state.iterations());
+    Shader_FreeAll();
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
@@ -183,3 +272,4 @@ BENCHMARK(BM_MatrixMultiply);
 BENCHMARK(BM_DrawRectangle);
 BENCHMARK(BM_DrawCircle24);
 BENCHMARK(BM_DrawPointColour);
+BENCHMARK(BM_ShaderCycle);

@@ -3,8 +3,11 @@
 #include "draw/camera_manager.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "draw/shader_table.h"
 #include "draw/tile_draw.h"
 #include "gfx/matrix.h"
+#include "runtime/asset_names.h"
+#include "runtime/ref_type.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
@@ -62,6 +65,10 @@ void RegisterLayerHooks() {
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    // Shaders by name, for the text of a shader reference.
+    Asset_RegisterNameLookup(REFTYPE_SHADER - REFTYPE_ASSET_BASE, [](int32_t index) -> const char* {
+        return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
+    });
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

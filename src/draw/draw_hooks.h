@@ -4,5 +4,6 @@
 
 // The cameras of rooms' views (world/room_camera_hooks.h); the layer code's script and effect
 // checks, the tile drawing and the view state of UI layers (world/layers/layer_hooks.h); the
-// current room's size for the view read back from camera matrices (gfx/matrix.h).
+// current room's size for the view read back from camera matrices (gfx/matrix.h); the shader
+// table's names for the asset names of references (runtime/asset_names.h).
 void Draw_RegisterHooks();

@@ -3,5 +3,6 @@
 #pragma once
 
 // Registers them; the draw colour becomes opaque white (0xFF000000 before).
-// LEAST(draw): no GPU, matrix or light built-in is registered yet; only the draw colour is set.
+// LEAST(draw): of its rows only the light built-ins are registered yet (light_functions.h); the GPU
+// state and matrix built-ins join them here.
 void GPU_RegisterFunctions();

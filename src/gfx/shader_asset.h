@@ -1,12 +1,14 @@
-// A shader asset as the renderer sees it: the data file's two shader records, what linking them
-// made, and the handles of the uniforms the runner feeds itself. The shader table (the SHDR
-// loader and the shader built-ins) owns the records and adds what only it reads.
+// A shader asset: the data file's entry (name, kind, kept source texts and extension pairs,
+// attribute names, the two shader records), what linking the records made, and the handles of the
+// uniforms the runner feeds itself. The shader table (draw/shader_table.h, the SHDR loader) owns
+// the records; the renderer reads the records, the program and the handles.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The built-in uniforms, in the order their handles are kept.
 enum ShaderBuiltinUniform : int {
@@ -28,12 +30,23 @@ enum ShaderBuiltinUniform : int {
 // The name a built-in uniform is declared with.
 const char* ShaderBuiltinUniform_Name(int which);
 
+// A pair of the data file's extension block, kept with the shader (this back end reads neither).
+struct ShaderExtensionPair {
+    const uint8_t* address = nullptr; // into the loaded data file; null for offset 0
+    int32_t value = 0;
+};
+
 struct CShader {
     int32_t index = -1;
     const char* name = ""; // text in the loaded data file
     int32_t kind = 0;      // bits 0-30 of the entry's kind; kind 1 gets matrix uniforms transposed
+    // The entry's six source texts, kept as addresses into the loaded data file (null for offset
+    // 0); this back end does not read them.
+    const uint8_t* sources[6] = {};
+    ShaderExtensionPair extensionPairs[4] = {}; // from an extension block of version 1 or more
+    std::vector<const char*> attributeNames;    // texts in the loaded data file, in entry order
     // The two shader records in the loaded data file, each with the bytes that may be read from
-    // it (to the end of its chunk); null when the entry has none. With only one of the two, that
+    // it (to the end of the file); null when the entry has none. With only one of the two, that
     // one is the text of its stage's build error.
     const uint8_t* vertexRecord = nullptr;
     size_t vertexRecordSize = 0;

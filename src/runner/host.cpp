@@ -19,6 +19,7 @@
 #include "draw/camera_functions.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
+#include "draw/shader_table.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
@@ -349,6 +350,7 @@ void Runner_Shutdown() {
         g_CameraManager.Reset();
         BuiltinVariable_Clear();
         g_Profiler.Free();
+        Shader_FreeAll();
         Display_Shutdown();
         TexturePage_ResetAll();
         TextureGroup_FreeAll();

@@ -146,6 +146,9 @@ const ManifestErrorCase kManifestErrors[] = {
     {"header\n  room_order rm_nowhere\nend\n", "room_order: no room is named \"rm_nowhere\""},
     {"compiled_list missing.txt\n", "1: cannot read the compiled list"},
     {"script_gap extra\n", "1: script_gap takes 0 argument(s)"},
+    {"shader sh_a v.glsl\n", "1: shader takes a name and the vertex and pixel files"},
+    {"shader sh_a missing.vsh missing.fsh\n",
+     "1: cannot read the shader source \"/nonexistent/missing.vsh\""},
 };
 
 TEST(DataFileManifest, RefusesBadLinesNamingTheLine) {
@@ -155,6 +158,30 @@ TEST(DataFileManifest, RefusesBadLinesNamingTheLine) {
         EXPECT_FALSE(ParseManifest(c.text, "/nonexistent", w, error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << "\n-> " << error;
     }
+}
+
+TEST(DataFileManifest, ShadersTakeTheirStagesFromFilesBesideTheManifest) {
+    const std::string dir = testing::TempDir();
+    const std::string vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string pixel = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n";
+    std::ofstream(dir + "manifest_shader.vsh") << vertex;
+    std::ofstream(dir + "manifest_shader.fsh") << pixel;
+    DataFileWriter w;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("shader sh_a manifest_shader.vsh manifest_shader.fsh kind=1\nshader_gap\n", dir,
+                              w, error))
+        << error;
+    ASSERT_EQ(w.Data().shaders.size(), 2u);
+    const ShaderDef& s = *w.Data().shaders[0];
+    EXPECT_EQ(s.name, "sh_a");
+    EXPECT_EQ(s.kind, 1u);
+    EXPECT_EQ(s.vertexSource, vertex);
+    EXPECT_EQ(s.pixelSource, pixel);
+    EXPECT_EQ(w.Data().shaders[1], nullptr);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(w.TryBuild(bytes, error)) << error;
+    std::remove((dir + "manifest_shader.vsh").c_str());
+    std::remove((dir + "manifest_shader.fsh").c_str());
 }
 
 TEST(DataFileManifest, QuotesEscapesCommentsAndWords) {

@@ -1,5 +1,6 @@
 // Writes the loader fuzzer's seed corpus: a few small games built by the data-file writer, in
-// compiled and byte code form and in older formats. Usage: loader_fuzz_seeds FOLDER
+// compiled and byte code form and in older formats (the compiled games with shaders). Usage:
+// loader_fuzz_seeds FOLDER
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -35,6 +36,23 @@ datafile::DataFileWriter CompiledGame(uint8_t version) {
     w.Data().tags.assets = {{0, 0, {"t1", "t2"}}, {3, 0, {"t2"}}};
     w.AddParticleSystem("ps").emitters = {0, 1};
     w.AddParticleSystemGap();
+    datafile::ShaderDef& shader = w.AddShader("sh_a", R"(#version 330 core
+layout(location = 0) in vec3 in_Position;
+layout(std140) uniform V { mat4 tx_Matrices[5]; vec4 tx_Lights_Direction[8]; };
+void main() { gl_Position = tx_Matrices[4] * vec4(in_Position, 1.0); }
+)",
+                                              R"(#version 330 core
+layout(std140) uniform P { vec4 u_tint; };
+uniform sampler2D tx_BaseTexture;
+out vec4 o;
+void main() { o = u_tint * texture(tx_BaseTexture, vec2(0.5)); }
+)");
+    shader.attributes = {"in_Position"};
+    shader.sources = {"a", "", "b", "", "", "c"};
+    shader.extensionVersion = 1;
+    shader.extensionPairs = {{{"x", 1}, {"", 2}, {"y", 3}, {"", 4}}};
+    w.AddShaderGap();
+    w.AddShader("sh_failed").pixelError = "pixel stage failed";
     return w;
 }
 

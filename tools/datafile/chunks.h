@@ -15,6 +15,7 @@ void WriteBgnd(BuildContext& ctx); // bgnd.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
+void WriteShdr(BuildContext& ctx); // shdr.cpp
 void WriteTmln(BuildContext& ctx); // tmln.cpp
 void WriteObjt(BuildContext& ctx); // objt.cpp
 void WriteRoom(BuildContext& ctx); // room.cpp
@@ -44,8 +45,8 @@ bool HasBytecode(const GameData& game);
 //   before TPAG: its entry references are patched when TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP and SPRT before BGND, PATH
-// between BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR
-// and FEAT after TGIN; a chunk that refers to texts before STRG.
+// between BGND and SCPT; FONT before TMLN (after SHDR); DAFL before TPAG; ACRV, SEQN, FEDS, PSEM,
+// UILR and FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -56,6 +57,7 @@ bool HasBytecode(const GameData& game);
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
+    X(SHDR, WriteShdr, [](const GameData& g) { return !g.shaders.empty(); })    \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \

@@ -100,6 +100,15 @@ int32_t DataFileWriter::AddBackground(BackgroundDef background) {
     return static_cast<int32_t>(game_.backgrounds.size() - 1);
 }
 
+ShaderDef& DataFileWriter::AddShader(std::string name, std::string vertexSource, std::string pixelSource) {
+    game_.shaders.push_back(std::make_unique<ShaderDef>());
+    ShaderDef& shader = *game_.shaders.back();
+    shader.name = std::move(name);
+    shader.vertexSource = std::move(vertexSource);
+    shader.pixelSource = std::move(pixelSource);
+    return shader;
+}
+
 int32_t DataFileWriter::AddPageEntry(TexturePageEntryDef entry) {
     game_.pageEntries.push_back(entry);
     return static_cast<int32_t>(game_.pageEntries.size() - 1);

@@ -63,6 +63,11 @@ public:
     int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
     int32_t RoomIndex(std::string_view name) const;
 
+    // A shader of the two GLSL 330 stages (none: an entry without records); a gap leaves an empty
+    // slot.
+    ShaderDef& AddShader(std::string name, std::string vertexSource = {}, std::string pixelSource = {});
+    void AddShaderGap() { game_.shaders.emplace_back(); }
+
     VariableDef& AddVariable(std::string name, int32_t kind = -1);
     FunctionDef& AddFunction(std::string name);
     int32_t AddTexture(TextureDef texture);

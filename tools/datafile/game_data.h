@@ -158,6 +158,23 @@ struct ScriptDef {
     CodeRef code;             // none: the row named compiledName
 };
 
+// SHDR entry: a shader asset. Its two stages are GLSL 330 sources, written as the shader records
+// the runner reads (shader_blob.h); a stage whose build failed is written as the text of its
+// error in place of its record, the other stage's offset then 0. Without sources or an error both
+// offsets are 0.
+struct ShaderDef {
+    std::string name;
+    uint32_t kind = 0;                  // bits 0-30; kind 1 has its matrix uniforms transposed
+    std::array<std::string, 6> sources; // texts kept with the shader; empty: offset 0
+    std::string vertexSource, pixelSource;
+    std::string vertexError, pixelError; // a stage's build error (at most one of the two)
+    std::vector<std::string> attributes; // attribute names
+    // An extension block (kind bit 31) of this version; from version 1 it holds the four pairs,
+    // each a text (empty: offset 0) and a value.
+    std::optional<int32_t> extensionVersion;
+    std::array<std::pair<std::string, int32_t>, 4> extensionPairs{};
+};
+
 // TMLN entry.
 struct TimelineMoment {
     int32_t time = 0;
@@ -500,6 +517,7 @@ struct GameData {
     std::vector<CodeRef> globalInit;                       // GLOB
     std::vector<CodeRef> gameEnd;                          // TXEN
     std::vector<BackgroundDef> backgrounds;                // BGND
+    std::vector<std::unique_ptr<ShaderDef>> shaders;       // SHDR; null: an empty slot
     std::vector<std::unique_ptr<TimelineDef>> timelines;
     std::vector<std::unique_ptr<ObjectDef>> objects;
     std::vector<std::unique_ptr<RoomDef>> rooms;

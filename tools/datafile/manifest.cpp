@@ -293,6 +293,8 @@ private:
                 w_.AddGlobalInit(RefOf(Arg(1)));
             else
                 w_.AddGameEnd(RefOf(Arg(1)));
+        } else if (k == "shader") {
+            Shader();
         } else if (k == "timeline") {
             ExpectArgs(1);
             if (!Ok()) return;
@@ -308,11 +310,14 @@ private:
         } else if (k == "room") {
             ExpectArgs(1);
             if (Ok()) Room(w_.AddRoom(Arg(1)));
-        } else if (k == "script_gap" || k == "timeline_gap" || k == "object_gap" || k == "room_gap") {
+        } else if (k == "script_gap" || k == "timeline_gap" || k == "object_gap" || k == "room_gap" ||
+                   k == "shader_gap") {
             ExpectArgs(0);
             if (!Ok()) return;
             if (k == "script_gap")
                 w_.AddScriptGap();
+            else if (k == "shader_gap")
+                w_.AddShaderGap();
             else if (k == "timeline_gap")
                 w_.AddTimelineGap();
             else if (k == "object_gap")
@@ -322,6 +327,21 @@ private:
         } else {
             Fail("unknown keyword \"" + k + "\"");
         }
+    }
+
+    // shader NAME VERTEX PIXEL [kind=N]: the two stages' GLSL files, relative to the manifest.
+    void Shader() {
+        if (tokens_.size() < 4) return Fail("shader takes a name and the vertex and pixel files");
+        std::string sources[2];
+        for (int stage = 0; stage < 2 && Ok(); ++stage) {
+            std::string path = Arg(2 + stage);
+            if (!path.empty() && path[0] != '/' && !baseDir_.empty()) path = baseDir_ + "/" + path;
+            if (!ReadWholeFile(path, sources[stage]))
+                return Fail("cannot read the shader source \"" + path + "\"");
+        }
+        uint32_t kind = 0;
+        ApplyFields(4, {{"kind", &kind}});
+        if (Ok()) w_.AddShader(Arg(1), sources[0], sources[1]).kind = kind;
     }
 
     void CompiledList(std::string path) {

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "draw/shader_table.h"
 #include "gfx/background.h"
 #include "gfx/embedded_images.h"
 #include "gfx/fonts.h"
@@ -51,6 +52,8 @@ void ResetTables() {
     Language_Free();
     Tags_Free();
     ParticleSystemAssets_Reset();
+    // Shaders point into the previous file's image: a file without SHDR keeps none of them.
+    Shader_FreeAll();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.

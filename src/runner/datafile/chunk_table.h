@@ -6,6 +6,7 @@
 // The passes take chunks in file order; the order of this list does not matter.
 #pragma once
 
+#include "draw/shader_table.h"
 #include "gfx/background.h"
 #include "motion/particle_assets.h"
 #include "runner/datafile/chunk_loaders.h"
@@ -37,7 +38,7 @@
     X(SCPT, nullptr,      Script_Load)          \
     X(GLOB, nullptr,      GLOB_Load)          \
     X(TXEN, nullptr,      TXEN_Load)          \
-    X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
+    X(SHDR, nullptr,      Shader_Load)          \
     X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
     X(TMLN, nullptr,      TMLN_Load)          \
     X(OBJT, nullptr,      Object_Load)          \

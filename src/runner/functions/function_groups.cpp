@@ -10,6 +10,7 @@
 #include "draw/camera_functions.h"
 #include "draw/gpu_functions.h"
 #include "draw/graphics_functions.h"
+#include "draw/shader_functions.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/view_frustum.h"
 #include "io/file_find.h"
@@ -89,7 +90,7 @@ const FunctionRegistration kGamepad[] = {nullptr};
 // buffers, then vertex formats
 const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
-const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
+const FunctionRegistration kShaders[] = {&ShaderFunctions_Register, nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
 const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
 // rollback multiplayer; the wallpaper built-ins
