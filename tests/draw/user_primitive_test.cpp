@@ -10,6 +10,7 @@
 #include "draw_fixture.h"
 #include "gfx/tpage_entry.h"
 #include "runner/loader_fixture.h"
+#include "runner/one_script_code.h"
 #include "runtime/script_exception.h"
 
 namespace draw_test {
@@ -107,18 +108,6 @@ TEST_F(UserPrimitiveTest, VerticesTakeTheirColourCoordinatesAndTheDrawDepth) {
     }
 }
 
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
 // A "RAW " image of width x height opaque white texels.
 std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
     std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
@@ -135,9 +124,9 @@ protected:
         UserPrimitiveTest::SetUp();
         if (IsSkipped()) return;
         ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
+        Runner_SetCompiledCode(&OneScriptCode());
         datafile::DataFileWriter w;
-        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
         w.AddScript("scr_a");
         w.AddTexture({0, 0, 64, 64, 0, RawImage(64, 64)});
         w.AddTexture({0, 0, 128, 128, 0, RawImage(128, 128)});

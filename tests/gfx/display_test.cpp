@@ -3,6 +3,7 @@
 // a device can give (still drawing, invalid call, device lost) and the recovery from them, the
 // swap chain's refusals, the screen size, the debug commands and the window shown by the first
 // present.
+#include "back_buffer.h"
 #include "gfx_fixture.h"
 
 #include "gfx/display_hooks.h"
@@ -55,28 +56,6 @@ protected:
 
     const gpu::SwapChain::PresentRecord& LastPresent() { return Display_SwapChain()->LastPresent(); }
 
-    // The back buffer's texels, row 0 first.
-    std::vector<uint32_t> BackBuffer() {
-        gpu::Texture2D* buffer = Display_SwapChain()->GetBuffer();
-        gpu::Texture2DDesc desc = buffer->Desc();
-        desc.usage = gpu::Usage::Staging;
-        desc.bindFlags = 0;
-        desc.cpuAccessFlags = gpu::kCpuAccessRead;
-        gpu::Texture2D* staging = nullptr;
-        EXPECT_EQ(GR_D3D_Device->CreateTexture2D(desc, nullptr, &staging), gpu::kOk);
-        GR_D3D_Context->CopyResource(staging, buffer);
-        gpu::MappedSubresource mapped;
-        GR_D3D_Context->Map(staging, 0, gpu::MapKind::Read, 0, &mapped);
-        std::vector<uint32_t> texels(size_t(desc.width) * desc.height);
-        for (uint32_t y = 0; y < desc.height; ++y) {
-            memcpy(&texels[size_t(y) * desc.width],
-                   static_cast<uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch, desc.width * 4);
-        }
-        GR_D3D_Context->Unmap(staging, 0);
-        staging->Release();
-        return texels;
-    }
-
     PlatformWindow* window = nullptr;
 };
 
@@ -86,7 +65,7 @@ TEST_F(DisplayTest, OffscreenFrameShowsItsClearOnEveryPixelOfTheBackBuffer) {
     EXPECT_EQ(GR_ScreenTexture()->width, 1280);
     EXPECT_EQ(GR_ScreenDepthTexture()->height, 720);
     Frame(Rgba(0x99, 0x66, 0x33));
-    const std::vector<uint32_t> texels = BackBuffer();
+    const std::vector<uint32_t> texels = BackBufferTexels();
     ASSERT_EQ(texels.size(), 1280u * 720);
     size_t wrong = 0;
     for (uint32_t t : texels) wrong += t != Rgba(0x99, 0x66, 0x33);
@@ -240,7 +219,7 @@ TEST_F(DisplayTest, LostDeviceIsMadeAgainWithEverythingButSurfaces) {
     GR_D3D_Present(true);
     EXPECT_EQ(At(screen, 0, 0), kBlue);
     EXPECT_EQ(At(screen, 5, 5), kGreen);
-    EXPECT_EQ(BackBuffer()[0], kBlue);
+    EXPECT_EQ(BackBufferTexels()[0], kBlue);
 }
 
 TEST_F(DisplayTest, SwapChainRefusesSizesBelowOneAndKeepsItsSize) {

@@ -4,27 +4,15 @@
 
 #include "gfx/embedded_images.h"
 #include "runner/loader_fixture.h"
+#include "runner/one_script_code.h"
 
 using ::testing::HasSubstr;
 
 namespace {
 
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
 datafile::DataFileWriter Game() {
     datafile::DataFileWriter w;
-    w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+    w.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
     w.AddScript("scr_a");
     w.AddTexture({0, 0, 64, 64, 0, {}});
     w.AddTexture({0, 0, 128, 128, 0, {}});
@@ -40,7 +28,7 @@ class EmbeddedImages : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
+        Runner_SetCompiledCode(&OneScriptCode());
     }
     void TearDown() override {
         ResetLoaderState();
@@ -74,7 +62,7 @@ TEST_F(EmbeddedImages, FoundByNameOrSubstringWithTheirFallback) {
 
     // A game without embedded images has no fallback.
     datafile::DataFileWriter plain;
-    plain.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+    plain.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
     plain.AddScript("scr_a");
     ASSERT_TRUE(LoadFile(folder.Write("plain.win", plain.Build()))) << DataFile_LastError();
     EXPECT_EQ(EmbeddedImage_Count(), 0);

@@ -1,5 +1,6 @@
 // The swap chain's recreate test, one line per reason, and the frame copy: the frame texture drawn
 // upright onto the back buffer through the built-in shaders, everything as before it afterwards.
+#include "back_buffer.h"
 #include "gfx_fixture.h"
 
 #include "datafile/shader_blob.h"
@@ -27,28 +28,6 @@ protected:
         platform::ResetMessageQueue();
         g_Sync = false;
         g_pSharedRunnerBlock->fullscreen = g_pSharedRunnerBlock->exclusiveFullscreen = 0;
-    }
-
-    // The back buffer's texels, row 0 first.
-    std::vector<uint32_t> BackBuffer() {
-        gpu::Texture2D* buffer = Display_SwapChain()->GetBuffer();
-        gpu::Texture2DDesc desc = buffer->Desc();
-        desc.usage = gpu::Usage::Staging;
-        desc.bindFlags = 0;
-        desc.cpuAccessFlags = gpu::kCpuAccessRead;
-        gpu::Texture2D* staging = nullptr;
-        EXPECT_EQ(GR_D3D_Device->CreateTexture2D(desc, nullptr, &staging), gpu::kOk);
-        GR_D3D_Context->CopyResource(staging, buffer);
-        gpu::MappedSubresource mapped;
-        GR_D3D_Context->Map(staging, 0, gpu::MapKind::Read, 0, &mapped);
-        std::vector<uint32_t> texels(size_t(desc.width) * desc.height);
-        for (uint32_t y = 0; y < desc.height; ++y) {
-            memcpy(&texels[size_t(y) * desc.width],
-                   static_cast<uint8_t*>(mapped.data) + size_t(y) * mapped.rowPitch, desc.width * 4);
-        }
-        GR_D3D_Context->Unmap(staging, 0);
-        staging->Release();
-        return texels;
     }
 
     void Rectangle(float x0, float y0, float x1, float y1, uint32_t colour) {
@@ -134,7 +113,7 @@ TEST_F(SwapChainCopyTest, TheFrameIsCopiedUprightThroughTheBuiltInShaders) {
     GR_Shader_SetCurrent(&shader);
     GR_D3D_Present(true);
     EXPECT_EQ(GR_Shader_Current(), &shader);
-    const std::vector<uint32_t> back = BackBuffer();
+    const std::vector<uint32_t> back = BackBufferTexels();
     ASSERT_EQ(back.size(), 64u * 64);
     EXPECT_EQ(back[2 * 64 + 2], kRed);
     EXPECT_EQ(back[2 * 64 + 20], kBlue);

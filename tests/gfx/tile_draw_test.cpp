@@ -11,6 +11,7 @@
 #include "gfx/tpage_entry.h"
 #include "gfx_fixture.h"
 #include "runner/loader_fixture.h"
+#include "runner/one_script_code.h"
 #include "runtime/txl/value.h"
 #include "world/layers/layer_ids.h"
 #include "world/layers/layer_pools.h"
@@ -23,18 +24,6 @@ using ::testing::HasSubstr;
 namespace {
 
 using namespace gfx_test;
-
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
 
 // Pixels by letter, as the screen reads back.
 uint32_t Colour(char c) {
@@ -78,7 +67,7 @@ std::vector<uint8_t> PageImage() {
 // Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round.
 datafile::DataFileWriter Game() {
     datafile::DataFileWriter w;
-    w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+    w.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
     w.AddScript("scr_a");
     w.AddTexture({0, 0, kPageW, kPageH, 0, PageImage()});
     const int32_t entry = w.AddPageEntry({kImageX, kImageY, 12, 4, 0, 0, 12, 4, 12, 4, 0});
@@ -105,7 +94,7 @@ class TileDrawTest : public GfxTest {
 protected:
     void SetUp() override {
         ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
+        Runner_SetCompiledCode(&OneScriptCode());
         Draw_RegisterHooks();
     }
     void TearDown() override {
