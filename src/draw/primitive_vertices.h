@@ -7,8 +7,8 @@
 
 #include "draw/colour.h"
 #include "draw/draw_state.h"
+#include "gfx/texture_pages.h"
 #include "gfx/vertex_builder.h"
-#include "gfx/white_texture.h"
 
 // Position-colour, 16 bytes.
 struct PrimVertex16 {

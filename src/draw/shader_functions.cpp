@@ -6,13 +6,12 @@
 #include "draw/shader_select.h"
 #include "draw/shader_table.h"
 #include "gfx/matrix_set.h"
-#include "gfx/page_lookup.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_uniforms.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_stages.h"
-#include "gfx/tpage_entry.h"
+#include "gfx/texture_value.h"
 #include "gfx/vertex_builder.h"
 #include "io/buffer.h"
 #include "io/buffer_table.h"
@@ -85,16 +84,15 @@ struct TextureTarget {
 };
 TextureTarget ResolveTexture(intptr_t value) {
     TextureTarget t;
-    if (value == -1) {
+    const TextureValue v = Texture_Resolve(value);
+    if (v.kind == TextureValueKind::None) {
         t.action = TextureTarget::Unbind;
-    } else if (value >= 0 && value < TexturePage_Count()) {
-        const auto index = static_cast<int32_t>(value);
-        t.action = TexturePage_EnsureLoaded(index) ? TextureTarget::Bind : TextureTarget::Unbind;
-        t.page = t.action == TextureTarget::Bind ? index : -1;
-    } else if (const TPageEntry* entry = TPageEntry_Resolve(value);
-               entry && TexturePage_EnsureLoaded(entry->page)) {
+    } else if (v.kind == TextureValueKind::Page) {
+        t.action = TexturePage_EnsureLoaded(v.page) ? TextureTarget::Bind : TextureTarget::Unbind;
+        t.page = t.action == TextureTarget::Bind ? v.page : -1;
+    } else if (v.kind == TextureValueKind::Entry && TexturePage_EnsureLoaded(v.page)) {
         t.action = TextureTarget::Bind;
-        t.page = entry->page;
+        t.page = v.page;
     }
     return t;
 }
@@ -105,7 +103,7 @@ double TexelSize(intptr_t value, bool height) {
     const TextureTarget t = ResolveTexture(value);
     const TexturePage* page = t.action == TextureTarget::Bind ? TexturePage_Get(t.page) : nullptr;
     if (!page) return 1.0;
-    return height ? page->invHeight : page->invWidth;
+    return height ? page->texelHeight : page->texelWidth;
 }
 
 // ---- Built-ins ----
@@ -263,7 +261,8 @@ void F_TextureSetStage(RValue&, BRObjectBase*, BRObjectBase*, int32_t argc, RVal
     if (t.action == TextureTarget::Unbind) {
         GR_SetTexture(stage, nullptr);
     } else if (t.action == TextureTarget::Bind) {
-        GR_SetTexture(stage, TexturePage_DrawTexture(t.page));
+        const TexturePage* page = TexturePage_Get(t.page);
+        GR_SetTexture(stage, page ? page->texture : nullptr);
     }
 }
 

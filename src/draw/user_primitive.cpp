@@ -4,8 +4,8 @@
 
 #include "draw/colour.h"
 #include "draw/draw_state.h"
-#include "gfx/page_lookup.h"
 #include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
 #include "runtime/error_report.h"
@@ -51,23 +51,22 @@ void GR_Draw_PrimitiveBegin(int32_t kind, intptr_t texture) {
     p.count = 0;
     p.entry = nullptr;
     p.texture = -1;
-    // Only a value that is a 32-bit number can be a page id: a pointer whose low 32 bits happen to
-    // match a page would otherwise draw from that page.
-    const auto id = static_cast<int32_t>(texture);
-    if (id == texture && TexturePage_EnsureLoaded(id)) {
-        p.texture = id;
+    // A page of the table (asked to load), none, or an entry the runner knows: any other number or
+    // pointer is refused without being read.
+    const TextureValue value = Texture_Resolve(texture);
+    if (value.kind == TextureValueKind::None) return;
+    if (value.kind == TextureValueKind::Page && TexturePage_EnsureLoaded(value.page, true)) {
+        p.texture = value.page;
         return;
     }
-    if (texture == -1) return;
-    // Plain numbers, and pointer values that are no entry the texture table knows.
-    const TPageEntry* entry = texture > 16384 ? TPageEntry_Resolve(texture) : nullptr;
-    if (!entry) {
+    if (value.kind != TextureValueKind::Entry) {
         ReportRuntimeError("Illegal texture supplied.");
         return;
     }
-    p.entry = entry;
-    p.texture = entry->page;
-    const TexturePage* page = TexturePage_Get(entry->page);
+    p.entry = value.entry;
+    p.texture = value.page;
+    const TexturePage* page = TexturePage_Get(value.page);
+    if (!page) page = TexturePage_Find(value.page);
     p.pageWidth = page ? float(page->width) : 0.0f;
     p.pageHeight = page ? float(page->height) : 0.0f;
 }
@@ -91,6 +90,13 @@ void GR_Draw_VertexTextureColour(float x, float y, float u, float v, int32_t col
 void GR_Draw_PrimitiveEnd() {
     const UserPrimitive& p = g_UserPrimitive;
     if (WholePrimitives(p.kind, p.count) <= 0) return;
-    void* out = VertexBuilder_AllocVertices(p.kind, TexturePage_DrawTexture(p.texture), 24, p.count);
+    GRTexture* texture = nullptr;
+    if (TexturePage_Find(p.texture)) {
+        const TexturePage* page = TexturePage_Get(p.texture);
+        // Neither its own texture nor one to lend: nothing is drawn.
+        if (!page) return;
+        texture = page->texture;
+    }
+    void* out = VertexBuilder_AllocVertices(p.kind, texture, 24, p.count);
     if (out) memcpy(out, p.vertices, sizeof(UserPrimitiveVertex) * p.count);
 }

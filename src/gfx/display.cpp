@@ -16,9 +16,11 @@
 #include "gfx/shader_program.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
+#include "gfx/texture_pages.h"
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -61,8 +63,8 @@ void Verbose(const char* format, ...) {
 void UpdateClientSize() {
     DisplayState& d = g_Display;
     if (d.window) d.window->GetClientSize(&d.clientWidth, &d.clientHeight);
-    g_WindowRecord.windowWidth = d.clientWidth;
-    g_WindowRecord.windowHeight = d.clientHeight;
+    g_pSharedRunnerBlock->clientWidth = d.clientWidth;
+    g_pSharedRunnerBlock->clientHeight = d.clientHeight;
 }
 
 void UnbindTargets() {
@@ -104,12 +106,16 @@ uint32_t MultisampleMask() {
 // The display at start-up: device, swap chain, the renderer's device objects, the reset.
 bool CreateDisplay(PlatformWindow* window, int width, int height, uint32_t flags) {
     DisplayState& d = g_Display;
-    // Full screen at start from the header (a game change carries the window state's flag over).
-    g_WindowRecord.isFullscreen = window && (flags & kOptionFullscreen);
+    // Full screen at start: the header's flag on a fresh start, the flag a game change carried over
+    // in the shared runner block otherwise.
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    const bool fresh = g_SharedRunnerBlockFreshStart;
+    block.fullscreen = window && (fresh ? (flags & kOptionFullscreen) != 0 : block.fullscreen != 0);
     d.exclusive = false;
-    if (g_WindowRecord.isFullscreen) {
-        d.exclusive = !g_WindowRecord.altFullscreen;
-        g_WindowRecord.savedWidth = width, g_WindowRecord.savedHeight = height;
+    block.exclusiveFullscreen = block.fullscreen && !block.borderlessFullscreen;
+    if (block.fullscreen) {
+        d.exclusive = !block.borderlessFullscreen;
+        if (fresh) block.savedWidth = width, block.savedHeight = height;
         WindowDisplay monitor;
         if (window->GetDisplay(std::max(0, window->DisplayOfCentre()), &monitor)) {
             width = monitor.width, height = monitor.height;
@@ -196,10 +202,6 @@ void RecreateDevice() {
 
 using namespace display_detail;
 
-namespace {
-GRTexture* g_WhiteTexture = nullptr;
-} // namespace
-
 bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionFlags) {
     if (GR_D3D_Device) Display_Shutdown();
     DisplayState& d = g_Display;
@@ -241,22 +243,14 @@ bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionF
     GR_D3D_SetViewPort(0, 0, d.backBufferWidth, d.backBufferHeight);
     GR_D3D_SetView(0, 0, float(d.backBufferWidth), float(d.backBufferHeight), 0);
     // 7. The debug overlay's drawing state is initialised here with the overlay.
-    // 8. The white texture.
-    if (!g_WhiteTexture) {
-        const uint32_t white = 0xFFFFFFFF;
-        g_WhiteTexture = GR_Texture_CreateFromPixels(&white, 4, 1, 1, nullptr, TEXFMT_RGBA8,
-                                                     kTexCreateRawCopy | kTexCreateSystem);
-    }
+    // 8. The white texture page.
+    WhiteTexture_Create();
     d.exists = true;
     return true;
 }
 
 bool Display_Exists() {
     return g_Display.exists;
-}
-
-GRTexture* GR_WhiteTexture() {
-    return g_WhiteTexture;
 }
 
 void Graphics_ReleaseDevice() {
@@ -280,10 +274,7 @@ void Graphics_ReleaseDevice() {
 }
 
 void GR_D3D_Finish() {
-    if (g_WhiteTexture) {
-        GR_Texture_Free(g_WhiteTexture);
-        g_WhiteTexture = nullptr;
-    }
+    WhiteTexture_Free();
     if (g_DisplayHooks.freeAllSurfaces) g_DisplayHooks.freeAllSurfaces();
     // The vertex buffers' device copies are released here with the vertex buffers.
     Graphics_ReleaseDevice();
@@ -378,7 +369,7 @@ int Display_GetMouseY() {
 
 void Display_SetMouse(int x, int y) {
     PlatformWindow* w = g_Display.window;
-    if (!w || !g_WindowRecord.focus) return;
+    if (!w || !g_pSharedRunnerBlock->focus) return;
     int wx = 0, wy = 0;
     w->GetPosition(&wx, &wy);
     w->SetCursorPos(x - wx, y - wy);
@@ -451,5 +442,4 @@ bool Display_DebugCommand(const char* command) {
 }
 
 void SpriteCache_Trim() {}
-void TextureLoadManager_Update() {}
 void Video_Tick() {}

@@ -52,10 +52,7 @@ extern bool g_TextureInterpolation; // header option bit 3, the filters' default
 bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionFlags);
 // Whether a display exists (GR_D3D_Init succeeded and the display was not shut down).
 bool Display_Exists();
-// The white 1 x 1 texture made at start-up, with which untextured primitives are batched.
-struct GRTexture;
-GRTexture* GR_WhiteTexture();
-// Frees every surface, the white texture and the device.
+// Frees every surface, the white texture page and the device.
 void GR_D3D_Finish();
 // GR_D3D_Finish, and the display no longer exists (runner shut-down, game change).
 void Display_Shutdown();
@@ -150,8 +147,7 @@ bool Display_DebugCommand(const char* command);
 
 // ---- Work of other parts done once per frame ----
 
-// The sprite cache's trim (sprites unused for 3 frames while over budget), the texture-group
-// loader's and the video player's per-frame work.
+// The sprite cache's trim (sprites unused for 3 frames while over budget) and the video player's
+// per-frame work.
 void SpriteCache_Trim();
-void TextureLoadManager_Update();
 void Video_Tick();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TPageEntry;
+
 enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_BOX = 0,      // bounding box only
     SPRITE_COLLISION_PRECISE = 1,  // per-pixel masks
@@ -56,6 +58,10 @@ public:
     uint8_t masksPerFrame = 1;
     float playbackSpeed = 1; // frames per game frame, or per second (playbackSpeedType 1)
     int32_t playbackSpeedType = SPRITE_SPEED_PER_FRAME;
+    // The frames' texture-page entries, or for a sprite without entries one texture page per frame
+    // (the texture table lends the first frame's page while others load).
+    std::vector<const TPageEntry*> frames;
+    std::vector<int32_t> textureIds;
 
     // The mask of a frame (wrapped into the frame count), or null when the sprite has no masks.
     const SpriteMaskRect* FrameMask(int32_t frame) const;
@@ -102,3 +108,7 @@ bool Sprite_Exists(int32_t index);
 int32_t Sprite_CountLive();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
+// The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
+// count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
+// otherwise the sprite's frame count.
+int32_t Sprite_GetFrameCount(int32_t index);

@@ -13,6 +13,7 @@
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 using namespace display_detail;
@@ -56,7 +57,7 @@ bool Display_SwapChainNeedsRecreate(uint32_t flags) {
             d.recordedFlags, flags);
         return true;
     }
-    const bool wantFullscreen = g_WindowRecord.isFullscreen;
+    const bool wantFullscreen = g_pSharedRunnerBlock->fullscreen != 0;
     if (d.exclusive != wantFullscreen) {
         g_pDebugConsole->Output(
             "Fullscreen state changed (was: %d, want: %d) - need to recreate swap chain\n",

@@ -205,7 +205,11 @@ GRTexture* GR_Texture_CreateFromPixels(const void* pixels, uint32_t size, int wi
     if (!t) return nullptr;
     if (t->pixels && pixels) {
         if (flags & kTexCreateRawCopy) {
-            memcpy(t->pixels, pixels, std::min<uint64_t>(size, LevelBytes(width, height, format)));
+            // Never more than the bytes given; texels past them are zero.
+            const uint64_t level = LevelBytes(width, height, format);
+            const uint64_t copied = std::min<uint64_t>(size, level);
+            memcpy(t->pixels, pixels, copied);
+            memset(t->pixels + copied, 0, level - copied);
         } else if (!Graphics::CopySurface(t, width, height, pixels, size, format)) {
             GR_Texture_Free(t);
             return nullptr;
@@ -278,6 +282,9 @@ void GR_Texture_Flush(GRTexture* texture) {
     GR_Texture_ReleaseGPU(texture);
 }
 
+void GR_Texture_Preload(GRTexture*) {}
+void GR_Texture_SetPriority(GRTexture*, float) {}
+
 void GR_Texture_Free(GRTexture* texture) {
     if (!texture) return;
     RenderStateManager::ForgetTexture(texture);
@@ -294,7 +301,7 @@ void GR_Texture_Free(GRTexture* texture) {
         GR_BindTextureStage(stage, nullptr, true);
     }
     GR_Texture_ReleaseGPU(texture);
-    if (texture->source && !SourceIsShared(texture->source))
+    if (texture->source && !(texture->flags & kTexSharedSource))
         MemMgr_Free(const_cast<uint8_t*>(texture->source));
     MemMgr_Free(texture->pixels);
     Unlink(texture);

@@ -51,6 +51,9 @@ inline constexpr uint32_t kTexResident = 0x80;   // the device objects exist
 inline constexpr uint32_t kTexSystem = 0x100;    // kept when all textures are flushed
 inline constexpr uint32_t kTexDepth = 0x200;
 inline constexpr uint32_t kTexOwnMips = 0x400; // the image brings its own levels
+// The source image lies in the game data or the built-in images (told when the texture is made, so
+// freeing it never depends on which game is loaded then).
+inline constexpr uint32_t kTexSharedSource = 0x800;
 
 // Creation flags of GR_Texture_Create and GR_Texture_CreateFromPixels.
 inline constexpr uint32_t kTexCreateRenderTarget = 0x2;
@@ -141,6 +144,9 @@ void GR_Texture_Prefetch(GRTexture* texture);
 void GR_Texture_PrefetchWithPixels(GRTexture* texture, const void* pixels, int width, int height);
 // Drops the device objects, keeps the texture (the batch and the target stack forget it).
 void GR_Texture_Flush(GRTexture* texture);
+// The back end's residency hints; nothing to do on this device.
+void GR_Texture_Preload(GRTexture* texture);
+void GR_Texture_SetPriority(GRTexture* texture, float priority);
 void GR_Texture_ReleaseGPU(GRTexture* texture);
 // Drops the device objects of every texture (the device is going away).
 void GR_Texture_ReleaseAllGPU();

@@ -186,6 +186,7 @@ GRTexture* Texture_CreateFromImage(const void* image, size_t size, TextureInfo* 
     }
     texture->source = b;
     texture->sourceSize = size;
+    if (SourceIsShared(b)) texture->flags |= kTexSharedSource;
     if (info) *info = {w, h, format == TEXFMT_RGBA8 ? 32 : 16, levels > 1 ? levels : 0, format, 0};
     return texture;
 }

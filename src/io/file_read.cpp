@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "base/job_manager.h"
 #include "base/memory_manager.h"
+#include "io/allow_list.h"
 
 namespace {
 std::string g_SaveRoot;
@@ -64,12 +67,13 @@ int32_t Answer(char* out, int32_t size, const std::string& path) {
     return static_cast<int32_t>(path.size());
 }
 
-// Absolute names are taken as they are when they lie in one of the allowed folders.
+// Absolute names are taken as they are when they lie in one of the allowed folders or on the
+// allow list of their direction.
 std::string ResolveAbsolute(const std::string& path, bool forWriting) {
     if (IsInside(g_SaveRoot, path)) return path;
-    if (!forWriting && (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)))
-        return path;
-    return std::string();
+    if (forWriting) return PathMatchesAllowList(WriteAllowList, path.c_str()) ? path : std::string();
+    if (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)) return path;
+    return PathMatchesAllowList(ReadAllowList, path.c_str()) ? path : std::string();
 }
 
 std::string ResolveSave(const char* name) {
@@ -87,6 +91,8 @@ std::string ResolveRead(const char* name) {
         std::string candidate = Join(folder, path);
         if (!candidate.empty() && IsFile(candidate)) return candidate;
     }
+    // A search pattern names no one file: it is searched among the game's own files.
+    if (path.find_first_of("*?") != std::string::npos) return Join(WorkingDirectory(), path);
     return Join(g_SaveRoot, path);
 }
 
@@ -111,6 +117,19 @@ uint8_t* ReadWhole(const std::string& path, int32_t* size) {
     }
     fclose(file);
     return block;
+}
+
+struct ReadFileJob {
+    std::string path; // resolved when the job was queued
+    FileReadCallback callback;
+    void* user;
+};
+
+void RunReadFileJob(void* argument) {
+    std::unique_ptr<ReadFileJob> job(static_cast<ReadFileJob*>(argument));
+    int32_t size = 0;
+    uint8_t* block = ReadWhole(job->path, &size);
+    job->callback(block, size, job->user);
 }
 } // namespace
 
@@ -143,4 +162,12 @@ uint8_t* ReadSaveFile(const char* name, int32_t* size) {
 }
 uint8_t* ReadBundleFile(const char* name, int32_t* size) {
     return ReadWhole(ResolveRead(name), size);
+}
+
+bool ReadBundleFileAsync(const char* name, FileReadCallback callback, void* user) {
+    if (name == nullptr || callback == nullptr || g_pJobManager == nullptr) return false;
+    auto job = std::make_unique<ReadFileJob>(ReadFileJob{ResolveRead(name), callback, user});
+    if (g_pJobManager->SubmitJob(RunReadFileJob, job.get(), -1, nullptr, 0, false) < 0) return false;
+    job.release();
+    return true;
 }

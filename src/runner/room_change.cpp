@@ -1,9 +1,8 @@
 // Room changes: the game start into the first room, room end with persistence, room start with
 // the creation events, in the order the rest of the runner relies on.
 //
-// LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
-// at the place marked in Runner_RoomStart with the cameras' (draw), particle systems' (motion) and
-// view surfaces' (draw) start-up.
+// LEAST(ui): the UI layers are not laid out at room start; the particle systems' (motion) and view
+// surfaces' (draw) start-up join at the places marked in Runner_RoomStart.
 #include "runner/room_change.h"
 
 #include <cstdio>
@@ -16,10 +15,10 @@
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
+#include "runner/extension/extension.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
 #include "runner/save/game_load.h"
-#include "runtime/functions/extension_functions.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -153,7 +152,8 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     Room_SetRunning(true);
 
     CollisionTree_Rebuild(false);
-    // The cameras, particle systems and view surfaces join here in this order.
+    g_CameraManager.RoomStart();
+    // The particle systems and view surfaces join here in this order.
     Layer_FlushPendingLayers(room);
     // The UI layers are laid out here with UI layers.
     Runner_RestorePersistent();
@@ -175,6 +175,12 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
 void Runner_RoomEnd(bool gameEnd) {
     CRoom* room = CurrentRoom;
     if (!room) return;
+    // A persistent room keeps its views' cameras for the next visit; the other room copies go.
+    for (const RoomView& view : room->m_views) {
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraID))
+            camera->SetPersistentRoom(room->m_persistent);
+    }
+    g_CameraManager.RoomEnd();
     ApplyAndRemove();
     {
         // The events run as if no change were pending.
@@ -200,10 +206,6 @@ void Runner_RoomEnd(bool gameEnd) {
         room->LeaveDormant();
         Layer_FreeRoomRuntime(room);
     } else {
-        // Its cameras were temporary copies.
-        for (const RoomView& view : room->m_views) {
-            if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
-        }
         Layer_FreeRoomRuntime(room);
         // Emptying the room holds its UI layers for the next room.
         room->Clear();
@@ -212,7 +214,7 @@ void Runner_RoomEnd(bool gameEnd) {
         else
             delete room;
     }
-    CollisionTree_Drop();
+    CollisionTrees_Reset();
     CurrentRoom = nullptr;
     g_CurrentRoom = -1;
     Room_SetRunning(false);

@@ -8,6 +8,7 @@
 
 #include "gfx/matrix_set.h"
 #include "gfx/state_cache.h"
+#include "gfx/texture_pages.h"
 #include "gfx/texture_stages.h"
 #include "gfx/tpage_entry.h"
 #include "io/buffer.h"
@@ -33,7 +34,7 @@ protected:
         w.AddShader("sh_tint", kTexturedVertex, kTintPixel);
         w.AddShaderGap();
         w.AddShader("sh_broken").vertexError = "vertex stage: syntax error";
-        w.AddTexture({0, 0, 64, 32, 0, {}});
+        w.AddTexture({0, 0, 64, 32, 0, RawImage(64, 32)});
         w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
         StartGame("null", w);
     }
@@ -353,6 +354,9 @@ TEST_F(ShaderFunctionsTest, AShaderThatDidNotBuildIsReportedWhenCommittedAndStay
 TEST_F(ShaderFunctionsTest, TextureStagesAndTexelSizes) {
     if (IsSkipped()) return;
     const int32_t page = g_DataFile.textureIds[0];
+    // The page loaded now, as it is once its load completes.
+    ASSERT_TRUE(TexturePage_EnsureLoaded(page, false, true, true));
+    GRTexture* const pageTexture = TexturePage_Get(page)->texture;
     const FileView& v = g_DataFile.view;
     const auto entry = reinterpret_cast<intptr_t>(v.Base() + v.U32(g_DataFile.tpag + 4));
     TPageEntry stray{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0};
@@ -379,22 +383,22 @@ TEST_F(ShaderFunctionsTest, TextureStagesAndTexelSizes) {
         EXPECT_EQ(CallNumber("texture_get_texel_height", {c.texture}), c.height);
     }
 
-    // A stage keeps its texture when the value names no usable page; -1 and a page index bind.
+    // A stage keeps its texture when the value names no usable page; -1 unbinds, a page index or
+    // an entry binds the page's texture.
     GRTexture* held = GR_Texture_Create(4, 4, 0, 0, TEXFMT_RGBA8);
     const struct {
         double stage;
         RValue texture;
-        bool cleared;
+        GRTexture* bound;
     } stages[] = {
-        {2, ptr(strayValue), false}, {2, Number(-1), true},  {2, Number(page), true},
-        {2, ptr(entry), true},       {8, Number(-1), false}, {-1, Number(-1), false},
+        {2, ptr(strayValue), held},   {2, Number(-1), nullptr}, {2, Number(page), pageTexture},
+        {2, ptr(entry), pageTexture}, {8, Number(-1), held},    {-1, Number(-1), held},
     };
     for (const auto& c : stages) {
         GR_SetTexture(2, held);
         Pending();
         Call("texture_set_stage", {Number(c.stage), c.texture});
-        // The page has no texture of its own here: binding it empties the stage as -1 does.
-        EXPECT_EQ(RenderStateManager::GetTexture(2) == nullptr, c.cleared) << c.stage;
+        EXPECT_EQ(RenderStateManager::GetTexture(2), c.bound) << c.stage;
         EXPECT_EQ(VertexBuilder_Pending() == 0, c.stage >= 0 && c.stage <= 7) << c.stage;
     }
     GR_SetTexture(2, nullptr);

@@ -2,6 +2,7 @@
 // coordinates, and the texture values a script may give: -1, a page id or a texture-page entry
 // of the loaded game; anything else is refused without being read. Then the clears.
 #include <string>
+#include <vector>
 
 #include "draw/draw_clear.h"
 #include "draw/draw_entries.h"
@@ -129,8 +130,8 @@ protected:
         datafile::DataFileWriter w;
         w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
         w.AddScript("scr_a");
-        w.AddTexture({0, 0, 64, 64, 0, {}});
-        w.AddTexture({0, 0, 128, 128, 0, {}});
+        w.AddTexture({0, 0, 64, 64, 0, RawImage(64, 64)});
+        w.AddTexture({0, 0, 128, 128, 0, RawImage(128, 128)});
         w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
         w.AddPageEntry({16, 8, 32, 32, 0, 0, 32, 32, 32, 32, 1});
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();

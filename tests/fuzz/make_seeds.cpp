@@ -48,6 +48,11 @@ void main() { o = u_tint * texture(tx_BaseTexture, vec2(0.5)); }
     shader.extensionPairs = {{{"x", 1}, {"", 2}, {"y", 3}, {"", 4}}};
     w.AddShaderGap();
     w.AddShader("sh_failed").pixelError = "pixel stage failed";
+    w.Data().languages.entries = {"w_a", "w_b"};
+    w.Data().languages.languages = {{"English", "GB", {"A", "B"}}};
+    w.Data().tags.assets = {{0, 0, {"t1", "t2"}}, {3, 0, {"t2"}}};
+    w.AddParticleSystem("ps").emitters = {0, 1};
+    w.AddParticleSystemGap();
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/swap_chain_copy.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/null/null_window.h"
 
 namespace gfx_test {
@@ -25,7 +26,7 @@ protected:
         if (window) PlatformWindow_Destroy(window);
         platform::ResetMessageQueue();
         g_Sync = false;
-        g_WindowRecord = WindowRecord{};
+        g_pSharedRunnerBlock->fullscreen = 0;
     }
 
     // The back buffer's texels, row 0 first.
@@ -86,8 +87,8 @@ TEST_F(SwapChainCopyTest, EachRecreateReasonPrintsItsLine) {
          "VSync setting changed (was: 0, want: 1) - need to recreate swap chain\n"},
         {"flags", 0x20, [] {}, [] {}, true,
          "Screen flags changed (was: 0x00000000, want: 0x00000020) - need to recreate swap chain\n"},
-        {"full screen", 0, [] { g_WindowRecord.isFullscreen = true; },
-         [] { g_WindowRecord.isFullscreen = false; }, true,
+        {"full screen", 0, [] { g_pSharedRunnerBlock->fullscreen = 1; },
+         [] { g_pSharedRunnerBlock->fullscreen = 0; }, true,
          "Fullscreen state changed (was: 0, want: 1) - need to recreate swap chain\n"},
         {"kind", 0, [&] { d.legacy = true; }, [&] { d.legacy = false; }, true,
          "Swapchain API type changed (was legacy: 1, need legacy: 0) - need to recreate swap chain\n"},

@@ -13,6 +13,7 @@
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
+#include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
@@ -260,9 +261,9 @@ TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         EXPECT_EQ(g_GameHeader.gameSpeedFromHeader, version >= 14) << int(version);
         EXPECT_EQ(g_GameHeader.gameSpeed, version >= 14 ? 50.0f : 0.0f) << int(version);
-        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 0.0) << int(version);
+        EXPECT_EQ(g_FrameTiming.fps.load(), version >= 14 ? 50.0 : 0.0) << int(version);
         ASSERT_TRUE(PrepareGame());
-        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 60.0) << int(version);
+        EXPECT_EQ(g_FrameTiming.fps.load(), version >= 14 ? 50.0 : 60.0) << int(version);
         Timing_SetFPS(0);
     }
 }
@@ -399,17 +400,18 @@ TEST_F(LoaderTest, TexturePagesAndTheirEntries) {
     ConsoleCapture console;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", bytes))) << DataFile_LastError();
     ASSERT_EQ(g_DataFile.textureIds.size(), 2u);
-    const TexturePage* page = TexturePage_Get(g_DataFile.textureIds[0]);
+    // Bytes that are no image a texture reads: the page waits for its file, sized by the record.
+    const TexturePage* page = TexturePage_Find(g_DataFile.textureIds[0]);
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->texture, nullptr);
     EXPECT_EQ(page->width, 300);
     EXPECT_EQ(page->height, 200);
-    EXPECT_FLOAT_EQ(page->invWidth, 1.0f / 300);
-    EXPECT_EQ(page->flags, 1u);
-    EXPECT_EQ(page->word4, 7u);
-    EXPECT_EQ(page->word20, 9u);
-    EXPECT_EQ(page->length, 5u);
-    EXPECT_EQ(page->data[4], 5);
-    EXPECT_EQ(TexturePage_Get(g_DataFile.textureIds[1])->data, nullptr);
+    EXPECT_FLOAT_EQ(page->texelWidth, 1.0f / 300);
+    EXPECT_EQ(page->dataFilePage, 0);
+    EXPECT_EQ(page->mipLevels, 7);
+    EXPECT_EQ(page->groupFile, 9);
+    EXPECT_EQ(page->group, -1);
+    EXPECT_EQ(TexturePage_Find(g_DataFile.textureIds[1])->dataFilePage, 1);
     const uint8_t* image = Game_FileImage();
     EXPECT_EQ(image[tpagData + 12 + 20], g_DataFile.textureIds[1]);
     EXPECT_EQ(image[tpagData + 36 + 20], 7);

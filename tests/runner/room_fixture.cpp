@@ -1,6 +1,6 @@
 #include "room_fixture.h"
 
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
 #include "sequence/sequence_manager.h"
 #include "world/event/event.h"
 
@@ -117,14 +117,15 @@ void RoomFixture::SetUp() {
 }
 
 void RoomFixture::TearDown() {
+    // Before the object types go: the camera-script instance points at one.
+    g_CameraManager.Reset();
     Room_FreeAll();
     SequenceManager::Reset();
-    ParticleSystems_Reset();
+    ParticleSystemAssets_Reset();
     Runner_ClearPersistent();
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();
     Object_FreeAll();
-    g_CameraManager.Reset();
     ResetLoaderState();
     Game_FreeFileImage();
     g_MarkedInstanceCount = 0;

@@ -19,6 +19,12 @@ BuildContext::BuildContext(const GameData& game, ByteWriter& out)
     for (const std::string& s : game.strings) strings.Intern(s);
     // EMBI follows STRG: its names must be in the table already.
     for (const EmbeddedImageDef& image : game.embeddedImages) strings.Intern(image.name);
+    // So does TGIN: its names, folders and extensions.
+    for (const TextureGroupDef& group : game.textureGroups) {
+        strings.Intern(group.name);
+        if (!group.directory.empty()) strings.Intern(group.directory);
+        if (!group.extension.empty()) strings.Intern(group.extension);
+    }
     for (size_t i = 0; i < game.code.size(); ++i) {
         const std::string& name = game.code[i].name;
         if (name.empty()) continue;

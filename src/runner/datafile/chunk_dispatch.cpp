@@ -9,12 +9,13 @@
 #include "draw/camera_manager.h"
 #include "draw/shader_table.h"
 #include "gfx/embedded_images.h"
-#include "gfx/texture_pages.h"
+#include "gfx/texture_groups.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/timeline/timeline_table.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/functions/compiled_binding.h"
@@ -29,7 +30,9 @@ namespace {
 
 // Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
-// manager with its default camera. The tables of subsystems still to come join at their places.
+// manager with its default camera; the language tables, the asset tags and the particle-system
+// assets with the particle tables. The tables of subsystems still to
+// come join at their places.
 void ResetTables() {
     Script_Init();
     TimeLine_Init();
@@ -38,11 +41,15 @@ void ResetTables() {
     Room_InitTables();
     Object_InitTable();
     Options_Reset();
-    g_CameraManager.Reset();
-    TexturePages_Clear();
+    g_CameraManager.Clear();
+    Camera_CreateDefault();
+    TextureGroup_FreeAll();
     EmbeddedImage_Clear();
     // Shaders point into the previous file's image: a file without SHDR keeps none of them.
     Shader_FreeAll();
+    Language_Free();
+    Tags_Free();
+    ParticleSystemAssets_Reset();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
@@ -68,6 +75,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         const std::string path = g_DataFile.path;
         // Another image than the header pass saw: nothing of that pass applies to it.
         DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+        VM_SetStringTable(nullptr, nullptr, 0); // the header pass's strings were another file's
         CodeRecords records;
         records.image = g_DataFile.view.Base();
         records.imageSize = g_DataFile.view.Size();

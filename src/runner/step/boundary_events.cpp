@@ -1,6 +1,7 @@
 // Outside Room, Intersect Boundary and the per-view Outside View and Boundary View tests.
 #include <cmath>
 
+#include "base/profiler_hook.h"
 #include "draw/camera_manager.h"
 #include "gfx/sprite.h"
 #include "runner/step/stages.h"
@@ -56,11 +57,15 @@ bool MissesBox(const CInstanceBBox& b, const ViewGeometry& g) {
 ViewGeometry ComputeGeometry(const RoomView& view) {
     ViewGeometry g{};
     CCamera* camera = g_CameraManager.GetCamera(view.cameraID);
+    if (camera && camera->IsDirty()) {
+        camera->Update();
+        camera = g_CameraManager.GetCamera(view.cameraID); // its update script may have destroyed it
+    }
     if (!camera) return g; // box (0, 0, 0, 0), not oriented
-    if (camera->IsDirty()) camera->Refresh();
-    float m[4][4];
-    camera->GetInverseViewProjection(m);
-    const Point a{m[0][0], m[0][1]}, b{m[1][0], m[1][1]}, c{m[3][0], m[3][1]};
+    // Rows 0 and 1 of the inverse view-projection are the view's half-extent vectors, row 3 its
+    // centre (x and y only).
+    const float* m = camera->GetInvViewProjMat().m;
+    const Point a{m[0], m[1]}, b{m[4], m[5]}, c{m[12], m[13]};
     g.c[0] = {c.x - a.x + b.x, c.y - a.y + b.y};
     g.c[1] = {c.x + a.x + b.x, c.y + a.y + b.y};
     g.c[2] = {c.x + a.x - b.x, c.y + a.y - b.y};
@@ -178,7 +183,7 @@ void BoundaryView(CInstance* instance, int32_t, void* context) {
 void ProcessBoundaryEvents() {
     CRoom* room = CurrentRoom;
     if (!room) return;
-    // The profiler's section (6, 10) opens here once the profiler exists.
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_OTHER);
     Event_WalkList(EVENT_OTHER, OTHER_OUTSIDE_ROOM, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
                    OutsideRoom, room);
     Event_WalkList(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, Event_TakePassStamp(), kViewExcluded,

@@ -1,7 +1,0 @@
-#include "gfx/white_texture.h"
-
-#include "gfx/texture.h"
-
-GRTexture* WhiteTexture() {
-    return GR_FallbackTexture();
-}
