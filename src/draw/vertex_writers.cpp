@@ -195,8 +195,10 @@ inline void Append(VertexBuffer* b, const void* bytes, uint32_t size) {
 }
 
 template <int W>
-void F_WriteUnchecked(RValue& result, BRObjectBase*, BRObjectBase*, int32_t, RValue* args) {
+void F_WriteUnchecked(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     RValue_AssignReal(&result, 0);
+    // Arguments that were not passed are never read.
+    if (argc < kWriters[W].argc) return;
     const Value v = kWriters[W].read(args);
     if (VertexBuffer* b = Appendable(BufferArg(args), v.size)) Append(b, v.bytes, v.size);
 }
