@@ -113,6 +113,59 @@ protected:
     uint32_t pc = 0;
 };
 
+// ---- Registration ----
+
+TEST_F(VertexBufferTest, TheBuiltInsAreRegisteredInOrderWithTheirArgumentCounts) {
+    const struct {
+        const char* name;
+        int32_t argc;
+    } rows[] = {
+        {"vertex_create_buffer", 0},
+        {"vertex_create_buffer_ext", 1},
+        {"vertex_delete_buffer", 1},
+        {"vertex_buffer_exists", 1},
+        {"vertex_begin", 2},
+        {"vertex_end", 1},
+        {"vertex_position", 3},
+        {"vertex_position_3d", 4},
+        {"vertex_colour", 3},
+        {"vertex_color", 3},
+        {"vertex_argb", 2},
+        {"vertex_texcoord", 3},
+        {"vertex_normal", 4},
+        {"vertex_float1", 2},
+        {"vertex_float2", 3},
+        {"vertex_float3", 4},
+        {"vertex_float4", 5},
+        {"vertex_ubyte4", 5},
+        {"vertex_freeze", 1},
+        {"vertex_submit", 3},
+        {"vertex_submit_ext", 5},
+        {"vertex_get_number", 1},
+        {"vertex_get_buffer_size", 1},
+        {"vertex_create_buffer_from_buffer", 2},
+        {"vertex_create_buffer_from_buffer_ext", 4},
+        {"vertex_update_buffer_from_buffer", -1},
+        {"vertex_update_buffer_from_vertex", -1},
+    };
+    const int32_t first = Function_Find(rows[0].name);
+    // In the 3-D group: after the light built-ins, before the Misc group's first.
+    EXPECT_GT(first, Function_Find("draw_light_get"));
+    EXPECT_LT(first, Function_Find("event_inherited"));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(Function_Find(rows[i].name), first + static_cast<int32_t>(i)) << rows[i].name;
+        const BuiltinFunctionRecord* r = Function_Record(first + static_cast<int32_t>(i));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->argumentCount, rows[i].argc) << rows[i].name;
+    }
+    // Both spellings of the colour writer share one handler, in either mode.
+    for (double release : {1.0, 0.0}) {
+        Call("txl_release_mode", {Number(release)});
+        EXPECT_EQ(Function_Record(Function_Find("vertex_colour"))->function,
+                  Function_Record(Function_Find("vertex_color"))->function);
+    }
+}
+
 // ---- The table ----
 
 TEST_F(VertexBufferTest, SlotsAreReusedLowestFirstAndTheTableGrowsBy32ThenDoubles) {
