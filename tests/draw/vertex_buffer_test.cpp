@@ -402,6 +402,11 @@ TEST_F(VertexBufferTest, ReleaseModeAndTheTypedEntriesWriteWhatCheckedModeWrites
         Call("vertex_position_3d", {Number(id), Number(1), Number(2), Number(3)});
         VertexFloat4(static_cast<int32_t>(id), 1, 2, 3, 4);
     }
+    // Arguments not passed are not read: nothing is written.
+    const int32_t begun = Create();
+    Call("vertex_begin", {Number(begun), Number(pc)});
+    Call("vertex_position", {Number(begun), Number(1)});
+    EXPECT_EQ(B(begun)->writePosition, 0u);
     // A 12-byte write into a format of stride 4 still fits.
     const uint32_t narrow = MakeFormat({{VERTEX_TYPE_COLOUR, VERTEX_USAGE_COLOUR}});
     const int32_t small = Create(256);
