@@ -17,7 +17,13 @@
 //  shader_cycle_ns: what compiled scripts do hundreds of times a frame around a draw with their own
 //    shader: ShaderSet (a commit with the runner's uniforms), two ShaderSetUniformF, one textured quad
 //    and ShaderReset (each flushing the batch: one draw per cycle, with the program's constants
-//    uploaded).
+//    uploaded);
+//  vertex_write_typed_ns, vertex_write_checked_ns: one vertex (a position and a colour) written into
+//    a script vertex buffer through the typed entries compiled code calls, and through the checked
+//    built-ins called by index as a script calls them (the buffer begun again every 10,000);
+//  vertex_submit_10k_us: one vertex_submit of 10,000 position-and-colour vertices as a triangle
+//    list with the batch flushed, unfrozen (copied into the batch in chunks) and frozen (drawn
+//    from its own GPU buffer), on the null device unless SKARROW_GPU says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,13 +41,19 @@
 #include "draw/primitives.h"
 #include "draw/shader_functions.h"
 #include "draw/shader_table.h"
+#include "draw/vertex_buffer.h"
+#include "draw/vertex_buffer_functions.h"
+#include "draw/vertex_entries.h"
 #include "gfx/display.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/vertex_builder.h"
+#include "gfx/vertex_format.h"
 #include "platform/gpu/gpu.h"
+#include "runtime/calls.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/value.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
@@ -261,8 +273,102 @@ void BM_ShaderCycle(benchmark::State& state) {
     Display_Shutdown();
 }
 
+// The position-and-colour format of the vertex-buffer figures (stride 12).
+uint32_t PositionColourFormat() {
+    VertexFormat* f = VertexFormat_Begin();
+    VertexFormat_AddElement(f, VERTEX_TYPE_FLOAT2, VERTEX_USAGE_POSITION, 1);
+    VertexFormat_AddElement(f, VERTEX_TYPE_COLOUR, VERTEX_USAGE_COLOUR, 2);
+    return static_cast<uint32_t>(VertexFormat_End(f));
+}
+
+constexpr int kVerticesPerBegin = 10000;
+
+void BM_VertexWriteTyped(benchmark::State& state) {
+    const auto format = static_cast<int32_t>(PositionColourFormat());
+    const int32_t id = VertexBuffer_Create(32768);
+    int n = 0;
+    Timed(state, "vertex_write_typed_ns", [&] {
+        if (n++ % kVerticesPerBegin == 0) VertexBegin(id, format);
+        VertexPosition(id, float(n & 1023), float(n >> 10));
+        VertexColour(id, n & 0xFFFFFF, 1.0);
+    });
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+}
+
+void BM_VertexWriteChecked(benchmark::State& state) {
+    if (Function_Find("vertex_position") < 0) VertexBufferFunctions_Register();
+    Function_SetChecked(true);
+    const int32_t position = Function_Find("vertex_position");
+    const int32_t colour = Function_Find("vertex_colour");
+    const auto format = static_cast<int32_t>(PositionColourFormat());
+    const int32_t id = VertexBuffer_Create(32768);
+    RValue positionArgs[3], colourArgs[3], result;
+    RValue_InitReal(&positionArgs[0], id);
+    RValue_InitReal(&colourArgs[0], id);
+    RValue_InitReal(&colourArgs[2], 1.0);
+    RValue_InitUndefined(&result);
+    RValue* positionPointers[3] = {&positionArgs[0], &positionArgs[1], &positionArgs[2]};
+    RValue* colourPointers[3] = {&colourArgs[0], &colourArgs[1], &colourArgs[2]};
+    int n = 0;
+    Timed(state, "vertex_write_checked_ns", [&] {
+        if (n++ % kVerticesPerBegin == 0) VertexBegin(id, format);
+        RValue_InitReal(&positionArgs[1], n & 1023);
+        RValue_InitReal(&positionArgs[2], n >> 10);
+        RValue_InitReal(&colourArgs[1], n & 0xFFFFFF);
+        Builtin_CallByIndex(nullptr, nullptr, result, 3, position, positionPointers);
+        Builtin_CallByIndex(nullptr, nullptr, result, 3, colour, colourPointers);
+    });
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+}
+
+void BM_VertexSubmit10k(benchmark::State& state, bool frozen) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    const auto format = static_cast<int32_t>(PositionColourFormat());
+    const int32_t id = VertexBuffer_Create(32768);
+    VertexBegin(id, format);
+    for (int i = 0; i < 10000; ++i) {
+        VertexPosition(id, float(i % 640), float((i * 7) % 480));
+        VertexColour(id, 0xFFFFFF, 1.0);
+    }
+    VertexEnd(id);
+    if (frozen && VertexBuffer_Freeze(VertexBuffer_Get(id)) != 0) {
+        state.SkipWithError("the buffer did not freeze");
+        Display_Shutdown();
+        return;
+    }
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        VertexSubmit(id, PRIM_TRIANGLELIST, -1, 0, -1);
+        VertexBuilder_Flush();
+        if ((++n & 63) == 0) VertexBuilder_EndFrame();
+    }
+    GR_D3D_Context->Flush();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["vertex_submit_10k_us"] = us / double(state.iterations());
+    VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
+    Display_Shutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_VertexWriteTyped);
+BENCHMARK(BM_VertexWriteChecked);
+BENCHMARK_CAPTURE(BM_VertexSubmit10k, unfrozen, false);
+BENCHMARK_CAPTURE(BM_VertexSubmit10k, frozen, true);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
 BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
 BENCHMARK(BM_CameraUpdateFollow);

@@ -5,6 +5,8 @@
 #include "draw/script_reference.h"
 #include "draw/shader_table.h"
 #include "draw/tile_draw.h"
+#include "draw/vertex_buffer.h"
+#include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
 #include "runtime/asset_names.h"
 #include "runtime/ref_type.h"
@@ -65,6 +67,7 @@ void RegisterLayerHooks() {
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    g_DisplayHooks.releaseVertexBuffers = VertexBuffer_ReleaseAllGPU;
     // Shaders by name, for the text of a shader reference.
     Asset_RegisterNameLookup(REFTYPE_SHADER - REFTYPE_ASSET_BASE, [](int32_t index) -> const char* {
         return Shader_Exists(index) ? Shader_GetName(index) : nullptr;

@@ -179,7 +179,9 @@ void RecreateDevice() {
     ReleaseSwapChain();
     UnbindTargets();
     if (g_DisplayHooks.freeAllSurfaces) g_DisplayHooks.freeAllSurfaces();
-    // Everything the device made goes before the device.
+    // Everything the device made goes before the device; frozen vertex buffers are made again
+    // from their kept bytes when next drawn.
+    if (g_DisplayHooks.releaseVertexBuffers) g_DisplayHooks.releaseVertexBuffers();
     ReleaseDeviceObjects();
     GR_Texture_ReleaseAllGPU();
     d.deviceReady = false;
@@ -276,7 +278,7 @@ void Graphics_ReleaseDevice() {
 void GR_D3D_Finish() {
     WhiteTexture_Free();
     if (g_DisplayHooks.freeAllSurfaces) g_DisplayHooks.freeAllSurfaces();
-    // The vertex buffers' device copies are released here with the vertex buffers.
+    if (g_DisplayHooks.releaseVertexBuffers) g_DisplayHooks.releaseVertexBuffers();
     Graphics_ReleaseDevice();
 }
 

@@ -6,5 +6,7 @@ struct DisplayHooks {
     void (*processMessages)();
     // Frees every surface (the drawing built-ins' surface table).
     void (*freeAllSurfaces)();
+    // Releases the GPU copies of the script vertex buffers (the device is going).
+    void (*releaseVertexBuffers)();
 };
 extern DisplayHooks g_DisplayHooks;

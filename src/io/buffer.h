@@ -147,3 +147,11 @@ public:
 // destination's used size rises to cover what was written.
 int Buffer_CopyMemory(IBuffer* dest, const void* src, int srcLength, int srcOffset, int count, int destOffset,
                       bool mayGrow, bool destWraps, bool srcWraps);
+
+// Copies count bytes (srcSize bytes for a negative count) of a block of srcSize bytes, from
+// srcOffset, into a block of destSize bytes at destOffset -> the destination offset after the last
+// byte written, or -1 (no block, a size of 0 or less, destOffset past a non-wrapping destination).
+// A wrapping side wraps its offset into the block and continues at byte 0 past its end; a
+// non-wrapping side clamps its offset into the block and the copy stops at its end.
+int Buffer_CopyBytes(void* dest, int destSize, const void* src, int srcSize, int srcOffset, int count,
+                     int destOffset, bool destWraps, bool srcWraps);

@@ -1,4 +1,5 @@
-// Buffer_CopyMemory: block bytes into a buffer, with growth and wrapping on either side.
+// Buffer_CopyMemory: block bytes into a buffer, with growth and wrapping on either side;
+// Buffer_CopyBytes: the same between two plain blocks.
 #include <cstring>
 
 #include "io/buffer.h"
@@ -64,6 +65,47 @@ int Buffer_CopyMemory(IBuffer* dest, const void* src, int srcLength, int srcOffs
         RaiseUsed(dest, to);
         to %= dest->size;
         from = (from + piece) % srcLength;
+    }
+    return static_cast<int>(to);
+}
+
+int Buffer_CopyBytes(void* dest, int destSize, const void* src, int srcSize, int srcOffset, int count,
+                     int destOffset, bool destWraps, bool srcWraps) {
+    if (!dest || !src || destSize <= 0 || srcSize <= 0) return -1;
+    int64_t n = count < 0 ? srcSize : count;
+    int64_t from = srcOffset;
+    if (srcWraps) {
+        from %= srcSize;
+        if (from < 0) from += srcSize;
+    } else {
+        from = from < 0 ? 0 : (from >= srcSize ? srcSize - 1 : from);
+        if (n > srcSize - from) n = srcSize - from;
+    }
+    int64_t to = destOffset;
+    if (destWraps) {
+        to %= destSize;
+        if (to < 0) to += destSize;
+    } else {
+        if (to < 0) to = 0;
+        if (to >= destSize) return -1;
+        if (n > destSize - to) n = destSize - to;
+    }
+    auto* out = static_cast<uint8_t*>(dest);
+    const auto* in = static_cast<const uint8_t*>(src);
+    // Pieces end where either side ends; a wrapping side goes on from its byte 0 (a non-wrapping
+    // side's end was never passed: n stops there).
+    while (n > 0) {
+        int64_t piece = n;
+        if (piece > destSize - to) piece = destSize - to;
+        if (piece > srcSize - from) piece = srcSize - from;
+        memmove(out + to, in + from, static_cast<size_t>(piece));
+        n -= piece;
+        to += piece;
+        from += piece;
+        if (n > 0) {
+            to %= destSize;
+            from %= srcSize;
+        }
     }
     return static_cast<int>(to);
 }

@@ -20,6 +20,7 @@
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
 #include "draw/shader_table.h"
+#include "draw/vertex_buffer.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
@@ -344,6 +345,7 @@ void Runner_Shutdown() {
         TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
+        VertexBuffer_FreeAll();
         VertexFormatFunctions_Reset();
         VertexFormat_FreeAll();
         // The cameras let their script proxies go before the collector forgets its roots.

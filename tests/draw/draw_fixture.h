@@ -58,6 +58,15 @@ private:
     }
 };
 
+// A "RAW " image of opaque white texels, as a data file's texture page carries it.
+inline std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
+    memcpy(bytes.data(), "RAW ", 4);
+    const uint32_t header[3] = {width, height, 0};
+    memcpy(bytes.data() + 4, header, sizeof header);
+    return bytes;
+}
+
 // The draw state as a game starts with it: white, opaque, precision 24, the primitive offset on.
 inline void ResetDrawState() {
     g_DrawState = DrawState{};

@@ -68,4 +68,37 @@ TEST(BufferTable, CopyMemoryGrowsClipsAndWraps) {
     EXPECT_EQ(Buffer_CopyMemory(nullptr, src, 8, 0, 1, 0, false, false, false), -1);
 }
 
+TEST(BufferTable, CopyBytesClampsOrWrapsEitherSide) {
+    const char* src = "abcdefgh";
+    struct Case {
+        int destSize;
+        int srcOffset, count, destOffset;
+        bool destWraps, srcWraps;
+        int result;
+        const char* contents; // the destination afterwards ('.' for zero)
+    };
+    const Case cases[] = {
+        {6, 6, 6, 0, false, true, 6, "ghabcd"},   // the source wraps at its end
+        {6, 6, 6, 0, false, false, 2, "gh...."},  // the copy stops at the source's end
+        {6, -3, 2, 0, false, false, 2, "ab...."}, // a negative offset clamped to 0
+        {6, 20, 2, 0, false, false, 1, "h....."}, // an offset past the end clamped to the last byte
+        {6, 14, 2, 0, false, true, 2, "gh...."},  // wrapped into the source
+        {4, 0, -1, 1, false, false, 4, ".abc"},   // the whole source, cut at the destination's end
+        {4, 0, 3, 3, true, false, 2, "bc.a"},     // the destination wraps
+        {4, 0, 3, 4, false, false, -1, "...."},   // past a non-wrapping destination
+    };
+    for (const Case& c : cases) {
+        std::string dest(static_cast<size_t>(c.destSize), '\0');
+        EXPECT_EQ(Buffer_CopyBytes(dest.data(), c.destSize, src, 8, c.srcOffset, c.count, c.destOffset,
+                                   c.destWraps, c.srcWraps),
+                  c.result)
+            << c.contents;
+        for (char& ch : dest) ch = ch ? ch : '.';
+        EXPECT_EQ(dest, c.contents);
+    }
+    char one = 0;
+    EXPECT_EQ(Buffer_CopyBytes(&one, 1, src, 0, 0, 1, 0, false, false), -1);
+    EXPECT_EQ(Buffer_CopyBytes(nullptr, 1, src, 8, 0, 1, 0, false, false), -1);
+}
+
 } // namespace

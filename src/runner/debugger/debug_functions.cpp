@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "draw/vertex_buffer.h"
 #include "gfx/sprite.h"
 #include "platform/process.h"
 #include "runner/datafile/game_header.h"
@@ -224,7 +225,9 @@ void ResourceCounts(EventContext& e) {
     table("stack", "DS Stacks: %d (Max Index %d Allocated Size %d)\n", {});
     table("mpGrid", "MPGrids : %d (Max Index %d Allocated Size %d)\n", {}); // LEAST(motion)
     table("buffer", "Buffers : %d (Max Index %d Allocated Size %d)\n", {});
-    table("vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n", {}); // LEAST(draw)
+    const VertexBufferCounts vertexBuffers = VertexBuffer_Count();
+    table("vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n",
+          {vertexBuffers.live, vertexBuffers.maxIndex, vertexBuffers.size});
     key(surfaces);
     table("audioEmitter", "Audio Emitters : %d (Max Index %d Allocated Size %d)\n", {}); // LEAST(audio)
     table("partSystem", "Particle Systems : %d (Max Index %d Allocated Size %d)\n", {}); // LEAST(motion)

@@ -11,6 +11,7 @@
 #include "draw/gpu_functions.h"
 #include "draw/graphics_functions.h"
 #include "draw/shader_functions.h"
+#include "draw/vertex_buffer_functions.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/view_frustum.h"
 #include "io/file_find.h"
@@ -71,8 +72,8 @@ const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
                                           &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
-                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
+// 3-D drawing and GPU state, then vertex buffers
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions, &VertexBufferFunctions_Register, nullptr};
 const FunctionRegistration kParticle[] = {nullptr};
 // The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
 // option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
