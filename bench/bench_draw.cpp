@@ -7,7 +7,13 @@
 //    circle of precision 24 (72 vertices) and one coloured point through the typed entries, 1,000
 //    a frame, each frame ending with the batch's flush and end of frame (so one draw a frame).
 //    The device is the null one unless SKARROW_GPU says otherwise: the figures are the writing of
-//    vertices into the batch and its copies, not a rasteriser's work.
+//    vertices into the batch and its copies, not a rasteriser's work;
+//  camera_get_ns: one camera lookup by id, the last hit again (last_hit) and, among 64 cameras,
+//    another camera each time (scan64), as the frame draw and the built-ins look cameras up;
+//  camera_update_follow_ns: one per-frame update of a camera following an instance that moves
+//    each time (the target found by id, the new position, the matrices rebuilt);
+//  camera_apply_ns: applying a dirty camera (rebuild, view area and culling rectangle, the matrix
+//    set's view and projection) on the null device.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +21,7 @@
 #include <cstdlib>
 
 #include "base/console.h"
+#include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/primitives.h"
@@ -23,6 +30,8 @@
 #include "gfx/render_state.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "world/instance.h"
+#include "world/instance_map.h"
 
 namespace {
 
@@ -98,8 +107,77 @@ void BM_DrawPointColour(benchmark::State& state) {
     RunPrimitives(state, "draw_point_colour_ns", [](float x, float y) { DrawPointColour(x, y, 0x00FF00); });
 }
 
+template <typename F>
+void Timed(benchmark::State& state, const char* figure, F f) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) f();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters[figure] = ns / double(state.iterations());
+}
+
+constexpr int32_t kCameras = 64;
+
+void BM_CameraGet(benchmark::State& state, bool lastHit) {
+    g_CameraManager.Reset();
+    for (int32_t i = 0; i < kCameras; ++i) g_CameraManager.CreateCamera();
+    int32_t id = 0;
+    Timed(state, "camera_get_ns", [&] {
+        if (!lastHit) id = (id + 37) % kCameras; // never the last hit
+        benchmark::DoNotOptimize(g_CameraManager.GetCamera(id));
+    });
+    g_CameraManager.Reset();
+}
+
+void BM_CameraUpdateFollow(benchmark::State& state) {
+    g_CameraManager.Reset();
+    auto* instance = new CInstance(0, 100, 100001, -1, false);
+    Instance_AddToIdMap(instance);
+    CCamera* camera = g_CameraManager.CreateCamera();
+    camera->BuildOrthoView(0, 0, 320, 240, 0);
+    camera->SetBorder(64, 64);
+    camera->SetSpeed(-1, -1);
+    camera->SetTarget(instance->id);
+    float x = 0;
+    Timed(state, "camera_update_follow_ns", [&] {
+        x = x > 100000 ? 0 : x + 3;
+        instance->i_x = x;
+        camera->Update();
+    });
+    g_CameraManager.Reset();
+    Instance_RemoveFromIdMap(instance);
+    delete instance;
+}
+
+void BM_CameraApply(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    g_CameraManager.Reset();
+    CCamera* camera = g_CameraManager.CreateCamera();
+    camera->BuildOrthoView(0, 0, 320, 240, 0);
+    float x = 0;
+    Timed(state, "camera_apply_ns", [&] {
+        camera->SetViewX(x += 1);
+        camera->MarkDirty();
+        camera->Apply();
+    });
+    g_CameraManager.Reset();
+    Display_Shutdown();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
+BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
+BENCHMARK(BM_CameraUpdateFollow);
+BENCHMARK(BM_CameraApply);
 BENCHMARK(BM_RenderStateSetApply);
 BENCHMARK(BM_MatrixMultiply);
 BENCHMARK(BM_DrawRectangle);

@@ -1,5 +1,7 @@
 #include "draw/draw_frame.h"
 
+#include "draw/camera_manager.h"
+#include "draw/room_draw_state.h"
 #include "world/deferred_changes.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
@@ -20,10 +22,28 @@ void DrawPass(int subtype) {
     }
     Runner_ApplyDeferredChanges();
 }
+
+// The per-frame update of each visible view's camera (its update script, else following its
+// target), with view_current naming the view meanwhile.
+void UpdateViewCameras() {
+    if (!CurrentRoom || !CurrentRoom->m_enableViews) return;
+    for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) {
+        const RoomView& view = CurrentRoom->m_views[v];
+        if (!view.visible || view.cameraID == -1) continue;
+        CCamera* camera = g_CameraManager.GetCamera(view.cameraID);
+        if (!camera) continue;
+        g_RoomDrawState.currentView = v;
+        camera->Update();
+        if (!CurrentRoom) break;
+    }
+    g_RoomDrawState.currentView = 0;
+}
+
 } // namespace
 
 void Runner_DrawFrame() {
     DrawPass(EVENT_DRAW_PRE);
+    UpdateViewCameras();
     // The room through the default view: Draw Begin, the layers' Draw, Draw End.
     DrawPass(EVENT_DRAW_BEGIN);
     DrawPass(EVENT_DRAW_NORMAL);

@@ -16,6 +16,8 @@
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/camera_functions.h"
+#include "draw/camera_manager.h"
 #include "draw/draw_state.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
@@ -229,6 +231,7 @@ bool Runner_Init() {
         Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
+        Camera_RegisterFunctions();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {
@@ -310,6 +313,8 @@ void Runner_Shutdown() {
         AsyncRequests_Init();
         VertexFormatFunctions_Reset();
         VertexFormat_FreeAll();
+        // The cameras let their script proxies go before the collector forgets its roots.
+        g_CameraManager.Reset();
         BuiltinVariable_Clear();
         Display_Shutdown();
         TexturePage_ResetAll();

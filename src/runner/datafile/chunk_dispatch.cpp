@@ -37,7 +37,8 @@ void ResetTables() {
     Room_InitTables();
     Object_InitTable();
     Options_Reset();
-    g_CameraManager.Reset();
+    g_CameraManager.Clear();
+    Camera_CreateDefault();
     TextureGroup_FreeAll();
     EmbeddedImage_Clear();
 }

@@ -6,6 +6,7 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/camera_functions.h"
 #include "draw/gpu_functions.h"
 #include "draw/graphics_functions.h"
 #include "draw/vertex_format_functions.h"
@@ -127,8 +128,12 @@ const FunctionGroup kGroups[] = {TXL_FUNCTION_GROUPS(FUNCTION_GROUP_ROW)};
 } // namespace
 
 void InitTXLFunctions() {
-    // Once per process (or after Function_Free): a second header pass must not register twice.
-    if (Function_Count() > 0) return;
+    // The camera and view built-ins hold the first ids: the runner's initialisation registers them
+    // before the header pass, and a registry still empty here (tests) gets them first all the same.
+    if (Function_Count() == 0) Camera_RegisterFunctions();
+    // Once per process (or after Function_Free): a second header pass must not register twice. The
+    // camera rows alone are not a finished registration; any other record is.
+    if (Function_Count() != CAMERA_FUNCTION_COUNT || Function_Find("camera_create") != 0) return;
     for (const FunctionGroup& group : kGroups) {
         g_pStartupConsole->Output("%s", group.printed);
         for (const FunctionRegistration* r = group.registrations; *r; ++r) (*r)();

@@ -1,0 +1,3 @@
+#include "draw/surface_stack.h"
+
+void GR_Surface_ForgetCamera(int32_t) {}
