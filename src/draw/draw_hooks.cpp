@@ -1,9 +1,13 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "draw/surface_table.h"
+#include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
+#include "gfx/texture_draw.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
@@ -58,6 +62,12 @@ void RegisterLayerHooks() {
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
+    g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextureDrawHooks.perspectiveCameraActive = [] {
+        const CCamera* camera = g_CameraManager.GetActiveCamera();
+        return camera && !camera->Is2D();
+    };
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();
