@@ -13,7 +13,11 @@
 //  camera_update_follow_ns: one per-frame update of a camera following an instance that moves
 //    each time (the target found by id, the new position, the matrices rebuilt);
 //  camera_apply_ns: applying a dirty camera (rebuild, view area and culling rectangle, the matrix
-//    set's view and projection) on the null device.
+//    set's view and projection) on the null device;
+//  texture_draw_entry_ns: one trimmed sprite frame (a texture-page entry, scaled and turned) into
+//    the batch, 1,000 a frame as the primitives above;
+//  surface_set_reset_pair_us: a surface set as target (a changing push: the renderer's target
+//    stack, viewport and default camera) and reset again, with one quad drawn between.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,9 +29,15 @@
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/primitives.h"
+#include "draw/surface_stack.h"
+#include "draw/surface_table.h"
 #include "gfx/display.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
+#include "gfx/texture.h"
+#include "gfx/texture_draw.h"
+#include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
 #include "world/instance.h"
@@ -172,8 +182,57 @@ void BM_CameraApply(benchmark::State& state) {
     Display_Shutdown();
 }
 
+// A 64 x 64 white page for the textured figures -> its index.
+int32_t WhitePage() {
+    static uint32_t texels[64 * 64];
+    for (uint32_t& t : texels) t = 0xFFFFFFFFu;
+    return TexturePage_CreateFromPixels(64, 64, texels, sizeof texels, TEXFMT_RGBA8, 0);
+}
+
+void BM_TextureDrawEntry(benchmark::State& state) {
+    static int32_t page = -1;
+    static TPageEntry entry;
+    RunPrimitives(state, "texture_draw_entry_ns", [](float x, float y) {
+        if (page < 0 || !TexturePage_Find(page)) {
+            page = WhitePage();
+            entry = {2, 2, 28, 28, 2, 2, 28, 28, 32, 32, static_cast<int16_t>(page)};
+        }
+        GR_Texture_DrawEntry(&entry, 16, 16, x, y, 1.5f, 1.5f, 0.5f, 0x80FF80, 0.75f);
+    });
+    page = -1;
+}
+
+void BM_SurfaceSetResetPair(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    const int32_t surface = GR_Surface_Create(256, 256, -1, TEXFMT_RGBA8);
+    const int32_t page = WhitePage();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SurfaceSetTarget(surface, -1);
+        GR_Texture_Draw(page, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+        SurfaceResetTarget();
+    }
+    VertexBuilder_Flush();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["surface_set_reset_pair_us"] = us / double(state.iterations());
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_TextureDrawEntry);
+BENCHMARK(BM_SurfaceSetResetPair);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
 BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
 BENCHMARK(BM_CameraUpdateFollow);
