@@ -26,7 +26,7 @@
     X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
-    X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
+    X(SPRT, nullptr,      SPRT_Load)          \
     X(BGND, nullptr,      Chunk_Defer)  /* backgrounds and tilesets */             \
     X(PATH, nullptr,      Chunk_Defer)  /* paths */                                \
     X(SCPT, nullptr,      Script_Load)          \
