@@ -14,6 +14,17 @@
 
 using namespace sprite_detail;
 
+namespace {
+
+// A frame bitmap of an image: the direct 32-bit copy, or the conversion that makes every pixel
+// opaque, removing the background (and smoothing its edges) when asked.
+CBitmap32* FrameBitmap(const TBitmap& image, bool removeBackground, bool smooth, bool directCopy) {
+    if (directCopy) return new CBitmap32(image, false, false, true);
+    return new CBitmap32(image, removeBackground, smooth, false);
+}
+
+} // namespace
+
 CSprite::CSprite() {
     Clear();
 }
@@ -146,7 +157,7 @@ void CSprite::AddFrameFromImage(const TBitmap& image, bool removeBackground, boo
         width = image.GetWidth();
         height = image.GetHeight();
     }
-    auto* bitmap = new CBitmap32(image, removeBackground, smoothEdges, directCopy);
+    CBitmap32* bitmap = FrameBitmap(image, removeBackground, smoothEdges, directCopy);
     bitmaps.push_back(bitmap);
     FreeOwnedFrames();
     frameCount = static_cast<int32_t>(bitmaps.size());
@@ -238,7 +249,7 @@ void CSprite::LoadFromBitmap(const TBitmap& image, int32_t kind, bool isTranspar
     collisionKind = kind;
     xOrigin = x;
     yOrigin = y;
-    bitmaps.push_back(new CBitmap32(image, transparent != 0, smooth != 0, directCopy));
+    bitmaps.push_back(FrameBitmap(image, transparent != 0, smooth != 0, directCopy));
     RebuildTextures(false, false);
     RebuildFrameRecords();
     ComputeBoundingBox();

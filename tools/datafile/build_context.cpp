@@ -61,6 +61,29 @@ void BuildContext::PatchStrings(const std::vector<uint32_t>& textOffsets) {
     textOffsets_ = textOffsets;
 }
 
+void BuildContext::PageEntry(int32_t index, std::string_view where) {
+    if (index < 0) {
+        out.U32(0);
+        return;
+    }
+    if (index >= static_cast<int32_t>(game.pageEntries.size())) {
+        Fail(std::string(where) + ": no texture-page entry " + std::to_string(index));
+        out.U32(0);
+        return;
+    }
+    if (pageEntriesLaidOut_) {
+        out.U32(pageEntryPos[static_cast<size_t>(index)]);
+        return;
+    }
+    pageEntryFixups_.emplace_back(out.Reserve32(), index);
+}
+
+void BuildContext::PatchPageEntries() {
+    for (auto [at, index] : pageEntryFixups_) out.Patch32(at, pageEntryPos[static_cast<size_t>(index)]);
+    pageEntryFixups_.clear();
+    pageEntriesLaidOut_ = true;
+}
+
 int32_t BuildContext::CodeIndex(const CodeRef& ref, std::string_view where) {
     if (!ref.name.empty()) {
         auto it = codeByName_.find(ref.name);

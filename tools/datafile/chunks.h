@@ -24,6 +24,7 @@ void WriteTxtr(BuildContext& ctx); // txtr.cpp
 void WriteTpag(BuildContext& ctx); // tpag.cpp
 void WriteEmbi(BuildContext& ctx); // embi.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
+void WriteSprt(BuildContext& ctx); // sprt.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -34,14 +35,16 @@ bool HasBytecode(const GameData& game);
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
-// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, TAGS, FEDS,
-// PSEM, PSYS, UILR and FEAT after TGIN, which follows EMBI (its texts are interned before STRG).
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT, before
+//   them, refers to entries by words patched once TPAG is laid out.
+// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP before SPRT,
+// BGND and PATH after it, all before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, TAGS,
+// FEDS, PSEM, PSYS, UILR and FEAT after TGIN, which follows EMBI (its texts are interned before STRG).
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(SPRT, WriteSprt, [](const GameData& g) { return !g.sprites.empty(); })    \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \

@@ -92,6 +92,12 @@ void DataFileWriter::AddEmbeddedImage(std::string name, int32_t entry) {
     game_.embeddedImages.push_back({std::move(name), entry});
 }
 
+SpriteDef& DataFileWriter::AddSprite(std::string name) {
+    game_.sprites.push_back(std::make_unique<SpriteDef>());
+    game_.sprites.back()->name = std::move(name);
+    return *game_.sprites.back();
+}
+
 int32_t DataFileWriter::AddTextureGroup(TextureGroupDef group) {
     game_.textureGroups.push_back(std::move(group));
     return static_cast<int32_t>(game_.textureGroups.size() - 1);
@@ -156,6 +162,8 @@ bool DataFileWriter::TryBuild(std::vector<uint8_t>& result, std::string& error) 
         out.Patch32(sizeWord, out.Pos() - sizeWord - 4);
     }
     if (!ctx.Failed() && ctx.StringsPending()) ctx.Fail("a chunk after STRG refers to a text");
+    if (!ctx.Failed() && ctx.PageEntriesPending())
+        ctx.Fail("a sprite refers to a texture-page entry there is none of");
     if (ctx.Failed()) {
         error = ctx.error;
         return false;
