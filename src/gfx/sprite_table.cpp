@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/sprite.h"
+#include "gfx/sprite_internal.h"
 
 namespace {
 
@@ -12,10 +13,12 @@ struct SpriteSlot {
     std::unique_ptr<CSprite> sprite; // null: an empty slot
     std::string name;
 };
-// Slots are held by pointer so that a sprite's name stays put while the table grows.
+// Slots are held by pointer so that a sprite's name stays put while the table grows. The table
+// lives for the process: sprites left at exit are not destroyed after the texture table and the
+// loader they would free their pages through.
 std::vector<std::unique_ptr<SpriteSlot>>& Table() {
-    static std::vector<std::unique_ptr<SpriteSlot>> table;
-    return table;
+    static auto* table = new std::vector<std::unique_ptr<SpriteSlot>>;
+    return *table;
 }
 
 SpriteSlot* Slot(int32_t index) {
