@@ -6,6 +6,7 @@
 
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
+#include "draw/gui_pass.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
 #include "draw_fixture.h"
@@ -39,6 +40,7 @@ protected:
         g_CameraManager.SetActiveCamera(-1);
     }
     void TearDown() override {
+        g_InGUIPass = false;
         GR_Surface_FreeAll();
         g_CameraManager.SetActiveCamera(-1);
         g_SurfaceDepthEnabled = true;
@@ -162,6 +164,22 @@ TEST_F(SurfaceTest, TheStacksRefuseWhenFullAndAnEmptyPopIsUnbalanced) {
     EXPECT_EQ(GR_Surface_StackCount(), 17);
     while (GR_Surface_StackCount() > 0) ASSERT_TRUE(SurfaceResetTarget());
     EXPECT_EQ(GR_RenderTargetTopIndex(), 0);
+    EXPECT_EQ(GR_Surface_GetTarget(), -1);
+}
+
+TEST_F(SurfaceTest, APopThatEmptiesTheStackDuringTheGUIPassPutsTheGUIViewBack) {
+    const int32_t s = Make(16, 8);
+    GR_D3D_SetViewPort(3, 4, 5, 6);
+    ASSERT_TRUE(SurfaceSetTarget(s, -1));
+    ASSERT_TRUE(SurfaceSetTarget(s, -1));
+    g_InGUIPass = true;
+    ASSERT_TRUE(SurfaceResetTarget());
+    EXPECT_EQ(Viewport(), (std::vector<int32_t>{0, 0, 16, 8})); // not emptied yet: nothing restored
+    ASSERT_TRUE(SurfaceResetTarget());
+    g_InGUIPass = false;
+    // The whole back buffer with the GUI view, not the viewport saved by the push.
+    EXPECT_EQ(Viewport(), (std::vector<int32_t>{0, 0, kSize, kSize}));
+    EXPECT_FLOAT_EQ(g_ViewArea.width, kSize);
     EXPECT_EQ(GR_Surface_GetTarget(), -1);
 }
 
