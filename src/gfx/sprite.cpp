@@ -120,8 +120,10 @@ void CSprite::Assign(const CSprite& source) {
     frameCount = source.frameCount;
     cullRadius = source.cullRadius;
 
-    if (!source.frames.empty() && source.HasSharedFrames()) {
-        // The data file's records are shared, never copied.
+    if (!source.frames.empty() && !source.ownsFrames) {
+        // The data file's records are shared, never copied. A source that owns records of its own
+        // (merged into a copy of a data-file sprite) is copied below: sharing would leave this
+        // sprite pointing at records freed with the source.
         frames = source.frames;
     } else if (source.ownsFrames && source.bitmaps.empty()) {
         // Pages of their own, copied from the source's pages; records pointing at them.
@@ -178,7 +180,33 @@ void CSprite::AddFrameFromImage(const TBitmap& image, bool removeBackground, boo
     BuildPreciseMasks();
 }
 
-bool CSprite::Merge(const CSprite& source) {
+bool CSprite::Merge(const CSprite& sourceArg) {
+    // A sprite merged into itself appends copies of the frames it had before.
+    CSprite* self = nullptr;
+    if (&sourceArg == this) {
+        self = new CSprite;
+        self->width = width;
+        self->height = height;
+        self->frameCount = frameCount;
+        self->frames = frames;
+        self->textureIds = textureIds;
+        self->bitmaps = bitmaps;
+        self->bboxLeft = bboxLeft, self->bboxTop = bboxTop;
+        self->bboxRight = bboxRight, self->bboxBottom = bboxBottom;
+    }
+    const CSprite& source = self ? *self : sourceArg;
+    const bool merged = MergeFrom(source);
+    if (self) {
+        // The stand-in only lent this sprite's frames, pages and bitmaps.
+        self->frames.clear();
+        self->textureIds.clear();
+        self->bitmaps.clear();
+        delete self;
+    }
+    return merged;
+}
+
+bool CSprite::MergeFrom(const CSprite& source) {
     if (frameCount == 0) {
         width = source.width;
         height = source.height;

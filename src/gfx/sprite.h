@@ -236,6 +236,8 @@ private:
     // Whether `frames` holds a record the sprite did not make (one of the data file's).
     bool HasSharedFrames() const;
     void FreeBitmaps();
+    // Merge from a sprite other than this one.
+    bool MergeFrom(const CSprite& source);
 
     std::vector<TPageEntry*> ownedFrames_; // the records in `frames` this sprite allocated
 };

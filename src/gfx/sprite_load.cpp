@@ -112,7 +112,7 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
         if (count == 0) r.Skip(4, "");
     } else {
         r.Skip(4, "");
-        uint32_t version, kind, speedType;
+        uint32_t version = 0, kind = 0, speedType = 0;
         if (!r.Word(&version, "the extended header runs past the end of the file") ||
             !r.Word(&kind, "the extended header runs past the end of the file"))
             return fail(r.Error());

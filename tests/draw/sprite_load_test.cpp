@@ -239,8 +239,22 @@ TEST_F(SpriteLoadTest, ACopyOfADataFileSpriteSharesItsFramesAndClearingItLeavesT
         message = e.message();
     }
     EXPECT_NE(message.find("sprite_merge() requires"), std::string::npos);
+    // A copy of that mixed sprite owns copies of all its records: none dies with the sprite copied.
+    CSprite* second = Sprite_Get(Sprite_AddNew("spr_second"));
+    second->Assign(*copy);
+    ASSERT_EQ(second->frameCount, 4);
+    EXPECT_EQ(second->ownedFrameCount, 4);
+    const TPageEntry merged = *copy->frames[2];
     Sprite_Delete(copy->index); // its own records go, the file's stay
     EXPECT_EQ(FileEntry(0)->sourceWidth, 32);
+    EXPECT_EQ(second->frames[0]->sourceX, FileEntry(0)->sourceX);
+    EXPECT_EQ(second->frames[2]->sourceX, merged.sourceX);
+    EXPECT_EQ(second->frames[2]->targetWidth, merged.targetWidth);
+    // Merging a sprite into itself appends a copy of each of its frames.
+    ASSERT_TRUE(second->Merge(*second));
+    EXPECT_EQ(second->frameCount, 8);
+    EXPECT_EQ(second->frames.size(), 8u);
+    EXPECT_EQ(second->frames[6]->sourceX, merged.sourceX);
 }
 
 TEST_F(SpriteLoadTest, DamagedEntriesFailTheLoadNamingTheSprite) {
