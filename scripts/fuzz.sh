@@ -3,13 +3,13 @@
 # bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
 # loaded, their first room started and a few frames run). Not part of CI.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader png jpeg gif
-#                                            qiof dds texture, all by default)
+#                                            qiof dds texture skeleton, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader png jpeg gif qiof dds texture); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader png jpeg gif qiof dds texture skeleton); fi
 
 # clang and its runtime libraries (libFuzzer, AddressSanitizer): Debian 12 packages.
 PACKAGES=(clang libclang-rt-14-dev)
@@ -30,17 +30,22 @@ if [ -f scripts/env.sh ]; then source scripts/env.sh; fi
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSKARROW_FUZZ=ON -DSKARROW_TESTS=OFF -DSKARROW_BENCH=OFF
-build_targets=(loader_fuzz_seeds image_fuzz_seeds)
+build_targets=(loader_fuzz_seeds image_fuzz_seeds skeleton_fuzz_seeds)
 for t in "${TARGETS[@]}"; do build_targets+=("${t}_fuzz"); done
 cmake --build build/fuzz --target "${build_targets[@]}"
 
 FUZZ=build/fuzz/tests/fuzz
-mkdir -p build/fuzz/corpus/loader build/fuzz/corpus/images
+mkdir -p build/fuzz/corpus/loader build/fuzz/corpus/images build/fuzz/corpus/skeleton
 "$FUZZ/loader_fuzz_seeds" build/fuzz/corpus/loader
 "$FUZZ/image_fuzz_seeds" build/fuzz/corpus/images
+"$FUZZ/skeleton_fuzz_seeds" build/fuzz/corpus/skeleton
 # Inputs that fail are written to build/fuzz/artifacts/<target>/ (crash-*, timeout-*, leak-*).
 for t in "${TARGETS[@]}"; do
-  if [ "$t" = loader ]; then corpus=build/fuzz/corpus/loader; max_len=65536; else corpus=build/fuzz/corpus/images/$t; max_len=16384; fi
+  case "$t" in
+    loader) corpus=build/fuzz/corpus/loader; max_len=65536 ;;
+    skeleton) corpus=build/fuzz/corpus/skeleton; max_len=65536 ;;
+    *) corpus=build/fuzz/corpus/images/$t; max_len=16384 ;;
+  esac
   echo "== $t"
   mkdir -p "build/fuzz/artifacts/$t"
   "$FUZZ/${t}_fuzz" "$corpus" -artifact_prefix="build/fuzz/artifacts/$t/" -max_total_time="$SECONDS_TO_RUN" \

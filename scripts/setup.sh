@@ -17,6 +17,10 @@ PACKAGES=(
   libjson-c-dev
   # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # HTTP requests (the web-request transport)
+  libcurl4-openssl-dev
+  # UUIDs naming crash dumps
+  uuid-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -1,5 +1,6 @@
 #include "base/console.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -12,6 +13,7 @@ constinit TConsole g_ErrorConsoleObject(0);
 constinit TConsole g_StartupConsoleObject(1);
 constinit DummyConsole g_SilentConsoleObject;
 ConsoleOutputHook g_OutputHook = nullptr;
+std::atomic<ConsoleOutputHook> g_DebuggerHook{nullptr}; // consoles print from any thread
 
 void AppendToFile(const char* name, const char* text) {
     if (!name || !*name) return;
@@ -34,13 +36,17 @@ void Console_SetOutputHook(ConsoleOutputHook hook) {
     g_OutputHook = hook;
 }
 
+void Console_SetDebuggerHook(ConsoleOutputHook hook) {
+    g_DebuggerHook = hook;
+}
+
 void Console_SetStartupOutput(bool on) {
     g_pStartupConsole = on ? static_cast<tagIConsole*>(&g_StartupConsoleObject) : &g_SilentConsoleObject;
 }
 
 void Console_Emit(unsigned char fileSelector, const char* text) {
     if (!text) return;
-    // (A remote debugger link would queue the text first; this program never opens one.)
+    if (ConsoleOutputHook forward = g_DebuggerHook.load()) forward(text);
     if (g_OutputHook) g_OutputHook(text);
     if (g_OutputDebugString) platform::DebugOutput_Write(text);
     AppendToFile(fileSelector == 0 ? g_OutputFileName : g_DebugOutputFileName, text);

@@ -5,10 +5,11 @@
 //    -debugoutput is parsed; from then on it is a console with file selector 1.
 //
 // TConsole::Output formats into 4096 bytes (longer text is cut to 4095) and sends the text, in this
-// order, to: the output hook (the debug overlay's log), the debugger output stream (-outputdebugstring),
-// the console's file (selector 0: -output, else -debugoutput; opened "a+" and closed again for each
-// text), and standard output with each CR LF or LF CR pair turned into one LF. A null format emits
-// nothing. Output may run on any thread; nothing here takes a lock.
+// order, to: the debugger hook (while the remote debugger's link forwards output), the output hook
+// (the debug overlay's log), the debugger output stream (-outputdebugstring), the console's file
+// (selector 0: -output, else -debugoutput; opened "a+" and closed again for each text), and
+// standard output with each CR LF or LF CR pair turned into one LF. A null format emits nothing.
+// Output may run on any thread; nothing here takes a lock.
 #pragma once
 
 class tagIConsole {
@@ -47,6 +48,8 @@ void Console_Emit(unsigned char fileSelector, const char* text);
 // Receives every printed text (the debug overlay's log; tests read console lines through it).
 using ConsoleOutputHook = void (*)(const char* text);
 void Console_SetOutputHook(ConsoleOutputHook hook);
+// Receives every printed text first, while the remote debugger's link forwards output to it.
+void Console_SetDebuggerHook(ConsoleOutputHook hook);
 
 // true: the start-up console prints like the debug console (-debugoutput); false: it is silent.
 void Console_SetStartupOutput(bool on);

@@ -111,3 +111,17 @@ bool DataFile_ReadText(uint64_t wordOffset, const char* what, const char** text)
     }
     return true;
 }
+
+// Checks the container: "FORM" and a size field that is the file size minus 8.
+bool DataFile_CheckForm(const FileView& v) {
+    if (!v.Has(0, 8))
+        return DataFile_Error("the file holds %" PRIu64 " bytes, too few for a FORM header", v.Size());
+    if (v.U32(0) != ChunkTag("FORM")) return DataFile_Error("the file does not start with FORM");
+    const uint32_t formSize = v.U32(4);
+    if (formSize != v.Size() - 8) {
+        DataFile_Error("Error attempting to load wad file with unexpected size %" PRIu64 " szFORM %u",
+                       v.Size(), formSize);
+        return false;
+    }
+    return true;
+}

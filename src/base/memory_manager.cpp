@@ -25,11 +25,17 @@
 #include "base/memory_bucket.h"
 #include "platform/sync.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers keep their own heap: its figures come from their allocator interface.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MM_SANITIZER_HEAP 1
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#define MM_NO_ASAN __attribute__((no_sanitize("address")))
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MM_NO_SANITIZE __attribute__((no_sanitize("address")))
+#elif defined(__SANITIZE_THREAD__)
+#define MM_NO_SANITIZE __attribute__((no_sanitize("thread")))
 #else
-#define MM_NO_ASAN
+#define MM_NO_SANITIZE
 #endif
 
 namespace {
@@ -94,7 +100,7 @@ inline platform::SlimLock& AddressLock(const void* p) {
 
 // Reads a word before a pointer that may not be ours (a foreign C heap block, loaded game data):
 // outside our blocks those bytes belong to whoever owns them, which a sanitizer would report.
-MM_NO_ASAN inline uint32_t WordBefore(const void* p, size_t bytesBack) {
+MM_NO_SANITIZE inline uint32_t WordBefore(const void* p, size_t bytesBack) {
     return *reinterpret_cast<const volatile uint32_t*>(static_cast<const char*>(p) - bytesBack);
 }
 
@@ -504,7 +510,7 @@ namespace {
 
 // Bytes of the C heap in use, by whichever allocator serves malloc in this build.
 int64_t HeapBytesInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MM_SANITIZER_HEAP)
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();

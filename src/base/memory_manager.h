@@ -1,7 +1,7 @@
 // The process's single allocator (the runtime's values, strings and objects, and every layer above).
 //
 // Requests of up to 8, 16, 32, 64, 128, 256 or 512 bytes, and of exactly 16384 bytes, come from
-// fixed-size pools (CBucket, runtime/memory_bucket.h); every other request is a guarded block: a
+// fixed-size pools (CBucket, base/memory_bucket.h); every other request is a guarded block: a
 // C heap block with a 32-byte header in front of the caller's bytes:
 //   [0]  8 bytes  0                 [8]  4 bytes  size, low 32 bits
 //   [12] 4 bytes  0xDEADC0DE        [16] 4 bytes  0xBAADB00B
@@ -76,7 +76,7 @@ struct MemoryManagerSystemHeap {
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap);
 
 // The two unregistered pools other parts of the runtime use (their operations are declared in
-// runtime/memory_bucket.h). They take no part in the size classes: free their items through them.
+// base/memory_bucket.h). They take no part in the size classes: free their items through them.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 class CBucket;
 using ValueCellBucket = CBucket<16, 1048576, false>;  // 16-byte value cells, 65535 per chunk

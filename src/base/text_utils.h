@@ -1,4 +1,4 @@
-// Text, number and path helpers of the runner host. Functions that return "a new text" allocate
+// Text, number and path helpers. Functions that return "a new text" allocate
 // it with the memory manager; the caller frees it with MemMgr_Free.
 #pragma once
 

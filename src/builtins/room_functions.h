@@ -5,5 +5,14 @@
 // reference's index) without the strict reference check.
 #pragma once
 
-// Registers them (the "Game.." group of the built-in registry).
+#include <cstdint>
+
+// Registers them (the "Game.." group of the built-in registry), and provides the setter of the
+// built-in variable room.
 void RoomFunctions_Register();
+
+// Requests a room change for the end of the frame (the transition kind is not used). Refused with
+// a line on the debug console while the game is ending; an index that names no room raises
+// "Unexisting room number: <index>" (leaving no request for it) and, when the error does not
+// unwind, aborts the game.
+void RoomGoto(int32_t room, int32_t transitionKind);

@@ -6,6 +6,7 @@
 #include "gfx/clear.h"
 #include "gfx/display.h"
 #include "world/deferred_changes.h"
+#include "world/event/event.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/room.h"

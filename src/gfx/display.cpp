@@ -19,6 +19,7 @@
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -61,8 +62,8 @@ void Verbose(const char* format, ...) {
 void UpdateClientSize() {
     DisplayState& d = g_Display;
     if (d.window) d.window->GetClientSize(&d.clientWidth, &d.clientHeight);
-    g_WindowRecord.windowWidth = d.clientWidth;
-    g_WindowRecord.windowHeight = d.clientHeight;
+    g_pSharedRunnerBlock->clientWidth = d.clientWidth;
+    g_pSharedRunnerBlock->clientHeight = d.clientHeight;
 }
 
 void UnbindTargets() {
@@ -104,12 +105,16 @@ uint32_t MultisampleMask() {
 // The display at start-up: device, swap chain, the renderer's device objects, the reset.
 bool CreateDisplay(PlatformWindow* window, int width, int height, uint32_t flags) {
     DisplayState& d = g_Display;
-    // Full screen at start from the header (a game change carries the window state's flag over).
-    g_WindowRecord.isFullscreen = window && (flags & kOptionFullscreen);
+    // Full screen at start: the header's flag on a fresh start, the flag a game change carried over
+    // in the shared runner block otherwise.
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    const bool fresh = g_SharedRunnerBlockFreshStart;
+    block.fullscreen = window && (fresh ? (flags & kOptionFullscreen) != 0 : block.fullscreen != 0);
     d.exclusive = false;
-    if (g_WindowRecord.isFullscreen) {
-        d.exclusive = !g_WindowRecord.altFullscreen;
-        g_WindowRecord.savedWidth = width, g_WindowRecord.savedHeight = height;
+    block.exclusiveFullscreen = block.fullscreen && !block.borderlessFullscreen;
+    if (block.fullscreen) {
+        d.exclusive = !block.borderlessFullscreen;
+        if (fresh) block.savedWidth = width, block.savedHeight = height;
         WindowDisplay monitor;
         if (window->GetDisplay(std::max(0, window->DisplayOfCentre()), &monitor)) {
             width = monitor.width, height = monitor.height;
@@ -366,7 +371,7 @@ int Display_GetMouseY() {
 
 void Display_SetMouse(int x, int y) {
     PlatformWindow* w = g_Display.window;
-    if (!w || !g_WindowRecord.focus) return;
+    if (!w || !g_pSharedRunnerBlock->focus) return;
     int wx = 0, wy = 0;
     w->GetPosition(&wx, &wy);
     w->SetCursorPos(x - wx, y - wy);

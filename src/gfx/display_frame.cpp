@@ -26,6 +26,7 @@
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 using namespace display_detail;
@@ -63,7 +64,7 @@ void HandleDeviceLost(gpu::HRESULT hr) {
         RecreateDevice();
     } else if (hr == gpu::kInvalidCall) {
         Verbose("HandleDeviceLost calling to CreateSwapChain at size %d %d focus %d\n", d.requestedWidth,
-                d.requestedHeight, g_WindowRecord.focus ? 1 : 0);
+                d.requestedHeight, g_pSharedRunnerBlock->focus ? 1 : 0);
         CreateSwapChain(d.window, d.requestedWidth, d.requestedHeight, d.screenFlags);
         GR_RecreateScreenTexture();
         // The stack's levels named the old frame texture: the frame's target is the new one.
@@ -118,6 +119,15 @@ void PresentSwapChain() {
     Present(interval, switches | (interval == 0 ? tearing : 0));
 }
 
+// A window handed over by a game change shows as the old one was placed (maximised or minimised).
+int FirstShowCommand() {
+    const WindowPlacement& placement = g_pSharedRunnerBlock->placement;
+    if (placement.length == sizeof(WindowPlacement) &&
+        (placement.showCommand == SW_MAXIMIZE || placement.showCommand == SW_SHOWMINIMIZED))
+        return static_cast<int>(placement.showCommand);
+    return SW_SHOW;
+}
+
 void Flip() {
     DisplayState& d = g_Display;
     d.inFlip = true;
@@ -125,13 +135,14 @@ void Flip() {
     PresentSwapChain();
     PlatformWindow* window = d.window;
     if (window && d.firstShowPending) {
-        window->Show(SW_SHOW);
+        window->Show(FirstShowCommand());
         const int drains = (d.optionFlags & kOptionBorderless) ? 1 : kFirstShowDrains;
         for (int i = 0; i < drains && g_DisplayHooks.processMessages; ++i) g_DisplayHooks.processMessages();
         d.firstShowPending = false;
     }
     // The first present: a game that started this one through a game change waits for this.
-    if (d.presentCount == 1) g_FirstPresentCounter.fetch_add(1);
+    if (d.presentCount == 1)
+        __atomic_add_fetch(&g_pSharedRunnerBlock->firstFrameCounter, 1, __ATOMIC_SEQ_CST);
     if (!window) return;
     const int monitor = window->DisplayOfCentre();
     if (d.rememberedMonitor == -2) {

@@ -234,10 +234,7 @@ const Frustum& GR_GetViewFrustum() {
     static uint64_t s_serial = ~uint64_t{0};
     if (const uint64_t serial = GR_ViewProjectionSerial(); serial != s_serial) {
         s_serial = serial;
-        Matrix44 viewProjection;
-        Matrix_MultiplyNoAlias(&viewProjection, *GR_GetMatrixPointer(MATRIX_VIEW),
-                               *GR_GetMatrixPointer(MATRIX_PROJECTION));
-        Frustum_FromMatrix(&g_Frustum, viewProjection);
+        Frustum_FromMatrix(&g_Frustum, GR_ViewProjection());
     }
     return g_Frustum;
 }

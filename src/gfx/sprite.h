@@ -266,3 +266,7 @@ void Sprite_FreeAll();
 // false (DataFile_Error naming the sprite) for a damaged chunk or entry.
 struct DataChunk;
 bool Sprite_LoadChunk(const DataChunk& chunk);
+// The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
+// count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
+// otherwise the sprite's frame count.
+int32_t Sprite_GetFrameCount(int32_t index);

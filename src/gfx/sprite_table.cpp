@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
 
@@ -92,4 +93,14 @@ bool Sprite_Delete(int32_t index) {
 
 void Sprite_FreeAll() {
     Table().clear();
+}
+
+int32_t Sprite_GetFrameCount(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    if (!sprite) return 0;
+    if (sprite->type != SPRITE_TYPE_SKELETON) return sprite->frameCount;
+    // A skeleton sprite's frames are those of its default animation; the pose is not kept.
+    const CSkeletonInstance skeleton(sprite);
+    const int32_t frames = skeleton.GetAnimationLength();
+    return frames > 0 ? frames : 1;
 }

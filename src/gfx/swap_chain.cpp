@@ -15,6 +15,7 @@
 #include "gfx/texture.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ using namespace display_detail;
 namespace {
 
 bool WindowFullscreen() {
-    return g_WindowRecord.isFullscreen;
+    return g_pSharedRunnerBlock->fullscreen;
 }
 
 bool WindowBorderlessFullscreen() {
-    return g_WindowRecord.altFullscreen;
+    return g_pSharedRunnerBlock->borderlessFullscreen;
 }
 
 // The display holding the window's centre gives the display size; offscreen, the swap chain's size.
@@ -178,14 +179,14 @@ void GraphicsResetM() {
     const bool fullscreen = window && WindowFullscreen();
     bool requested = g_CanvasRequestWidth > 0 && g_CanvasRequestHeight > 0;
     bool leavingExclusive = d.exclusive;
-    if (!fullscreen && g_WindowRecord.savedWidth > 0 && g_WindowRecord.savedHeight > 0) {
+    if (!fullscreen && g_pSharedRunnerBlock->savedWidth > 0 && g_pSharedRunnerBlock->savedHeight > 0) {
         // Back from full screen: the windowed size kept meanwhile is asked for again.
         if (!requested) {
-            g_CanvasRequestWidth = g_WindowRecord.savedWidth,
-            g_CanvasRequestHeight = g_WindowRecord.savedHeight;
+            g_CanvasRequestWidth = g_pSharedRunnerBlock->savedWidth,
+            g_CanvasRequestHeight = g_pSharedRunnerBlock->savedHeight;
             requested = true;
         }
-        g_WindowRecord.savedWidth = g_WindowRecord.savedHeight = 0;
+        g_pSharedRunnerBlock->savedWidth = g_pSharedRunnerBlock->savedHeight = -1; // none kept
         leavingExclusive = true;
     }
     const bool staying = fullscreen && leavingExclusive;

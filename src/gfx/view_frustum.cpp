@@ -1,5 +1,6 @@
 #include "gfx/view_frustum.h"
 
+#include "gfx/matrix.h"
 #include "gfx/matrix_set.h"
 #include "runtime/arguments.h"
 #include "runtime/functions/function_registry.h"
@@ -8,46 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-FrustumPlane g_Planes[6];
-uint64_t g_PlanesBuiltFrom = 0;
-
-// Column j of a row-vector matrix: what clip coordinate j is made from.
-FrustumPlane Column(const Matrix44& m, int j) {
-    return {m.m[0 * 4 + j], m.m[1 * 4 + j], m.m[2 * 4 + j], m.m[3 * 4 + j]};
-}
-
-FrustumPlane Combine(const FrustumPlane& p, float sign, const FrustumPlane& q) {
-    return {p.a + sign * q.a, p.b + sign * q.b, p.c + sign * q.c, p.d + sign * q.d};
-}
-
-FrustumPlane Normalised(FrustumPlane p) {
-    const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
-    if (length > 0.0f) p = {p.a / length, p.b / length, p.c / length, p.d / length};
-    return p;
-}
-
-} // namespace
-
-const FrustumPlane* GR_GetFrustumPlanes() {
-    if (g_PlanesBuiltFrom != GR_ViewProjectionSerial()) {
-        const Matrix44& m = GR_ViewProjection();
-        const FrustumPlane x = Column(m, 0), y = Column(m, 1), z = Column(m, 2), w = Column(m, 3);
-        // Inside: 0 <= z <= w, -w <= x <= w, -w <= y <= w.
-        const FrustumPlane planes[6] = {
-            z, Combine(w, -1, z), Combine(w, 1, x), Combine(w, -1, x), Combine(w, -1, y), Combine(w, 1, y)};
-        for (int i = 0; i < 6; ++i) g_Planes[i] = Normalised(planes[i]);
-        g_PlanesBuiltFrom = GR_ViewProjectionSerial();
-    }
-    return g_Planes;
-}
-
 bool Frustum_SphereVisible(float x, float y, float z, float radius) {
-    const FrustumPlane* planes = GR_GetFrustumPlanes();
-    for (int i = 0; i < 6; ++i) {
-        const FrustumPlane& p = planes[i];
-        if (p.a * x + p.b * y + p.c * z + p.d < -radius) return false;
+    for (const float* p : GR_GetViewFrustum().planes) {
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < -radius) return false;
     }
     return true;
 }

@@ -1,21 +1,12 @@
-// Sphere-against-frustum tests: whether something can appear in the current view.
-//
-// The six planes of the view frustum come from view x projection (row vectors, depth 0..1): near,
-// far, left, right, top, bottom, each {a, b, c, d} normalised so that a x + b y + c z + d is the
-// signed distance of a point from the plane, positive inside. They are rebuilt only after the view
-// or projection changed.
+// Sphere-against-frustum tests: whether something can appear in the current view. The planes are
+// the matrix set's view frustum (GR_GetViewFrustum in matrix.h): each is normalised, so a x + b y +
+// c z + d is the signed distance of a point from it, positive inside.
 #pragma once
 
 #include <cstdint>
 
 class BRObjectBase;
 struct RValue;
-
-struct FrustumPlane {
-    float a, b, c, d;
-};
-// The current frustum's six planes.
-const FrustumPlane* GR_GetFrustumPlanes();
 
 // False when the sphere lies wholly outside a plane (its centre's distance below -radius).
 bool Frustum_SphereVisible(float x, float y, float z, float radius);

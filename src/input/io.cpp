@@ -242,6 +242,58 @@ int32_t IO_GetDeviceY(int device) {
 int32_t IO_GetFrameCounter() {
     return g_FrameCounter;
 }
+int32_t IO_GetWindowMouseX() {
+    return IO_GetDeviceX(0);
+}
+int32_t IO_GetWindowMouseY() {
+    return IO_GetDeviceY(0);
+}
+
+// [SECTION] Writes from scripts
+
+void IO_SetKey(int32_t key) {
+    if (key >= IO_KEY_COUNT) return;
+    g_Visible.currentKey = g_Pending.currentKey = key;
+}
+
+void IO_SetLastKey(int32_t key) {
+    g_Visible.lastKey = g_Pending.lastKey = key;
+}
+
+void IO_SetLastChar(char byte) {
+    g_Visible.lastChar = g_Pending.lastChar = static_cast<signed char>(byte);
+}
+
+void IO_SetKeyboardString(const char* utf8) {
+    int32_t count = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+    while (*p && count < kStringCapacity) {
+        uint32_t c = *p++;
+        int more = 0;
+        if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) {
+            c = 0xFFFD; // no lead byte
+        } else if (c >= 0xC0) {
+            more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+            c &= 0x3Fu >> more;
+            for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
+            if (more > 0 || c > 0x10FFFF) c = 0xFFFD; // cut short or out of range
+        }
+        g_PendingString[count++] = c;
+    }
+    g_PendingString[count] = 0;
+    g_CharCount = count;
+    memcpy(g_String, g_PendingString, sizeof g_String);
+}
+
+void IO_SetMouseButton(int32_t button, int device) {
+    if (!ValidButton(button) || !ValidDevice(device)) return;
+    g_Visible.devices[device].current = g_Pending.devices[device].current = button;
+}
+
+void IO_SetMouseLastButton(int32_t button, int device) {
+    if (!ValidButton(button) || !ValidDevice(device)) return;
+    g_Visible.devices[device].last = g_Pending.devices[device].last = button;
+}
 
 // [SECTION] Message handlers
 

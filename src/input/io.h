@@ -45,4 +45,20 @@ bool IO_WheelDown(int device);
 float IO_GetWheelAmountY(int device); // notches (delta / 120); the horizontal amount is 0 here
 int32_t IO_GetDeviceX(int device);
 int32_t IO_GetDeviceY(int device);
+// Device 0's position in the window's client area.
+int32_t IO_GetWindowMouseX();
+int32_t IO_GetWindowMouseY();
+
+// Writes from scripts (the built-in variables). Each sets the game-visible state and the pending
+// copy, so the value holds until new input replaces it.
+void IO_SetKey(int32_t key); // the key held; 256 and above keep the key held before
+void IO_SetLastKey(int32_t key);
+void IO_SetLastChar(char byte); // one byte, taken as a signed character code
+// The typed text: up to 1024 characters decoded from UTF-8 (a malformed sequence is U+FFFD);
+// null empties it.
+void IO_SetKeyboardString(const char* utf8);
+// The button held, and the last button pressed: buttons 1 to 5 of devices 0 to 9; anything else
+// is ignored.
+void IO_SetMouseButton(int32_t button, int device);
+void IO_SetMouseLastButton(int32_t button, int device);
 int32_t IO_GetFrameCounter();

@@ -7,139 +7,18 @@
 
 #include "base/half_float.h"
 #include "base/memory_manager.h"
+#include "runtime/arguments.h"
+#include "runtime/conversions.h"
 #include "runtime/string_record.h"
 
 bool g_BufferWipeOnFree = false;
 
 // ---------------------------------------------------------------------------------------------
-// Value conversions. These follow the runtime's argument readers for the kinds a buffer meets
-// (number, bool, string, int32, int64, ref; every other kind reads as 0 or as no text) and are
-// replaced by the readers themselves once the conversions layer is in.
+// Values are converted by the runtime's argument readers (the value is argument 0 of the reader),
+// whose type errors apply: a string converts as a number only when it begins with a digit ("-5"
+// also for the float reader); any other string raises the reader's error (0 is stored when errors are
+// suppressed).
 namespace {
-
-// Truncation to 64 bits as the hardware does it: out of range and NaN give the lowest value.
-int64_t TruncToInt64(double d) {
-    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-// A string whose text begins with a decimal digit converts as a number.
-bool DigitStringToReal(const RValue* v, double* out) {
-    const char* text = (v->pString != nullptr) ? v->pString->text : nullptr;
-    if (text == nullptr || text[0] < '0' || text[0] > '9') return false;
-    *out = strtod(text, nullptr);
-    return true;
-}
-
-double ValueToReal(const RValue* v) {
-    double d = 0.0;
-    switch (v->kind) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        return v->val;
-    case VALUE_INT32:
-        return v->v32;
-    case VALUE_INT64:
-        return static_cast<double>(v->v64);
-    case VALUE_REF:
-        return RValue_RefIndex(*v);
-    case VALUE_STRING:
-        return DigitStringToReal(v, &d) ? d : 0.0;
-    default:
-        return 0.0;
-    }
-}
-
-int64_t ValueToInt64(const RValue* v) {
-    switch (v->kind) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        return std::isnan(v->val) ? 0 : TruncToInt64(v->val);
-    case VALUE_INT32:
-        return v->v32;
-    case VALUE_INT64:
-    case VALUE_PTR:
-    case VALUE_REF:
-        return v->v64;
-    case VALUE_STRING: {
-        double d = 0.0;
-        return DigitStringToReal(v, &d) ? TruncToInt64(d) : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-// The low 32 bits of the 64-bit truncation (3e9 gives -1294967296).
-int32_t ValueToInt32(const RValue* v) {
-    switch (v->kind) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        return static_cast<int32_t>(static_cast<uint64_t>(TruncToInt64(v->val)));
-    case VALUE_INT32:
-        return v->v32;
-    case VALUE_INT64:
-    case VALUE_REF:
-        return static_cast<int32_t>(static_cast<uint64_t>(v->v64));
-    case VALUE_STRING: {
-        double d = 0.0;
-        return DigitStringToReal(v, &d) ? static_cast<int32_t>(static_cast<uint64_t>(TruncToInt64(d))) : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-bool ValueToBool(const RValue* v) {
-    switch (v->kind) {
-    case VALUE_REAL:
-        return v->val > 0.5;
-    case VALUE_BOOL:
-        return v->val != 0.0;
-    case VALUE_INT32:
-        return v->v32 > 0;
-    case VALUE_INT64:
-        return v->v64 > 0;
-    case VALUE_REF:
-        return RValue_RefIndex(*v) > 0;
-    case VALUE_PTR:
-    case VALUE_OBJECT:
-        return v->ptr != nullptr;
-    default:
-        return false;
-    }
-}
-
-// The text of a value, or null when it has none. Numbers use the text form's rule (an integral
-// value as "%lld", else "%.2f") in a per-thread area valid until the next call.
-const char* ValueToText(const RValue* v) {
-    static thread_local char area[64];
-    switch (v->kind) {
-    case VALUE_STRING:
-        return (v->pString != nullptr && v->pString->text != nullptr) ? v->pString->text : "";
-    case VALUE_REAL:
-    case VALUE_BOOL: {
-        double d = v->val;
-        if (std::isnan(d)) return "NaN";
-        if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-        if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
-            snprintf(area, sizeof area, "%lld", static_cast<long long>(d));
-        else
-            snprintf(area, sizeof area, "%.2f", d);
-        return area;
-    }
-    case VALUE_INT32:
-        snprintf(area, sizeof area, "%d", v->v32);
-        return area;
-    case VALUE_INT64:
-        snprintf(area, sizeof area, "%lld", static_cast<long long>(v->v64));
-        return area;
-    default:
-        return nullptr;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 
 void StoreLE(uint8_t* out, uint64_t bits, int count) {
     for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
@@ -165,36 +44,38 @@ bool EncodeValue(int type, const RValue* value, EncodedValue* out) {
     switch (type) {
     case BUFFER_U8:
     case BUFFER_S8:
-    case BUFFER_U16:
     case BUFFER_S16:
-    case BUFFER_U32: // the unsigned reader keeps the same low 32 bits
     case BUFFER_S32:
-        bits = static_cast<uint32_t>(ValueToInt32(value));
+        bits = static_cast<uint32_t>(Arg_GetInt32(value, 0));
+        break;
+    case BUFFER_U16:
+    case BUFFER_U32:
+        bits = Arg_GetUInt32(value, 0);
         break;
     case BUFFER_F16:
-        bits = FloatToHalf(ValueToReal(value));
+        bits = FloatToHalf(Arg_GetReal(value, 0));
         break;
     case BUFFER_F32: {
-        float f = static_cast<float>(ValueToReal(value));
+        float f = Arg_GetFloat(value, 0);
         uint32_t b;
         memcpy(&b, &f, sizeof b);
         bits = b;
         break;
     }
     case BUFFER_F64: {
-        double d = ValueToReal(value);
+        double d = Arg_GetReal(value, 0);
         memcpy(&bits, &d, sizeof bits);
         break;
     }
     case BUFFER_BOOL:
-        bits = ValueToBool(value) ? 1 : 0;
+        bits = Arg_GetBool(value, 0) ? 1 : 0;
         break;
     case BUFFER_U64:
-        bits = static_cast<uint64_t>(ValueToInt64(value));
+        bits = static_cast<uint64_t>(RValue_ToInt64(value));
         break;
     case BUFFER_STRING:
     case BUFFER_TEXT: {
-        const char* text = ValueToText(value);
+        const char* text = Arg_GetString(value, 0);
         if (text == nullptr) return false;
         out->bytes = reinterpret_cast<const uint8_t*>(text);
         out->length = strlen(text) + (type == BUFFER_STRING ? 1 : 0);
@@ -687,7 +568,7 @@ int Buffer_Fast::Write(int type, const RValue* value) {
     if (type != BUFFER_U8) return -4;
     if (position >= size) return -2;
     if (position + 1 > usedSize) usedSize = position + 1;
-    data[position++] = static_cast<uint8_t>(ValueToInt32(value));
+    data[position++] = static_cast<uint8_t>(Arg_GetInt32(value, 0));
     return 0;
 }
 
@@ -708,5 +589,5 @@ void Buffer_Fast::Peek(int offset, int type, RValue* result) {
 void Buffer_Fast::Poke(int offset, int type, const RValue* value) {
     if (type != BUFFER_U8 || offset < 0 || static_cast<uint32_t>(offset) >= size) return;
     if (static_cast<uint32_t>(offset) + 1 > usedSize) usedSize = static_cast<uint32_t>(offset) + 1;
-    data[offset] = static_cast<uint8_t>(ValueToInt32(value));
+    data[offset] = static_cast<uint8_t>(Arg_GetInt32(value, 0));
 }

@@ -4,7 +4,9 @@
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/dialogs.h"
+#include "runner/debugger/debug_link.h"
 #include "runner/host.h"
+#include "runtime/bytecode/vm_debug.h"
 
 ErrorDialogState g_ErrorDialogState = {nullptr, false};
 bool g_BreakOnError = false;
@@ -45,8 +47,15 @@ bool ErrorDialog_Show(const char* text, bool allowIgnore) {
     std::string laidOut = ErrorDialog_Layout(text);
     g_ErrorDialogState.text = laidOut.c_str();
     g_ErrorDialogState.allowIgnore = allowIgnore;
-    // A connected remote debugger would take the text here and hold the game; this program never
-    // opens that link.
+    if (Debug_IsConnected()) {
+        // The debugger takes the report with the paused game and holds the game until it resumes.
+        Debug_SetPendingError(g_ErrorDialogState.text);
+        g_VMStep.state = -1;
+        Debug_PausedLoop();
+        Debug_SetPendingError(nullptr);
+        g_ErrorDialogState.text = nullptr;
+        return false;
+    }
     bool abort = ErrorDialog_Run(&g_ErrorDialogState) == platform::DIALOG_RESULT_ABORT;
     g_ErrorDialogState.text = nullptr;
     return abort;

@@ -30,10 +30,16 @@
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
+#include "io/file_find.h"
+#include "io/file_read.h"
 #include "platform/process.h"
+#include "platform/shared_block/shared_block.h"
 #include "runner/asset_name_lookups.h"
 #include "runner/at_file_move.h"
 #include "runner/command_line.h"
+#include "runner/crash/crash_filter.h"
+#include "runner/debugger/debug_link.h"
+#include "runner/extension/extension.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
@@ -41,13 +47,20 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/process_priority.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
+#include "runner/shared_block/shared_runner_block.h"
+#include "runner/splash/splash.h"
 #include "runner/time_source/time_source_tree.h"
 #include "runner/timeline/timeline_table.h"
+#include "runner/wallpaper/network_manager.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runner/window/main_window.h"
+#include "runner/window/mouse_hook.h"
 #include "runtime/builtin_variables.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/error_show.h"
@@ -122,6 +135,8 @@ bool RunStages() {
     Stage("Get Resolution");
     // A file the header pass refuses (reported) stops the start-up like every other load failure.
     if (!Runner_HeaderPass(Game_FileImage(), Game_FileSize())) return false;
+    // The header named the project: file names resolve into its save area from here on.
+    SaveArea_SetRoot(GetSavePrePend());
     Stage("Create Window");
     const GameHeader& header = g_GameHeader;
     const bool headerSize = header.windowWidth > 0 && header.windowHeight > 0;
@@ -129,7 +144,7 @@ bool RunStages() {
                         headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
-    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
+    if (!GR_D3D_Init(MainWindow_Get(), g_pSharedRunnerBlock->clientWidth, g_pSharedRunnerBlock->clientHeight,
                      g_GameOptionFlags)) {
         return true;
     }
@@ -138,12 +153,14 @@ bool RunStages() {
     Stage("Process Messages");
     Runner_ProcessMessages();
     Stage("Splash!");
-    // The splash joins here (not with -headless).
+    if (!g_Headless) Splash_RunStage();
     Stage("Start Frame");
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
-    Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
+    VM_Init();
+    Stage("Wallpaper Network");
+    if (g_Wallpaper) NetworkManager_Create();
     Stage("Create Load Form");
     Stage("Do The Work");
     // The C library's generator, not the runner's: its seed is the calendar time.
@@ -174,7 +191,7 @@ int Runner_Main(int argc, char** argv) {
         g_GameSwitch = false;
         FindDataFileBesideProgram();
         Runner_ParseCommandLine(g_CommandLine);
-        // The crash filter of -minidump, -fullminidump and -headless joins here.
+        if (g_CrashDumps) CrashFilter_Install();
         MakeDataFilePathAbsolute();
         if (!Runner_Init()) return 0;
 
@@ -184,10 +201,15 @@ int Runner_Main(int argc, char** argv) {
         if (g_HighPriority) Runner_RaisePriority();
 
         Runner_StartUp();
+        Runner_ArmFrameTimer(); // only while the live-wallpaper mouse hook is installed
 
         if (!g_Headless) {
             while (g_Running) {
-                Runner_Frame();
+                if (g_TimerWaitMode) {
+                    Runner_TimerWaitStep();
+                } else {
+                    Runner_Frame();
+                }
                 Runner_ProcessMessages();
             }
         }
@@ -196,6 +218,7 @@ int Runner_Main(int argc, char** argv) {
 
         if (!g_Running) Runner_GameEnd();
         IO_EndRun();
+        g_Profiler.FinalReport();
         Audio_Quit();
         MainWindow_PostQuit();
         Runner_Shutdown();
@@ -215,10 +238,11 @@ bool Runner_Init() {
         g_StartupTime = Timing_Time();
         InitCrc32Table();
         MemoryManager_Init();
-        // The neighbours' start-up tables join here in this order: the shared runner block,
-        // asynchronous requests, primitive drawing, timelines, (locale), window-state defaults,
-        // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
-        // deferred activation lists, the camera built-ins.
+        SharedRunnerBlock_Open();
+        // The neighbours' start-up tables join here in this order: asynchronous requests,
+        // primitive drawing, timelines, (locale), window-state defaults, particles, (globals), time
+        // sources, built-in variables, the spatial index, dialogs, the deferred activation lists,
+        // the camera built-ins.
         AsyncRequests_Init();
         GR_Draw_InitCirclePrecision();
         TimeLine_Init();
@@ -271,6 +295,11 @@ void Run_Start() {
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
+    if (g_GameHeader.debugLogOff == 0) g_Profiler.Init(g_ProfileDumpFile, g_ProfileDumpCount);
+    if (Debug_WaitForDebugger()) {
+        g_DebuggerPause = true;
+        g_pErrorConsole->Output("...Waiting for debugger to connect...\n");
+    }
 }
 
 void Runner_Quit() {
@@ -306,6 +335,9 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        NetworkManager_Destroy(); // with the sockets
+        Wallpaper_Free();
+        FileFind_Close(); // with the directories and temporary files
         ObjectLists_Free();
         TimeSource_Free();
         TimeLine_Free();
@@ -316,6 +348,7 @@ void Runner_Shutdown() {
         // The cameras let their script proxies go before the collector forgets its roots.
         g_CameraManager.Reset();
         BuiltinVariable_Clear();
+        g_Profiler.Free();
         Display_Shutdown();
         TexturePage_ResetAll();
         TextureGroup_FreeAll();

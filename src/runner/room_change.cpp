@@ -1,9 +1,8 @@
 // Room changes: the game start into the first room, room end with persistence, room start with
 // the creation events, in the order the rest of the runner relies on.
 //
-// LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
-// at the place marked in Runner_RoomStart with the particle systems' (motion) and view surfaces'
-// (draw) start-up.
+// LEAST(ui): the UI layers are not laid out at room start; the particle systems' (motion) and view
+// surfaces' (draw) start-up join at the places marked in Runner_RoomStart.
 #include "runner/room_change.h"
 
 #include <cstdio>
@@ -16,10 +15,10 @@
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
+#include "runner/extension/extension.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
 #include "runner/save/game_load.h"
-#include "runtime/functions/extension_functions.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -215,7 +214,7 @@ void Runner_RoomEnd(bool gameEnd) {
         else
             delete room;
     }
-    CollisionTree_Drop();
+    CollisionTrees_Reset();
     CurrentRoom = nullptr;
     g_CurrentRoom = -1;
     Room_SetRunning(false);

@@ -1,6 +1,6 @@
 // Small operations of the call layer that compiled code uses directly. (The object-type record of
 // an object index is Object_FindByIndex of world/object_type.h; freeing a memory-manager block is
-// MemoryManager_Free of runtime/memory_manager.h.)
+// MemoryManager_Free of base/memory_manager.h.)
 #pragma once
 
 #include <cstdint>

@@ -30,16 +30,6 @@ bool IsMethodObject(const BRObjectBase* object) {
 
 } // namespace
 
-int32_t Real_TruncToInt32(double d) {
-    if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
-    return INT32_MIN; // NaN fails both comparisons
-}
-
-int64_t Real_TruncToInt64(double d) {
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<int64_t>(d);
-    return INT64_MIN;
-}
-
 BRObjectBase* RValue_AsInstance(const RValue* v) {
     if ((v->kind & KIND_MASK) != VALUE_OBJECT || !v->pObj) return nullptr;
     if (v->pObj->m_objectKind != OBJECT_KIND_INSTANCE) return nullptr;

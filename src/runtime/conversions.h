@@ -34,8 +34,15 @@ uint64_t RValue_ToHash(const RValue* v);
 uint32_t RValue_ToHash32(const RValue* v);
 
 // Truncation toward zero with the hardware's out-of-range result (NaN too): the smallest integer.
-int32_t Real_TruncToInt32(double d);
-int64_t Real_TruncToInt64(double d);
+// The one definition of each, inline for the operators' hot paths.
+inline int32_t Real_TruncToInt32(double d) {
+    if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
+    return INT32_MIN; // NaN fails both comparisons
+}
+inline int64_t Real_TruncToInt64(double d) {
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<int64_t>(d);
+    return INT64_MIN;
+}
 
 // The instance a kind-6 value designates, or null when it holds no instance.
 BRObjectBase* RValue_AsInstance(const RValue* v);

@@ -2,12 +2,16 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "base/console.h"
 #include "base/data_file.h"
 #include "base/file_image.h"
 #include "base/memory_manager.h"
+#include "runtime/bytecode/source_lines.h"
+#include "runtime/code_entry.h"
 
 namespace {
 
@@ -23,6 +27,12 @@ struct SideFile {
     uint32_t instanceCount = 0;
 };
 SideFile g_Side;
+
+// The line tables handed out, by code index (owned copies, so their entries are aligned).
+std::map<int32_t, VMBuffer*>& LineTables() {
+    static auto* tables = new std::map<int32_t, VMBuffer*>(); // lives for the process
+    return *tables;
+}
 
 bool ReadDbgi(const FileView& v, const DataChunk& chunk) {
     if (chunk.size < 4) return false;
@@ -42,6 +52,10 @@ bool ReadDbgi(const FileView& v, const DataChunk& chunk) {
 } // namespace
 
 void DebugInfo_Free() {
+    for (auto& table : LineTables()) delete table.second;
+    LineTables().clear();
+    // The source-line maps were made of the side file's texts.
+    SourceLines_Forget();
     MemMgr_Free(g_Side.image);
     g_Side = SideFile{};
 }
@@ -109,4 +123,39 @@ const char* DebugInfo_SourceText(int32_t codeIndex) {
     if (!record) return nullptr;
     const FileView v(g_Side.image, g_Side.size);
     return v.Text(v.U32(static_cast<uint64_t>(record - g_Side.image)));
+}
+
+VMBuffer* DebugInfo_LineTable(int32_t codeIndex) {
+    if (auto it = LineTables().find(codeIndex); it != LineTables().end()) return it->second;
+    const uint8_t* record = DebugInfo_ForCode(codeIndex);
+    if (!record) return nullptr;
+    const FileView v(g_Side.image, g_Side.size);
+    const auto at = static_cast<uint64_t>(record - g_Side.image);
+    if (!v.Has(at, 8)) return nullptr;
+    const uint32_t count = v.U32(at + 4);
+    // Each entry is 8 bytes and the table must lie inside the side file.
+    if (count == 0 || count > (g_Side.size - at - 8) / 8) return nullptr;
+    auto* table = new VMBuffer();
+    table->m_size = static_cast<int32_t>(count * 8);
+    table->m_code = static_cast<uint32_t*>(MemMgr_AllocNoClear(count * 8ull));
+    memcpy(table->m_code, g_Side.image + at + 8, count * 8ull);
+    table->m_ownsCode = true;
+    LineTables()[codeIndex] = table;
+    return table;
+}
+
+const char* DebugInfo_InstanceCodeName(int32_t instanceId) {
+    if (!g_Side.image || !g_Side.instances) return nullptr;
+    const FileView v(g_Side.image, g_Side.size);
+    for (uint32_t i = 0; i < g_Side.instanceCount; ++i) {
+        const uint64_t at = g_Side.instances + 8ull * i;
+        if (!v.Has(at, 8)) return nullptr;
+        if (static_cast<int32_t>(v.U32(at)) == instanceId) return v.Text(v.U32(at + 4));
+    }
+    return nullptr;
+}
+
+const uint8_t* DebugInfo_Image(uint64_t* size) {
+    if (size) *size = g_Side.size;
+    return g_Side.image;
 }

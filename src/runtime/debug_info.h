@@ -1,9 +1,11 @@
 // The debug-information side file "<data file without extension>.brdebug": a FORM container like
 // the data file, read whole and kept for the code entries and the debugger.
 //   DBGI: u32 c, c u32 debug-record numbers by code index, u32 d, d u32 offsets of the records
-//         (from the side file's start); a record's first word is the offset of its source text
+//         (from the side file's start); a record is {u32 offset of its source text, u32 n, then n
+//         line-table entries {u32 code position, u32 line index}} (n 0: no line table)
 //   SCPT: u32 count, then the script debug records
-//   INST: u32 count, then the instance debug records
+//   INST: u32 count, then the instance debug records {u32 instance id, u32 offset of the name of
+//         its creation code}
 #pragma once
 
 #include <cstdint>
@@ -20,3 +22,11 @@ bool DebugInfo_Present();
 const uint8_t* DebugInfo_ForCode(int32_t codeIndex);
 // The source text of a code entry's debug record, or null.
 const char* DebugInfo_SourceText(int32_t codeIndex);
+// The line table of a code entry as a buffer of its entries (runtime/bytecode/source_lines.h), or
+// null when its record has none. The side file keeps the buffer until it is dropped.
+class VMBuffer;
+VMBuffer* DebugInfo_LineTable(int32_t codeIndex);
+// The creation-code name the INST records give an instance, or null.
+const char* DebugInfo_InstanceCodeName(int32_t instanceId);
+// The whole side file as read (null when none was).
+const uint8_t* DebugInfo_Image(uint64_t* size);

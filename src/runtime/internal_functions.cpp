@@ -309,7 +309,7 @@ void F_NewObject(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RVa
 void F_GetInstance(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args) {
     InstanceIterator iterator;
     InstanceIterator_Init(&iterator, argc > 0 ? RValue_ToInt32(&args[0]) : -4, self, other, false);
-    SetObjectOrNull(result, InstanceIterator_Current(&iterator));
+    SetObjectOrNull(result, InstanceIterator_FirstAccepted(&iterator));
 }
 
 void RValue_NewArrayLiteralFrom(RValue* result, BRObjectBase* container, int32_t count,

@@ -116,7 +116,7 @@ void F_Method(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t a
         const int32_t id = RValue_ToInt32(selfArg);
         InstanceIterator iterator;
         InstanceIterator_Init(&iterator, id, self, other, false);
-        boundSelf = InstanceIterator_Current(&iterator);
+        boundSelf = InstanceIterator_FirstAccepted(&iterator);
         if (!boundSelf && id != -16) {
             ReportRuntimeError("Unable to find instance for id %d", id);
             return;

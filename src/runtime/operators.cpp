@@ -65,15 +65,6 @@ inline int64_t Rem64(int64_t a, int64_t b) {
     return b == -1 ? 0 : a % b;
 }
 
-// Truncation of a double as the processor's conversion gives it: NaN and out-of-range values give
-// the smallest integer (a plain C cast is undefined there).
-inline int32_t TruncToInt32(double d) {
-    return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : INT32_MIN;
-}
-inline int64_t TruncToInt64(double d) {
-    return (d >= -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<int64_t>(d) : INT64_MIN;
-}
-
 // Orders two integers without computing their difference, which could wrap.
 template <typename T>
 inline int32_t Sign(T l, T r) {
@@ -107,27 +98,15 @@ inline const char* ParseText(const RValue* s) {
     return t.text ? t.text : EmptyText();
 }
 
-// The checked parses of the comparison: failure sets *failed and, when reporting, raises.
+// The checked parses of the comparison (shared with the byte-code machine's).
 double ParseRealChecked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    double out = 0.0;
-    *failed = !String_ToNumber(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to float", text);
-    return out;
+    return String_ToRealChecked(ParseText(s), report, failed);
 }
 int64_t ParseInt64Checked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    int64_t out = 0;
-    *failed = !String_ToInt64(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to int64", text);
-    return out;
+    return String_ToInt64Checked(ParseText(s), report, failed);
 }
 int32_t ParseBoolChecked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    bool out = false;
-    *failed = !String_ToBool(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to bool", text);
-    return *failed ? 0 : (out ? 1 : 0);
+    return String_ToBoolChecked(ParseText(s), report, failed) ? 1 : 0;
 }
 
 // Byte-wise unsigned order; a missing text equals a missing or empty one and is unequal to any other.
@@ -459,7 +438,7 @@ void RValue_OpOrAssign(RValue* v, const RValue* r) {
     case VALUE_REAL:
     case VALUE_BOOL: {
         int64_t k = RValue_ToInt64(r);
-        RValue_InitInt64(v, TruncToInt64(v->val) | k);
+        RValue_InitInt64(v, Real_TruncToInt64(v->val) | k);
         return;
     }
     default:
@@ -646,7 +625,7 @@ void RValue_OpIntDivInt(RValue* result, const RValue* a, int64_t k) {
             RValue_InitInt64(&built, Div64(a->v64, k));
             break;
         default:
-            RValue_InitReal(&built, static_cast<double>(Div64(TruncToInt64(NumberOf(a)), k)));
+            RValue_InitReal(&built, static_cast<double>(Div64(Real_TruncToInt64(NumberOf(a)), k)));
             break;
         }
     }
@@ -727,7 +706,7 @@ int32_t CompareWithString(const RValue* str, const RValue* other, CompareClass o
     default: { // CB
         int32_t parsed = ParseBoolChecked(str, report, &failed);
         if (failed) return COMPARE_GREATER;
-        int32_t o = TruncToInt32(other->val);
+        int32_t o = Real_TruncToInt32(other->val);
         return stringLeft ? Sign(parsed, o) : Sign(o, parsed);
     }
     }
@@ -762,10 +741,10 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
                 float d = static_cast<float>(left->val) - static_cast<float>(Low32(right));
                 return EpsilonRule(d, epsilon);
             }
-            return Sign(TruncToInt32(left->val), Low32(right));
+            return Sign(Real_TruncToInt32(left->val), Low32(right));
         case CL:
             if (lc == CN) return EpsilonRule(left->val - static_cast<double>(right->v64), epsilon);
-            return Sign(TruncToInt64(left->val), right->v64);
+            return Sign(Real_TruncToInt64(left->val), right->v64);
         default:
             break;
         }
@@ -800,7 +779,7 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
         case CL:
             return Sign<int64_t>(Low32(left), right->v64);
         case CB:
-            return Sign(Low32(left), TruncToInt32(right->val));
+            return Sign(Low32(left), Real_TruncToInt32(right->val));
         default:
             break;
         }
@@ -817,7 +796,7 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
         case CL:
             return Sign(left->v64, right->v64);
         case CB:
-            return Sign(left->v64, TruncToInt64(right->val));
+            return Sign(left->v64, Real_TruncToInt64(right->val));
         default:
             break;
         }

@@ -20,13 +20,15 @@
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
+#include "world/event/event.h"
 #include "world/event/event_context.h"
 #include "world/event/perform_event.h"
 #include "world/frame_timing.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_hooks.h"
 #include "world/room.h"
-#include "world/room_change_code.h"
+#include "world/room_table.h"
 #include "world/variable_builtin.h"
 
 int32_t g_Score = 0;
@@ -37,6 +39,7 @@ int32_t g_TransitionKind = 0;
 int32_t g_FontTexturePageSize = 1024;
 bool g_ShowScoreAssigned = false;
 bool g_CurrentActionRelative = false;
+int32_t g_EventDataMap = -1;
 CaptionText g_CaptionScore = {nullptr, true};
 CaptionText g_CaptionLives = {nullptr, true};
 CaptionText g_CaptionHealth = {nullptr, true};
@@ -54,7 +57,31 @@ void Variable_BuiltIn_ResetGameGlobals() {
     g_CaptionHealth.show = false;
 }
 
-void BuiltinValue_SetDirectory(RValue* out, const char* path) {
+namespace {
+std::string g_WorkingDirectory;
+bool g_WorkingDirectorySettled = false;
+} // namespace
+
+void Variable_BuiltIn_SetWorkingDirectory(const char* dataFilePath) {
+    if (g_WorkingDirectorySettled) return;
+    g_WorkingDirectorySettled = true;
+    const std::string path = dataFilePath ? dataFilePath : "";
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) cut = path.find_last_of('\\');
+    g_WorkingDirectory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    if (g_WorkingDirectory.empty()) return;
+    const std::string hashes(73, '#');
+    g_pDebugConsole->Output("%s\n", hashes.c_str());
+    g_pDebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_WorkingDirectory.c_str());
+    g_pDebugConsole->Output("%s\n", hashes.c_str());
+}
+
+void Variable_BuiltIn_ForgetWorkingDirectory() {
+    g_WorkingDirectory.clear();
+    g_WorkingDirectorySettled = false;
+}
+
+void RValue_SetDirectory(RValue* out, const char* path) {
     std::string text = path ? path : "";
     // This platform's separator; a text that already ends in either separator keeps it.
     if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
@@ -62,11 +89,6 @@ void BuiltinValue_SetDirectory(RValue* out, const char* path) {
 }
 
 namespace {
-
-// Other events sent when lives or health run out.
-constexpr int kEventOther = 7;
-constexpr int kOtherNoMoreLives = 6;
-constexpr int kOtherNoMoreHealth = 9;
 
 // The application surface's id until the surface exists.
 constexpr int32_t kApplicationSurfacePlaceholder = static_cast<int32_t>(0xFEEEDEAD);
@@ -103,10 +125,16 @@ bool GV_Argument(BRObjectBase*, int32_t arrayIndex, RValue* out) {
     return true;
 }
 
-// Writes reach only the arguments the call has.
+// The argument vector holds only the call's arguments: a write past them is refused with the
+// read's report and changes nothing.
+bool ReportNoArgument() {
+    ReportRuntimeError("illegal access of argument, argument is not provided to script");
+    return false;
+}
+
 bool SV_Argument(BRObjectBase* self, int32_t arrayIndex, const RValue* value) {
     const int32_t i = static_cast<uint32_t>(arrayIndex) > 15u ? 0 : arrayIndex;
-    if (i >= g_CurrentArgumentCount || !g_CurrentArguments) return false;
+    if (i >= g_CurrentArgumentCount || !g_CurrentArguments) return ReportNoArgument();
     Array_SetElement(&g_CurrentArguments[i], value, self, ARRAY_INDEX_WHOLE);
     return true;
 }
@@ -119,7 +147,7 @@ bool GV_ArgumentN(BRObjectBase* self, int32_t arrayIndex, RValue* out) {
 
 template <int N>
 bool SV_ArgumentN(BRObjectBase* self, int32_t arrayIndex, const RValue* value) {
-    if (g_CurrentArgumentCount <= N || !g_CurrentArguments) return false;
+    if (g_CurrentArgumentCount <= N || !g_CurrentArguments) return ReportNoArgument();
     Array_SetElement(&g_CurrentArguments[N], value, self, arrayIndex);
     return true;
 }
@@ -156,21 +184,15 @@ bool GV_Infinity(BRObjectBase*, int32_t, RValue* out) {
 }
 
 // --- rooms -----------------------------------------------------------------------------------------
+// The room's setter is the room built-ins' (RoomGoto), which they provide at start-up.
 bool GV_Room(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_ROOM, g_CurrentRoom);
 }
-// Waits for the room table's check of the index (room_goto): the request is made as given.
-bool SV_Room(BRObjectBase*, int32_t, const RValue* value) {
-    g_RoomChangeCode = Arg_GetInt32(value, 0);
-    return true;
-}
 bool GV_RoomFirst(BRObjectBase*, int32_t, RValue* out) {
-    const auto& order = g_GameHeader.roomOrder;
-    return Ref(out, REFTYPE_ROOM, order.empty() ? -1 : order.front());
+    return Ref(out, REFTYPE_ROOM, Room_First());
 }
 bool GV_RoomLast(BRObjectBase*, int32_t, RValue* out) {
-    const auto& order = g_GameHeader.roomOrder;
-    return Ref(out, REFTYPE_ROOM, order.empty() ? -1 : order.back());
+    return Ref(out, REFTYPE_ROOM, Room_Last());
 }
 bool GV_TransitionKind(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, g_TransitionKind);
@@ -202,7 +224,7 @@ bool GV_Lives(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Lives(BRObjectBase*, int32_t, const RValue* value) {
     const int32_t before = g_Lives;
     g_Lives = BuiltinValue_Round(BuiltinValue_Number(value));
-    if (before > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kOtherNoMoreLives);
+    if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
@@ -211,7 +233,7 @@ bool GV_Health(BRObjectBase*, int32_t, RValue* out) {
 bool SV_Health(BRObjectBase*, int32_t, const RValue* value) {
     const double before = g_Health;
     g_Health = BuiltinValue_Number(value);
-    if (before > 0 && g_Health <= 0) PerformEventAll(kEventOther, kOtherNoMoreHealth);
+    if (before > 0 && g_Health <= 0) PerformEventAll(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
     return true;
 }
 
@@ -224,6 +246,10 @@ bool GV_GameDisplayName(BRObjectBase*, int32_t, RValue* out) {
 }
 bool GV_GameProjectName(BRObjectBase*, int32_t, RValue* out) {
     return Text(out, g_GameHeader.projectName);
+}
+bool GV_WorkingDirectory(BRObjectBase*, int32_t, RValue* out) {
+    RValue_SetDirectory(out, g_WorkingDirectory.c_str());
+    return true;
 }
 // Wait for the file system's temporary and cache folders: there are none yet.
 bool GV_TempDirectory(BRObjectBase*, int32_t, RValue* out) {
@@ -242,19 +268,129 @@ bool GV_InstanceId(BRObjectBase*, int32_t arrayIndex, RValue* out) {
     return Ref(out, REFTYPE_INSTANCE, Room_InstanceAt(arrayIndex)->id);
 }
 
-// --- the room's record and views: wait for the room record; without a room the getters read -1
-// (room_caption "", view_camera 0); a write is refused with a report until the room record takes it.
-bool GV_RoomNone(BRObjectBase*, int32_t, RValue* out) {
-    return Real(out, -1);
+// --- the current room's record and views: without a room the getters read -1 (room_caption "",
+// view_camera 0) and the setters do nothing.
+bool GV_RoomWidth(BRObjectBase*, int32_t, RValue* out) {
+    return Real(out, CurrentRoom ? CurrentRoom->m_width : -1);
+}
+bool SV_RoomWidth(BRObjectBase*, int32_t, const RValue* value) {
+    const int32_t width = BuiltinValue_Round(BuiltinValue_Number(value));
+    if (CurrentRoom) CurrentRoom->m_width = width;
+    return true;
+}
+bool GV_RoomHeight(BRObjectBase*, int32_t, RValue* out) {
+    return Real(out, CurrentRoom ? CurrentRoom->m_height : -1);
+}
+bool SV_RoomHeight(BRObjectBase*, int32_t, const RValue* value) {
+    const int32_t height = BuiltinValue_Round(BuiltinValue_Number(value));
+    if (CurrentRoom) CurrentRoom->m_height = height;
+    return true;
 }
 bool GV_RoomCaption(BRObjectBase*, int32_t, RValue* out) {
-    return Text(out, "");
+    return Text(out, CurrentRoom ? CurrentRoom->m_pCaption : nullptr);
 }
-bool GV_ViewCamera(BRObjectBase*, int32_t, RValue* out) {
-    return Real(out, 0);
+// A string's text, or no text for any other value.
+bool SV_RoomCaption(BRObjectBase*, int32_t, const RValue* value) {
+    if (!CurrentRoom) return true;
+    CurrentRoom->SetCaption((value->kind & KIND_MASK) == VALUE_STRING ? RValue_GetCString(value) : nullptr);
+    return true;
 }
-bool GV_ViewSurfaceId(BRObjectBase*, int32_t, RValue* out) {
-    return Ref(out, REFTYPE_SURFACE, -1);
+bool GV_RoomPersistent(BRObjectBase*, int32_t, RValue* out) {
+    return Real(out, CurrentRoom ? (CurrentRoom->m_persistent ? 1 : 0) : -1);
+}
+bool SV_RoomPersistent(BRObjectBase*, int32_t, const RValue* value) {
+    const bool on = BuiltinValue_AboveHalf(value);
+    if (CurrentRoom) CurrentRoom->m_persistent = on;
+    return true;
+}
+bool GV_ViewEnabled(BRObjectBase*, int32_t, RValue* out) {
+    return Real(out, CurrentRoom ? (CurrentRoom->m_enableViews ? 1 : 0) : -1);
+}
+bool SV_ViewEnabled(BRObjectBase*, int32_t, const RValue* value) {
+    const bool on = BuiltinValue_AboveHalf(value);
+    if (CurrentRoom) CurrentRoom->m_enableViews = on;
+    return true;
+}
+// The view being drawn, as the room drawing keeps it.
+bool GV_ViewCurrent(BRObjectBase*, int32_t, RValue* out) {
+    if (!CurrentRoom) return Real(out, -1);
+    return Real(out, g_LayerHooks.currentView ? g_LayerHooks.currentView() : 0);
+}
+
+// The view an array index selects: anything outside 0 to 7 (NoArrayIndex and negatives included)
+// is view 0; null without a room.
+RoomView* ViewAt(int32_t arrayIndex) {
+    if (!CurrentRoom) return nullptr;
+    const uint32_t i = static_cast<uint32_t>(arrayIndex);
+    return &CurrentRoom->m_views[i < static_cast<uint32_t>(ROOM_VIEW_COUNT) ? i : 0];
+}
+
+// A view field read as a number (-1 without a room) and written as a float or rounded integer;
+// the value is read (with its errors) before the room is looked at.
+#define VIEW_FLOAT(Name, field)                                                                              \
+    bool GV_##Name(BRObjectBase*, int32_t arrayIndex, RValue* out) {                                         \
+        const RoomView* view = ViewAt(arrayIndex);                                                           \
+        return Real(out, view ? view->field : -1);                                                           \
+    }                                                                                                        \
+    bool SV_##Name(BRObjectBase*, int32_t arrayIndex, const RValue* value) {                                 \
+        const float number = static_cast<float>(BuiltinValue_Number(value));                                 \
+        if (RoomView* view = ViewAt(arrayIndex)) view->field = number;                                       \
+        return true;                                                                                         \
+    }
+#define VIEW_INT(Name, field)                                                                                \
+    bool GV_##Name(BRObjectBase*, int32_t arrayIndex, RValue* out) {                                         \
+        const RoomView* view = ViewAt(arrayIndex);                                                           \
+        return Real(out, view ? view->field : -1);                                                           \
+    }                                                                                                        \
+    bool SV_##Name(BRObjectBase*, int32_t arrayIndex, const RValue* value) {                                 \
+        const int32_t number = BuiltinValue_Round(BuiltinValue_Number(value));                               \
+        if (RoomView* view = ViewAt(arrayIndex)) view->field = number;                                       \
+        return true;                                                                                         \
+    }
+VIEW_FLOAT(ViewXview, xview)
+VIEW_FLOAT(ViewYview, yview)
+VIEW_FLOAT(ViewWview, wview)
+VIEW_FLOAT(ViewHview, hview)
+VIEW_INT(ViewXport, xport)
+VIEW_INT(ViewYport, yport)
+VIEW_INT(ViewWport, wport)
+VIEW_INT(ViewHport, hport)
+VIEW_FLOAT(ViewAngle, angle)
+VIEW_INT(ViewHborder, hborder)
+VIEW_INT(ViewVborder, vborder)
+VIEW_INT(ViewHspeed, hspeed)
+VIEW_INT(ViewVspeed, vspeed)
+VIEW_INT(ViewObject, object)
+#undef VIEW_FLOAT
+#undef VIEW_INT
+
+bool GV_ViewVisible(BRObjectBase*, int32_t arrayIndex, RValue* out) {
+    const RoomView* view = ViewAt(arrayIndex);
+    return Real(out, view ? (view->visible ? 1 : 0) : -1);
+}
+bool SV_ViewVisible(BRObjectBase*, int32_t arrayIndex, const RValue* value) {
+    const bool on = BuiltinValue_AboveHalf(value);
+    if (RoomView* view = ViewAt(arrayIndex)) view->visible = on;
+    return true;
+}
+bool GV_ViewSurfaceId(BRObjectBase*, int32_t arrayIndex, RValue* out) {
+    const RoomView* view = ViewAt(arrayIndex);
+    return Ref(out, REFTYPE_SURFACE, view ? view->surfaceId : -1);
+}
+// Without a room nothing happens, as for the other view setters.
+bool SV_ViewSurfaceId(BRObjectBase*, int32_t arrayIndex, const RValue* value) {
+    const int32_t surface = Arg_GetRefChecked(value, 0, REFTYPE_SURFACE, nullptr);
+    if (RoomView* view = ViewAt(arrayIndex)) view->surfaceId = surface;
+    return true;
+}
+bool GV_ViewCamera(BRObjectBase*, int32_t arrayIndex, RValue* out) {
+    const RoomView* view = ViewAt(arrayIndex);
+    return Real(out, view ? view->cameraID : 0);
+}
+bool SV_ViewCamera(BRObjectBase*, int32_t arrayIndex, const RValue* value) {
+    const int32_t camera = BuiltinValue_Round(BuiltinValue_Number(value));
+    if (RoomView* view = ViewAt(arrayIndex)) view->cameraID = camera;
+    return true;
 }
 
 bool GV_RoomSpeed(BRObjectBase*, int32_t, RValue* out) {
@@ -453,7 +589,7 @@ const BuiltinRow kGlobalVariables[] = {
     {"undefined", GV_Undefined, nullptr},
     {"NaN", GV_NaN, nullptr},
     {"infinity", GV_Infinity, nullptr},
-    {"room", GV_Room, SV_Room},
+    {"room", GV_Room, BuiltinVariable_WaitingSetter}, // the room built-ins provide the setter
     {"room_first", GV_RoomFirst, nullptr},
     {"room_last", GV_RoomLast, nullptr},
     {"transition_kind", GV_TransitionKind, SV_TransitionKind},
@@ -464,38 +600,37 @@ const BuiltinRow kGlobalVariables[] = {
     {"game_id", GV_GameId, nullptr},
     {"game_display_name", GV_GameDisplayName, nullptr},
     {"game_project_name", GV_GameProjectName, nullptr},
-    {"game_save_id", GV_Waiting, nullptr},           // the host provides it
-    {"working_directory", GV_Waiting, nullptr},      // the host provides it
+    {"game_save_id", GV_Waiting, nullptr}, // the host provides it
+    {"working_directory", GV_WorkingDirectory, nullptr},
     {"temp_directory", GV_TempDirectory, nullptr},   // LEAST(io): waits for the file system
     {"cache_directory", GV_CacheDirectory, nullptr}, // LEAST(io): waits for the file system
     {"program_directory", GV_Waiting, nullptr},      // the host provides it
     {"instance_count", GV_InstanceCount, nullptr},
     {"instance_id", GV_InstanceId, nullptr},
-    // LEAST(world): the room record and its views wait for the room record (see GV_RoomNone).
-    {"room_width", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"room_height", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"room_caption", GV_RoomCaption, BuiltinVariable_WaitingSetter},
+    {"room_width", GV_RoomWidth, SV_RoomWidth},
+    {"room_height", GV_RoomHeight, SV_RoomHeight},
+    {"room_caption", GV_RoomCaption, SV_RoomCaption},
     {"room_speed", GV_RoomSpeed, SV_RoomSpeed},
-    {"room_persistent", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_enabled", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_current", GV_RoomNone, nullptr},
-    {"view_visible", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_xview", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_yview", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_wview", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_hview", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_xport", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_yport", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_wport", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_hport", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_angle", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_hborder", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_vborder", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_hspeed", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_vspeed", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_object", GV_RoomNone, BuiltinVariable_WaitingSetter},
-    {"view_surface_id", GV_ViewSurfaceId, BuiltinVariable_WaitingSetter},
-    {"view_camera", GV_ViewCamera, BuiltinVariable_WaitingSetter},
+    {"room_persistent", GV_RoomPersistent, SV_RoomPersistent},
+    {"view_enabled", GV_ViewEnabled, SV_ViewEnabled},
+    {"view_current", GV_ViewCurrent, nullptr},
+    {"view_visible", GV_ViewVisible, SV_ViewVisible},
+    {"view_xview", GV_ViewXview, SV_ViewXview},
+    {"view_yview", GV_ViewYview, SV_ViewYview},
+    {"view_wview", GV_ViewWview, SV_ViewWview},
+    {"view_hview", GV_ViewHview, SV_ViewHview},
+    {"view_xport", GV_ViewXport, SV_ViewXport},
+    {"view_yport", GV_ViewYport, SV_ViewYport},
+    {"view_wport", GV_ViewWport, SV_ViewWport},
+    {"view_hport", GV_ViewHport, SV_ViewHport},
+    {"view_angle", GV_ViewAngle, SV_ViewAngle},
+    {"view_hborder", GV_ViewHborder, SV_ViewHborder},
+    {"view_vborder", GV_ViewVborder, SV_ViewVborder},
+    {"view_hspeed", GV_ViewHspeed, SV_ViewHspeed},
+    {"view_vspeed", GV_ViewVspeed, SV_ViewVspeed},
+    {"view_object", GV_ViewObject, SV_ViewObject},
+    {"view_surface_id", GV_ViewSurfaceId, SV_ViewSurfaceId},
+    {"view_camera", GV_ViewCamera, SV_ViewCamera},
     {"mouse_x", GV_Waiting, nullptr},                                 // input provides it
     {"mouse_y", GV_Waiting, nullptr},                                 // input provides it
     {"mouse_button", GV_Waiting, BuiltinVariable_WaitingSetter},      // input provides it
@@ -541,9 +676,11 @@ const BuiltinRow kGlobalVariables[] = {
     {"rollback_event_id", GV_Waiting, nullptr},
     {"rollback_event_param", GV_Waiting, nullptr},
     {"rollback_game_running", GV_Waiting, nullptr},
-    {"wallpaper_config", GV_Waiting, nullptr}, // LEAST(runner): waits for the live-wallpaper mode
+    // The live-wallpaper mode's two: the host provides their getters (Wallpaper_ProvideVariables).
+    {"wallpaper_config", GV_Waiting, nullptr},
+    {"wallpaper_subscription_data", GV_Waiting, nullptr},
 };
-static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 11, "the global variables");
+static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 12, "the global variables");
 
 } // namespace
 

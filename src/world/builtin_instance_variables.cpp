@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gfx/display.h"
 #include "gfx/sprite.h"
 #include "io/async_requests.h"
 #include "runtime/arguments.h"
@@ -273,13 +274,12 @@ SETTER(TimelineLoop, SetFlag(self, INSTFLAG_TIMELINE_LOOP, BuiltinValue_AboveHal
 bool GV_AsyncLoad(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_DS_MAP, g_AsyncLoad);
 }
-// Waits for the event-data maps of sequence, skeleton and gesture events.
+// The map a sequence, skeleton-animation or gesture event hands to its handler (-1 outside one).
 bool GV_EventData(BRObjectBase*, int32_t, RValue* out) {
-    return Ref(out, REFTYPE_DS_MAP, -1);
+    return Ref(out, REFTYPE_DS_MAP, g_EventDataMap);
 }
-// Waits for the display's multisample query: no counts are known.
 bool GV_DisplayAa(BRObjectBase*, int32_t, RValue* out) {
-    return Real(out, 0);
+    return Real(out, Display_AAMask());
 }
 // The host's frame clocks provide delta_time; until then it reads undefined.
 bool GV_DeltaTime(BRObjectBase*, int32_t, RValue* out) {
@@ -479,7 +479,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
-    {"event_data", GV_EventData, nullptr}, // LEAST(sequence): waits for sequence, skeleton and gesture events
+    {"event_data", GV_EventData, nullptr},
     // LEAST(motion): the physics block's checks are real, the body's values wait for the physics world.
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
     {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
@@ -509,7 +509,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"phy_collision_y", GV_PhyCollisionY, nullptr},
     {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
     {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
-    {"display_aa", GV_DisplayAa, nullptr}, // LEAST(gfx): waits for the display's multisample query
+    {"display_aa", GV_DisplayAa, nullptr},
     {"delta_time", GV_DeltaTime, nullptr}, // the host's frame clocks provide it
     {"webgl_enabled", GV_WebglEnabled, nullptr},
     {"layer", GV_Layer, SV_Layer},

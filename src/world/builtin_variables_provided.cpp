@@ -20,7 +20,9 @@ std::vector<Provided>& Table() {
 
 void Apply(const Provided& p) {
     const int32_t index = BuiltinVariable_FindIndex(p.name.c_str());
-    if (index >= 0) BuiltinVariable_SetAccessors(index, p.getter, p.setter);
+    if (index < 0) return;
+    // No getter: the row keeps its own (the layer above provides the setter only).
+    BuiltinVariable_SetAccessors(index, p.getter ? p.getter : g_BuiltinVariables[index].getter, p.setter);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/profiler_hook.h"
 #include "runtime/open_hash_map.h"
 #include "world/instance.h"
 #include "world/layers/layer_instances.h"
@@ -116,6 +117,7 @@ void Runner_ClearInstanceSets() {
 }
 
 void Runner_ApplyDeferredChanges() {
+    ProfilerStageScope section(PROFILE_STAGE_UPDATE_ACTIVE_LISTS);
     if (Runner_PendingInstanceCount() > 0) {
         if (CurrentRoom) CurrentRoom->UpdateActiveLists();
         Runner_ClearPendingInstances();

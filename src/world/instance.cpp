@@ -299,6 +299,32 @@ void CInstance::SetTimelineSpeed(float speed) {
     PathRecord()->i_timelinespeed = speed;
 }
 
+void CInstance::AssignPathRecord(const CInstancePath* record, PathPrevious previous) {
+    if (!record) {
+        delete pPath;
+        pPath = nullptr;
+        return;
+    }
+    const CInstancePath p = *record; // the record may be this instance's own
+    SetPathIndex(p.i_pathindex);
+    SetPathPosition(p.i_pathposition);
+    if (previous == PathPrevious::Copied) {
+        pPath->i_pathpositionprevious = p.i_pathpositionprevious;
+    } else {
+        SetPathPositionPrevious(p.i_pathpositionprevious);
+    }
+    SetPathSpeed(p.i_pathspeed);
+    SetPathScale(p.i_pathscale);
+    SetPathOrientation(p.i_pathorientation);
+    SetPathEnd(p.i_pathend);
+    SetPathXStart(p.i_pathxstart);
+    SetPathYStart(p.i_pathystart);
+    SetTimelineIndex(p.i_timelineindex);
+    SetTimelinePrevPosition(p.i_timelineprevposition);
+    SetTimelinePosition(p.i_timelineposition);
+    SetTimelineSpeed(p.i_timelinespeed);
+}
+
 // --- activation ------------------------------------------------------------------------------------------
 
 void CInstance::SetDeactivatedFlag(bool deactivated) {
@@ -415,25 +441,7 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
                   (m_Instflags & INSTFLAG_MEMBERSHIP);
     if (other->m_Instflags & INSTFLAG_BBOX_DIRTY) MarkBBoxDirty();
 
-    if (other->pPath) {
-        const CInstancePath& p = *other->pPath;
-        SetPathIndex(p.i_pathindex);
-        SetPathPosition(p.i_pathposition);
-        pPath->i_pathpositionprevious = p.i_pathpositionprevious;
-        SetPathSpeed(p.i_pathspeed);
-        SetPathScale(p.i_pathscale);
-        SetPathOrientation(p.i_pathorientation);
-        SetPathEnd(p.i_pathend);
-        SetPathXStart(p.i_pathxstart);
-        SetPathYStart(p.i_pathystart);
-        SetTimelineIndex(p.i_timelineindex);
-        SetTimelinePosition(p.i_timelineposition);
-        SetTimelinePrevPosition(p.i_timelineprevposition);
-        SetTimelineSpeed(p.i_timelinespeed);
-    } else {
-        delete pPath;
-        pPath = nullptr;
-    }
+    AssignPathRecord(other->pPath, PathPrevious::Copied);
     m_pCreationCode = other->m_pCreationCode;
     m_pPreCreateCode = other->m_pPreCreateCode;
     delete m_pSkeleton;

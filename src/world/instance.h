@@ -145,6 +145,11 @@ public:
     void SetTimelinePosition(float position);
     void SetTimelinePrevPosition(float position);
     void SetTimelineSpeed(float speed);
+    // Takes a whole path and timeline record through the setters (none: the record is dropped).
+    // A copy takes the previous position as it stands; a saved record read back sets it through
+    // its setter like every other field.
+    enum class PathPrevious { Copied, ThroughSetter };
+    void AssignPathRecord(const CInstancePath* record, PathPrevious previous);
 
     // --- activation ---------------------------------------------------------------------------------
     void SetDeactivatedFlag(bool deactivated);
@@ -184,6 +189,14 @@ public:
     bool CollideInstance(CInstance* other, bool updateBoxes);
     // The mask sprite: the mask index's sprite, else the sprite's; null when neither exists.
     CSprite* GetMaskSprite() const;
+
+    // --- place tests (defined by the collision queries of builtins, builtins/instance_place.cpp) ----
+    // Whether the instance, placed at (x, y), meets no solid instance / no instance of the target
+    // (-3 all, an object index or an instance id) / an instance of the target. Its position and
+    // box are the same afterwards; it never meets itself.
+    bool PlaceFree(float x, float y);
+    bool PlaceEmpty(float x, float y, int32_t target);
+    bool PlaceMeeting(int32_t target, float x, float y);
 
     // --- physics (physics_shape.cpp) ------------------------------------------------------------------
     void BuildPhysicsFixture(CRoom* room);

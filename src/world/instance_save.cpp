@@ -268,25 +268,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToObjectList) {
     m_Instflags = s.persistent ? m_Instflags | INSTFLAG_PERSISTENT : m_Instflags & ~INSTFLAG_PERSISTENT;
     m_Instflags = s.visible ? m_Instflags | INSTFLAG_VISIBLE : m_Instflags & ~INSTFLAG_VISIBLE;
     for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) timer[i] = s.alarms[i];
-    if (s.hasPath) {
-        const CInstancePath& p = s.path;
-        SetPathIndex(p.i_pathindex);
-        SetPathPosition(p.i_pathposition);
-        SetPathPositionPrevious(p.i_pathpositionprevious);
-        SetPathSpeed(p.i_pathspeed);
-        SetPathScale(p.i_pathscale);
-        SetPathOrientation(p.i_pathorientation);
-        SetPathEnd(p.i_pathend);
-        SetPathXStart(p.i_pathxstart);
-        SetPathYStart(p.i_pathystart);
-        SetTimelineIndex(p.i_timelineindex);
-        SetTimelinePrevPosition(p.i_timelineprevposition);
-        SetTimelinePosition(p.i_timelineposition);
-        SetTimelineSpeed(p.i_timelinespeed);
-    } else {
-        delete pPath;
-        pPath = nullptr;
-    }
+    AssignPathRecord(s.hasPath ? &s.path : nullptr, PathPrevious::ThroughSetter);
     m_layerId = s.layerId;
     for (SavedVariable& v : s.variables) {
         RValue* cell = GetOwnVarRef(v.id);

@@ -27,10 +27,12 @@
 
 #include "world/hash_map.h"
 
+class BufferReader;
 class CCode;
 class CInstance;
 class CPhysicsWorld;
 class FileView;
+class IBuffer;
 struct LayerElement;
 struct RoomLayer;
 
@@ -168,6 +170,28 @@ public:
     void LinkDeactivatedFront(CInstance* instance);
     void UnlinkFromList(CInstance* instance);
 
+    // --- saved games (room_save.cpp) -------------------------------------------------------------
+    // The room entry of a saved game, little-endian through the buffer's typed writes:
+    //   string caption; s32 width, height, speed, persistent; string creation code text;
+    //   s32 enable views; 8 view records; s32 layer count L, L layer records;
+    //   s32 active count A, A instance records (CInstance::Serialise), first to last;
+    //   s32 deactivated count D, D instance records.
+    // View record: s32 visible; s32 xview, yview, wview, hview (truncated); s32 xport, yport,
+    // wport, hport; f32 angle; s32 hborder, vborder, hspeed, vspeed, object, surface id, camera id.
+    // A room with a physics world raises "ERROR: game_save unavailable for rooms using physics"
+    // before anything is written. -> false when a write failed.
+    bool Serialise(IBuffer* buffer);
+    // Reads a room entry into a newly constructed room. The instances it reads are dormant: in the
+    // room's lists (and the collector's global object container) but in no object list, id map,
+    // collision list or layer; the caller enters those of the room it makes current. A damaged
+    // entry fails with the reason in the reader; the instances read so far stay in the lists, for
+    // DiscardDormantInstances.
+    bool Deserialise(BufferReader& reader);
+    // Frees the instances of a room whose instances were never entered (a room read from a saved
+    // game and not kept): unlike deletion it leaves the id map alone, where other instances may
+    // hold the same ids.
+    void DiscardDormantInstances();
+
     // --- running rooms (room_run.cpp) ------------------------------------------------------------
     // Makes this room a copy of the source: a running room from its definition (reset false,
     // instantiate true), room_assign and room_duplicate (reset and instantiate false).
@@ -188,6 +212,13 @@ public:
     void CleanUpPersistentInstances();
     // Moves instances between the active and deactivated lists by their deactivated flags.
     void UpdateActiveLists();
+
+    // --- the layer animation step (world/layers/layer_update.cpp) --------------------------------
+    // Once per step: every layer's offsets move by its speeds and the elements that animate on their
+    // own (backgrounds, sprites, tilemaps with animated tiles) advance, at the game speed.
+    void UpdateLayers();
+    // The same at a given game speed (frames per second); per-second speeds do not advance at 0.
+    void UpdateLayers(double fps);
 
     // --- the record, in order --------------------------------------------------------------------
     char* m_pCaption = nullptr;

@@ -239,7 +239,7 @@ void CRoom::RemoveMarkedInstances(bool all) {
     }
     const int32_t n = g_MarkedInstanceCount;
     // Many removals: one rebuild of the trees instead of one removal per instance.
-    if (n > 250) CollisionTree_Drop();
+    if (n > 250) CollisionTrees_Free();
     if (n > 0) {
         for (RoomInstanceList* list : {&m_active, &m_deactivated}) {
             for (CInstance* instance = list->first; instance && g_MarkedInstanceCount > 0;) {

@@ -232,6 +232,14 @@ void Room_SetRunningRoom(int32_t index, CRoom* room) {
     if (running[static_cast<size_t>(index)].get() != room) running[static_cast<size_t>(index)].reset(room);
 }
 
+int32_t Room_RunningSlotCount() {
+    return static_cast<int32_t>(Table().running.size());
+}
+
+void Room_SetRunningSlotCount(int32_t count) {
+    Table().running.resize(count > 0 ? static_cast<size_t>(count) : 0);
+}
+
 CRoom* Room_TakeRunningRoom(int32_t index) {
     auto& running = Table().running;
     if (index < 0 || static_cast<size_t>(index) >= running.size()) return nullptr;

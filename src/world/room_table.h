@@ -53,6 +53,10 @@ int32_t Room_Duplicate(int32_t index);
 // The running rooms by index (grown as needed); setting one takes ownership, deleting the old.
 CRoom* Room_RunningRoom(int32_t index);
 void Room_SetRunningRoom(int32_t index, CRoom* room);
+// The number of running-room slots (empty ones included), and a new number: slots past it are
+// deleted, new ones are empty (a saved game's room table).
+int32_t Room_RunningSlotCount();
+void Room_SetRunningSlotCount(int32_t count);
 // Game end: deletes every running room (kept persistent rooms included); no current room after.
 void Room_DeleteRunningRooms();
 // Takes a running room out of its slot without deleting it.

@@ -28,7 +28,8 @@ void Variable_BuiltIn_RegisterGlobals();
 // Rows whose accessors a layer above the world owns (input, the host): handed over by that layer's
 // RegisterHooks. The row keeps its place in the order and its waiting accessors until provided;
 // a provision made before Variable_BuiltIn_Init is applied when the rows are registered, and every
-// registration after. -> false for a null name.
+// registration after. A null getter keeps the row's own getter (a layer above that owns only the
+// write); a null setter makes the row read-only. -> false for a null name.
 bool BuiltinVariable_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 
 // Applies the provided accessors to the registered rows (the end of Variable_BuiltIn_Init).
@@ -43,6 +44,9 @@ extern int32_t g_TransitionKind;      // always 0
 extern int32_t g_FontTexturePageSize; // 1024
 extern bool g_ShowScoreAssigned;      // show_score was set by the game (kept in saved games)
 extern bool g_CurrentActionRelative;  // argument_relative; the event runner saves, clears and restores it
+// event_data: the data-structure map a sequence, skeleton-animation or gesture event hands to its
+// handler, set by whoever performs such an event for its duration; -1 outside one.
+extern int32_t g_EventDataMap;
 // The caption prefixes of the window title ("Score: ", "Lives: ", "Health: "), set by the host at
 // start-up, and whether each is shown.
 struct CaptionText {
@@ -55,6 +59,14 @@ extern CaptionText g_CaptionHealth;
 // The start values above (score, lives, health, show flags, cursor, transition, page size).
 void Variable_BuiltIn_ResetGameGlobals();
 
+// working_directory, settled by the first call for the run (RunnerLoadGame calls it with each data
+// file path it settles): the path up to and including its last "/" (else its last "\"); a path
+// without a separator gives the empty text. A text that is not empty is printed on the debug
+// console between two lines of 73 '#'.
+void Variable_BuiltIn_SetWorkingDirectory(const char* dataFilePath);
+// Forgets it (a test that starts another run).
+void Variable_BuiltIn_ForgetWorkingDirectory();
+
 // --- conversions and truth tests the accessors share -----------------------------------------------
 double BuiltinValue_Number(const RValue* value); // a number directly, any other kind through RValue_ToReal
 int32_t BuiltinValue_Round(double number);       // nearest, ties to even
@@ -62,5 +74,6 @@ int32_t BuiltinValue_Round(double number);       // nearest, ties to even
 bool BuiltinValue_NonZero(const RValue* value);
 // Above-half test: the number rounded; true when at least 1 (-1 false).
 bool BuiltinValue_AboveHalf(const RValue* value);
-// A text that ends with a path separator ("" stays "").
-void BuiltinValue_SetDirectory(RValue* out, const char* path);
+// A string value of a folder path ending in a separator: "/" is added unless the path ends in "/"
+// or "\" ("" stays ""). The values of program_directory, working_directory and game_save_id.
+void RValue_SetDirectory(RValue* out, const char* path);

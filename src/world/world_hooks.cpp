@@ -2,8 +2,10 @@
 
 #include "runtime/error_show.h"
 #include "runtime/instance_hooks.h"
+#include "runtime/instance_iterator.h"
 #include "world/event/event_context.h"
 #include "world/instance.h"
+#include "world/instance_iteration.h"
 #include "world/instance_list.h"
 #include "world/instance_targets.h"
 #include "world/object_type.h"
@@ -35,6 +37,12 @@ void World_RegisterHooks() {
     h.withTargets = Instance_WithTargets;
     h.collectorRoots = World_CollectorRoots;
     h.forgetCollectorRoots = World_ForgetCollectedRoots;
+
+    InstanceIteratorHooks& it = g_InstanceIteratorHooks;
+    it.start = InstanceIteration_Start;
+    it.current = InstanceIteration_Current;
+    it.advance = InstanceIteration_Advance;
+    it.excluded = InstanceIteration_Excluded;
 
     g_ErrorShowHooks.formatHeader = EventContext_FormatErrorHeader;
 }

@@ -30,6 +30,11 @@ datafile::DataFileWriter CompiledGame(uint8_t version) {
     const int32_t entry = w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 1});
     w.AddEmbeddedImage("__fallbacktexture", entry);
     w.AddEmbeddedImage("pt_shape_disk", entry);
+    w.Data().languages.entries = {"w_a", "w_b"};
+    w.Data().languages.languages = {{"English", "GB", {"A", "B"}}};
+    w.Data().tags.assets = {{0, 0, {"t1", "t2"}}, {3, 0, {"t2"}}};
+    w.AddParticleSystem("ps").emitters = {0, 1};
+    w.AddParticleSystemGap();
     return w;
 }
 

@@ -1,6 +1,6 @@
-// The background forms: jobs queued with the job manager decode, call back with pixels the callback
-// owns and delete their records, whether the queue runs on the main thread or on another thread;
-// refusals queue nothing; a fatal JPEG error in a job raises nothing.
+// The background forms: jobs queued with the job manager decode on the pool's threads, call back
+// with pixels the callback owns and delete their records; refusals queue nothing; a fatal JPEG
+// error in a job raises nothing.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -59,40 +59,37 @@ protected:
         RunAll();
         TextureGlobalScale_Set(1);
     }
+    // Until every job has run, on the pool or on this thread.
     static void RunAll() {
-        while (g_pJobManager->QueuedMainThreadJobs() > 0) g_pJobManager->RunMainThreadJobs(1000000);
+        while (g_pJobManager->PendingJobs() > 0) {
+            g_pJobManager->RunMainThreadJobs(1000);
+            std::this_thread::yield();
+        }
     }
 };
 
 TEST_F(DecodeAsync, EightPngsCallBackWithTheSynchronousPixels) {
-    for (bool onAnotherThread : {false, true}) {
-        SCOPED_TRACE(onAnotherThread ? "run on another thread" : "run on the main thread");
-        std::vector<Bytes> pngs;
-        for (int i = 0; i < 8; ++i)
-            pngs.push_back(fixtures::EncodePngRgba(8 + i, 5, fixtures::RandomImage(8 + i, 5, i)));
-        Results results;
-        std::vector<Request> requests(8);
-        for (int i = 0; i < 8; ++i) {
-            requests[i] = {&results, i};
-            ASSERT_TRUE(PNG_DecodeAsync(pngs[i].data(), pngs[i].size(), OnDecoded, &requests[i], -1, false));
-        }
-        EXPECT_TRUE(results.done.empty()); // queued, not run
-        if (onAnotherThread)
-            std::thread(RunAll).join();
-        else
-            RunAll();
-        ASSERT_EQ(results.done.size(), 8u);
-        for (const Completion& c : results.done) {
-            SCOPED_TRACE(c.index);
-            int32_t w = 0, h = 0;
-            uint32_t* pixels = ReadPNG(pngs[c.index].data(), pngs[c.index].size(), false, &w, &h);
-            ASSERT_NE(pixels, nullptr);
-            EXPECT_EQ(c.width, w);
-            EXPECT_EQ(c.height, h);
-            EXPECT_EQ(c.pixels, Bytes(reinterpret_cast<uint8_t*>(pixels),
-                                      reinterpret_cast<uint8_t*>(pixels) + w * h * 4));
-            ReadPNG_Release();
-        }
+    std::vector<Bytes> pngs;
+    for (int i = 0; i < 8; ++i)
+        pngs.push_back(fixtures::EncodePngRgba(8 + i, 5, fixtures::RandomImage(8 + i, 5, i)));
+    Results results;
+    std::vector<Request> requests(8);
+    for (int i = 0; i < 8; ++i) {
+        requests[i] = {&results, i};
+        ASSERT_TRUE(PNG_DecodeAsync(pngs[i].data(), pngs[i].size(), OnDecoded, &requests[i], -1, false));
+    }
+    RunAll();
+    ASSERT_EQ(results.done.size(), 8u);
+    for (const Completion& c : results.done) {
+        SCOPED_TRACE(c.index);
+        int32_t w = 0, h = 0;
+        uint32_t* pixels = ReadPNG(pngs[c.index].data(), pngs[c.index].size(), false, &w, &h);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(c.width, w);
+        EXPECT_EQ(c.height, h);
+        EXPECT_EQ(c.pixels,
+                  Bytes(reinterpret_cast<uint8_t*>(pixels), reinterpret_cast<uint8_t*>(pixels) + w * h * 4));
+        ReadPNG_Release();
     }
 }
 
@@ -166,9 +163,9 @@ TEST_F(DecodeAsync, FailuresCallBackWithNoneAndAFatalJpegErrorRaisesNothing) {
     const Bytes notPng = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
     Results results;
     Request requests[2] = {{&results, 0}, {&results, 1}};
+    fixtures::ConsoleCapture console; // before the jobs, which print on the pool's threads
     ASSERT_TRUE(JPEG_DecodeAsync(fatal.data(), fatal.size(), OnDecoded, &requests[0], -1, 0));
     ASSERT_TRUE(PNG_DecodeAsync(notPng.data(), notPng.size(), OnDecoded, &requests[1], -1, true));
-    fixtures::ConsoleCapture console;
     EXPECT_NO_THROW(RunAll());
     ASSERT_EQ(results.done.size(), 2u);
     for (const Completion& c : results.done) {

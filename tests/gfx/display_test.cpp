@@ -8,6 +8,7 @@
 #include "gfx/display_hooks.h"
 #include "gfx/frame_pacing.h"
 #include "gfx/main_window_state.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/null/null_window.h"
 
 namespace gfx_test {
@@ -312,15 +313,38 @@ TEST_F(DisplayTest, FirstPresentShowsTheWindowAndCountsOnce) {
     static int drains;
     drains = 0;
     g_DisplayHooks.processMessages = [] { ++drains; };
-    const uint32_t counter = g_FirstPresentCounter.load();
+    const uint32_t counter = __atomic_load_n(&g_pSharedRunnerBlock->firstFrameCounter, __ATOMIC_SEQ_CST);
     EXPECT_FALSE(window->IsVisible());
     Frame();
     EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(drains, 10);
-    EXPECT_EQ(g_FirstPresentCounter.load(), counter + 1);
+    EXPECT_EQ(__atomic_load_n(&g_pSharedRunnerBlock->firstFrameCounter, __ATOMIC_SEQ_CST), counter + 1);
     Frame();
     EXPECT_EQ(drains, 10);
-    EXPECT_EQ(g_FirstPresentCounter.load(), counter + 1);
+    EXPECT_EQ(__atomic_load_n(&g_pSharedRunnerBlock->firstFrameCounter, __ATOMIC_SEQ_CST), counter + 1);
+}
+
+// A game started by a game change: full screen as the block carried it over (whatever the header
+// says), the saved windowed size kept, and the first show as the old window was placed.
+TEST_F(DisplayTest, AHandedOverWindowKeepsTheBlocksFullScreenAndPlacement) {
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    const SharedRunnerBlock saved = block;
+    g_SharedRunnerBlockFreshStart = false;
+    block.fullscreen = 1;
+    block.borderlessFullscreen = 0;
+    block.savedWidth = 300, block.savedHeight = 200;
+    block.placement = WindowPlacement{};
+    block.placement.length = sizeof(WindowPlacement);
+    block.placement.showCommand = SW_MAXIMIZE;
+    Start("null", 640, 480, true, 0);
+    EXPECT_TRUE(block.fullscreen);
+    EXPECT_TRUE(block.exclusiveFullscreen);
+    EXPECT_EQ(block.savedWidth, 300);
+    Frame();
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(window->IsMaximised());
+    g_SharedRunnerBlockFreshStart = true;
+    block = saved;
 }
 
 TEST_F(DisplayTest, MovingToTheOtherDisplayAsksForOneReset) {

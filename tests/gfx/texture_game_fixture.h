@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/job_manager.h"
@@ -111,12 +112,18 @@ protected:
     static TexturePage* Find(int n) { return TexturePage_Find(Page(n)); }
     static bool HasOwnTexture(int n) { return Find(n) && Find(n)->texture && !Find(n)->borrowed; }
 
-    // n frames of the manager: the background jobs queued so far run (as in the frame's wait),
-    // then the requests step once.
+    // n frames of the manager: the background jobs queued so far finish (on the pool, or here as
+    // in the frame's wait), then the requests step once.
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            while (g_pJobManager->QueuedMainThreadJobs() > 0) g_pJobManager->RunMainThreadJobs(0);
+            FinishJobs();
             TheTextureLoadManager().Update();
+        }
+    }
+    static void FinishJobs() {
+        while (g_pJobManager->PendingJobs() > 0) {
+            g_pJobManager->RunMainThreadJobs(0);
+            std::this_thread::yield();
         }
     }
     // Frames until no request is left (at most `limit`) -> the frames it took.

@@ -3,6 +3,12 @@
 // run-time group ids and deletion, and clearing while background work holds a request's bytes.
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "base/thread.h"
 #include "texture_game_fixture.h"
 
 using ::testing::HasSubstr;
@@ -126,17 +132,49 @@ TEST_F(TextureGroups, UnloadingDuringALoadCancelsItAndUnloadsLoadedPages) {
 }
 
 TEST_F(TextureGroups, ClearingWaitsForReadsAndDecodesThatHoldARequestsBytes) {
+    // A pool of one worker, held by a gate job, so the decoders stay queued with the request's
+    // bytes until the gate opens on another thread while Clear waits.
+    JobManager* const saved = g_pJobManager;
+    Thread_SetHardwareConcurrency(3);
+    auto pool = std::make_unique<JobManager>();
+    pool->Init();
+    Thread_SetHardwareConcurrency(0);
+    ASSERT_EQ(pool->WorkerCount(), 1);
+    g_pJobManager = pool.get();
+
     Manager().LoadGroup(kDyn, true, true);
-    Frames(2); // the reads done, the decoders queued with the request's bytes
+    Frames(1);    // the reads queued
+    FinishJobs(); // ... and done
+    std::atomic<bool> started{false}, open{false};
+    struct GateArgs {
+        std::atomic<bool>* started;
+        std::atomic<bool>* open;
+    } gateArgs{&started, &open};
+    pool->SubmitJob(
+        [](void* argument) {
+            auto* gate = static_cast<GateArgs*>(argument);
+            gate->started->store(true);
+            while (!gate->open->load()) std::this_thread::yield();
+        },
+        &gateArgs, -1, nullptr, 0, false);
+    while (!started.load()) std::this_thread::yield();
+    Manager().Update(); // the decoders queued behind the gate
     int decoding = 0;
     for (TextureRequest* r = Manager().textureRequests.head; r; r = r->next)
         decoding += r->state == kTextureDecoding && r->jobsInFlight == 1;
-    ASSERT_EQ(decoding, 2);
-    ASSERT_EQ(g_pJobManager->QueuedMainThreadJobs(), 2);
+    EXPECT_EQ(decoding, 2);
+    EXPECT_EQ(pool->PendingJobs(), 3);
+
+    std::thread opener([&open] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        open.store(true);
+    });
     Manager().Clear();
-    EXPECT_EQ(g_pJobManager->QueuedMainThreadJobs(), 0);
+    EXPECT_EQ(pool->PendingJobs(), 0) << "Clear returned only once the decoders had reported";
+    opener.join();
     EXPECT_EQ(Manager().textureRequests.count, 0);
     EXPECT_FALSE(HasOwnTexture(1));
+    g_pJobManager = saved;
 }
 
 TEST_F(TextureGroups, DrawingAPageOfADynamicGroupLoadsTheWholeGroup) {

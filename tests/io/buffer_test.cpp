@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/memory_manager.h"
+#include "runtime/error_report.h"
 #include "runtime/string_record.h"
 
 namespace {
@@ -251,6 +252,37 @@ TEST(Buffer, TypedValuesRoundTrip) {
     Value out;
     b.Peek(0, BUFFER_U64, &out);
     EXPECT_EQ(out.v64, INT64_MIN + 5);
+}
+
+// Strings written as numbers go through the runtime's readers: a digit string converts, any other
+// string is refused with the reader's error (0 is stored when errors are suppressed).
+TEST(Buffer, StringsWrittenAsNumbersConvertLikeArguments) {
+    struct Case {
+        int type;
+        const char* text;
+        bool error;
+        double stored;
+    };
+    const Case cases[] = {
+        {BUFFER_S32, "12", false, 12}, {BUFFER_S32, "-5", true, 0},   {BUFFER_S32, " 7", true, 0},
+        {BUFFER_S32, "abc", true, 0},  {BUFFER_U16, "abc", true, 0},  {BUFFER_F64, "2.5", false, 2.5},
+        {BUFFER_F64, "-5", true, 0},   {BUFFER_F32, "-5", false, -5}, {BUFFER_F32, "abc", true, 0},
+        {BUFFER_U8, "300", false, 44},
+    };
+    g_ErrorsSuppressed = true;
+    for (const Case& c : cases) {
+        g_ErrorOccurred = false;
+        Buffer_Standard b(8, BUFFER_FIXED, 1);
+        Value v = Value::Text(c.text);
+        EXPECT_EQ(b.Write(c.type, &v), 0) << c.type << " \"" << c.text << "\"";
+        EXPECT_EQ(g_ErrorOccurred, c.error) << c.type << " \"" << c.text << "\"";
+        Value out;
+        b.Peek(0, c.type, &out);
+        const double stored = out.kind == VALUE_REAL ? out.val : out.kind == VALUE_INT64 ? out.v64 : out.v32;
+        EXPECT_EQ(stored, c.stored) << c.type << " \"" << c.text << "\"";
+    }
+    g_ErrorsSuppressed = false;
+    g_ErrorOccurred = false;
 }
 
 TEST(Buffer, BoolStoresOneAndReadsTheByteUnchanged) {

@@ -126,7 +126,7 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyLivingInstancesHaveTheirKinds) {
         {100002, EVENT_ALARM, 0, false, true}, // persistent: Alarm and Other pass
         {100002, EVENT_OTHER, OTHER_USER0, false, true},
         {100002, EVENT_STEP, 1, false, false}, // but not Step or Draw
-        {100002, EVENT_DRAW_TYPE, 0, false, false},
+        {100002, EVENT_DRAW, 0, false, false},
     };
     for (const Case& c : cases) {
         CInstance* i = Instance(c.id);

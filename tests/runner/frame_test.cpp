@@ -92,22 +92,34 @@ TEST(FrameTimingRecord, FixedRateFollowsTheSpeedAndOtherwiseTheClock) {
     Timing_Init();
     Timing_SetFPS(0);
     EXPECT_EQ(Timing_GetFPS(), 30.0); // no speed, nothing measured
+    EXPECT_EQ(g_FrameTiming.lastTime.load(), 0);
+
     Timing_SetFPS(60);
     const int64_t start = g_FrameTiming.lastTime;
-    FrameTiming_Advance(start + 50000); // a slow frame does not change a fixed rate
-    EXPECT_EQ(g_FrameTiming.lastTime, start + 16666);
+    Timing_TickAt(start + 50000); // a slow frame does not change a fixed rate
+    EXPECT_EQ(g_FrameTiming.lastTime.load(), start + 16666);
+    EXPECT_EQ(g_FrameTiming.lastInterval.load(), 16666);
+    Timing_TickAt(0);
+    EXPECT_EQ(g_FrameTiming.lastTime.load(), start + 2 * 16666);
     EXPECT_EQ(Timing_GetFPS(), 60.0);
-    g_FrameTiming.paused = true;
-    FrameTiming_Advance(0);
-    EXPECT_EQ(g_FrameTiming.accumulated, 16666); // nothing accumulates while paused
 
-    g_FrameTiming.active = false; // timing method 2
-    g_FrameTiming.paused = false;
+    Timing_SetFixedRate(false); // timing method 2
     const int64_t last = g_FrameTiming.lastTime;
-    FrameTiming_Advance(last + 20000);
-    EXPECT_EQ(g_FrameTiming.lastInterval, 20000);
+    Timing_TickAt(last + 20000);
+    EXPECT_EQ(g_FrameTiming.lastInterval.load(), 20000);
     EXPECT_EQ(Timing_GetFPS(), 50.0);
-    g_FrameTiming.active = true;
+    Timing_SetFixedRate(true);
+
+    // Without a speed the restart leaves no last time: the next interval is the whole time since
+    // the clock started.
+    Timing_SetFPS(0);
+    const int64_t before = Timing_Time();
+    Timing_Tick();
+    EXPECT_GE(g_FrameTiming.lastInterval.load(), before);
+    EXPECT_EQ(g_FrameTiming.lastInterval.load(), g_FrameTiming.lastTime.load());
+    Timing_Reset();
+    EXPECT_EQ(g_FrameTiming.lastInterval.load(), 0);
+    EXPECT_EQ(Timing_GetFPS(), 30.0);
 }
 
 // [SECTION] Frames in-process
@@ -140,7 +152,7 @@ TEST_F(FrameTest, FramesRunTheirSectionsInOrderAndCountThemselves) {
     EXPECT_GE(Frame_Clocks().workTime, 0);
     EXPECT_EQ(Frame_Clocks().stepFps, 60);
     // The fixed rate advanced the record by exactly one frame each time.
-    EXPECT_EQ(g_FrameTiming.accumulated, 10 * 16666);
+    EXPECT_EQ(g_FrameTiming.lastInterval.load(), 16666);
 }
 
 TEST_F(FrameTest, RoomChangeCodesAtTheEndOfTheFrame) {

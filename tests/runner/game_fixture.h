@@ -12,7 +12,7 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "loader_fixture.h"
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
 #include "runner/debugger/debug_link.h"
 #include "runner_window_fixture.h"
 #include "runtime/global_object.h"
@@ -78,7 +78,7 @@ protected:
         g_CameraManager.Reset();
         Room_FreeAll();
         SequenceManager::Reset();
-        ParticleSystems_Reset();
+        ParticleSystemAssets_Reset();
         Runner_ClearPersistent();
         Runner_ClearInstanceSets();
         CollisionTrees_Reset();

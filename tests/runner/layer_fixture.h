@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
 #include "runner/runner_hooks.h"
 #include "sequence/sequence_manager.h"
 #include "world/collision_lists.h"
@@ -41,7 +41,7 @@ protected:
         CollisionTrees_Reset();
         Room_FreeAll();
         SequenceManager::Reset();
-        ParticleSystems_Reset();
+        ParticleSystemAssets_Reset();
         g_LayerHooks = LayerHooks(); // a test may have replaced some
         Runner_RegisterHooks();
         Console_SetOutputHook(nullptr);

@@ -7,6 +7,7 @@
 
 #include "io/buffer.h"
 #include "layer_fixture.h"
+#include "motion/particle_tables.h"
 #include "room_fixture.h"
 #include "world/deferred_changes.h"
 #include "world/layers/layer_room_data.h"
@@ -79,7 +80,7 @@ protected:
         assets.assets.sequences = {sequence};
         datafile::ParticleSystemElementDef particles;
         particles.name = "ps";
-        particles.handle = 7;
+        particles.handle = 0x800007; // a requested system id: above the slot ids
         particles.system = 0;
         assets.assets.particleSystems = {particles};
         datafile::TextElementDef text;
@@ -93,6 +94,7 @@ protected:
         tiles.tiles.height = 2;
         tiles.tiles.cells = {W, W, W, W, A, B};
         w.AddRoom("rm_other");
+        w.AddParticleSystem("psys");
         return w;
     }
 
@@ -185,7 +187,6 @@ TEST_F(LayerRoomDataTest, ADefinitionHoldsEveryLayerOfItsData) {
 }
 
 TEST_F(LayerRoomDataTest, TheRunningRoomCopiesLayersAndIdsAndStartsItsElements) {
-    const int32_t asset = ParticleSystemAsset::Add();
     ASSERT_TRUE(Load(Game())) << DataFile_LastError();
     const CRoom* def = Room_Data(0);
     ASSERT_TRUE(Runner_GameStart(false));
@@ -223,17 +224,18 @@ TEST_F(LayerRoomDataTest, TheRunningRoomCopiesLayersAndIdsAndStartsItsElements) 
     Layer_InitElementRuntime(room, sequence->layer, sequence);
     EXPECT_EQ(SequenceManager::InstanceCount(), 1) << "a started element starts once";
 
-    const RunningParticleSystem* system = ParticleSystemTable::Get(7);
+    const CParticleSystem* system = ParticleSystemTable::Get(0x800007);
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(system->asset, asset);
-    EXPECT_EQ(system->layerId, Layer_FindLayerByName(room, "Assets")->id);
+    EXPECT_EQ(system->m_asset, 0);
+    EXPECT_EQ(system->m_layerId, Layer_FindLayerByName(room, "Assets")->id);
+    EXPECT_EQ(system->m_element, First<LayerParticleElement>(room, "Assets")->id);
 
     // Leaving the room stops the sequence; entering it again starts one again.
     Runner_RoomGoto(1);
     EXPECT_EQ(SequenceManager::InstanceCount(), 0);
     Runner_RoomGoto(0);
     EXPECT_EQ(SequenceManager::InstanceCount(), 1);
-    EXPECT_EQ(ParticleSystemTable::Count(), 1) << "a running system keeps its handle";
+    EXPECT_EQ(g_ParticleSystemTable.byId.size(), 1u) << "a running system keeps its handle";
 }
 
 TEST_F(LayerRoomDataTest, APersistentRoomKeepsItsElementsAndReattachesItsInstances) {

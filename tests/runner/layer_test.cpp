@@ -13,7 +13,9 @@
 #include "runtime/script_ref.h"
 #include "world/layers/layer_builtins.h"
 #include "world/layers/layer_gc_proxy.h"
+#include "world/layers/layer_script_instance.h"
 #include "world/layers/tilemap.h"
+#include "world/object_type.h"
 
 using ::testing::ElementsAre;
 
@@ -274,6 +276,20 @@ TEST_F(LayerTest, RegistrationAddsTheTableInOrderWithTheSharedAndHandedOverFunct
         EXPECT_EQ(e.message(), "layer_get_depth :: not available yet");
     }
     Function_Free();
+}
+
+TEST_F(LayerTest, TheDroppedScriptInstanceHoldsNoObjectTypeForTheCollector) {
+    GC_SetEnabled(true);
+    Object_InitTable();
+    Object_AddInternalObject(0);
+    Layer_EnsureScriptInstance();
+    ASSERT_NE(Layer_ScriptInstance(), nullptr);
+    Layer_DropScriptInstance();
+    // A new data file frees the object types before the collector sweeps the instance.
+    Object_FreeAll();
+    GC_FullCollect();
+    GC_FullCollect();
+    EXPECT_EQ(Layer_ScriptInstance(), nullptr);
 }
 
 } // namespace

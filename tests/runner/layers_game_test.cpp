@@ -62,7 +62,18 @@ TXL_EVENT(wrecker, Destroy_0) {
     }
 }
 
+// Begin Step: the "Back" layer's offset as this step sees it.
+std::vector<float>& Offsets() {
+    static std::vector<float> offsets;
+    return offsets;
+}
+TXL_EVENT(watcher, BeginStep) {
+    TXL_ENTER_EVENT(watcher, BeginStep);
+    Offsets().push_back(Layer_FindLayerByName(CurrentRoom, "Back")->xoffset);
+}
+
 #define LAYERS_TEST_FUNCTIONS(X)                                                                             \
+    X(txl_Object_watcher_BeginStep)                                                                          \
     X(txl_Object_diver_Step_0)                                                                               \
     X(txl_Object_diver_EndStep)                                                                              \
     X(txl_Object_wrecker_Destroy_0)
@@ -178,6 +189,18 @@ TEST_F(LayersGameTest, DestroyingALayerDestroysEachInstanceOnceAndTheLayerOnce) 
     Runner_RemoveMarkedInstances();
     EXPECT_EQ(Instance_FindById(100002), nullptr);
     EXPECT_EQ(Instance_FindById(100003), nullptr);
+}
+
+TEST_F(LayersGameTest, LayersScrollInTheStepBeforeBeginStep) {
+    datafile::DataFileWriter w = Game();
+    datafile::RoomDef& r = *w.Data().rooms[0];
+    r.layers[0].hspeed = 3; // "Back"
+    w.AddObject("obj_watcher").On(kEventStep, STEP_BEGIN, "txl_Object_watcher_BeginStep");
+    r.Instance(0, 0, "obj_watcher").layer = "Inst";
+    Offsets().clear();
+    Start(w);
+    Frames(2);
+    EXPECT_THAT(Offsets(), ::testing::ElementsAre(3.0f, 6.0f));
 }
 
 } // namespace

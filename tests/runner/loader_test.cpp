@@ -13,6 +13,7 @@
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
+#include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
@@ -260,9 +261,9 @@ TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         EXPECT_EQ(g_GameHeader.gameSpeedFromHeader, version >= 14) << int(version);
         EXPECT_EQ(g_GameHeader.gameSpeed, version >= 14 ? 50.0f : 0.0f) << int(version);
-        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 0.0) << int(version);
+        EXPECT_EQ(g_FrameTiming.fps.load(), version >= 14 ? 50.0 : 0.0) << int(version);
         ASSERT_TRUE(PrepareGame());
-        EXPECT_EQ(g_FrameTiming.fps, version >= 14 ? 50.0 : 60.0) << int(version);
+        EXPECT_EQ(g_FrameTiming.fps.load(), version >= 14 ? 50.0 : 60.0) << int(version);
         Timing_SetFPS(0);
     }
 }

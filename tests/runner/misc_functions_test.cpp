@@ -123,15 +123,31 @@ protected:
 
 TEST_F(MiscFunctionsTest, TheGroupsRowsInTheirOrderAndTheExternalCallsOnlyWhenAllowed) {
     const std::vector<std::pair<std::string, int32_t>> rows = {
-        {"event_inherited", 0},        {"event_perform", 2},
-        {"event_perform_async", 2},    {"event_user", 1},
-        {"event_perform_object", 3},   {"external_define", -1},
-        {"external_call", -1},         {"external_free", 1},
-        {"window_handle", 0},          {"window_device", 0},
-        {"window_post_message", 1},    {"show_debug_message", -1},
-        {"show_debug_message_ext", 2}, {"show_debug_overlay", -1},
-        {"is_debug_overlay_open", 0},  {"show_debug_log", 1},
-        {"debug_event", -1},           {"debug_get_callstack", 0},
+        {"event_inherited", 0},
+        {"event_perform", 2},
+        {"event_perform_async", 2},
+        {"event_user", 1},
+        {"event_perform_object", 3},
+        {"external_define", -1},
+        {"external_call", -1},
+        {"external_free", 1},
+        {"window_handle", 0},
+        {"window_device", 0},
+        {"window_post_message", 1},
+        {"show_debug_message", -1},
+        {"show_debug_message_ext", 2},
+        {"show_debug_overlay", -1},
+        {"is_debug_overlay_open", 0},
+        {"show_debug_log", 1},
+        {"debug_event", -1},
+        {"debug_get_callstack", 0},
+        {"extension_exists", 1},
+        {"extension_get_version", 1},
+        {"extension_get_options", 1},
+        {"extension_get_option_count", 1},
+        {"extension_get_option_names", 1},
+        {"extension_get_option_value", 2},
+        {"txl_release_mode", 1},
     };
     auto expectRows = [](const std::vector<std::pair<std::string, int32_t>>& expected) {
         const int32_t first = Function_Find(expected.front().first.c_str());
@@ -213,9 +229,10 @@ TEST_F(MiscFunctionsTest, DebugMessagesFillPlaceholdersAndSplitLongTexts) {
     EXPECT_EQ(pieces[1], std::string(1023, 'a'));
     EXPECT_EQ(pieces[2], std::string(954, 'a') + "\n");
 
-    // The message goes to the remote debugger's queue unless the header switches it off.
+    // The message goes to the remote debugger's queue, cut at 511 characters, unless the header
+    // switches it off.
     ASSERT_GT(Debug_LogMessageCount(), 0);
-    EXPECT_EQ(std::string(Debug_LogMessage(Debug_LogMessageCount() - 1)), "1:" + long_);
+    EXPECT_EQ(std::string(Debug_LogMessage(Debug_LogMessageCount() - 1)), "1:" + long_.substr(0, 511));
 
     EXPECT_EQ(ErrorOf("show_debug_message_ext", {1, 2}),
               "show_debug_message_ext :: argument 0 is not a string");
@@ -279,9 +296,6 @@ TEST_F(MiscFunctionsTest, OverlaySwitchesAndDebugEvents) {
 
 TEST_F(MiscFunctionsTest, LeastFormsReportThatTheyAreNotAvailable) {
     InitTXLFunctions();
-    EXPECT_THAT(ErrorOf("external_define"), ::testing::StartsWith("external_define: "));
-    EXPECT_THAT(ErrorOf("external_call"), ::testing::StartsWith("external_call: "));
-    EXPECT_THAT(ErrorOf("external_free"), ::testing::StartsWith("external_free: "));
     EXPECT_THAT(ErrorOf("window_device"), ::testing::StartsWith("window_device: "));
     EXPECT_EQ(ErrorOf("window_post_message", {}), "<no error>");
 }

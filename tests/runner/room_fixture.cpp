@@ -1,6 +1,6 @@
 #include "room_fixture.h"
 
-#include "motion/particle_systems.h"
+#include "motion/particle_assets.h"
 #include "sequence/sequence_manager.h"
 #include "world/event/event.h"
 
@@ -121,7 +121,7 @@ void RoomFixture::TearDown() {
     g_CameraManager.Reset();
     Room_FreeAll();
     SequenceManager::Reset();
-    ParticleSystems_Reset();
+    ParticleSystemAssets_Reset();
     Runner_ClearPersistent();
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();

@@ -14,6 +14,7 @@
 #include "gfx/display.h"
 #include "input/io.h"
 #include "io/pause_event.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/null/null_window.h"
 #include "platform/window/window.h"
 #include "runner/frame/frame.h"
@@ -43,6 +44,7 @@ protected:
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
         NullWindow_SetScreenSize(1920, 1080);
+        SharedRunnerBlock_SetDefaults(g_pSharedRunnerBlock);
         g_RoomChangeCode = ROOM_CHANGE_NONE;
         g_DrawEnabled = true;
         g_DebuggerPause = false;

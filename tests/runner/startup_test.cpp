@@ -4,6 +4,7 @@
 
 #include "base/memory_manager.h"
 #include "game_fixture.h"
+#include "platform/shared_block/shared_block.h"
 #include "runner/window/main_window.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST_F(StartUpTest, TheWindowAndBackBufferTakeTheHeadersSize) {
     MainWindow_Get()->GetClientSize(&width, &height);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
-    EXPECT_EQ(g_WindowRecord.windowWidth, 800);
-    EXPECT_EQ(g_WindowRecord.windowHeight, 600);
+    EXPECT_EQ(g_pSharedRunnerBlock->clientWidth, 800);
+    EXPECT_EQ(g_pSharedRunnerBlock->clientHeight, 600);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ std::string EventName(int32_t type, int32_t number) {
         return "Alarm" + std::to_string(number);
     case EVENT_STEP:
         return number == STEP_BEGIN ? "BeginStep" : number == STEP_END ? "EndStep" : "Step";
-    case EVENT_DRAW_TYPE:
+    case EVENT_DRAW:
         return "Draw";
     case EVENT_KEYPRESS:
         return "KeyPress" + std::to_string(number);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <thread>
 
+#include "base/job_manager.h"
 #include "draw/user_primitive.h"
 #include "game_fixture.h"
 #include "gfx/render_state.h"
@@ -112,6 +114,16 @@ protected:
         setenv("SKARROW_GPU", "null", 1);
     }
 
+    // One frame after the background jobs queued so far have finished, as a frame's time would
+    // let them (the test frames do not wait).
+    void Frame() {
+        while (g_pJobManager->PendingJobs() > 0) {
+            g_pJobManager->RunMainThreadJobs(0);
+            std::this_thread::yield();
+        }
+        Frames(1);
+    }
+
     static uint32_t TopLeft() {
         VertexBuilder_Flush();
         int32_t format = 0;
@@ -147,13 +159,13 @@ TEST_F(TextureGroupGame, APageOfADynamicGroupShowsThePlaceholderThenItsOwnPixels
     EXPECT_EQ(TopLeft(), kMagenta) << "the fallback texture is lent to the page";
     std::vector<uint32_t> shown;
     for (int frame = 2; frame <= 8 && (shown.empty() || shown.back() != kRed); ++frame) {
-        Frames(1);
+        Frame();
         shown.push_back(TopLeft());
     }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), kRed) << "the page's own pixels within 8 frames";
     for (uint32_t texel : shown) EXPECT_TRUE(texel == kMagenta || texel == kRed) << std::hex << texel;
-    Frames(4);
+    for (int frame = 0; frame < 4; ++frame) Frame();
     EXPECT_EQ(TopLeft(), kRed);
     EXPECT_EQ(TheTextureLoadManager().textureRequests.count + TheTextureLoadManager().groupRequests.count, 0)
         << "every request finished and was freed";

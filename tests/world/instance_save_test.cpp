@@ -143,6 +143,37 @@ TEST_F(SaveTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(Save(b), bytes);
 }
 
+// A copy takes the path's previous position as it stands; a saved record read back sets it through
+// its setter, which brings it into 0 to 1.
+TEST_F(SaveTest, PathPreviousIsCopiedButClampedWhenRead) {
+    CInstance* source = Make(0, 0, -1, 100010);
+    source->SetPathSpeed(2);
+    source->pPath->i_pathpositionprevious = 1.5f;
+    source->SetTimelinePosition(7);
+    source->SetTimelinePrevPosition(6);
+
+    CInstance* copy = Make(0, 0, -1, 100011, false);
+    copy->CopyFrom(source, false);
+    ASSERT_NE(copy->pPath, nullptr);
+    EXPECT_EQ(copy->pPath->i_pathpositionprevious, 1.5f);
+
+    CInstance* read = Make(0, 0, -1, 100010, false);
+    Loaded buffer(Save(source));
+    ASSERT_TRUE(read->Deserialise(&buffer, false));
+    ASSERT_NE(read->pPath, nullptr);
+    EXPECT_EQ(read->pPath->i_pathpositionprevious, 1.0f);
+    for (const CInstance* i : {copy, read}) {
+        EXPECT_EQ(i->pPath->i_pathspeed, 2);
+        EXPECT_EQ(i->pPath->i_timelineposition, 7);
+        EXPECT_EQ(i->pPath->i_timelineprevposition, 6);
+    }
+
+    // Without a record on the source, the copy drops its own.
+    CInstance* plain = Make(0, 0, -1, 100012);
+    copy->CopyFrom(plain, false);
+    EXPECT_EQ(copy->pPath, nullptr);
+}
+
 TEST_F(SaveTest, MembershipFlagsComeFromThisRunNotTheRecord) {
     AddObject(1, AddSprite(16, 16), OBJECT_FLAG_SOLID | OBJECT_FLAG_COLLISIONS);
     CInstance* a = Make(0, 0, 1);

@@ -29,7 +29,8 @@ TEST_F(VariableTest, RegistryNamesRowsAndTheBoundary) {
     EXPECT_EQ(Builtin("argument"), BuiltinVariable_InstanceCount + 1);
     EXPECT_EQ(Builtin("argument0"), BuiltinVariable_InstanceCount + 2);
     EXPECT_EQ(Builtin("argument15"), BuiltinVariable_InstanceCount + 17);
-    EXPECT_EQ(Builtin("wallpaper_config"), BuiltinVariable_Count() - 1);
+    EXPECT_EQ(Builtin("wallpaper_config"), BuiltinVariable_Count() - 2);
+    EXPECT_EQ(Builtin("wallpaper_subscription_data"), BuiltinVariable_Count() - 1);
     EXPECT_STREQ(BuiltinVariable_GetName(Builtin("score")), "score");
     EXPECT_EQ(Builtin("no_such_variable"), -1);
     EXPECT_EQ(Variable_IdForName("x"), 0) << "variable names find the built-in rows";

@@ -33,6 +33,12 @@ int32_t DataFileWriter::AddScriptGap() {
     return static_cast<int32_t>(game_.scripts.size() - 1);
 }
 
+ExtensionDef& DataFileWriter::AddExtension(std::string name) {
+    game_.extensions.push_back(std::make_unique<ExtensionDef>());
+    game_.extensions.back()->name = std::move(name);
+    return *game_.extensions.back();
+}
+
 TimelineDef& DataFileWriter::AddTimeline(std::string name) {
     game_.timelines.push_back(std::make_unique<TimelineDef>());
     game_.timelines.back()->name = std::move(name);
@@ -49,6 +55,12 @@ RoomDef& DataFileWriter::AddRoom(std::string name) {
     game_.rooms.push_back(std::make_unique<RoomDef>());
     game_.rooms.back()->name = std::move(name);
     return *game_.rooms.back();
+}
+
+ParticleSystemDef& DataFileWriter::AddParticleSystem(std::string name) {
+    game_.particleSystems.push_back(std::make_unique<ParticleSystemDef>());
+    game_.particleSystems.back()->name = std::move(name);
+    return *game_.particleSystems.back();
 }
 
 template <class T>

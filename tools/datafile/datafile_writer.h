@@ -10,7 +10,7 @@
 //     std::vector<uint8_t> bytes = w.Build();
 //
 // The code table is the one list of compiled functions (compiled_list.h): code index i is row i,
-// and every code reference names a row. Chunks are written in the order of chunk_order.h; the
+// and every code reference names a row. Chunks are written in the order chunks.h lists them; the
 // string table comes near the end, so string references are patched once it is laid out.
 #pragma once
 
@@ -32,9 +32,9 @@ public:
     GameData& Data() { return game_; }
     const GameData& Data() const { return game_; }
 
-    // The code table. SetCompiledFunctions replaces it by the compiled-function list (rows
-    // without byte code); AddCode appends a row, with byte code for data files run as byte code.
-    // Both return nothing but keep row i = code index i.
+    // The code table, row i = code index i. SetCompiledFunctions replaces it by the
+    // compiled-function list (rows without byte code); AddCode appends a row, with byte code for
+    // data files run as byte code, and returns its code index.
     void SetCompiledFunctions(const CompiledNames& names);
     int32_t AddCode(std::string name, std::optional<Bytecode> bytecode = std::nullopt);
 
@@ -47,6 +47,10 @@ public:
     void AddGlobalInit(CodeRef code) { game_.globalInit.push_back(std::move(code)); }
     void AddGameEnd(CodeRef code) { game_.gameEnd.push_back(std::move(code)); }
 
+    // An extension package (EXTN), and an empty package slot.
+    ExtensionDef& AddExtension(std::string name);
+    void AddExtensionGap() { game_.extensions.emplace_back(); }
+
     // Table entries; the references stay valid while more are added. Gaps leave empty slots.
     TimelineDef& AddTimeline(std::string name);
     ObjectDef& AddObject(std::string name);
@@ -54,6 +58,8 @@ public:
     void AddTimelineGap() { game_.timelines.emplace_back(); }
     void AddObjectGap() { game_.objects.emplace_back(); }
     void AddRoomGap() { game_.rooms.emplace_back(); }
+    ParticleSystemDef& AddParticleSystem(std::string name);
+    void AddParticleSystemGap() { game_.particleSystems.emplace_back(); }
     int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
     int32_t RoomIndex(std::string_view name) const;
 

@@ -28,7 +28,7 @@ void RunImageDecodeJob(void* argument) {
 bool ImageJob_Submit(ImageJobDecoder decode, const void* bytes, size_t size, ImageDecodedCallback callback,
                      void* user, int32_t token, uint8_t option) {
     if (!bytes || size == 0 || !callback || !g_pJobManager) return false;
-    // Held until queued: a refused token raises on the main thread before anything is queued.
+    // Held until queued: a record the manager refuses is deleted here (once queued, the job owns it).
     auto job = std::make_unique<ImageDecodeJob>(
         ImageDecodeJob{static_cast<const uint8_t*>(bytes), size, option, callback, user, decode});
     if (g_pJobManager->SubmitJob(RunImageDecodeJob, job.get(), token, nullptr, 0, false) < 0) return false;

@@ -14,6 +14,7 @@
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/timeline/timeline_table.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/functions/compiled_binding.h"
@@ -28,7 +29,9 @@ namespace {
 
 // Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
-// manager with its default camera. The tables of subsystems still to come join at their places.
+// manager with its default camera; the language tables, the asset tags and the particle-system
+// assets with the particle tables. The tables of subsystems still to
+// come join at their places.
 void ResetTables() {
     Script_Init();
     TimeLine_Init();
@@ -41,6 +44,9 @@ void ResetTables() {
     Camera_CreateDefault();
     TextureGroup_FreeAll();
     EmbeddedImage_Clear();
+    Language_Free();
+    Tags_Free();
+    ParticleSystemAssets_Reset();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
@@ -66,6 +72,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         const std::string path = g_DataFile.path;
         // Another image than the header pass saw: nothing of that pass applies to it.
         DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+        VM_SetStringTable(nullptr, nullptr, 0); // the header pass's strings were another file's
         CodeRecords records;
         records.image = g_DataFile.view.Base();
         records.imageSize = g_DataFile.view.Size();

@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
+#include "runner/scripts/script_prepare.h"
 #include "runtime/scripts/script.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "base/data_file.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/load_game.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/code_entry.h"
 
 namespace {
@@ -30,30 +31,19 @@ bool Chunk_Defer(const DataChunk& chunk) {
     return true;
 }
 
-// Checks the container: "FORM" and a size field that is the file size minus 8.
-bool DataFile_CheckForm(const FileView& v) {
-    if (!v.Has(0, 8))
-        return DataFile_Error("the file holds %" PRIu64 " bytes, too few for a FORM header", v.Size());
-    if (v.U32(0) != ChunkTag("FORM")) return DataFile_Error("the file does not start with FORM");
-    const uint32_t formSize = v.U32(4);
-    if (formSize != v.Size() - 8) {
-        DataFile_Error("Error attempting to load wad file with unexpected size %" PRIu64 " szFORM %u",
-                       v.Size(), formSize);
-        return false;
-    }
-    return true;
-}
-
 bool Runner_HeaderPass(const uint8_t* image, int64_t size) {
     // The image is the loader's own block; loaders patch it in place.
     const std::string path = g_DataFile.path;
     DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+    VM_SetStringTable(nullptr, nullptr, 0); // until this file's STRG is read
     if (!image || !DataFile_CheckForm(g_DataFile.view)) return false;
     // No CODE records until this file's CODE chunk says otherwise.
     CodeRecords records;
     records.image = g_DataFile.view.Base();
     records.imageSize = g_DataFile.view.Size();
     Code_SetRecords(records);
+    // No extension packages until this file's EXTN chunk says otherwise.
+    Extension_Free();
 
     ChunkWalk walk(g_DataFile.view);
     DataChunk chunk;

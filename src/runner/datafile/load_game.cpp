@@ -19,10 +19,12 @@
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
+#include "runner/extension/dll_load.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"
@@ -32,13 +34,13 @@
 #include "world/frame_timing.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
 uint8_t* g_FileImage = nullptr;
 int64_t g_FileSize = 0;
 std::string g_GameFileName;
-std::string g_WorkingFolder;
 CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are bound in place
 
 // Frees the image and forgets everything that points into it.
@@ -69,9 +71,15 @@ bool IniBool(const char* text) {
 void Platform_SetOrientations(bool, bool, bool, bool) {}
 
 void Runner_PreGraphicsOptions(const IniFile* ini) {
-    // Sections naming a "PreGraphicsInitFile" library are handed to the extension loader, which
-    // calls its "PreGraphicsInitialisation" with the section's "PreGraphicsInitArg"; it joins here
-    // with the extension packages.
+    // Every section naming a "PreGraphicsInitFile" library has its "PreGraphicsInitialisation"
+    // called with the section's "PreGraphicsInitArg".
+    for (int32_t i = 0; ini && i < ini->SectionCount(); ++i) {
+        const char* section = ini->SectionName(i);
+        const char* file = ini->Read(section, "PreGraphicsInitFile");
+        if (!file) continue;
+        const char* argument = ini->Read(section, "PreGraphicsInitArg");
+        DLL_RunPreGraphicsInit(file, argument ? argument : "");
+    }
     const char* value;
     if (ini && !g_VertexBufferMethodFromCommandLine && (value = ini->Read("Windows", "VertexBufferMethod"))) {
         const long method = strtol(value, nullptr, 10);
@@ -156,9 +164,7 @@ bool RunnerLoadGame(const char* path) {
     if (g_LoadedDescriptor.embeddedData) {
         name = "<embedded data>";
     } else if (path && *path) {
-        g_WorkingFolder = FolderOf(path);
-        g_pStartupConsole->Output("################################################\n");
-        g_pStartupConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_WorkingFolder.c_str());
+        Variable_BuiltIn_SetWorkingDirectory(path);
         name = path;
         if (!FileImage_Exists(path)) {
             char resolved[4096];

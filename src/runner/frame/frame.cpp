@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "base/job_manager.h"
+#include "base/profiler_hook.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "gfx/display.h"
@@ -19,6 +20,7 @@
 #include "runner/game_change.h"
 #include "runner/game_options.h"
 #include "runner/host_state.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/save/game_load.h"
 #include "runner/step/update.h"
@@ -69,6 +71,7 @@ bool GameWindowActive() {
 void TimingWait(const FrameWaitPlan& plan) {
     int64_t wait = g_TestNoWait ? 0 : plan.waitMicros;
     FrameTiming_Begin(kColourTimingWait, "TimingWait");
+    ProfilerStageScope section(PROFILE_STAGE_ROOM_SPEED_SYNC);
     if (g_pJobManager) wait = g_pJobManager->RunMainThreadJobs(wait);
     if (wait > 0) wait = Runner_FreeDeadObjects(wait);
     SpriteCache_Trim();
@@ -116,7 +119,7 @@ void MeasureInterval() {
 int32_t FrameBody() {
     FrameClocks& c = g_Clocks;
     Nursery_Reset();
-    // The profiler's frame begin joins here (it decides whether it runs in this frame).
+    g_Profiler.FrameBegin(); // decides whether profiling is active in this frame
 
     const int64_t now = Timing_Time();
     const int64_t elapsed = now - c.lastCallTime;
@@ -124,19 +127,19 @@ int32_t FrameBody() {
     if (now < c.frameStart) c.frameStart = now;
     TimeSources_AddFrameTime(elapsed);
 
-    FrameTiming_Advance(now);
+    Timing_TickAt(now);
     c.stepFps = 60;
     c.stepSpeedSet = false;
-    if (g_FrameTiming.active) {
+    if (g_FrameTiming.fixedRate.load()) {
         c.stepFps = WholeFps(Timing_GetFPS());
         c.stepSpeedSet = true;
     }
 
     FrameWaitInput in{};
-    in.timingActive = g_FrameTiming.active;
+    in.timingActive = g_FrameTiming.fixedRate.load();
     in.speedSet = c.stepSpeedSet;
     in.fps = c.stepFps;
-    in.usedMicros = now - c.frameStart;
+    in.usedMicros = now - c.frameStart - g_Profiler.FrameOverhead();
     in.timingMethod = g_TimingMethod;
     in.waitSection = g_FrameWaitSection;
     in.vsyncFallback = Display_VsyncFallback();
@@ -147,19 +150,25 @@ int32_t FrameBody() {
     g_SyncInterval = plan.presentInterval;
     if (plan.waitSection) TimingWait(plan);
 
-    if (!g_Running) return kEndedFps;
+    if (!g_Running) {
+        g_Profiler.FrameEnd();
+        return kEndedFps;
+    }
     CountFrame();
     // The live-wallpaper covering test joins here with the wallpaper mode.
 
     std::lock_guard<Mutex> bufferLock(BufferMutex());
     Audio_Tick();
     if (g_DebuggerPause) {
+        g_Profiler.FrameEnd();
         Debug_Poll();
         return c.stepFps;
     }
     DisplayRecovery();
     GR_D3D_StartFrame();
+    if (Profiler_Active()) g_Profiler.StepBegin();
     Runner_StepAndDraw();
+    if (Profiler_Active()) g_Profiler.StepEnd();
     IO_EndFrame();
 
     c.workTime = Timing_Time() - c.frameStart;
@@ -167,6 +176,7 @@ int32_t FrameBody() {
 
     if (GameChange_IsPending()) g_RoomChangeCode = ROOM_CHANGE_ABORT;
     if (Runner_CheckRoomChange()) return kEndedFps;
+    g_Profiler.FrameEnd();
     Debug_Poll();
     MeasureInterval();
     return WholeFps(Timing_GetFPS());
@@ -212,7 +222,8 @@ void Runner_DrawOnly() {
 void Runner_GCOnly() {
     FrameTiming_Begin(kColourGarbageCollector, "Garbage Collector");
     // The collector's budget of a negative target frame time and its thread's pacing read these.
-    GC_SetFrameTiming(g_FrameTiming.active, Timing_GetFPS(), g_Clocks.frameStart, g_Clocks.workTime);
+    GC_SetFrameTiming(g_FrameTiming.fixedRate.load(), Timing_GetFPS(), g_Clocks.frameStart,
+                      g_Clocks.workTime);
     GC_FrameStep();
     FrameTiming_End();
 }
@@ -252,7 +263,7 @@ void Frame_ResetClocks(int64_t now) {
 void Frame_SetTimingMethod(int32_t method) {
     if (method < 0 || method > 3) return;
     g_TimingMethod = method;
-    g_FrameTiming.active = method != TIMING_METHOD_NO_WAIT;
+    Timing_SetFixedRate(method != TIMING_METHOD_NO_WAIT);
 }
 
 int32_t Frame_TimingMethod() {

@@ -1,7 +1,8 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
-#include "base/game_header.h"
+#include "builtins/asset_tag_functions.h"
+#include "builtins/motion_planning_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
@@ -11,12 +12,16 @@
 #include "draw/graphics_functions.h"
 #include "draw/vertex_format_functions.h"
 #include "gfx/view_frustum.h"
+#include "io/file_find.h"
+#include "io/game_change.h"
 #include "runner/debugger/debug_functions.h"
 #include "runner/event/event_functions.h"
-#include "runner/extension/external_functions.h"
-#include "runner/load_game.h"
+#include "runner/extension/extension_builtins.h"
 #include "runner/options.h"
+#include "runner/platform_stubs.h"
+#include "runner/save/game_save_functions.h"
 #include "runner/time_source/time_source_functions.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
@@ -48,37 +53,34 @@ void F_TxlReleaseMode(RValue& result, BRObjectBase* self, BRObjectBase* other, i
 void ReleaseModeFunction_Register() {
     Function_Add("txl_release_mode", F_TxlReleaseMode, 1, true);
 }
-// Neither -steam nor the header's option bit 12 switches the external calls off.
-void ExternalFunctions_RegisterWhenAllowed() {
-    if (!g_Steam && !(g_GameOptionFlags & GEN8_NO_EXTERNAL_CALLS)) ExternalFunctions_Register();
-}
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-// instances, collisions, motion, rooms, game; sphere_is_visible (the sprite code's) among them
-const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
+// instances, collisions, motion, motion planning, rooms, game; sphere_is_visible (the sprite
+// code's) among them
+const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register,
+                                      &GameSaveFunctions_Register,       &GameChangeFunctions_Register,
+                                      &ViewFrustumFunctions_Register,    nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
 const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
+// files, directories, ini, zip, HTTP files
+const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
-                                          &TimelineFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
+                                          &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
 const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
                                     nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
 // option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
-// variable, struct, static, collector, clipboard, date, game-speed and extension built-ins join after
-// it in that order; the release-mode switch.
-const FunctionRegistration kMisc[] = {&EventFunctions_Register,
-                                      &ExternalFunctions_RegisterWhenAllowed,
-                                      &WindowFunctions_Register,
-                                      &DebugMessageFunctions_Register,
-                                      &DebugFunctions_Register,
-                                      &ReleaseModeFunction_Register,
-                                      nullptr};
+// variable, struct, static, collector, clipboard, date, game-speed built-ins join after it in that
+// order; the extension packages' queries; the release-mode switch.
+const FunctionRegistration kMisc[] = {&EventFunctions_Register,      &ExternalFunctions_Register,
+                                      &WindowFunctions_Register,     &DebugMessageFunctions_Register,
+                                      &DebugFunctions_Register,      &ExtensionFunctions_Register,
+                                      &ReleaseModeFunction_Register, nullptr};
 const FunctionRegistration kTime[] = {&TimeSourceFunctions_Register, nullptr}; // time sources
 const FunctionRegistration kDS[] = {nullptr};                                  // data structures
 const FunctionRegistration kSound[] = {nullptr};
@@ -89,8 +91,9 @@ const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullpt
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
-const FunctionRegistration kBrelo[] = {nullptr};
-const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
+const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
+// rollback multiplayer; the wallpaper built-ins
+const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullptr};
 
 // The groups in registration order, each with the text printed before it runs.
 // clang-format off

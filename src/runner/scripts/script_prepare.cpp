@@ -1,4 +1,5 @@
-// Binding the scripts after loading, and the global initialisation.
+#include "runner/scripts/script_prepare.h"
+
 #include "base/console.h"
 #include "runner/room_change.h"
 #include "runtime/code_entry.h"

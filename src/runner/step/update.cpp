@@ -3,19 +3,21 @@
 // wait for the room change at the end of the frame).
 //
 // The stages of subsystems not built yet are comments at their place:
-// LEAST(world): the room's layers (scrolling, animated elements, layer effects) and the collision pass.
+// LEAST(world): the layer effects.
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
-// LEAST(runner): timelines and time sources.
 // LEAST(motion): the particle systems' update.
 #include "runner/step/update.h"
 
 #include "input/input_events.h"
+#include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
+#include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
 #include "runner/time_source/time_source_tree.h"
 #include "runner/timeline/timeline_run.h"
+#include "runner/wallpaper/network_manager.h"
 #include "ui/frame_timing.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -63,7 +65,7 @@ void Runner_Update() {
     if (!room) return;
     bool anyTimeline;
     const bool anyPath = AdvanceInstances(room, &anyTimeline);
-    // The room's layers scroll and their animated elements advance here with layers.
+    room->UpdateLayers();
 
     // Sequence instances' Begin Step runs first here with sequences.
     PerformStepEvents(STEP_BEGIN);
@@ -92,10 +94,11 @@ void Runner_Update() {
     if (Check()) return;
     ProcessAsyncRequests();
     if (Check()) return;
-    // Collision events run here (rooms without a physics world) with the collision pass.
+    if (!room->m_pPhysicsWorld) Runner_CollisionPass();
     if (Check()) return;
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
     if (Check()) return;
-    // Particle systems update here; then, in the live-wallpaper mode, the companion connection.
+    // Particle systems update here.
+    if (g_Wallpaper && g_pNetworkManager) g_pNetworkManager->Process();
 }

@@ -40,8 +40,6 @@ public:
 void Script_Init();
 // Builds the table from the SCPT chunk -> false (reported) when the chunk is damaged.
 bool Script_Load(const DataChunk& chunk);
-// Binds every script and runs the global-initialisation code -> false when a script cannot bind.
-bool Script_Prepare();
 // Deletes every script and the table (shut-down).
 void Script_Free();
 
@@ -57,10 +55,6 @@ int32_t Script_IndexOfName(const char* compiledName);
 CScript* Script_FindByFunction(BuiltinFunction function);
 CScript* Script_FindByCodeIndex(int32_t codeIndex);
 void Script_AllIds(std::vector<int32_t>& ids);
-
-// The global-initialisation code indices (GLOB), run by Script_Prepare.
-void Script_SetGlobalInit(const std::vector<int32_t>& codeIndices);
-int32_t Script_GlobalInitCount();
 
 // Runs a built-in (id below 100000) or a script -> false for an unknown id, or a byte code run
 // that failed (its error text then starts "In script ...").

@@ -19,7 +19,7 @@ enum EventType : int32_t {
     EVENT_KEYBOARD = 5,
     EVENT_MOUSE = 6,
     EVENT_OTHER = 7,
-    EVENT_DRAW_TYPE = 8,
+    EVENT_DRAW = 8,
     EVENT_KEYPRESS = 9,
     EVENT_KEYRELEASE = 10,
     EVENT_CLEANUP = 12,
@@ -33,6 +33,18 @@ enum StepEventSubtype : int32_t {
     STEP_NORMAL = 0,
     STEP_BEGIN = 1,
     STEP_END = 2,
+};
+
+// Draw subtypes, as the room drawing sends them.
+enum DrawEventSubtype : int32_t {
+    EVENT_DRAW_NORMAL = 0,
+    EVENT_DRAW_GUI = 64,
+    EVENT_DRAW_BEGIN = 72,
+    EVENT_DRAW_END = 73,
+    EVENT_DRAW_GUI_BEGIN = 74,
+    EVENT_DRAW_GUI_END = 75,
+    EVENT_DRAW_PRE = 76,
+    EVENT_DRAW_POST = 77,
 };
 
 // Subtypes of Other (OtherEventSubtype), with the names reports and the debugger show.

@@ -1,6 +1,7 @@
 #include "world/event/event_object_lists.h"
 
 #include "base/memory_manager.h"
+#include "world/collision_pairs.h"
 #include "world/event/event.h"
 #include "world/object_type.h"
 
@@ -23,7 +24,7 @@ int32_t LastSubtype(int32_t type) {
         return 12;
     case EVENT_STEP:
         return 16;
-    case EVENT_DRAW_TYPE:
+    case EVENT_DRAW:
         return 77;
     case EVENT_MOUSE:
     case EVENT_OTHER:
@@ -70,7 +71,7 @@ void ObjectLists_Build() {
             }
         }
     }
-    // The collision pairs are built here with the collision pass.
+    CreateColPairs();
 }
 
 void ObjectLists_Free() {
@@ -81,4 +82,5 @@ void ObjectLists_Free() {
             list.capacity = 0;
         }
     }
+    CollisionPairs_Free();
 }

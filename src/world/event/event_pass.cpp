@@ -14,23 +14,12 @@ bool Event_PassSkips(const CInstance* instance, uint64_t stamp, uint32_t mask) {
     return (instance->m_Instflags & mask) || instance->m_creationStamp > stamp;
 }
 
-void Event_Pass(int32_t type, int32_t subtype) {
-    const uint64_t stamp = Event_TakePassStamp();
-    const EventObjectList& list = EventObjectLists_Get(type, subtype);
-    for (int32_t i = 0; i < list.count; ++i) {
-        CObjectType* object = Object_FindByIndex(list.objects[i]);
-        if (!object) continue;
-        for (ObjectInstanceNode* node = object->m_instances.first; node && node->instance;) {
-            CInstance* instance = node->instance;
-            node = node->next;
-            if (Event_PassSkips(instance, stamp, INSTFLAG_EVENT_EXCLUDED)) continue;
-            PerformEventGuarded(instance, instance, type, subtype);
-        }
-    }
-}
+namespace {
 
-void Event_WalkList(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, EventPassVisitor visit,
-                    void* context) {
+// The one walk over the instances of the objects listed for (type, subtype): objects in list order,
+// each object's own instances in joining order, the next node read before the visit.
+template <typename Visit>
+void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Visit&& visit) {
     const EventObjectList& list = EventObjectLists_Get(type, subtype);
     for (int32_t i = 0; i < list.count; ++i) {
         const int32_t index = list.objects[i];
@@ -40,7 +29,20 @@ void Event_WalkList(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask
             CInstance* instance = node->instance;
             node = node->next;
             if (Event_PassSkips(instance, stamp, mask)) continue;
-            visit(instance, index, context);
+            visit(instance, index);
         }
     }
+}
+
+} // namespace
+
+void Event_Pass(int32_t type, int32_t subtype) {
+    WalkListed(type, subtype, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
+               [&](CInstance* instance, int32_t) { PerformEventGuarded(instance, instance, type, subtype); });
+}
+
+void Event_WalkList(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, EventPassVisitor visit,
+                    void* context) {
+    WalkListed(type, subtype, stamp, mask,
+               [&](CInstance* instance, int32_t objectIndex) { visit(instance, objectIndex, context); });
 }

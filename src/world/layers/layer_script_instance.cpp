@@ -24,5 +24,7 @@ void Layer_DropScriptInstance() {
     if (!instance) return;
     g_ScriptInstance = nullptr;
     Room_SetRuntimeInstance(RUNTIME_INSTANCE_LAYER, nullptr);
+    // Left to the collector, it must not reach for the internal object, which a new data file frees.
+    instance->DetachFromRoom();
     if (!GC_IsEnabled()) delete instance;
 }

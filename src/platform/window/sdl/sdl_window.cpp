@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -381,6 +382,36 @@ bool SdlVideo_ScreenSize(int* width, int* height) {
     SDL_DisplayMode mode{};
     const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
     if (ok) *width = mode.w, *height = mode.h;
+    ReleaseVideo();
+    return ok;
+}
+
+bool SdlWindow_DesktopMouse(int* x, int* y, uint32_t* buttons) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    const uint32_t state = SDL_GetGlobalMouseState(x, y);
+    // SDL's button bits (left 1, middle 2, right 3, X1 4, X2 5) in the order left, right, middle, X1, X2.
+    *buttons = ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+               ((state & SDL_BUTTON_MMASK) ? 4u : 0u) | ((state & SDL_BUTTON_X1MASK) ? 8u : 0u) |
+               ((state & SDL_BUTTON_X2MASK) ? 16u : 0u);
+    return true;
+}
+
+void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y) {
+    *x = *y = 0;
+    auto* sdl = static_cast<SdlWindow*>(window);
+    const int display = SDL_GetWindowDisplayIndex(sdl->Sdl());
+    SDL_Rect bounds{};
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) *x = bounds.x, *y = bounds.y;
+}
+
+bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz) {
+    if (!AcquireVideo(nullptr)) return false;
+    int display = 0;
+    if (window && strcmp(window->BackendName(), "sdl") == 0)
+        display = std::max(0, SDL_GetWindowDisplayIndex(static_cast<SdlWindow*>(window)->Sdl()));
+    SDL_DisplayMode mode{};
+    const bool ok = SDL_GetCurrentDisplayMode(display, &mode) == 0;
+    if (ok) *hertz = static_cast<float>(mode.refresh_rate);
     ReleaseVideo();
     return ok;
 }

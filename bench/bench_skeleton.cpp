@@ -1,0 +1,80 @@
+// The skeletal-animation kit on a skeleton of the size games use (50 bones, 40 slots, 10
+// animations, written by the data-file writer): ms to read its atlas and JSON texts (parse_ms), µs
+// per world-transform update (world_transform_us), and µs per posed frame: animation state update
+// and apply, then the world transform (pose_frame_us).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "platform/skeleton/animation_state.h"
+#include "platform/skeleton/skeleton.h"
+#include "platform/skeleton_fixture.h"
+
+namespace {
+
+// Wall-clock time of a loop over the benchmark's iterations, per iteration, in the given unit.
+template <typename Unit, typename Body>
+double TimePerIteration(benchmark::State& state, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const double total =
+        std::chrono::duration<double, Unit>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+}
+
+const std::string& AtlasText() {
+    static const std::string text = datafile::AtlasText(skeleton_test::ManyBonesAtlas());
+    return text;
+}
+
+const std::string& JsonText() {
+    static const std::string text = datafile::SkeletonJsonText(skeleton_test::ManyBonesSkeleton(50, 40, 10));
+    return text;
+}
+
+void BM_ParseSkeleton(benchmark::State& state) {
+    if (!skeleton_test::Load(AtlasText(), JsonText()).data) {
+        state.SkipWithError("the skeleton does not read");
+        return;
+    }
+    state.counters["parse_ms"] = TimePerIteration<std::milli>(state, [] {
+        skeleton_test::Loaded loaded = skeleton_test::Load(AtlasText(), JsonText());
+        benchmark::DoNotOptimize(loaded.data.get());
+    });
+    state.counters["json_kb"] = static_cast<double>(JsonText().size()) / 1e3;
+}
+BENCHMARK(BM_ParseSkeleton)->Unit(benchmark::kMillisecond);
+
+void BM_WorldTransform(benchmark::State& state) {
+    skeleton_test::Loaded loaded = skeleton_test::Load(AtlasText(), JsonText());
+    skel::SetYDown(true);
+    skel::Skeleton skeleton(loaded.data.get());
+    state.counters["world_transform_us"] = TimePerIteration<std::micro>(state, [&] {
+        skeleton.UpdateWorldTransform();
+        benchmark::DoNotOptimize(skeleton.bones.back().worldX);
+    });
+}
+BENCHMARK(BM_WorldTransform);
+
+void BM_PoseFrame(benchmark::State& state) {
+    skeleton_test::Loaded loaded = skeleton_test::Load(AtlasText(), JsonText());
+    skel::SetYDown(true);
+    skel::Skeleton skeleton(loaded.data.get());
+    skel::AnimationStateData mixes(loaded.data.get());
+    mixes.defaultMix = 0.2f;
+    skel::AnimationState animations(&mixes);
+    animations.SetAnimation(0, loaded.data->animations[0].get(), true);
+    int frame = 0;
+    state.counters["pose_frame_us"] = TimePerIteration<std::micro>(state, [&] {
+        // A new animation every 30 frames, each mixed in over 12: a third of the frames mix two.
+        if (++frame % 30 == 0)
+            animations.SetAnimation(0, loaded.data->animations[(frame / 30) % 10].get(), true);
+        animations.Update(1 / 60.0f);
+        animations.Apply(skeleton);
+        skeleton.UpdateWorldTransform();
+        benchmark::DoNotOptimize(skeleton.bones.back().worldX);
+    });
+}
+BENCHMARK(BM_PoseFrame);
+
+} // namespace
