@@ -6,6 +6,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/bitmap32.h"
 #include "gfx/nine_slice.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_value.h"
@@ -74,7 +75,9 @@ void CSprite::FreeBitmaps() {
 }
 
 void CSprite::Clear() {
-    // Vector and skeleton data join here (types 1 to 3) once those sprites keep any.
+    // Vector data joins here (types 1 and 3) once those sprites keep any.
+    delete skeleton;
+    skeleton = nullptr;
     FreeOwnedFrames();
     FreeBitmaps();
     // LEAST(sequence): no sequence is made from a sprite's block yet, so there is none to release.

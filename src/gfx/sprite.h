@@ -14,10 +14,11 @@
 //     to the texture-value resolver while they live, freed by Clear);
 //   - pages in `textureIds` were made by the sprite and are freed by it; data-file pages never are.
 //
-// LEAST(gfx): vector (types 1 and 3) and skeleton (type 2) sprites keep no drawable data and draw
-// nothing; a sprite's sequence is not built from its block (its offset is kept) and is never set
-// by the loader; collision masks are one solid rectangle per frame (`maskRects`) until the mask
-// code builds bit masks from the frames and the data file's mask bits (`fileMasks`).
+// LEAST(gfx): vector (types 1 and 3) sprites keep no drawable data and draw nothing, skeleton sprites
+// (type 2) keep their skeleton data (skeleton_sprite.h) but draw nothing yet; a sprite's sequence is not
+// built from its block (its offset is kept) and is never set by the loader; collision masks are one solid
+// rectangle per frame (`maskRects`) until the mask code builds bit masks from the frames and the data file's
+// mask bits (`fileMasks`).
 //
 // Main thread only.
 #pragma once
@@ -28,6 +29,7 @@
 struct TPageEntry;
 class CBitmap32;
 class CNineSliceData;
+class CSkeletonSprite;
 class CSequence;
 class TBitmap;
 class FileView;
@@ -94,6 +96,7 @@ public:
     std::vector<CBitmap32*> bitmaps;     // CPU copy of each frame (owned), sprites built at run time
     std::vector<int32_t> textureIds;     // the page made from each bitmap; -1 none
     std::vector<TPageEntry*> frames;     // one texture-page entry per frame (null: none), see ownsFrames
+    CSkeletonSprite* skeleton = nullptr; // owned: the skeleton data of a type-2 sprite
     const uint8_t* fileMasks = nullptr;  // mask bits of the data-file record, used in place
     const char* name = nullptr;          // owned by the sprite table
     CSequence* sequence = nullptr;       // frame timing, speed and messages carried by the sprite

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/console.h"
+#include "base/profiler_hook.h"
 #include "gfx/matrix_set.h"
 #include "gfx/nine_slice.h"
 #include "gfx/sprite.h"
@@ -113,6 +114,7 @@ void DrawBitmapSimple(const CSprite& s, int32_t frame, float x, float y, int ent
 void CSprite::Draw(float subimage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
                    float alpha) const {
     if (frameCount < 1 || (sequence && subimage < 0.0f)) return;
+    const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW);
     if (type != SPRITE_TYPE_SKELETON) {
         const float radius =
             std::max(std::fabs(float(cullRadius) * xScale), std::fabs(float(cullRadius) * yScale));
@@ -137,6 +139,7 @@ void CSprite::Draw(float subimage, float x, float y, float xScale, float yScale,
 
 void CSprite::DrawInstance(const SpriteInstanceView& v) const {
     if (frameCount <= 0) return;
+    const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW);
     if (type != SPRITE_TYPE_SKELETON) {
         const float radius =
             std::max(std::fabs(float(cullRadius) * v.xScale), std::fabs(float(cullRadius) * v.yScale));
@@ -160,6 +163,7 @@ void CSprite::DrawInstance(const SpriteInstanceView& v) const {
 }
 
 void CSprite::DrawSimple(float subimage, float x, float y) const {
+    const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW_SIMPLE);
     if (frameCount < 1 || (sequence && subimage < 0.0f)) return;
     const int32_t frame = type == SPRITE_TYPE_SKELETON ? 0 : WrapFrame(subimage, frameCount, false);
     if (type != SPRITE_TYPE_SKELETON && !InView(x, y, float(cullRadius))) return;
@@ -178,6 +182,7 @@ void CSprite::DrawSimple(float subimage, float x, float y) const {
 }
 
 void CSprite::DrawSimpleInstance(const SpriteInstanceView& v) const {
+    const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW_SIMPLE);
     if (type != SPRITE_TYPE_SKELETON && !InView(v.x, v.y, float(cullRadius))) return;
     if (frameCount <= 0) return;
     const int32_t frame = WrapFrame(v.imageIndex, frameCount, true);

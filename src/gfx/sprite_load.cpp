@@ -22,6 +22,7 @@
 
 #include "base/data_file.h"
 #include "gfx/nine_slice.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/tpage_entry.h"
@@ -154,8 +155,6 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
         }
         ComputeCullRadius();
     } else if (type == SPRITE_TYPE_SKELETON) {
-        // LEAST(gfx): the skeleton kit builds the skeleton from these blocks; they are checked, and
-        // the sprite keeps its atlas pages and draws nothing.
         if (!r.EntryList(&frames, "the atlas page table runs past the end of the file"))
             return fail(r.Error());
         uint32_t kind, unused, jsonLength, atlasLength;
@@ -163,18 +162,33 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
         if (!r.Word(&kind, header) || !r.Word(&unused, header) || !r.Word(&jsonLength, header) ||
             !r.Word(&atlasLength, header))
             return fail(r.Error());
-        uint64_t records = 0;
+        uint32_t words[3] = {}, pages = 0;
         if (kind <= 1) {
-            if (!r.Skip(12, header)) return fail(r.Error());
+            for (uint32_t& w : words)
+                if (!r.Word(&w, header)) return fail(r.Error());
         } else if (kind <= 3) {
-            uint32_t pages;
             if (!r.Word(&pages, header)) return fail(r.Error());
-            records = uint64_t(pages) * 12;
         }
-        if (kind <= 3 && !r.Skip(uint64_t(jsonLength) + atlasLength + records,
+        const uint64_t texts = r.At();
+        if (kind <= 3 && !r.Skip(uint64_t(jsonLength) + atlasLength + uint64_t(pages) * 12,
                                  "the skeleton's texts run past the end of the file"))
             return fail(r.Error());
         frameCount = kSkeletonFrameCount;
+        if (kind <= 3) {
+            // Restored from copies: the file image keeps the stored texts.
+            std::vector<uint8_t> json(file.Base() + texts, file.Base() + texts + jsonLength);
+            std::vector<uint8_t> atlas(file.Base() + texts + jsonLength,
+                                       file.Base() + texts + jsonLength + atlasLength);
+            if (kind <= 1) {
+                skeleton = CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(), jsonLength, atlasLength,
+                                                         words[0], words[1], words[2],
+                                                         frames.empty() ? nullptr : frames[0]);
+            } else {
+                skeleton = CSkeletonSprite_LoadFromEntryPages(
+                    json.data(), atlas.data(), jsonLength, atlasLength,
+                    file.Base() + texts + jsonLength + atlasLength, pages, *this);
+            }
+        }
     } else {
         // LEAST(gfx): the vector record after the page list is read with the vector sprites.
         uint32_t version;
@@ -206,6 +220,7 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
 bool Sprite_LoadChunk(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
     Sprite_FreeAll();
+    SkeletonSprite_ResetErrors();
     if (chunk.size < 4)
         return DataFile_Error("SPRT at offset %" PRIu64 " is too short for its count", chunk.header);
     const uint32_t count = v.U32(chunk.offset);
@@ -227,6 +242,11 @@ bool Sprite_LoadChunk(const DataChunk& chunk) {
         if (!sprite->LoadFromChunk(v, entry, &error)) {
             delete sprite;
             return DataFile_Error("sprite %u \"%s\": %s", i, name, error);
+        }
+        if (sprite->type == SPRITE_TYPE_SKELETON && (!sprite->skeleton || !sprite->skeleton->IsValid())) {
+            // The sprite stays with its invalid skeleton; start-up reports the count.
+            SkeletonSprite_ReportInvalid(name, sprite->skeleton ? sprite->skeleton->error.c_str()
+                                                                : "unknown skeleton data kind");
         }
         Sprite_AddLoaded(sprite, name);
     }

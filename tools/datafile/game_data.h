@@ -483,8 +483,8 @@ struct NineSliceDef {
 
 // SPRT skeleton block (type 2); the texts are written as given.
 struct SkeletonBlockDef {
-    uint32_t kind = 0; // 0 to 3 (other values are written too)
-    std::string json, atlas;
+    uint32_t kind = 0;                                // 0 to 3 (other values are written too)
+    std::string json, atlas;                          // as the kit reads them: written scrambled (sprt.cpp)
     std::array<uint32_t, 3> words{};                  // kinds 0 and 1: the three words after the lengths
     std::vector<std::array<uint32_t, 3>> pageRecords; // kinds 2 and 3
 };

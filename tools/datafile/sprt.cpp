@@ -8,14 +8,29 @@
 //   (version 2 and up), the nine-slice offset (version 3 and up), then the type's block: bitmap (the
 //   frame count, offsets, mask count, masks), vector (version, a page list from version 8 for SWF or
 //   1 for shapes, the record), skeleton (page list, kind, 0, the JSON and atlas lengths, three words
-//   or the page-record count, the texts, the records); the sequence block (a word 1, then its bytes)
-//   and the nine-slice block (ten words) follow the entry.
+//   or the page-record count, the texts (scrambled), the records); the sequence block (a word 1, then its
+//   bytes) and the nine-slice block (ten words) follow the entry.
 // Texture-page entry offsets are patched once TPAG is laid out.
 #include "chunks.h"
 
 namespace datafile {
 
 namespace {
+
+// The stored form of a skeleton text: each byte plus a running key that starts at the seed and
+// becomes key x (key + 1) mod 256 after each byte. The runner restores it with the same seed
+// (kSkeletonTextSeed, src/gfx/skeleton_sprite.h): both must change together.
+constexpr uint8_t kSkeletonTextSeed = 0x5B;
+
+void ScrambledText(ByteWriter& out, const std::string& text) {
+    std::string stored = text;
+    uint8_t key = kSkeletonTextSeed;
+    for (char& c : stored) {
+        c = static_cast<char>(static_cast<uint8_t>(c) + key);
+        key = static_cast<uint8_t>(key * (key + 1));
+    }
+    out.Bytes(stored.data(), stored.size());
+}
 
 void PageList(BuildContext& ctx, const std::vector<int32_t>& entries, const std::string& where) {
     ctx.out.U32(static_cast<uint32_t>(entries.size()));
@@ -71,8 +86,8 @@ void Entry(BuildContext& ctx, const SpriteDef& s) {
         } else {
             out.U32(static_cast<uint32_t>(k.pageRecords.size()));
         }
-        out.Bytes(k.json.data(), k.json.size());
-        out.Bytes(k.atlas.data(), k.atlas.size());
+        ScrambledText(out, k.json);
+        ScrambledText(out, k.atlas);
         if (k.kind > 1)
             for (const auto& record : k.pageRecords)
                 for (uint32_t w : record) out.U32(w);
