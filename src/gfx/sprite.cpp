@@ -97,8 +97,7 @@ void CSprite::Clear() {
     bboxMode = SPRITE_BBOX_AUTOMATIC;
     collisionKind = SPRITE_COLLISION_PRECISE;
     frames.clear();
-    maskRects.clear();
-    masksBuilt = 0;
+    FreeMasks();
     name = nullptr;
     index = 0;
     type = SPRITE_TYPE_BITMAP;

@@ -14,11 +14,9 @@
 //     to the texture-value resolver while they live, freed by Clear);
 //   - pages in `textureIds` were made by the sprite and are freed by it; data-file pages never are.
 //
-// LEAST(gfx): vector (types 1 and 3) sprites keep no drawable data and draw nothing, skeleton sprites
-// (type 2) keep their skeleton data (skeleton_sprite.h) but draw nothing yet; a sprite's sequence is not
-// built from its block (its offset is kept) and is never set by the loader; collision masks are one solid
-// rectangle per frame (`maskRects`) until the mask code builds bit masks from the frames and the data file's
-// mask bits (`fileMasks`).
+// LEAST(gfx): vector (types 1 and 3) sprites keep no drawable data and draw nothing, skeleton
+// sprites (type 2) keep their skeleton data (skeleton_sprite.h) but draw nothing yet; a sprite's
+// sequence is not built from its block (its offset is kept) and is never set by the loader.
 //
 // Main thread only.
 #pragma once
@@ -67,10 +65,16 @@ struct SpriteBox {
     float left, top, right, bottom;
 };
 
-// A frame's solid area in frame pixels, edges inclusive.
-struct SpriteMaskRect {
-    int32_t left, top, right, bottom;
+// A collision mask: one bit per pixel of the bounding box, rows of ((int)(right - left + 1) + 7)
+// >> 3 bytes from the top, the most significant bit the leftmost pixel.
+struct SpriteMask {
+    int32_t size;  // bytes
+    uint8_t* bits; // owned by the sprite (masksBuilt)
 };
+
+// A frame position wrapped into [0, count) in single precision (unchanged for count <= 0 or a
+// position already inside).
+float WrapFrame(float position, int32_t count);
 
 // What drawing an instance with its own sprite reads of the instance (instances live above this
 // layer; the drawing layer fills it in).
@@ -123,9 +127,9 @@ public:
     uint8_t preload = 1;     // make frame textures resident as soon as they are made
     uint8_t masksPerFrame = 1;
     uint8_t ownsFrames = 0;
-    // Empty: solid everywhere inside the bounding box; one rectangle serves every frame when
-    // masksPerFrame is 0 or only one is given.
-    std::vector<SpriteMaskRect> maskRects;
+    // Masks made at run time (masksBuilt: the sprite frees them); the data file's are fileMasks.
+    std::vector<SpriteMask> masks;
+    int32_t maskCount = 0;
 
     // ---- Building (sprite.cpp) ----
 
@@ -165,8 +169,42 @@ public:
     void ComputeCullRadius();
     // The box from the frames by bboxMode (the cull radius first).
     void ComputeBoundingBox();
-    // LEAST(gfx): precise bit masks are built with the mask code; nothing is made yet.
-    void BuildPreciseMasks() {}
+
+    // ---- Collision masks (sprite_masks.cpp) ----
+
+    // The default precise masks of a run-time bitmap sprite (alpha above 0), one per frame.
+    void BuildPreciseMasks();
+    // sprite_collision_mask for bitmap sprites: the box by mode (rect in manual mode), then masks
+    // of the kind (0 precise, 1 none, 2 ellipse, 3 diamond), separate or each ORed with frame 0's;
+    // tolerance already in the alpha byte.
+    void CollisionMask(bool separateMasks, int32_t bboxMode, const SpriteBox& rect, int32_t kind,
+                       uint32_t tolerance);
+    // The bits of the frame's mask (wrapped), run-time masks first, else the data file's -> null
+    // without masks (solid).
+    const uint8_t* GetMask(int32_t frame) const;
+    bool HasMasks() const;
+    // Whether frames read different masks (an instance's box may then change with its frame).
+    bool MasksDifferByFrame() const;
+    int32_t MaskRowBytes() const;
+    // Fills the target from the frame bitmap by kind (0 precise above the tolerance, 2 ellipse,
+    // 3 diamond, others clear), then ORs in the previous mask when given.
+    void BuildFrameMask(const SpriteMask* previous, SpriteMask* target, const CBitmap32* bitmap, int32_t kind,
+                        uint32_t tolerance) const;
+    // Run-time masks from run-length streams (bit 7 the value, bits 0-6 the run length less 1);
+    // each stream stops at its length. Only for precise sprites.
+    void DecodeMasks(const uint8_t* const* streams, const int32_t* lengths, int32_t count);
+    void FreeMasks();
+    // sprite_set_bbox: manual mode only; masks rebuilt when the box changed.
+    void SetBoundingBox(float left, float top, float right, float bottom);
+    // sprite_set_bbox_mode: 0 to 2, and only a new mode; the box is recomputed.
+    void SetBoundingBoxMode(int32_t mode);
+    // The mask box relative to the instance for a scale (nine-slice edges mapped into the slices),
+    // right and bottom less 1 under the collision compatibility option.
+    SpriteBox GetScaledBoundingBox(float xScale, float yScale, bool compatibility) const;
+    // Whether the frame point lies on a set bit of the mask (null: solid); nine-slice points are
+    // mapped back to frame pixels first (hidden and blank-repeat regions are never solid).
+    bool PointInMask(float x, float y, const uint8_t* bits, float xScale, float yScale,
+                     bool floorPoint) const;
 
     // ---- Drawing (sprite_draw.cpp); angles in degrees, colours 24-bit, alpha 0..1 ----
 
@@ -196,10 +234,8 @@ public:
 
     // ---- Collision (sprite_collision.cpp) ----
 
-    // The mask of a frame (wrapped into the frame count), or null when the sprite has no masks.
-    const SpriteMaskRect* FrameMask(int32_t frame) const;
-    // Whether the sprite-local pixel is solid: floored first when asked, then truncated; false
-    // outside the bounding box; true without masks.
+    // The frame's mask at an unscaled sprite-local point (PointInMask with scale 1).
+    // LEAST(gfx): the precise tests below pass no scales for nine-slice mapping yet.
     bool PointInMask(int32_t frame, float lx, float ly, bool floor) const;
 
     // Precise tests of an instance showing this sprite (frame, box, position, scales, angle in
