@@ -76,8 +76,8 @@ int32_t Truncated(float subimage) {
     return static_cast<int32_t>(std::clamp(std::trunc(double(subimage)), -2147483648.0, 2147483647.0));
 }
 
-// LEAST(gfx): vector sprites (types 1 and 3) and skeleton sprites (type 2) keep no drawable data
-// yet and draw nothing.
+// LEAST(gfx): vector sprites (types 1 and 3) keep no drawable data yet, and skeleton sprites (type 2)
+// have their skeleton data but no skeleton drawing: both draw nothing.
 void DrawVector(const CSprite&, int32_t, float, float, float, float, float, int32_t, float) {}
 void DrawSkeleton(const CSprite&, float, float, float, float, float, float, int32_t, float) {}
 
