@@ -234,9 +234,8 @@ public:
 
     // ---- Collision (sprite_collision.cpp) ----
 
-    // The frame's mask at an unscaled sprite-local point (PointInMask with scale 1).
-    // LEAST(gfx): the precise tests below pass no scales for nine-slice mapping yet.
-    bool PointInMask(int32_t frame, float lx, float ly, bool floor) const;
+    // The frame's mask at a sprite-local point, nine-slice regions mapped at the instance's scale.
+    bool PointInMask(int32_t frame, float lx, float ly, float xscale, float yscale, bool floor) const;
 
     // Precise tests of an instance showing this sprite (frame, box, position, scales, angle in
     // degrees) against a point, a rectangle, an ellipse, a line and another sprite. The Compat forms

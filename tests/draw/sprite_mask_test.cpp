@@ -122,13 +122,13 @@ TEST_F(SpriteMaskTest, BoxesTurnedInsideOutHaveEmptyMasks) {
     EXPECT_EQ(s->MaskRowBytes(), 0);
     ASSERT_EQ(s->maskCount, 1);
     EXPECT_EQ(s->masks[0].size, 0);
-    EXPECT_FALSE(s->PointInMask(0, 4.0f, 4.0f, false));
+    EXPECT_FALSE(s->PointInMask(0, 4.0f, 4.0f, 1.0f, 1.0f, false));
     s->SetBoundingBox(0, 0, 3e9f, 3e9f); // far too large for a mask: none is made
     EXPECT_EQ(s->masks[0].size, 0);
     s->SetBoundingBox(1, 1, 5, 5);
     EXPECT_EQ(s->masks[0].size, 5);
-    EXPECT_TRUE(s->PointInMask(0, 3.0f, 3.0f, false));
-    EXPECT_FALSE(s->PointInMask(0, 6.0f, 3.0f, false));
+    EXPECT_TRUE(s->PointInMask(0, 3.0f, 3.0f, 1.0f, 1.0f, false));
+    EXPECT_FALSE(s->PointInMask(0, 6.0f, 3.0f, 1.0f, 1.0f, false));
 }
 
 TEST_F(SpriteMaskTest, NineSlicePointsMapBackToFramePixels) {
