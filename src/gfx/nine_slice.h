@@ -1,12 +1,15 @@
-// A sprite's nine-slice settings: the slice edges, the switch and the tile modes of the four sides
-// and the centre.
+// A sprite's nine-slice settings: four border widths cut each frame into a 3 x 3 grid whose corners
+// keep their size while the edges and the centre stretch or tile to the drawn size; and the
+// drawing of such a frame (nine_slice.cpp), with the triangle mesh of tiled layouts cached.
 //
 // LEAST(gfx): a plain record the sprite owns, until the collected "NineSlice" struct scripts see
-// replaces it; nine-slice sprites draw their frame stretched over the target rectangle until the
-// slices are drawn.
+// replaces it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class CSprite;
 
 enum NineSliceTile : int32_t {
     NINESLICE_LEFT = 0,
@@ -16,10 +19,38 @@ enum NineSliceTile : int32_t {
     NINESLICE_CENTRE = 4,
 };
 
+enum NineSliceTileMode : int32_t {
+    NINESLICE_STRETCH = 0,
+    NINESLICE_REPEAT = 1,
+    NINESLICE_MIRROR = 2,       // every second copy flipped
+    NINESLICE_BLANK_REPEAT = 3, // one copy at its own size, the rest left empty
+    NINESLICE_HIDE = 4,
+};
+
 class CNineSliceData {
 public:
     int32_t left = 0, top = 0, right = 0, bottom = 0; // slice widths in frame pixels
     bool enabled = false;
-    int32_t tileModes[5] = {}; // by NineSliceTile: 0 stretch, 1 repeat, 2 mirror, 3 blank repeat, 4 hide
-    bool changed = true;       // the cached geometry is stale
+    int32_t tileModes[5] = {}; // by NineSliceTile
+    bool meshDirty = true;     // a setting changed: the cached mesh must be rebuilt
+
+    // The cached mesh of a tiled layout and its key (signed target size, frame, sprite index).
+    float meshWidth = 0, meshHeight = 0;
+    int32_t meshSpriteIndex = -1;
+    int32_t meshFrame = -1;
+    float meshXOrigin = 0, meshYOrigin = 0; // the origin scaled to the target, with its signs
+    int32_t meshCount = 0;                  // vertices
+    std::vector<float> meshPositions;       // x, y pairs relative to the target's top-left corner
+    std::vector<float> meshUVs;             // u, v pairs
+
+    // Draws the frame over |targetWidth| x |targetHeight| pixels, mirrored on an axis whose size is
+    // negative, turned by angle degrees about (x, y), where the scaled origin (or, with
+    // ignoreOrigin, the top-left corner) goes. Nothing for a sprite that is not a bitmap sprite,
+    // has no frames, or whose page is not available.
+    void Draw(float x, float y, float targetWidth, float targetHeight, float angle, int32_t colour,
+              float alpha, int32_t frame, const CSprite& sprite, bool ignoreOrigin);
+    void BuildMesh(float targetWidth, float targetHeight, int32_t frame, const CSprite& sprite);
+    void DrawMesh(float x, float y, float angle, int32_t colour, float alpha, const CSprite& sprite,
+                  bool ignoreOrigin);
+    void AppendVertex(float x, float y, float u, float v);
 };

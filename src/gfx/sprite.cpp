@@ -150,7 +150,7 @@ void CSprite::Assign(const CSprite& source) {
     BuildPreciseMasks();
     if (source.nineSlice) {
         auto* copy = new CNineSliceData(*source.nineSlice);
-        copy->changed = true;
+        copy->meshDirty = true;
         SetNineSlice(copy);
     }
 }

@@ -56,18 +56,10 @@ int32_t FramePage(const CSprite& s, int32_t frame) {
     return size_t(frame) < s.textureIds.size() ? s.textureIds[size_t(frame)] : -1;
 }
 
-// LEAST(gfx): the nine-slice drawing lands with its own code; meanwhile the frame is stretched over
-// the target rectangle (origin scaled with it when used).
+// The frame drawn through its nine-slice settings (which keep the cached mesh of tiled layouts).
 void DrawNineSlice(const CSprite& s, int32_t frame, float x, float y, float targetWidth, float targetHeight,
                    float angleDegrees, int32_t colour, float alpha, bool useOrigin) {
-    if (s.width <= 0 || s.height <= 0) return;
-    const float sx = targetWidth / float(s.width), sy = targetHeight / float(s.height);
-    const float ox = useOrigin ? float(s.xOrigin) : 0.0f, oy = useOrigin ? float(s.yOrigin) : 0.0f;
-    if (TPageEntry* e = FrameEntry(s, frame))
-        GR_Texture_DrawEntry(e, ox, oy, x, y, sx, sy, angleDegrees * kDegreesToRadians, colour, alpha);
-    else if (s.frames.empty())
-        GR_Texture_Draw(FramePage(s, frame), ox, oy, x, y, sx, sy, angleDegrees * kDegreesToRadians, colour,
-                        alpha);
+    s.nineSlice->Draw(x, y, targetWidth, targetHeight, angleDegrees, colour, alpha, frame, s, !useOrigin);
 }
 
 // The subimage truncated to an integer (as vector frames are chosen), within the int range.

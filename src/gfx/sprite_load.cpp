@@ -211,7 +211,7 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
         data->bottom = file.I32(nineSliceOffset + 12ull);
         data->enabled = file.I32(nineSliceOffset + 16ull) != 0;
         for (int i = 0; i < 5; ++i) data->tileModes[i] = file.I32(nineSliceOffset + 20ull + 4ull * i);
-        data->changed = true;
+        data->meshDirty = true;
         SetNineSlice(data);
     }
     return true;

@@ -173,7 +173,7 @@ TEST_F(SpriteRecordTest, ACopyOfASpriteWithItsOwnPagesGetsPagesOfItsOwn) {
     auto* nine = new CNineSliceData;
     nine->left = 3;
     nine->enabled = true;
-    nine->changed = false;
+    nine->meshDirty = false;
     source->SetNineSlice(nine);
     // Without bitmaps: the pages are read back and copied.
     for (CBitmap32* b : source->bitmaps) delete b;
@@ -188,7 +188,7 @@ TEST_F(SpriteRecordTest, ACopyOfASpriteWithItsOwnPagesGetsPagesOfItsOwn) {
     EXPECT_EQ(PageBytes(copy->textureIds[0]), PageBytes(source->textureIds[0]));
     ASSERT_NE(copy->nineSlice, nullptr);
     EXPECT_EQ(copy->nineSlice->left, 3);
-    EXPECT_TRUE(copy->nineSlice->changed);
+    EXPECT_TRUE(copy->nineSlice->meshDirty);
     EXPECT_EQ(copy->name, nullptr); // the table names a sprite after assigning it
     // A copy of a copy with bitmaps makes pages and records from them.
     ASSERT_TRUE(copy->GenerateBitmaps());
