@@ -1,6 +1,8 @@
-// Loading a 100 MB data file of 200 PNG texture pages and 100,000 texture-page entries: the whole
-// load (RunnerLoadGame, the header pass and the chunk dispatch, which makes every page from its
-// image's header and decodes nothing) against a read() of the same bytes into a fresh buffer.
+// Loading a 100 MB data file of 200 PNG texture pages, 100,000 texture-page entries and 10,000
+// sprites (4 frames each, on those entries, with one collision mask): the whole load
+// (RunnerLoadGame, the header pass and the chunk dispatch, which makes every page from its image's
+// header and decodes nothing, and every sprite from its entry) against a read() of the same bytes
+// into a fresh buffer.
 // Figures: load_ms, read_ms and load_over_read (goal: 1.2 or less).
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@ namespace {
 constexpr int kPages = 200;
 constexpr uint32_t kPageSide = 360; // 360 x 360 RGBA texels stored: about 0.5 MB a page
 constexpr int kEntries = 100000;
+constexpr int kSprites = 10000;
 
 void BigEndian32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
@@ -93,6 +96,14 @@ const std::string& DataFilePath() {
         for (int e = 0; e < kEntries; ++e) {
             const int16_t x = int16_t(e % 32 * 10), y = int16_t(e / 32 % 32 * 10);
             w.AddPageEntry({x, y, 10, 10, 0, 0, 10, 10, 10, 10, int16_t(e % kPages)});
+        }
+        for (int i = 0; i < kSprites; ++i) {
+            datafile::SpriteDef& s = w.AddSprite("spr_" + std::to_string(i));
+            s.width = s.height = 10;
+            s.bboxRight = s.bboxBottom = 9;
+            s.xOrigin = s.yOrigin = 5;
+            for (int f = 0; f < 4; ++f) s.frames.push_back((i * 4 + f) % kEntries);
+            s.masks = {std::vector<uint8_t>(10 * 2, 0xFF)};
         }
         const std::vector<uint8_t> bytes = w.Build();
         char folder[] = "/tmp/skarrow_bench_datafile_XXXXXX";

@@ -23,7 +23,11 @@
 //    built-ins called by index as a script calls them (the buffer begun again every 10,000);
 //  vertex_submit_10k_us: one vertex_submit of 10,000 position-and-colour vertices as a triangle
 //    list with the batch flushed, unfrozen (copied into the batch in chunks) and frozen (drawn
-//    from its own GPU buffer), on the null device unless SKARROW_GPU says otherwise.
+//    from its own GPU buffer), on the null device unless SKARROW_GPU says otherwise;
+//  texture_draw_entry_ns: one trimmed sprite frame (a texture-page entry, scaled and turned) into
+//    the batch, 1,000 a frame as the primitives above;
+//  surface_set_reset_pair_us: a surface set as target (a changing push: the renderer's target
+//    stack, viewport and default camera) and reset again, with one quad drawn between.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,6 +45,8 @@
 #include "draw/primitives.h"
 #include "draw/shader_functions.h"
 #include "draw/shader_table.h"
+#include "draw/surface_stack.h"
+#include "draw/surface_table.h"
 #include "draw/vertex_buffer.h"
 #include "draw/vertex_buffer_functions.h"
 #include "draw/vertex_entries.h"
@@ -49,6 +55,10 @@
 #include "gfx/render_state.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
+#include "gfx/texture.h"
+#include "gfx/texture_draw.h"
+#include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
 #include "gfx/vertex_format.h"
 #include "platform/gpu/gpu.h"
@@ -363,12 +373,61 @@ void BM_VertexSubmit10k(benchmark::State& state, bool frozen) {
     Display_Shutdown();
 }
 
+// A 64 x 64 white page for the textured figures -> its index.
+int32_t WhitePage() {
+    static uint32_t texels[64 * 64];
+    for (uint32_t& t : texels) t = 0xFFFFFFFFu;
+    return TexturePage_CreateFromPixels(64, 64, texels, sizeof texels, TEXFMT_RGBA8, 0);
+}
+
+void BM_TextureDrawEntry(benchmark::State& state) {
+    static int32_t page = -1;
+    static TPageEntry entry;
+    RunPrimitives(state, "texture_draw_entry_ns", [](float x, float y) {
+        if (page < 0 || !TexturePage_Find(page)) {
+            page = WhitePage();
+            entry = {2, 2, 28, 28, 2, 2, 28, 28, 32, 32, static_cast<int16_t>(page)};
+        }
+        GR_Texture_DrawEntry(&entry, 16, 16, x, y, 1.5f, 1.5f, 0.5f, 0x80FF80, 0.75f);
+    });
+    page = -1;
+}
+
+void BM_SurfaceSetResetPair(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    const int32_t surface = GR_Surface_Create(256, 256, -1, TEXFMT_RGBA8);
+    const int32_t page = WhitePage();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SurfaceSetTarget(surface, -1);
+        GR_Texture_Draw(page, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+        SurfaceResetTarget();
+    }
+    VertexBuilder_Flush();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["surface_set_reset_pair_us"] = us / double(state.iterations());
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_VertexWriteTyped);
 BENCHMARK(BM_VertexWriteChecked);
 BENCHMARK_CAPTURE(BM_VertexSubmit10k, unfrozen, false);
 BENCHMARK_CAPTURE(BM_VertexSubmit10k, frozen, true);
+BENCHMARK(BM_TextureDrawEntry);
+BENCHMARK(BM_SurfaceSetResetPair);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
 BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
 BENCHMARK(BM_CameraUpdateFollow);

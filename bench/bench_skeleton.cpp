@@ -1,11 +1,14 @@
 // The skeletal-animation kit on a skeleton of the size games use (50 bones, 40 slots, 10
 // animations, written by the data-file writer): ms to read its atlas and JSON texts (parse_ms), µs
 // per world-transform update (world_transform_us), and µs per posed frame: animation state update
-// and apply, then the world transform (pose_frame_us).
+// and apply, then the world transform (pose_frame_us); and ms to load it as a sprite's skeleton
+// from its data-file form (texts stored scrambled: restore, parse, pages; entry_load_ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "gfx/skeleton_sprite.h"
+#include "gfx/sprite.h"
 #include "platform/skeleton/animation_state.h"
 #include "platform/skeleton/skeleton.h"
 #include "platform/skeleton_fixture.h"
@@ -44,6 +47,35 @@ void BM_ParseSkeleton(benchmark::State& state) {
     state.counters["json_kb"] = static_cast<double>(JsonText().size()) / 1e3;
 }
 BENCHMARK(BM_ParseSkeleton)->Unit(benchmark::kMillisecond);
+
+// A text as the data file stores it (the inverse of SkeletonText_Restore).
+std::vector<uint8_t> Stored(const std::string& text) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    uint8_t key = kSkeletonTextSeed;
+    for (uint8_t& c : out) {
+        c = uint8_t(c + key);
+        key = uint8_t(key * (key + 1));
+    }
+    return out;
+}
+
+void BM_LoadSkeletonEntry(benchmark::State& state) {
+    const std::vector<uint8_t> json = Stored(JsonText()), atlas = Stored(AtlasText());
+    const std::vector<uint8_t> records(12 * skeleton_test::ManyBonesAtlas().size(), 0);
+    const uint32_t pages = uint32_t(skeleton_test::ManyBonesAtlas().size());
+    const CSprite sprite; // no frame entries: the pages get none
+    std::vector<uint8_t> jsonCopy, atlasCopy;
+    state.counters["entry_load_ms"] = TimePerIteration<std::milli>(state, [&] {
+        jsonCopy = json; // the loader restores in place
+        atlasCopy = atlas;
+        CSkeletonSprite* s =
+            CSkeletonSprite_LoadFromEntryPages(jsonCopy.data(), atlasCopy.data(), uint32_t(jsonCopy.size()),
+                                               uint32_t(atlasCopy.size()), records.data(), pages, sprite);
+        if (!s->IsValid()) state.SkipWithError("the skeleton entry does not load");
+        delete s;
+    });
+}
+BENCHMARK(BM_LoadSkeletonEntry)->Unit(benchmark::kMillisecond);
 
 void BM_WorldTransform(benchmark::State& state) {
     skeleton_test::Loaded loaded = skeleton_test::Load(AtlasText(), JsonText());

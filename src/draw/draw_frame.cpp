@@ -1,7 +1,10 @@
 #include "draw/draw_frame.h"
 
 #include "draw/camera_manager.h"
+#include "draw/camera_rect.h"
 #include "draw/room_draw_state.h"
+#include "gfx/clear.h"
+#include "gfx/display.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
 #include "world/event/perform_event.h"
@@ -40,15 +43,38 @@ void UpdateViewCameras() {
     g_RoomDrawState.currentView = 0;
 }
 
+// LEAST(draw): no application surface, views or layers yet. With a device the frame's target is
+// cleared (opaque black) before the draw events, and the room is drawn once through the default
+// camera over the whole frame.
+void ClearFrameTarget() {
+    if (!GR_D3D_Device) return;
+    int width = 0, height = 0;
+    GR_D3D_GetScreenSize(&width, &height);
+    GR_D3D_SetViewPort(0, 0, width, height);
+    Graphics_Clear(0xFF000000u, 1.0f, 0, kClearColour | kClearDepthBuffer | kClearStencilBuffer);
+}
+
+void BeginRoomView() {
+    if (!GR_D3D_Device || !CurrentRoom) return;
+    Camera_SetDefaultToRect(0.0f, 0.0f, float(CurrentRoom->m_width), float(CurrentRoom->m_height), 0.0f);
+}
+
+void EndRoomView() {
+    if (GR_D3D_Device) g_CameraManager.SetActiveCamera(-1);
+}
+
 } // namespace
 
 void Runner_DrawFrame() {
+    ClearFrameTarget();
     DrawPass(EVENT_DRAW_PRE);
     UpdateViewCameras();
     // The room through the default view: Draw Begin, the layers' Draw, Draw End.
+    BeginRoomView();
     DrawPass(EVENT_DRAW_BEGIN);
     DrawPass(EVENT_DRAW_NORMAL);
     DrawPass(EVENT_DRAW_END);
+    EndRoomView();
     DrawPass(EVENT_DRAW_POST);
     // The GUI pass; the Draw Begin, Draw and Draw End of screen-space UI layers join with them.
     DrawPass(EVENT_DRAW_GUI_BEGIN);

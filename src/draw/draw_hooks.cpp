@@ -1,13 +1,16 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
 #include "draw/shader_table.h"
+#include "draw/surface_table.h"
 #include "draw/tile_draw.h"
 #include "draw/vertex_buffer.h"
 #include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
+#include "gfx/texture_draw.h"
 #include "runtime/asset_names.h"
 #include "runtime/ref_type.h"
 #include "world/layers/layer_hooks.h"
@@ -72,6 +75,12 @@ void Draw_RegisterHooks() {
     Asset_RegisterNameLookup(REFTYPE_SHADER - REFTYPE_ASSET_BASE, [](int32_t index) -> const char* {
         return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
     });
+    g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
+    g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextureDrawHooks.perspectiveCameraActive = [] {
+        const CCamera* camera = g_CameraManager.GetActiveCamera();
+        return camera && !camera->Is2D();
+    };
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

@@ -336,6 +336,10 @@ void GR_D3D_SetViewPort(int x, int y, int width, int height) {
     GR_SetViewport(x, y, width, height);
 }
 
+void GR_D3D_GetViewPort(int32_t out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = g_Display.viewport[i];
+}
+
 bool GR_D3D_GetPixel(int x, int y, uint32_t* value) {
     *value = 0;
     int32_t format = 0;

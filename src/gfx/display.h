@@ -109,6 +109,8 @@ void GR_D3D_SetScreenSize(int width, int height);
 void GR_D3D_GetScreenSize(int* width, int* height);
 // With a device: flushes, remembers the rectangle and sets it as viewport and scissor.
 void GR_D3D_SetViewPort(int x, int y, int width, int height);
+// The rectangle GR_D3D_SetViewPort last set (x, y, width, height).
+void GR_D3D_GetViewPort(int32_t out[4]);
 // The pixel (red in the low byte) at (x, y) of the frame -> false with 0 when none could be read.
 bool GR_D3D_GetPixel(int x, int y, uint32_t* value);
 // The size of the display holding the window's centre.

@@ -319,7 +319,7 @@ void GR_Texture_SetResidencyHook(TextureResidencyHook hook) {
     g_ResidencyHook = hook;
 }
 
-bool GR_IsSurfaceFormatSupported(int32_t format) {
+bool GR_Texture_IsFormatSupported(int32_t format) {
     if (!GR_D3D_Device) {
         return format == TEXFMT_RGBA8 || format == TEXFMT_R16F || format == TEXFMT_R32F ||
                format == TEXFMT_R8 || format == TEXFMT_RG8 || format == TEXFMT_RGBA16F ||

@@ -54,6 +54,9 @@ inline constexpr uint32_t kTexOwnMips = 0x400; // the image brings its own level
 // The source image lies in the game data or the built-in images (told when the texture is made, so
 // freeing it never depends on which game is loaded then).
 inline constexpr uint32_t kTexSharedSource = 0x800;
+// A render target or depth texture of an empty page, whose texels are not defined yet: the surface
+// stack clears it (and drops the mark) the first time it becomes a target.
+inline constexpr uint32_t kTexNeedsClear = 0x1000;
 
 // Creation flags of GR_Texture_Create and GR_Texture_CreateFromPixels.
 inline constexpr uint32_t kTexCreateRenderTarget = 0x2;
@@ -189,7 +192,7 @@ void GR_Texture_DrawRectInto(GRTexture* destination, int x, int y, GRTexture* so
 
 // Whether a surface format can be a 2D texture, sampled, drawn into and blended on the device
 // (without one: 6, 9, 10, 12, 13, 14 and 15).
-bool GR_IsSurfaceFormatSupported(int32_t format);
+bool GR_Texture_IsFormatSupported(int32_t format);
 // The largest texture dimension from the device's feature level (2048 without a device).
 void GR_UpdateMaxTextureSize();
 int GR_MaxTextureSize();

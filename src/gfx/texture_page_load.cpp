@@ -133,7 +133,7 @@ void Texture_SetPriority(int32_t index, float priority) {
 }
 
 bool Texture_IsFormatSupported(int32_t format) {
-    return GR_IsSurfaceFormatSupported(format);
+    return GR_Texture_IsFormatSupported(format);
 }
 
 void Texture_FlushAll(bool all) {

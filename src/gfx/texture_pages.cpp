@@ -163,9 +163,12 @@ int32_t TexturePage_CreateFromAlpha8(int width, int height, const uint8_t* alpha
 
 int32_t TexturePage_CreateEmpty(int width, int height, bool renderTarget, bool depth, int32_t format) {
     uint32_t flags = 0;
-    if (renderTarget) flags |= kTexCreateRenderTarget | (depth ? kTexCreateDepth : 0);
+    if (renderTarget) flags |= kTexCreateRenderTarget;
+    if (depth) flags |= kTexCreateDepth;
     GRTexture* texture = GR_Texture_Create(width, height, 0, flags, format);
     if (!texture) return -1;
+    // Fresh device memory holds anything: the first use as a target clears it.
+    if (renderTarget || depth) texture->flags |= kTexNeedsClear;
     const int32_t index = TexturePage_Alloc();
     Install(index, texture, width, height);
     return index;

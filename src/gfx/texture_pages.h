@@ -66,7 +66,8 @@ int32_t TexturePage_CreateFromPixels(int width, int height, const void* pixels, 
 int32_t TexturePage_CreateFromBitmap32(const CBitmap32& bitmap);
 // An rgba8unorm page of white texels with the given alphas (font atlases) -> -1 on failure.
 int32_t TexturePage_CreateFromAlpha8(int width, int height, const uint8_t* alpha);
-// A page with an empty texture: a render target (with its depth when asked), else texel memory.
+// A page with an empty texture: a render target, a depth texture (depth without render target),
+// else texel memory. Targets and depth textures carry kTexNeedsClear.
 int32_t TexturePage_CreateEmpty(int width, int height, bool renderTarget, bool depth, int32_t format);
 
 // ---- Finding and loading ----

@@ -25,6 +25,7 @@
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
@@ -171,6 +172,11 @@ bool RunStages() {
     if (!LoadGameData()) {
         g_pDebugConsole->Output("Failed to load the game\n");
         return false;
+    }
+    if (SkeletonSprite_ErrorCount() > 0) {
+        ReportRuntimeErrorAndContinue("Spine Errors Detected: %d errors found - last error:\n%s\n see "
+                                      "console output for further errors",
+                                      SkeletonSprite_ErrorCount(), SkeletonSprite_LastError());
     }
     g_pErrorConsole->Output("Variable_Global_Init()\n");
     g_pErrorConsole->Output("PrepareGame()\n");

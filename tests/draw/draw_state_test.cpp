@@ -7,8 +7,8 @@
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/gpu_functions.h"
-#include "draw/quad_colours.h"
 #include "draw_fixture.h"
+#include "gfx/quad_colours.h"
 
 namespace {
 

@@ -207,7 +207,7 @@ TEST_F(TextureGlTest, EverySurfaceFormatRoundTripsByteForByte) {
                                TEXFMT_R8,    TEXFMT_RG8,  TEXFMT_RGBA16F, TEXFMT_RGBA32F};
     for (int32_t format : formats) {
         SCOPED_TRACE(Texture_FormatName(format));
-        EXPECT_TRUE(GR_IsSurfaceFormatSupported(format));
+        EXPECT_TRUE(GR_Texture_IsFormatSupported(format));
         const int bpp = Texture_BytesPerPixel(format);
         std::vector<uint8_t> bytes(size_t(5) * 3 * bpp);
         if (format == TEXFMT_R16F || format == TEXFMT_RGBA16F) {
@@ -227,8 +227,8 @@ TEST_F(TextureGlTest, EverySurfaceFormatRoundTripsByteForByte) {
         GR_Texture_WriteRect(bytes.data(), t, 0, 0, 5, 3);
         EXPECT_EQ(Read(t, 0, 0, 5, 3), bytes);
     }
-    EXPECT_FALSE(GR_IsSurfaceFormatSupported(TEXFMT_DEPTH));
-    EXPECT_FALSE(GR_IsSurfaceFormatSupported(7));
+    EXPECT_FALSE(GR_Texture_IsFormatSupported(TEXFMT_DEPTH));
+    EXPECT_FALSE(GR_Texture_IsFormatSupported(7));
 }
 
 TEST_F(TextureGlTest, WritesAndUpdatesAreClippedToTheTexture) {

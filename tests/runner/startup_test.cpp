@@ -4,8 +4,11 @@
 
 #include "base/memory_manager.h"
 #include "game_fixture.h"
+#include "gfx/skeleton_sprite.h"
 #include "platform/shared_block/shared_block.h"
 #include "runner/window/main_window.h"
+#include "runtime/error_show.h"
+#include "runtime/string_record.h"
 
 namespace {
 
@@ -42,6 +45,33 @@ TEST_F(StartUpTest, TheWindowAndBackBufferTakeTheHeadersSize) {
     EXPECT_EQ(height, 600);
     EXPECT_EQ(g_pSharedRunnerBlock->clientWidth, 800);
     EXPECT_EQ(g_pSharedRunnerBlock->clientHeight, 600);
+}
+
+TEST_F(StartUpTest, SkeletonSpritesThatFailedAreCountedOnceTheGameHasLoaded) {
+    datafile::DataFileWriter w;
+    w.AddRoom("rm_only");
+    for (const char* name : {"spr_broken", "spr_worse"}) {
+        datafile::SpriteDef& s = w.AddSprite(name);
+        s.version = 1;
+        s.type = 2;
+        s.skeleton.kind = 2;
+        s.skeleton.json = "{";
+        s.skeleton.atlas = "page p.png 4 4\n";
+    }
+    Error_SetLastText("");
+    StartUp(w);
+    ASSERT_EQ(g_ExitCode, 0);
+    EXPECT_EQ(SkeletonSprite_ErrorCount(), 2);
+    RefCountedString* last = Error_AcquireLastText();
+    ASSERT_NE(last, nullptr);
+    const std::string text(last->text, RefString_Length(last));
+    RefString_Release(last);
+    EXPECT_NE(
+        text.find("Spine Errors Detected: 2 errors found - last error:\nSpine Error Detected: spr_worse - "),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n see console output for further errors"), std::string::npos) << text;
+    SkeletonSprite_ResetErrors();
 }
 
 } // namespace

@@ -188,7 +188,14 @@ TEST_F(CollisionTest, LineCases) {
 TEST_F(CollisionTest, PreciseMasksRefineTheBox) {
     // A 16 x 16 sprite whose solid area is the 4 x 4 square at (6, 6).
     CInstance* a = Shape(100, 100, 16, 16, SPRITE_COLLISION_PRECISE);
-    Sprite_Get(a->i_spriteindex)->masks = {SpriteMaskRect{6, 6, 9, 9}};
+    CSprite* sprite = Sprite_Get(a->i_spriteindex);
+    ASSERT_EQ(sprite->MaskRowBytes(), 2);
+    SpriteMask mask{32, new uint8_t[32]()};
+    for (int y = 6; y <= 9; ++y)
+        for (int x = 6; x <= 9; ++x) mask.bits[y * 2 + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    sprite->masks = {mask};
+    sprite->maskCount = 1;
+    sprite->masksBuilt = 1;
     EXPECT_TRUE(a->CollidePoint(101, 101, false)) << "imprecise: the box";
     EXPECT_FALSE(a->CollidePoint(101, 101, true));
     EXPECT_TRUE(a->CollidePoint(107, 107, true));

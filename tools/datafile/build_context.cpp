@@ -61,19 +61,27 @@ void BuildContext::PatchStrings(const std::vector<uint32_t>& textOffsets) {
     textOffsets_ = textOffsets;
 }
 
-void BuildContext::PageEntryRef(int32_t entry) {
-    pageEntryFixups_.emplace_back(out.Reserve32(), entry);
+void BuildContext::PageEntry(int32_t index, std::string_view where) {
+    if (index < 0) {
+        out.U32(0);
+        return;
+    }
+    if (index >= static_cast<int32_t>(game.pageEntries.size())) {
+        Fail(std::string(where) + ": no texture-page entry " + std::to_string(index));
+        out.U32(0);
+        return;
+    }
+    if (pageEntriesLaidOut_) {
+        out.U32(pageEntryPos[static_cast<size_t>(index)]);
+        return;
+    }
+    pageEntryFixups_.emplace_back(out.Reserve32(), index);
 }
 
 void BuildContext::PatchPageEntries() {
-    for (auto [at, entry] : pageEntryFixups_) {
-        if (entry < 0 || entry >= static_cast<int32_t>(pageEntryPos.size())) {
-            Fail("texture-page entry " + std::to_string(entry) + " is not in TPAG");
-            return;
-        }
-        out.Patch32(at, pageEntryPos[static_cast<size_t>(entry)]);
-    }
+    for (auto [at, index] : pageEntryFixups_) out.Patch32(at, pageEntryPos[static_cast<size_t>(index)]);
     pageEntryFixups_.clear();
+    pageEntriesLaidOut_ = true;
 }
 
 int32_t BuildContext::CodeIndex(const CodeRef& ref, std::string_view where) {

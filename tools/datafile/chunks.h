@@ -30,6 +30,7 @@ void WriteLang(BuildContext& ctx); // lang.cpp
 void WriteTags(BuildContext& ctx); // tags.cpp
 void WritePsys(BuildContext& ctx); // psys.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
+void WriteSprt(BuildContext& ctx); // sprt.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -41,11 +42,11 @@ bool HasBytecode(const GameData& game);
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are). TAGS and PSYS refer to texts, so they stand before
 //   STRG (the runner takes them in any order).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. BGND comes
-//   before TPAG: its entry references are patched when TPAG is laid out.
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT and BGND,
+//   before them, refer to entries by words patched once TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
-// Chunks still to come take their places in the same order: SOND, AGRP and SPRT before BGND, PATH
-// between BGND and SCPT; FONT before TMLN (after SHDR); DAFL before TPAG; ACRV, SEQN, FEDS, PSEM,
+// Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
+// BGND and SCPT; FONT before TMLN (after SHDR); DAFL before TPAG; ACRV, SEQN, FEDS, PSEM,
 // UILR and FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
@@ -53,6 +54,7 @@ bool HasBytecode(const GameData& game);
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
     X(LANG, WriteLang, [](const GameData& g) { return !g.languages.Empty(); })  \
     X(EXTN, WriteExtn, [](const GameData& g) { return !g.extensions.empty(); }) \
+    X(SPRT, WriteSprt, [](const GameData& g) { return !g.sprites.empty(); })    \
     X(BGND, WriteBgnd, [](const GameData& g) { return !g.backgrounds.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \

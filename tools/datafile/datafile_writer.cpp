@@ -118,6 +118,12 @@ void DataFileWriter::AddEmbeddedImage(std::string name, int32_t entry) {
     game_.embeddedImages.push_back({std::move(name), entry});
 }
 
+SpriteDef& DataFileWriter::AddSprite(std::string name) {
+    game_.sprites.push_back(std::make_unique<SpriteDef>());
+    game_.sprites.back()->name = std::move(name);
+    return *game_.sprites.back();
+}
+
 int32_t DataFileWriter::AddTextureGroup(TextureGroupDef group) {
     game_.textureGroups.push_back(std::move(group));
     return static_cast<int32_t>(game_.textureGroups.size() - 1);

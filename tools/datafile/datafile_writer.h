@@ -78,6 +78,9 @@ public:
     void AddEmbeddedImage(std::string name, int32_t entry);
     // A texture group (TGIN) -> its index.
     int32_t AddTextureGroup(TextureGroupDef group);
+    // A sprite (SPRT); the reference stays valid while more are added. A gap is an empty slot.
+    SpriteDef& AddSprite(std::string name);
+    void AddSpriteGap() { game_.sprites.emplace_back(); }
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);

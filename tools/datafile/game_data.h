@@ -508,6 +508,45 @@ struct TextureGroupDef {
     std::vector<PageFileDef> files;
 };
 
+// SPRT nine-slice block (extended layout, version 3).
+struct NineSliceDef {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    std::array<int32_t, 5> tileModes{}; // left, top, right, bottom, centre
+};
+
+// SPRT skeleton block (type 2); the texts are written as given.
+struct SkeletonBlockDef {
+    uint32_t kind = 0;                                // 0 to 3 (other values are written too)
+    std::string json, atlas;                          // as the kit reads them: written scrambled (sprt.cpp)
+    std::array<uint32_t, 3> words{};                  // kinds 0 and 1: the three words after the lengths
+    std::vector<std::array<uint32_t, 3>> pageRecords; // kinds 2 and 3
+};
+
+// SPRT entry. Frames and the page lists of the other types are TPAG indices (-1: offset 0).
+struct SpriteDef {
+    std::string name;
+    int32_t width = 1, height = 1;
+    int32_t bboxLeft = 0, bboxRight = 0, bboxBottom = 0, bboxTop = 0; // stored in this order
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    uint32_t version = 0;   // 0: the plain layout; 1 to 3 (or any other): the extended one of that version
+    bool zeroCount = false; // plain layout: a count of 0 with the real count in the next word
+    int32_t type = 0;       // extended layout: 0 bitmap, 1 SWF, 2 skeleton, 3 vector shapes
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<int32_t> frames;
+    // Each mask (bottom - top + 1) rows of ((right - left + 1) + 7) / 8 bytes, written as given.
+    std::vector<std::vector<uint8_t>> masks;
+    uint32_t vectorVersion = 8; // types 1 and 3: the page list is written from 8 (type 1) or 1 (type 3)
+    std::vector<uint8_t> vectorRecord; // types 1 and 3: after the page list
+    SkeletonBlockDef skeleton;
+    std::optional<std::vector<uint8_t>> sequence; // version 2 and up: the block after its first word
+    std::optional<NineSliceDef> nineSlice;        // version 3
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -531,6 +570,7 @@ struct GameData {
     TagsDef tags;                                                    // TAGS
     std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
     std::vector<TextureGroupDef> textureGroups;                      // TGIN
+    std::vector<std::unique_ptr<SpriteDef>> sprites;                 // SPRT; null: an empty slot
     uint32_t textureGroupVersion = 1;                                // TGIN's version word
     std::vector<std::string> strings; // string-table entries placed first, by index
 };

@@ -24,4 +24,5 @@ bool GLOB_Load(const DataChunk& chunk); // code_lists.cpp
 bool TXEN_Load(const DataChunk& chunk);
 bool FEAT_Load(const DataChunk& chunk);
 bool NINE_Load(const DataChunk& chunk);
+bool SPRT_Load(const DataChunk& chunk);         // sprt.cpp
 bool Options_LoadChunk(const DataChunk& chunk); // optn.cpp

@@ -32,7 +32,7 @@
     X(LANG, nullptr,      Language_LoadChunk)   \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
-    X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
+    X(SPRT, nullptr,      SPRT_Load)          \
     X(BGND, nullptr,      Background_LoadChunk) \
     X(PATH, nullptr,      Chunk_Defer)  /* paths */                                \
     X(SCPT, nullptr,      Script_Load)          \

@@ -13,6 +13,7 @@
 #include "base/timing.h"
 #include "gfx/background.h"
 #include "gfx/render_state.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_value.h"
@@ -45,7 +46,9 @@ CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are 
 
 // Frees the image and forgets everything that points into it.
 void FreeImage() {
-    // Pages and groups read from the image (and their textures' sources in it) go first.
+    // Sprites (their frame records lie in the image), then pages and groups read from the image
+    // (and their textures' sources in it) go first.
+    Sprite_FreeAll();
     TexturePage_ResetAll();
     TextureGroup_FreeAll();
     TPageEntry_ForgetFileEntries();

@@ -36,7 +36,7 @@ bool HasCollisionEvent(const CInstance* a, const CInstance* b) {
 bool KeepsQuerying(const CInstance* instance) {
     if (!(instance->m_Instflags & INSTFLAG_PRECISE_MASK)) return false;
     const CSprite* mask = instance->GetMaskSprite();
-    return mask && mask->masks.size() > 1;
+    return mask && mask->MasksDifferByFrame();
 }
 
 void PutBack(CInstance* instance) {

@@ -2,7 +2,6 @@
 // layer_element_family.h, acting on the element's LayerBackground record (an element without one
 // counts as not found). Their own rules: creation, and a frame wrapped into the sprite's frames.
 // layer_background_change is registered with layer_background_sprite's function.
-#include "gfx/frame_wrap.h"
 #include "gfx/sprite.h"
 #include "world/layers/layer_builtin_functions.h"
 #include "world/layers/layer_element_family.h"
@@ -92,7 +91,7 @@ struct BackgroundFamily {
     static void Own(const Row<Record>&, RValue&, Element* e, RValue* args) {
         LayerBackground* b = e->background;
         const float frame = Arg_GetFloat(args, 1);
-        b->image_index = WrapFrame(frame, static_cast<float>(Sprite_GetFrameCount(b->sprite_index)));
+        b->image_index = WrapFrame(frame, Sprite_GetFrameCount(b->sprite_index));
     }
 };
 

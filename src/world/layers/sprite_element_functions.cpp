@@ -1,7 +1,7 @@
 // The sprite element built-ins (layer_sprite_*): one row each on the family steps of
 // layer_element_family.h. Their own rules: creation, and the frame of a sprite that takes its
 // frames from a sequence's sprite-frames track (the head position follows the frame).
-#include "gfx/frame_wrap.h"
+#include "gfx/sprite.h"
 #include "world/layers/layer_builtin_functions.h"
 #include "world/layers/layer_element_family.h"
 #include "world/layers/layer_pools.h"
@@ -75,7 +75,7 @@ struct SpriteFamily {
                                  ? hooks.spriteFramesKeyCount(e->sprite_index)
                                  : 0;
         if (keys > 0) {
-            frame = WrapFrame(frame, static_cast<float>(keys));
+            frame = WrapFrame(frame, keys);
             int32_t k = static_cast<int32_t>(frame);
             if (k >= keys) k = keys - 1; // a wrap that rounds up to the count
             float key = 0, length = 0;

@@ -114,10 +114,12 @@ namespace gpu::gl {
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                                     \
     X(PFNGLCLIPCONTROLPROC, glClipControl)
 
-// Entry points that may be missing (the device works without them): the reset status, and the
-// uniform reflection queries tests compare the shader-record builder with.
+// Entry points that may be missing (the device works without them): the reset status, the
+// internal-format query, and the uniform reflection queries tests compare the shader-record
+// builder with.
 #define SKARROW_GL_OPTIONAL(X)                                                                               \
     X(PFNGLGETGRAPHICSRESETSTATUSPROC, glGetGraphicsResetStatus)                                             \
+    X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ)                                                   \
     X(PFNGLGETUNIFORMINDICESPROC, glGetUniformIndices)                                                       \
     X(PFNGLGETACTIVEUNIFORMSIVPROC, glGetActiveUniformsiv)
 

@@ -308,7 +308,32 @@ HRESULT GlDevice::CheckFormatSupport(Format format, uint32_t* support) {
     *support = FormatSupportAt11(format);
     const bool compressedMissing = format == Format::BC7_UNorm ? !bptc_ : !s3tc_;
     if (FormatIsBlockCompressed(format) && compressedMissing) *support = 0;
+    if (*support & kFormatSupportRenderTarget) *support &= ~RenderLimits(format);
     return *support ? kOk : kInvalidArg;
+}
+
+uint32_t GlDevice::RenderLimits(Format format) {
+    const auto key = static_cast<uint32_t>(format);
+    if (auto found = renderLimits_.find(key); found != renderLimits_.end()) return found->second;
+    // The driver's own word on drawing into and blending a colour format, where it can say
+    // (internal-format queries, GL 4.3); otherwise the formats Direct3D draws into are taken as
+    // GL 3.3 requires them to be renderable.
+    uint32_t limits = 0;
+    GlFormat gl;
+    if (glGetInternalformativ && GlFormatOf(format, &gl) && !gl.compressed && !gl.depth) {
+        ClearGlErrors();
+        GLint renderable = GL_FULL_SUPPORT, blend = GL_FULL_SUPPORT;
+        glGetInternalformativ(GL_TEXTURE_2D, gl.internalFormat, GL_FRAMEBUFFER_RENDERABLE, 1, &renderable);
+        glGetInternalformativ(GL_TEXTURE_2D, gl.internalFormat, GL_FRAMEBUFFER_BLEND, 1, &blend);
+        if (!Failed(TakeGlError())) {
+            if (renderable != GL_FULL_SUPPORT)
+                limits |= kFormatSupportRenderTarget | kFormatSupportMultisampleRenderTarget |
+                          kFormatSupportBlendable;
+            if (blend != GL_FULL_SUPPORT) limits |= kFormatSupportBlendable;
+        }
+    }
+    renderLimits_.emplace(key, limits);
+    return limits;
 }
 
 HRESULT GlDevice::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) {

@@ -249,6 +249,9 @@ public:
     Context* GetImmediateContext() override { return &context_; }
     HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) override;
     HRESULT CheckFormatSupport(Format format, uint32_t* support) override;
+    // The support bits GL's internal-format queries take from a colour format (0 when they cannot
+    // be asked), asked once per format.
+    uint32_t RenderLimits(Format format);
     uint32_t MaxTextureSize() const override { return maxTextureSize_; }
     HRESULT GetDeviceRemovedReason() override;
 
@@ -327,6 +330,9 @@ private:
     uint32_t maxTextureSize_ = 0;
     bool s3tc_ = false; // the DXT1, DXT3 and DXT5 formats
     bool bptc_ = false; // BC7
+    // By format number, once asked: the Direct3D support bits GL's internal-format queries take
+    // from a colour format.
+    std::unordered_map<uint32_t, uint32_t> renderLimits_;
 };
 
 } // namespace gpu::gl

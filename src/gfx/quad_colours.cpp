@@ -1,4 +1,4 @@
-#include "draw/quad_colours.h"
+#include "gfx/quad_colours.h"
 
 bool g_CornerIdMarking = false;
 

@@ -1,0 +1,56 @@
+// A sprite's nine-slice settings: four border widths cut each frame into a 3 x 3 grid whose corners
+// keep their size while the edges and the centre stretch or tile to the drawn size; and the
+// drawing of such a frame (nine_slice.cpp), with the triangle mesh of tiled layouts cached.
+//
+// LEAST(gfx): a plain record the sprite owns, until the collected "NineSlice" struct scripts see
+// replaces it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CSprite;
+
+enum NineSliceTile : int32_t {
+    NINESLICE_LEFT = 0,
+    NINESLICE_TOP = 1,
+    NINESLICE_RIGHT = 2,
+    NINESLICE_BOTTOM = 3,
+    NINESLICE_CENTRE = 4,
+};
+
+enum NineSliceTileMode : int32_t {
+    NINESLICE_STRETCH = 0,
+    NINESLICE_REPEAT = 1,
+    NINESLICE_MIRROR = 2,       // every second copy flipped
+    NINESLICE_BLANK_REPEAT = 3, // one copy at its own size, the rest left empty
+    NINESLICE_HIDE = 4,
+};
+
+class CNineSliceData {
+public:
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // slice widths in frame pixels
+    bool enabled = false;
+    int32_t tileModes[5] = {}; // by NineSliceTile
+    bool meshDirty = true;     // a setting changed: the cached mesh must be rebuilt
+
+    // The cached mesh of a tiled layout and its key (signed target size, frame, sprite index).
+    float meshWidth = 0, meshHeight = 0;
+    int32_t meshSpriteIndex = -1;
+    int32_t meshFrame = -1;
+    float meshXOrigin = 0, meshYOrigin = 0; // the origin scaled to the target, with its signs
+    int32_t meshCount = 0;                  // vertices
+    std::vector<float> meshPositions;       // x, y pairs relative to the target's top-left corner
+    std::vector<float> meshUVs;             // u, v pairs
+
+    // Draws the frame over |targetWidth| x |targetHeight| pixels, mirrored on an axis whose size is
+    // negative, turned by angle degrees about (x, y), where the scaled origin (or, with
+    // ignoreOrigin, the top-left corner) goes. Nothing for a sprite that is not a bitmap sprite,
+    // has no frames, or whose page is not available.
+    void Draw(float x, float y, float targetWidth, float targetHeight, float angle, int32_t colour,
+              float alpha, int32_t frame, const CSprite& sprite, bool ignoreOrigin);
+    void BuildMesh(float targetWidth, float targetHeight, int32_t frame, const CSprite& sprite);
+    void DrawMesh(float x, float y, float angle, int32_t colour, float alpha, const CSprite& sprite,
+                  bool ignoreOrigin);
+    void AppendVertex(float x, float y, float u, float v);
+};

@@ -1,0 +1,116 @@
+// Skeleton sprite data: what a skeleton sprite shares among all its instances, the skeleton data
+// read from a JSON text, the atlas read from an atlas text and the textures of the atlas pages
+// (the skeletal-animation kit of platform/skeleton/ reads both texts).
+//
+// A skeleton sprite is made from its SPRT entry (the texts stored scrambled, the atlas pages
+// taken from the preset page table the entry loaders fill) or from a ".json" file beside its
+// ".atlas" file (the pages read as image files from the atlas's folder). It is valid when the
+// JSON reader, the skeleton data and the atlas all exist.
+//
+// Atlas pages carry a SkeletonPageObject as their renderer object: the page's texture is its
+// texture-page entry's page when it has one, else the page of its texture id. The kit's page hooks
+// (SkeletonSprite_Init, at start-up) make and dispose these records; pages are freed only while a
+// CSkeletonSprite is being destroyed, so a run-time attachment's private atlas never frees a page
+// of the sprite's.
+//
+// LEAST(gfx): no asynchronous loads (image load requests with their worker reads, parse job and
+// request states, SkeletonLoad_MakePageTextures): LoadFromFile reads both files now.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TPageEntry;
+class CSprite;
+
+namespace skel {
+class Atlas;
+class Clipper;
+class SkeletonData;
+class SkeletonJson;
+} // namespace skel
+
+// The renderer's record of an atlas page's texture.
+struct SkeletonPageObject {
+    const TPageEntry* entry = nullptr; // the page's texture-page entry, or null
+    int32_t textureId = -1;            // the texture page used without an entry
+    bool notOwned = false;             // a run-time attachment's private page: never freed here
+};
+
+class CSkeletonSprite {
+public:
+    CSkeletonSprite();
+    // Disposes the skeleton data, the JSON reader and the clipper, then the atlas, freeing the
+    // texture pages its pages own.
+    ~CSkeletonSprite();
+    CSkeletonSprite(const CSkeletonSprite&) = delete;
+    CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
+
+    bool IsValid() const;
+    int32_t GetAtlasPageCount() const;
+    // The texture page of atlas page n (page 0 for n <= 0 or past the last page); -1 without atlas,
+    // page or renderer object.
+    int32_t GetAtlasPageTextureId(int32_t n) const;
+    bool IsPremultiplied() const { return premultiplied; }
+
+    // The names of the data's animations, bones, skins or slots, in data order, appended to the
+    // data-structure list (nothing for a list that does not exist or without data).
+    void ListAnimations(int32_t list) const;
+    void ListBones(int32_t list) const;
+    void ListSkins(int32_t list) const;
+    void ListSlots(int32_t list) const;
+    // One new map per slot {"name", "bone", "attachment" (its setup attachment or "(none)")}
+    // appended to the list.
+    void ListSlotData(int32_t list) const;
+    // The attachment names any skin has for the slot, sorted, without duplicates (none for a slot
+    // that does not exist).
+    std::vector<std::string> GetSlotAttachmentNames(const char* slotName) const;
+
+    std::unique_ptr<skel::SkeletonJson> reader;
+    std::unique_ptr<skel::SkeletonData> data;
+    std::unique_ptr<skel::Atlas> atlas;
+    std::unique_ptr<skel::Clipper> clipper; // made on first use by drawing
+    bool premultiplied = false;
+    std::string error; // why the last load failed ("" after a success)
+};
+
+// The 8-bit seed of the stored texts' scramble. The data-file writer scrambles with the same value
+// (tools/datafile/sprt.cpp): both must change together.
+inline constexpr uint8_t kSkeletonTextSeed = 0x5B;
+
+// Restores a stored text in place: each byte less a running key that starts at the seed and
+// becomes key x (key + 1) mod 256 after each byte.
+void SkeletonText_Restore(uint8_t* text, size_t length);
+
+// Skeleton data kinds 0 and 1: one preset page of width x height (`extra` kept, read by nothing)
+// on the texture-page entry `page` (may be null); restores both texts in place and reads them.
+CSkeletonSprite* CSkeletonSprite_LoadFromEntry(uint8_t* json, uint8_t* atlas, uint32_t jsonLength,
+                                               uint32_t atlasLength, uint32_t extra, uint32_t width,
+                                               uint32_t height, const TPageEntry* page);
+// Kinds 2 and 3: preset pages from the 12-byte records {width, height, extra} that follow the
+// texts, page i on the sprite's frame entry i (no entry past the sprite's frames).
+CSkeletonSprite* CSkeletonSprite_LoadFromEntryPages(uint8_t* json, uint8_t* atlas, uint32_t jsonLength,
+                                                    uint32_t atlasLength, const uint8_t* records,
+                                                    uint32_t pageCount, const CSprite& sprite);
+// The skeleton of "<folder><base>.json" and "<folder><base>.atlas" read now (the save area first,
+// then the read locations), with its console lines ("First region name: ...", "First page name:
+// ...", "Default skin name: %s\n" or "Error: %s\n"). Never null: a sprite whose files are missing
+// or broken gets an invalid skeleton.
+CSkeletonSprite* CSkeletonSprite_LoadFromFile(const char* path);
+
+// The kit's page hooks; called once at start-up (and again harmlessly).
+void SkeletonSprite_Init();
+
+// Invalid skeletons of data-file sprites: reported as they load, counted for start-up's report.
+// "Spine Error Detected: <sprite> - <last error>" framed by lines of 77 '!' on the runner's
+// console; the message becomes the last error.
+void SkeletonSprite_ReportInvalid(const char* spriteName, const char* error);
+int32_t SkeletonSprite_ErrorCount();
+const char* SkeletonSprite_LastError();
+// Forgets the count and text (a new game's load).
+void SkeletonSprite_ResetErrors();

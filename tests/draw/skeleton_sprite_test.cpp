@@ -1,0 +1,291 @@
+// Skeleton sprites: skeleton data from SPRT entries of every kind (texts stored scrambled, atlas
+// pages on the sprite's frame entries), the data-level queries, invalid skeletons reported and
+// counted, and skeletons read from ".json" and ".atlas" files with their page images.
+#include <string>
+
+#include "datafile/skeleton_text.h"
+#include "gfx/skeleton_sprite.h"
+#include "io/ds_list.h"
+#include "io/ds_map.h"
+#include "io/file_read.h"
+#include "platform/skeleton/atlas.h"
+#include "runner/loader_fixture.h"
+#include "sprite_fixture.h"
+
+namespace draw_test {
+namespace {
+
+RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    return result;
+}
+const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
+CompiledCodeDescriptor Descriptor() {
+    CompiledCodeDescriptor d;
+    d.functionCount = 1;
+    d.functions = g_Rows;
+    return d;
+}
+const CompiledCodeDescriptor g_Descriptor = Descriptor();
+
+std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
+    memcpy(bytes.data(), "RAW ", 4);
+    const uint32_t header[3] = {width, height, 0};
+    memcpy(bytes.data() + 4, header, sizeof header);
+    return bytes;
+}
+
+// Two bones and two slots; the body slot has attachments in two skins, the hand slot none.
+std::string SkeletonJson() {
+    datafile::SkeletonDef d;
+    d.bones = {{"root", "", 0, 0, 0, 0, 1, 1}, {"arm", "root", 10, 0, 0, 0, 1, 1}};
+    d.slots = {{"body", "root", 0xFFFFFFFF, {}, "a", ""}, {"hand", "arm", 0xFFFFFFFF, {}, "", ""}};
+    datafile::SkeletonAttachmentDef a;
+    a.slot = "body";
+    a.name = "c";
+    a.path = "r1";
+    datafile::SkeletonSkinDef base{"default", {a}};
+    a.name = "a";
+    base.attachments.push_back(a);
+    datafile::SkeletonSkinDef alt{"alt", {}};
+    a.path = "r2";
+    alt.attachments.push_back(a);
+    a.name = "b";
+    alt.attachments.push_back(a);
+    d.skins = {base, alt};
+    datafile::SkeletonAnimationDef walk{"walk", {}, {}};
+    datafile::SkeletonTimelineDef turn{"rotate", "arm", {}};
+    datafile::SkeletonKeyDef key;
+    turn.keys.push_back(key);
+    key.time = 1;
+    key.angle = 90;
+    turn.keys.push_back(key);
+    walk.timelines.push_back(turn);
+    d.animations = {walk};
+    return datafile::SkeletonJsonText(d);
+}
+
+std::string AtlasText(const char* first = "p1.png", int32_t size = 64) {
+    return datafile::AtlasText({{first, size, size, false, {{"r1", 0, 0, 16, 16, false, {}}}},
+                                {"p2.png", 64, 64, false, {{"r2", 0, 0, 16, 16, false, {}}}}});
+}
+
+class SkeletonSpriteTest : public DrawTest {
+protected:
+    void SetUp() override {
+        StartDisplay("null");
+        if (IsSkipped()) return;
+        ResetLoaderState();
+        Runner_SetCompiledCode(&g_Descriptor);
+    }
+    void TearDown() override {
+        Sprite_FreeAll();
+        Game_FreeFileImage();
+        ResetLoaderState();
+        SkeletonSprite_ResetErrors();
+        DrawTest::TearDown();
+    }
+    static datafile::DataFileWriter Game() {
+        datafile::DataFileWriter w;
+        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+        w.AddScript("scr_a");
+        w.AddTexture({0, 0, 128, 32, 0, RawImage(128, 32)});
+        w.AddTexture({0, 0, 64, 64, 0, RawImage(64, 64)});
+        w.AddPageEntry({0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
+        w.AddPageEntry({0, 0, 64, 64, 0, 0, 64, 64, 64, 64, 1});
+        return w;
+    }
+    static datafile::SpriteDef& Skeleton(datafile::DataFileWriter& w, const char* name, uint32_t kind,
+                                         std::vector<int32_t> pages) {
+        datafile::SpriteDef& s = w.AddSprite(name);
+        s.width = s.height = 32;
+        s.version = 1;
+        s.type = 2;
+        s.frames = std::move(pages);
+        s.skeleton.kind = kind;
+        s.skeleton.json = SkeletonJson();
+        s.skeleton.atlas = AtlasText();
+        s.skeleton.words = {7, 64, 64};
+        s.skeleton.pageRecords = {{64, 64, 0}, {64, 64, 0}};
+        return s;
+    }
+    bool Load(const std::vector<uint8_t>& bytes) { return LoadFile(folder.Write("data.win", bytes)); }
+    static TPageEntry* FileEntry(uint32_t i) {
+        const FileView& v = g_DataFile.view;
+        return reinterpret_cast<TPageEntry*>(v.Base() + v.U32(g_DataFile.tpag + 4 + 4ull * i));
+    }
+    static std::vector<std::string> ListTexts(int32_t list) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < DsList_Size(list); ++i) {
+            RValue v;
+            RValue_InitReal(&v, 0);
+            DsList_FindValue(list, i, &v);
+            out.emplace_back(RValue_GetCString(&v) ? RValue_GetCString(&v) : "");
+            RValue_Release(&v);
+        }
+        return out;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(SkeletonSpriteTest, EntriesOfEveryKindGiveValidSkeletonsOnTheirFramePages) {
+    datafile::DataFileWriter w = Game();
+    Skeleton(w, "spr_kind2", 2, {0, 1});
+    Skeleton(w, "spr_kind3", 3, {1}); // two page records, one frame entry
+    Skeleton(w, "spr_kind0", 0, {1}); // one preset page serves both atlas pages
+    const std::vector<uint8_t> bytes = w.Build();
+    ASSERT_TRUE(Load(bytes)) << DataFile_LastError();
+    EXPECT_EQ(SkeletonSprite_ErrorCount(), 0) << Console();
+
+    const CSkeletonSprite* two = Sprite_Get(0)->skeleton;
+    ASSERT_TRUE(two && two->IsValid());
+    EXPECT_EQ(Sprite_Get(0)->frameCount, kSkeletonFrameCount);
+    EXPECT_EQ(two->GetAtlasPageCount(), 2);
+    EXPECT_EQ(two->GetAtlasPageTextureId(0), FileEntry(0)->page);
+    EXPECT_EQ(two->GetAtlasPageTextureId(1), FileEntry(1)->page);
+    EXPECT_EQ(two->GetAtlasPageTextureId(5), FileEntry(0)->page); // past the last: page 0
+    EXPECT_EQ(two->GetAtlasPageTextureId(-1), FileEntry(0)->page);
+    // A page past the sprite's frame entries has no entry and so no texture.
+    const CSkeletonSprite* three = Sprite_Get(1)->skeleton;
+    ASSERT_TRUE(three && three->IsValid());
+    EXPECT_EQ(three->GetAtlasPageTextureId(0), FileEntry(1)->page);
+    EXPECT_EQ(three->GetAtlasPageTextureId(1), -1);
+    const CSkeletonSprite* zero = Sprite_Get(2)->skeleton;
+    ASSERT_TRUE(zero && zero->IsValid());
+    EXPECT_EQ(zero->GetAtlasPageTextureId(1), FileEntry(1)->page);
+
+    // The stored texts are scrambled, and restore byte for byte (version 1, two pages: the kind
+    // word at 88, the texts from 108).
+    const uint32_t entry = Word(bytes, ChunkData(bytes, "SPRT") + 4);
+    const std::string json = SkeletonJson();
+    ASSERT_EQ(Word(bytes, entry + 96), json.size());
+    std::vector<uint8_t> stored(bytes.begin() + entry + 108, bytes.begin() + entry + 108 + json.size());
+    EXPECT_NE(std::string(stored.begin(), stored.end()), json);
+    SkeletonText_Restore(stored.data(), stored.size());
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), json);
+    // The file image keeps its stored form: a second sprite of the same texts would restore it again.
+    EXPECT_NE(memcmp(g_DataFile.view.Base() + entry + 108, json.data(), json.size()), 0);
+}
+
+TEST_F(SkeletonSpriteTest, TheQueriesListTheDataInOrder) {
+    datafile::DataFileWriter w = Game();
+    Skeleton(w, "spr_kind2", 2, {0, 1});
+    ASSERT_TRUE(Load(w.Build())) << DataFile_LastError();
+    const CSkeletonSprite* s = Sprite_Get(0)->skeleton;
+    ASSERT_TRUE(s && s->IsValid());
+    const int32_t list = DsList_Create();
+    s->ListBones(list);
+    s->ListSlots(list);
+    s->ListSkins(list);
+    s->ListAnimations(list);
+    EXPECT_EQ(ListTexts(list),
+              (std::vector<std::string>{"root", "arm", "body", "hand", "default", "alt", "walk"}));
+    DsList_Clear(list);
+    s->ListSlotData(list);
+    ASSERT_EQ(DsList_Size(list), 2);
+    RValue v, text;
+    RValue_InitReal(&v, 0);
+    RValue_InitReal(&text, 0);
+    DsList_FindValue(list, 1, &v);
+    const int32_t hand = static_cast<int32_t>(v.val);
+    ASSERT_TRUE(DsMap_FindValue(hand, "attachment", &text));
+    EXPECT_STREQ(RValue_GetCString(&text), "(none)");
+    RValue_Release(&text);
+    ASSERT_TRUE(DsMap_FindValue(hand, "bone", &text));
+    EXPECT_STREQ(RValue_GetCString(&text), "arm");
+    RValue_Release(&text);
+    DsList_Destroy(list); // and the maps it marks
+    EXPECT_FALSE(DsMap_Exists(hand));
+    EXPECT_EQ(s->GetSlotAttachmentNames("body"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(s->GetSlotAttachmentNames("hand").empty());
+    EXPECT_TRUE(s->GetSlotAttachmentNames("nope").empty());
+    s->ListBones(12345); // no such list: nothing
+}
+
+TEST_F(SkeletonSpriteTest, DamagedSkeletonsStayInvalidAndAreReportedAndCounted) {
+    struct Case {
+        const char* what;
+        std::string json, atlas;
+        uint32_t kind;
+        const char* reason;
+    };
+    const std::string good = SkeletonJson();
+    const Case cases[] = {
+        {"not JSON", "{\"bones\": [", AtlasText(), 2, ""},
+        {"a missing parent", "{\"bones\": [{\"name\": \"r\"}, {\"name\": \"b\", \"parent\": \"x\"}]}",
+         AtlasText(), 2, "x"},
+        {"a region before a page", good, "region r1 0 0 4 4\n", 2, "atlas line 1"},
+        {"a region outside its page", good, "page p 8 8\nregion r1 0 0 16 16\n", 0, "atlas line 2"},
+        {"an unknown kind", good, AtlasText(), 9, "unknown skeleton data kind"},
+    };
+    datafile::DataFileWriter w = Game();
+    for (const Case& c : cases) {
+        datafile::SpriteDef& s = Skeleton(w, "spr_bad", c.kind, {0, 1});
+        s.skeleton.json = c.json;
+        s.skeleton.atlas = c.atlas;
+    }
+    ASSERT_TRUE(Load(w.Build())) << DataFile_LastError();
+    EXPECT_EQ(SkeletonSprite_ErrorCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const CSprite* sprite = Sprite_Get(i);
+        ASSERT_NE(sprite, nullptr); // the sprite stays
+        EXPECT_TRUE(!sprite->skeleton || !sprite->skeleton->IsValid());
+    }
+    const std::string bar(77, '!');
+    const std::string report = bar + "\n" + bar + "\nSpine Error Detected: spr_bad - ";
+    EXPECT_NE(Console().find(report), std::string::npos) << Console();
+    EXPECT_NE(Console().find("unknown skeleton data kind\n" + bar + "\n" + bar + "\n"), std::string::npos);
+    EXPECT_EQ(std::string(SkeletonSprite_LastError()),
+              "Spine Error Detected: spr_bad - unknown skeleton data kind\n");
+}
+
+TEST_F(SkeletonSpriteTest, FilesBesideEachOtherLoadWithTheirPageImages) {
+    SaveArea_SetRoot(folder.Path().c_str());
+    const std::string json = folder.WriteText("hero.json", SkeletonJson());
+    // Without its atlas nothing loads.
+    CSkeletonSprite* lone = CSkeletonSprite_LoadFromFile(json.c_str());
+    EXPECT_FALSE(lone->IsValid());
+    delete lone;
+    EXPECT_EQ(Console().find("Default skin name"), std::string::npos);
+
+    // The first page's image is 32 x 32 though the atlas declares 64 x 64: the page takes the
+    // image's size. The second page's image is missing: no texture.
+    folder.WriteText("hero.atlas", AtlasText("hero.png", 64));
+    folder.Write("hero.png", RawImage(32, 32));
+    Console().clear();
+    CSkeletonSprite* hero = CSkeletonSprite_LoadFromFile(json.c_str());
+    ASSERT_TRUE(hero->IsValid()) << hero->error;
+    EXPECT_NE(Console().find("First region name: r1, x: 0, y: 0\n"), std::string::npos) << Console();
+    EXPECT_NE(Console().find("First page name: hero.png, size: 32, 32\n"), std::string::npos);
+    EXPECT_NE(Console().find("Default skin name: default\n"), std::string::npos);
+    const int32_t page = hero->GetAtlasPageTextureId(0);
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(TexturePage_Find(page)->width, 32);
+    EXPECT_EQ(hero->atlas->Pages()[0]->width, 32);
+    EXPECT_EQ(hero->GetAtlasPageTextureId(1), -1);
+
+    // A private atlas of a run-time attachment on the same texture leaves the page when it goes.
+    {
+        skel::Atlas priv;
+        SkeletonPageObject object{nullptr, page, true};
+        priv.AddPage("private", 32, 32)->rendererObject = &object;
+    }
+    EXPECT_NE(TexturePage_Find(page), nullptr);
+    delete hero; // the sprite's own page goes with it
+    EXPECT_TRUE(!TexturePage_Find(page) || !TexturePage_Find(page)->texture);
+
+    // A broken JSON text is reported with the reader's reason.
+    folder.WriteText("bad.json", "{\"bones\": []}");
+    folder.WriteText("bad.atlas", AtlasText("hero.png"));
+    Console().clear();
+    CSkeletonSprite* bad = CSkeletonSprite_LoadFromFile((folder.Path() + "/bad.json").c_str());
+    EXPECT_FALSE(bad->IsValid());
+    EXPECT_NE(Console().find("Error: "), std::string::npos) << Console();
+    delete bad;
+    SaveArea_SetRoot("");
+}
+
+} // namespace
+} // namespace draw_test
