@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "draw/draw_state.h"
-#include "draw/quad_colours.h"
 #include "gfx/background.h"
+#include "gfx/quad_colours.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
