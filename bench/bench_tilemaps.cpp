@@ -14,6 +14,7 @@
 #include "draw/draw_hooks.h"
 #include "gfx/background.h"
 #include "gfx/display.h"
+#include "gfx/texture.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
@@ -50,9 +51,8 @@ struct World {
         for (int i = 0; i < 50; ++i)
             last = Layer_CreateLayer(room, i, ("layer_" + std::to_string(i)).c_str(), LAYER_KIND_ROOM);
         std::vector<uint32_t> texels(128 * 128, 0xFF8040C0u);
-        page = datafile::EncodeQIOF(reinterpret_cast<const uint8_t*>(texels.data()), 128, 128);
-        entry.page =
-            static_cast<int16_t>(TexturePage_Create(page.data(), static_cast<uint32_t>(page.size()), 0, 0));
+        entry.page = static_cast<int16_t>(TexturePage_CreateFromPixels(
+            128, 128, texels.data(), static_cast<uint32_t>(texels.size() * 4), TEXFMT_RGBA8, 0));
         CBackground* tiles = Background_Get(Background_Add("tiles"));
         tiles->entry = &entry;
         tiles->tileWidth = tiles->tileHeight = 16;

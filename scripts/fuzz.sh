@@ -3,13 +3,13 @@
 # bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
 # loaded, their first room started and a few frames run). Not part of CI.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader png jpeg gif
-#                                            qiof dds, all by default)
+#                                            qiof dds texture, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader png jpeg gif qiof dds); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader png jpeg gif qiof dds texture); fi
 
 # clang and its runtime libraries (libFuzzer, AddressSanitizer): Debian 12 packages.
 PACKAGES=(clang libclang-rt-14-dev)

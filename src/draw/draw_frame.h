@@ -2,7 +2,8 @@
 //
 // Until the drawing subsystem is built a frame draws no pixels: Runner_DrawFrame sends the draw
 // events in the order the room drawing sends them, once through the default view, to the visible
-// instances, with the deferred changes applied after each pass as the drawing does.
+// instances, with the deferred changes applied after each pass as the drawing does. Between the
+// Pre-Draw pass and the room the cameras of the visible views get their per-frame update.
 #pragma once
 
 // Draw event kind and the subtypes sent by the room drawing.
@@ -17,7 +18,3 @@ constexpr int EVENT_DRAW_PRE = 76;
 constexpr int EVENT_DRAW_POST = 77;
 
 void Runner_DrawFrame();
-// Frees the surfaces and resets the display after a device or display change.
-void Graphics_ResetDevice();
-// Display resets done since start (each Graphics_ResetDevice counts one).
-int Graphics_ResetCount();

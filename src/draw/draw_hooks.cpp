@@ -1,10 +1,16 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "draw/surface_table.h"
 #include "draw/tile_draw.h"
+#include "gfx/display_hooks.h"
+#include "gfx/matrix.h"
+#include "gfx/texture_draw.h"
 #include "world/layers/layer_hooks.h"
+#include "world/room.h"
 #include "world/room_camera_hooks.h"
 
 namespace {
@@ -31,23 +37,28 @@ void RegisterLayerHooks() {
         *x = g_RoomDrawState.portScaleX;
         *y = g_RoomDrawState.portScaleY;
     };
-    h.activeCamera = [] { return g_RoomDrawState.activeCamera; };
-    // Cameras have no scripts and no matrices of their own yet: their begin, end and update do nothing.
-    h.cameraBeginScript = [](CCamera*) {};
-    h.cameraEndScript = [](CCamera*) {};
-    h.cameraUpdateView = [](CCamera*) {};
+    h.activeCamera = [] { return g_CameraManager.GetActiveCamera(); };
+    // A script may destroy its camera: the layer code asks for the active camera again after it.
+    h.cameraBeginScript = [](CCamera* camera) { camera->RunBeginScript(); };
+    h.cameraEndScript = [](CCamera* camera) { camera->RunEndScript(); };
+    h.cameraUpdateView = [](CCamera* camera) {
+        if (camera->IsDirty()) camera->RebuildMatrices();
+    };
     h.cameraGetView = [](CCamera* camera, float out[4]) {
         out[0] = camera->GetViewX();
         out[1] = camera->GetViewY();
         out[2] = camera->GetViewWidth();
         out[3] = camera->GetViewHeight();
     };
+    // The active camera shows the rectangle from now on (its projection keeps its kind).
     h.cameraSetView = [](CCamera* camera, float x, float y, float width, float height, float angle) {
-        camera->m_viewX = x;
-        camera->m_viewY = y;
-        camera->m_viewWidth = width;
-        camera->m_viewHeight = height;
-        camera->m_angle = angle;
+        camera->SetViewX(x);
+        camera->SetViewY(y);
+        camera->SetViewWidth(width);
+        camera->SetViewHeight(height);
+        camera->SetViewAngle(angle);
+        camera->RebuildMatrices();
+        camera->Apply();
     };
 }
 
@@ -55,16 +66,28 @@ void RegisterLayerHooks() {
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
+    g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextureDrawHooks.perspectiveCameraActive = [] {
+        const CCamera* camera = g_CameraManager.GetActiveCamera();
+        return camera && !camera->Is2D();
+    };
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
-        return g_CameraManager.CreateFromViewRecord(record)->GetId();
+        return g_CameraManager.CreateFromRoomView(record)->GetId();
     };
     h.clone = [](int32_t id) {
         const CCamera* clone = g_CameraManager.CloneCamera(id);
         return clone ? clone->GetId() : -1;
     };
     h.keepForDefinition = [](int32_t id) {
-        if (CCamera* camera = g_CameraManager.GetCamera(id)) camera->m_temporaryCopy = false;
+        if (CCamera* camera = g_CameraManager.GetCamera(id)) camera->SetRoomCopy(false);
     };
-    h.markDefinitionCameras = [] { g_CameraManager.MarkDefinitionCameras(); };
+    h.markDefinitionCameras = [] { g_CameraManager.SetFirstFreeToLastHit(); };
+    GR_SetViewRoomSizeSource([](float* width, float* height) {
+        if (!CurrentRoom) return false;
+        *width = static_cast<float>(CurrentRoom->m_width);
+        *height = static_cast<float>(CurrentRoom->m_height);
+        return true;
+    });
 }

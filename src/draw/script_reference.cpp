@@ -5,23 +5,24 @@
 #include "runtime/ref_type.h"
 #include "runtime/value.h"
 
-void CheckScriptReference(const RValue* value, const char* builtinName) {
+bool Value_IsScriptReference(const RValue* value) {
     switch (value->kind & KIND_MASK) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_BOOL:
-        return;
+        return true;
     case VALUE_OBJECT:
-        if (value->pObj && value->pObj->m_objectKind == OBJECT_KIND_SCRIPTREF) return;
-        break;
+        return value->pObj && value->pObj->m_objectKind == OBJECT_KIND_SCRIPTREF;
     case VALUE_REF:
-        if (RValue_RefType(*value) == REFTYPE_SCRIPT) return;
-        break;
+        return RValue_RefType(*value) == REFTYPE_SCRIPT;
     default:
-        break;
+        return false;
     }
-    ReportRuntimeError("%s :: invalid script reference", builtinName);
+}
+
+void CheckScriptReference(const RValue* value, const char* builtinName) {
+    if (!Value_IsScriptReference(value)) ReportRuntimeError("%s :: invalid script reference", builtinName);
 }
 
 bool Value_IsFXStruct(const RValue* value) {

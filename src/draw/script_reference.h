@@ -3,6 +3,9 @@
 
 struct RValue;
 
+// A number, int32, int64, bool, a method (a struct value whose object kind is 3) or a script
+// reference.
+bool Value_IsScriptReference(const RValue* value);
 // Accepts a number, int32, int64, bool, a method (a struct value whose object kind is 3) or a
 // script reference; anything else raises "%s :: invalid script reference" with the built-in's name.
 void CheckScriptReference(const RValue* value, const char* builtinName);

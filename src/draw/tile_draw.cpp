@@ -1,11 +1,12 @@
 #include "draw/tile_draw.h"
+#include "gfx/texture_pages.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "draw/draw_colour.h"
-#include "draw/tile_texture.h"
+#include "draw/draw_state.h"
 #include "gfx/background.h"
+#include "gfx/quad_colours.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
 #include "world/layers/layer_records.h"
@@ -75,13 +76,14 @@ bool ResolveImage(const CBackground* t, TileImage* out) {
     if (e->targetX != 0 || e->targetY != 0 || e->targetWidth != e->boundingWidth ||
         e->targetHeight != e->boundingHeight)
         return false;
-    TilePageTexture page;
-    if (!TilePage_GetTexture(e->page, &page)) return false;
+    // The page's own texture, or the placeholder lent to it while its load is pending.
+    const TexturePage* page = TexturePage_Get(e->page);
+    if (!page || !page->texture) return false;
     // The page may hold the image reduced.
     const float c = static_cast<float>(e->sourceWidth) / static_cast<float>(e->boundingWidth);
     const float d = static_cast<float>(e->sourceHeight) / static_cast<float>(e->boundingHeight);
-    *out = {page.texture, e->sourceX * page.texelWidth, e->sourceY * page.texelHeight, c * page.texelWidth,
-            d * page.texelHeight};
+    *out = {page->texture, e->sourceX * page->texelWidth, e->sourceY * page->texelHeight,
+            c * page->texelWidth, d * page->texelHeight};
     return true;
 }
 
@@ -127,8 +129,9 @@ void Tile_Draw(const CBackground* tileset, uint32_t word, int32_t frame, float x
         return;
     TileImage image;
     if (!ResolveImage(tileset, &image)) return;
-    uint32_t colours[4];
-    GR_GetQuadColours(GR_Draw_GetColour(), GR_Draw_GetAlpha(), colours);
+    const uint32_t* shared =
+        GR_GetQuadColours(static_cast<int32_t>(GR_Draw_GetColour() & 0xFFFFFF), GR_Draw_GetAlpha());
+    const uint32_t colours[4] = {shared[0], shared[1], shared[2], shared[3]};
     auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLELIST, image.texture, 24, 6));
     if (v) WriteQuad(v, image, quads.room, quads.source, colours, depth);
 }

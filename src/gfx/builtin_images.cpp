@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gfx/texture_object.h"
+#include "gfx/texture.h"
 
 namespace {
 
@@ -50,5 +50,5 @@ bool BuiltinImages_Contains(const void* address) {
 GRTexture* EmbeddedTexture_Create(int32_t n) {
     uint32_t size = 0;
     const uint8_t* image = BuiltinImages_Get(n, &size);
-    return image ? Texture_CreateFromImage(image, size, true) : nullptr;
+    return image ? Texture_CreateFromImage(image, size, nullptr, true) : nullptr;
 }

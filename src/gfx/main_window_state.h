@@ -26,6 +26,20 @@ struct WindowRecord {
 };
 extern WindowRecord g_WindowRecord;
 
+// The display-reset request: the window procedure and the display set it to 1 (after a resize, a
+// lost full screen, a monitor change, a tearing switch); the frame counts it down and resets the
+// display at 1.
+extern int32_t g_DisplayResetCountdown;
+// The canvas size the next display reset asks for (-1 by -1: none).
+extern int32_t g_CanvasRequestWidth;
+extern int32_t g_CanvasRequestHeight;
+// The window size asked for by the game (window_set_size; -1 by -1: none).
+extern int32_t g_WindowRequestWidth;
+extern int32_t g_WindowRequestHeight;
+// The shared runner block's first-present counter (offset 88): raised once, at the first present;
+// a game that started this one through a game change waits for it to change.
+extern std::atomic<uint32_t> g_FirstPresentCounter;
+
 // The main window, null when there is none. Any thread may read it.
 extern std::atomic<PlatformWindow*> g_MainWindow;
 inline PlatformWindow* MainWindow_Get() {

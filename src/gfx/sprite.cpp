@@ -1,89 +1,263 @@
+// The sprite record: clearing, copying, adding and merging frames, rebuilding from one bitmap.
 #include "gfx/sprite.h"
 
-#include "gfx/skeleton_instance.h"
+#include <algorithm>
 
-#include <cmath>
-#include <memory>
-#include <string>
+#include "gfx/bitmap.h"
+#include "gfx/bitmap32.h"
+#include "gfx/nine_slice.h"
+#include "gfx/sprite_internal.h"
+#include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
+#include "gfx/tpage_entry.h"
+#include "runtime/error_report.h"
+
+using namespace sprite_detail;
 
 namespace {
-struct SpriteSlot {
-    std::unique_ptr<CSprite> sprite;
-    std::string name;
-};
-// Slots are held by pointer so that a sprite's name stays put while the table grows.
-std::vector<std::unique_ptr<SpriteSlot>>& Table() {
-    static std::vector<std::unique_ptr<SpriteSlot>> table;
-    return table;
+
+// A frame bitmap of an image: the direct 32-bit copy, or the conversion that makes every pixel
+// opaque, removing the background (and smoothing its edges) when asked.
+CBitmap32* FrameBitmap(const TBitmap& image, bool removeBackground, bool smooth, bool directCopy) {
+    if (directCopy) return new CBitmap32(image, false, false, true);
+    return new CBitmap32(image, removeBackground, smooth, false);
 }
+
 } // namespace
 
-const SpriteMaskRect* CSprite::FrameMask(int32_t frame) const {
-    if (masks.empty()) return nullptr;
-    if (!masksPerFrame || masks.size() == 1) return &masks[0];
-    int32_t n = static_cast<int32_t>(masks.size());
-    int32_t i = frame % n;
-    if (i < 0) i += n;
-    return &masks[static_cast<size_t>(i)];
+CSprite::CSprite() {
+    Clear();
 }
 
-bool CSprite::PointInMask(int32_t frame, float lx, float ly, bool floor) const {
-    if (floor) {
-        lx = std::floor(lx);
-        ly = std::floor(ly);
+CSprite::~CSprite() {
+    Clear();
+}
+
+TPageEntry* CSprite::NewFrameRecord(const TPageEntry& from) {
+    auto* record = new TPageEntry(from);
+    TPageEntry_Register(record);
+    ownedFrames_.push_back(record);
+    ownedFrameCount = static_cast<int32_t>(ownedFrames_.size());
+    ownsFrames = 1;
+    return record;
+}
+
+bool CSprite::HasSharedFrames() const {
+    for (const TPageEntry* f : frames) {
+        if (f && std::find(ownedFrames_.begin(), ownedFrames_.end(), f) == ownedFrames_.end()) return true;
     }
-    // Truncation as the mask rows are indexed; values far outside cannot be solid anyway.
-    if (!(lx > -1e9f && lx < 1e9f && ly > -1e9f && ly < 1e9f)) return false;
-    int32_t px = static_cast<int32_t>(lx);
-    int32_t py = static_cast<int32_t>(ly);
-    if (px < bboxLeft || px > bboxRight || py < bboxTop || py > bboxBottom) return false;
-    const SpriteMaskRect* mask = FrameMask(frame);
-    if (!mask) return true;
-    return px >= mask->left && px <= mask->right && py >= mask->top && py <= mask->bottom;
+    return false;
 }
 
-int32_t Sprite_AddNew(const char* name) {
-    auto& table = Table();
-    int32_t index = static_cast<int32_t>(table.size());
-    auto slot = std::make_unique<SpriteSlot>();
-    slot->sprite = std::make_unique<CSprite>();
-    slot->name = name ? name : "__newsprite" + std::to_string(index);
-    slot->sprite->name = slot->name.c_str();
-    slot->sprite->index = index;
-    table.push_back(std::move(slot));
-    return index;
+void CSprite::FreeOwnedFrames() {
+    if (ownedFrames_.empty()) return;
+    // Records shared with the data file stay; the array goes only when every record was the sprite's.
+    if (!HasSharedFrames()) {
+        frames.clear();
+    } else {
+        for (TPageEntry*& f : frames) {
+            if (std::find(ownedFrames_.begin(), ownedFrames_.end(), f) != ownedFrames_.end()) f = nullptr;
+        }
+    }
+    for (TPageEntry* record : ownedFrames_) {
+        TPageEntry_Unregister(record);
+        delete record;
+    }
+    ownedFrames_.clear();
+    ownedFrameCount = 0;
+    ownsFrames = 0;
 }
 
-CSprite* Sprite_Get(int32_t index) {
-    auto& table = Table();
-    if (index < 0 || index >= static_cast<int32_t>(table.size())) return nullptr;
-    return table[static_cast<size_t>(index)]->sprite.get();
+void CSprite::FreeBitmaps() {
+    for (CBitmap32* b : bitmaps) delete b;
+    bitmaps.clear();
 }
 
-bool Sprite_Exists(int32_t index) {
-    return Sprite_Get(index) != nullptr;
+void CSprite::Clear() {
+    // Vector and skeleton data join here (types 1 to 3) once those sprites keep any.
+    FreeOwnedFrames();
+    FreeBitmaps();
+    // LEAST(sequence): no sequence is made from a sprite's block yet, so there is none to release.
+    sequence = nullptr;
+    sequenceOffset = 0;
+    delete nineSlice;
+    nineSlice = nullptr;
+    FreeTextures();
+    textureIds.clear();
+    frameCount = 0;
+    bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
+    width = height = 1;
+    xOrigin = yOrigin = 0;
+    transparent = 1;
+    smooth = 0;
+    preload = 1;
+    bboxMode = SPRITE_BBOX_AUTOMATIC;
+    collisionKind = SPRITE_COLLISION_PRECISE;
+    frames.clear();
+    maskRects.clear();
+    masksBuilt = 0;
+    name = nullptr;
+    index = 0;
+    type = SPRITE_TYPE_BITMAP;
 }
 
-int32_t Sprite_CountLive() {
-    int32_t count = 0;
-    for (const auto& slot : Table()) count += slot->sprite != nullptr;
-    return count;
+void CSprite::Assign(const CSprite& source) {
+    if (source.type != SPRITE_TYPE_BITMAP || &source == this) return;
+    Clear();
+    width = source.width;
+    height = source.height;
+    bboxLeft = source.bboxLeft;
+    bboxTop = source.bboxTop;
+    bboxRight = source.bboxRight;
+    bboxBottom = source.bboxBottom;
+    transparent = source.transparent;
+    smooth = source.smooth;
+    preload = source.preload;
+    bboxMode = source.bboxMode;
+    collisionKind = source.collisionKind;
+    xOrigin = source.xOrigin;
+    yOrigin = source.yOrigin;
+    frameCount = source.frameCount;
+    cullRadius = source.cullRadius;
+
+    if (!source.frames.empty() && source.HasSharedFrames()) {
+        // The data file's records are shared, never copied.
+        frames = source.frames;
+    } else if (source.ownsFrames && source.bitmaps.empty()) {
+        // Pages of their own, copied from the source's pages; records pointing at them.
+        textureIds.reserve(source.textureIds.size());
+        for (int32_t page : source.textureIds) textureIds.push_back(page >= 0 ? CopyPage(page) : -1);
+        for (const TPageEntry* from : source.frames) {
+            if (!from) {
+                frames.push_back(nullptr);
+                continue;
+            }
+            TPageEntry copy = *from;
+            const auto at = std::find(source.textureIds.begin(), source.textureIds.end(), from->page);
+            if (at != source.textureIds.end())
+                copy.page = static_cast<int16_t>(textureIds[size_t(at - source.textureIds.begin())]);
+            frames.push_back(NewFrameRecord(copy));
+        }
+    } else {
+        for (const CBitmap32* b : source.bitmaps) bitmaps.push_back(b ? new CBitmap32(*b) : nullptr);
+        RebuildTextures(false, false);
+        if (source.frames.empty() || source.ownsFrames) RebuildFrameRecords();
+    }
+    BuildPreciseMasks();
+    if (source.nineSlice) {
+        auto* copy = new CNineSliceData(*source.nineSlice);
+        copy->changed = true;
+        SetNineSlice(copy);
+    }
 }
 
-int32_t Sprite_Count() {
-    return static_cast<int32_t>(Table().size());
+void CSprite::AddFrameFromImage(const TBitmap& image, bool removeBackground, bool smoothEdges,
+                                bool directCopy) {
+    if (frameCount == 0) {
+        width = image.GetWidth();
+        height = image.GetHeight();
+    }
+    CBitmap32* bitmap = FrameBitmap(image, removeBackground, smoothEdges, directCopy);
+    bitmaps.push_back(bitmap);
+    FreeOwnedFrames();
+    frameCount = static_cast<int32_t>(bitmaps.size());
+    if (bitmap->GetWidth() != width || bitmap->GetHeight() != height) bitmap->Resize(width, height);
+    textureIds.resize(size_t(frameCount), -1);
+    textureIds.back() = MakeBitmapPage(*bitmap, preload != 0);
+    RebuildFrameRecords();
+    if (bboxMode != SPRITE_BBOX_AUTOMATIC) {
+        ComputeBoundingBox();
+    } else if (type == SPRITE_TYPE_BITMAP) {
+        CBitmap32::Bounds b{};
+        bitmap->GetOpaqueBounds(&b);
+        bboxLeft = std::min(bboxLeft, b.left);
+        bboxTop = std::min(bboxTop, b.top);
+        bboxRight = std::max(bboxRight, b.right);
+        bboxBottom = std::max(bboxBottom, b.bottom);
+    }
+    BuildPreciseMasks();
 }
 
-void Sprite_FreeAll() {
-    Table().clear();
+bool CSprite::Merge(const CSprite& source) {
+    if (frameCount == 0) {
+        width = source.width;
+        height = source.height;
+    }
+    if (fromDataFile) {
+        ReportRuntimeError("sprite_merge() requires the destination sprite to have been either duplicated or "
+                           "loaded dynamically");
+        return false;
+    }
+    if (!bitmaps.empty()) {
+        for (int32_t i = 0; i < source.frameCount; ++i) {
+            const CBitmap32* own = size_t(i) < source.bitmaps.size() ? source.bitmaps[size_t(i)] : nullptr;
+            CBitmap32* copy = own ? new CBitmap32(*own) : GenerateBitmapDataForFrame(source, i);
+            if (!copy) copy = NewClearBitmap(width, height);
+            if (copy->GetWidth() != width || copy->GetHeight() != height) copy->Resize(width, height);
+            bitmaps.push_back(copy);
+        }
+        frameCount += source.frameCount;
+        RebuildTextures(false, false);
+        RebuildFrameRecords();
+        ComputeBoundingBox();
+    } else {
+        // Texture-page frames: the source's records scaled to this sprite's size.
+        const float sx = float(width) / float(source.width), sy = float(height) / float(source.height);
+        const size_t firstNew = textureIds.size();
+        for (int32_t page : source.textureIds) textureIds.push_back(page >= 0 ? CopyPage(page) : -1);
+        for (const TPageEntry* from : source.frames) {
+            if (!from) {
+                frames.push_back(nullptr);
+                continue;
+            }
+            TPageEntry copy = *from;
+            copy.targetX = static_cast<int16_t>(float(from->targetX) * sx);
+            copy.targetWidth = static_cast<int16_t>(float(from->targetWidth) * sx);
+            copy.targetY = static_cast<int16_t>(float(from->targetY) * sy);
+            copy.targetHeight = static_cast<int16_t>(float(from->targetHeight) * sy);
+            // Pages the source made itself are copied; the data file's pages are shared.
+            const auto at = std::find(source.textureIds.begin(), source.textureIds.end(), from->page);
+            if (at != source.textureIds.end())
+                copy.page =
+                    static_cast<int16_t>(textureIds[firstNew + size_t(at - source.textureIds.begin())]);
+            frames.push_back(NewFrameRecord(copy));
+        }
+        frameCount += source.frameCount;
+        bboxLeft = std::min(bboxLeft, source.bboxLeft * sx);
+        bboxRight = std::max(bboxRight, source.bboxRight * sx);
+        bboxTop = std::min(bboxTop, source.bboxTop * sy);
+        bboxBottom = std::max(bboxBottom, source.bboxBottom * sy);
+    }
+    BuildPreciseMasks();
+    return true;
 }
 
-int32_t Sprite_GetFrameCount(int32_t index) {
-    const CSprite* sprite = Sprite_Get(index);
-    if (!sprite) return 0;
-    if (sprite->type != SPRITE_TYPE_SKELETON) return sprite->frameCount;
-    // A skeleton sprite's frames are those of its default animation; the pose is not kept.
-    const CSkeletonInstance skeleton(sprite);
-    const int32_t frames = skeleton.GetAnimationLength();
-    return frames > 0 ? frames : 1;
+void CSprite::LoadFromBitmap(const TBitmap& image, int32_t kind, bool isTransparent, bool smoothEdges,
+                             bool preloadTextures, int32_t x, int32_t y, bool directCopy) {
+    const char* keptName = name;
+    const int32_t keptIndex = index;
+    Clear();
+    name = keptName;
+    index = keptIndex;
+    frameCount = 1;
+    width = image.GetWidth();
+    height = image.GetHeight();
+    bboxMode = SPRITE_BBOX_AUTOMATIC;
+    transparent = isTransparent ? 1 : 0;
+    smooth = smoothEdges ? 1 : 0;
+    preload = preloadTextures ? 1 : 0;
+    collisionKind = kind;
+    xOrigin = x;
+    yOrigin = y;
+    bitmaps.push_back(FrameBitmap(image, transparent != 0, smooth != 0, directCopy));
+    RebuildTextures(false, false);
+    RebuildFrameRecords();
+    ComputeBoundingBox();
+    BuildPreciseMasks();
+}
+
+void CSprite::SetNineSlice(CNineSliceData* data) {
+    if (data == nineSlice) return;
+    delete nineSlice;
+    nineSlice = data;
 }

@@ -1,12 +1,36 @@
-// Sprites: the image assets instances draw and collide with.
+// Sprites: the image assets instances, layers, fonts and particles draw.
 //
-// LEAST(gfx) until the sprite code lands: the fields instances read (frame count, bounding box,
-// origin, collision kind, type) and a collision mask that is one solid rectangle per frame. The
-// precise tests sample pixels over those rectangles in the way the real masks will be sampled.
+// A sprite is an ordered list of frames sharing one size, origin and bounding box. A bitmap sprite
+// (type 0) draws each frame from a texture-page entry (`frames`), or, when it has none, from the
+// texture page made for the frame (`textureIds`); sprites built or changed at run time keep a CPU
+// bitmap per frame (`bitmaps`) from which their textures and owned frame records are made. Types 1
+// and 3 are vector sprites, type 2 a skeleton sprite.
+//
+// Invariants:
+//   - `frames` and `textureIds`, when present, hold one entry per frame; `bitmaps`, when present,
+//     one bitmap per frame, and `textureIds` the pages made from them;
+//   - frame records belong to the data file (`ownsFrames` 0: never freed or written but by the
+//     quad drawers' fix of a zero target size) or to the sprite (`ownsFrames` 1: allocated, known
+//     to the texture-value resolver while they live, freed by Clear);
+//   - pages in `textureIds` were made by the sprite and are freed by it; data-file pages never are.
+//
+// LEAST(gfx): vector (types 1 and 3) and skeleton (type 2) sprites keep no drawable data and draw
+// nothing; a sprite's sequence is not built from its block (its offset is kept) and is never set
+// by the loader; collision masks are one solid rectangle per frame (`maskRects`) until the mask
+// code builds bit masks from the frames and the data file's mask bits (`fileMasks`).
+//
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+struct TPageEntry;
+class CBitmap32;
+class CNineSliceData;
+class CSequence;
+class TBitmap;
+class FileView;
 
 enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_BOX = 0,      // bounding box only
@@ -23,9 +47,18 @@ enum SpriteType : int32_t {
 };
 
 enum SpriteSpeedType : int32_t {
-    SPRITE_SPEED_PER_FRAME = 0,  // playback speed in frames per game frame
-    SPRITE_SPEED_PER_SECOND = 1, // playback speed in frames per second
+    SPRITE_SPEED_PER_SECOND = 0, // playback speed in frames per second
+    SPRITE_SPEED_PER_FRAME = 1,  // playback speed in frames per game frame
 };
+
+enum SpriteBBoxMode : int32_t {
+    SPRITE_BBOX_AUTOMATIC = 0, // the smallest box of visible pixels over all frames
+    SPRITE_BBOX_FULL = 1,      // the whole frame
+    SPRITE_BBOX_MANUAL = 2,    // as set by script
+};
+
+// The frame count a skeleton sprite reports.
+inline constexpr int32_t kSkeletonFrameCount = 2147483647;
 
 // Room-space box (left, top, right, bottom), or a rectangle given the same way.
 struct SpriteBox {
@@ -37,25 +70,128 @@ struct SpriteMaskRect {
     int32_t left, top, right, bottom;
 };
 
+// What drawing an instance with its own sprite reads of the instance (instances live above this
+// layer; the drawing layer fills it in).
+struct SpriteInstanceView {
+    float imageIndex; // as CInstance::GetImageIndex gives it
+    float x, y;
+    float xScale, yScale;
+    float angle; // degrees
+    int32_t blend;
+    float alpha;
+};
+
 class CSprite {
 public:
-    CSprite() = default;
-    virtual ~CSprite() = default;
+    CSprite();
+    // Runs Clear.
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
 
-    // Empty masks mean solid everywhere inside the bounding box; one mask serves every frame when
-    // masksPerFrame is 0 or only one is given.
-    std::vector<SpriteMaskRect> masks;
-    const char* name = nullptr;                                     // owned by the sprite table
+    // ---- Fields ----
+
+    std::vector<CBitmap32*> bitmaps;     // CPU copy of each frame (owned), sprites built at run time
+    std::vector<int32_t> textureIds;     // the page made from each bitmap; -1 none
+    std::vector<TPageEntry*> frames;     // one texture-page entry per frame (null: none), see ownsFrames
+    const uint8_t* fileMasks = nullptr;  // mask bits of the data-file record, used in place
+    const char* name = nullptr;          // owned by the sprite table
+    CSequence* sequence = nullptr;       // frame timing, speed and messages carried by the sprite
+    uint32_t sequenceOffset = 0;         // file offset of the sequence block (0: none)
+    CNineSliceData* nineSlice = nullptr; // owned
+    int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
     int32_t width = 1, height = 1;
     int32_t xOrigin = 0, yOrigin = 0;
-    int32_t index = 0;
+    int32_t cullRadius = 0;    // the largest distance from the origin to a frame corner, rounded up
+    int32_t textureFormat = 0; // of frames made from raw pixel data
+    int32_t ownedFrameCount = 0;
+    int32_t index = 0; // in the sprite table
+    int32_t fileMaskCount = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = SPRITE_SPEED_PER_SECOND;
     int32_t type = SPRITE_TYPE_BITMAP;
+    uint8_t fromDataFile = 0; // such sprites cannot be merged into
     int32_t collisionKind = SPRITE_COLLISION_PRECISE;
+    uint8_t masksBuilt = 0;
+    uint8_t transparent = 1; // the frames carry transparency
+    uint8_t smooth = 0;      // smooth the edges of removed backgrounds
+    uint8_t preload = 1;     // make frame textures resident as soon as they are made
     uint8_t masksPerFrame = 1;
-    float playbackSpeed = 1; // frames per game frame, or per second (playbackSpeedType 1)
-    int32_t playbackSpeedType = SPRITE_SPEED_PER_FRAME;
+    uint8_t ownsFrames = 0;
+    // Empty: solid everywhere inside the bounding box; one rectangle serves every frame when
+    // masksPerFrame is 0 or only one is given.
+    std::vector<SpriteMaskRect> maskRects;
+
+    // ---- Building (sprite.cpp) ----
+
+    // Frees everything the sprite owns and makes it an empty 1 x 1 bitmap sprite; the playback
+    // speed and type, masks-per-frame, data-file flag and masks and the cull radius stay.
+    void Clear();
+    // A copy of a bitmap sprite (others: nothing): size, box, flags, origin, frames (shared from a
+    // data-file sprite, else copied with new pages), nine-slice settings.
+    void Assign(const CSprite& source);
+    // Appends a frame made from an image (the sprite takes the image's size when it has no frames
+    // yet; the frame is resized to the sprite's size).
+    void AddFrameFromImage(const TBitmap& image, bool removeBackground, bool smooth, bool directCopy);
+    // Appends every frame of the source -> false when this sprite came from the data file
+    // ("sprite_merge() requires ..." is reported).
+    bool Merge(const CSprite& source);
+    // Rebuilds the sprite as one frame of the image; the name and index stay.
+    void LoadFromBitmap(const TBitmap& image, int32_t collisionKind, bool transparent, bool smooth,
+                        bool preload, int32_t xOrigin, int32_t yOrigin, bool directCopy);
+    // Attaches nine-slice settings (the sprite takes them; null drops them).
+    void SetNineSlice(CNineSliceData* data);
+
+    // ---- Frames, textures and boxes (sprite_frames.cpp) ----
+
+    // Frees the pages made for the frames (entries become -1).
+    void FreeTextures();
+    // One page per frame from the bitmaps (as texture data of textureFormat with explicit, DDS data
+    // with dds), prefetched with preload; nothing for a sprite whose frame records it does not own.
+    void RebuildTextures(bool explicitFormat, bool dds);
+    // One owned frame record per bitmap, on the frame's page; nothing for data-file frame records.
+    void RebuildFrameRecords();
+    // Bitmaps of every frame read back from the textures -> false at the first frame that gives
+    // none (bitmapCount counting those made); false for sprites of other types.
+    bool GenerateBitmaps();
+    // The frame's texture-page entry (as an address), else its page id, wrapped into the frames;
+    // -1 for vector sprites and sprites without frames.
+    intptr_t GetTexture(int32_t frame) const;
+    void ComputeCullRadius();
+    // The box from the frames by bboxMode (the cull radius first).
+    void ComputeBoundingBox();
+    // LEAST(gfx): precise bit masks are built with the mask code; nothing is made yet.
+    void BuildPreciseMasks() {}
+
+    // ---- Drawing (sprite_draw.cpp); angles in degrees, colours 24-bit, alpha 0..1 ----
+
+    void Draw(float subimage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
+              float alpha) const;
+    void DrawInstance(const SpriteInstanceView& instance) const;
+    void DrawSimple(float subimage, float x, float y) const;
+    void DrawSimpleInstance(const SpriteInstanceView& instance) const;
+    void DrawGeneral(float subimage, float left, float top, float width, float height, float x, float y,
+                     float xScale, float yScale, float angle, int32_t colour1, int32_t colour2,
+                     int32_t colour3, int32_t colour4, float alpha) const;
+    void DrawPart(float subimage, float left, float top, float width, float height, float x, float y,
+                  float xScale, float yScale, int32_t colour, float alpha) const;
+    void DrawPos(float subimage, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                 float y4, float alpha) const;
+    void DrawStretched(float subimage, float x, float y, float width, float height, int32_t colour,
+                       float alpha) const;
+    void DrawTiled(float subimage, float x, float y, float xScale, float yScale, bool tileHorizontal,
+                   bool tileVertical, float regionLeft, float regionTop, float regionWidth,
+                   float regionHeight, int32_t colour, float alpha) const;
+
+    // ---- The data file (sprite_load.cpp) ----
+
+    // Fills the sprite from its SPRT entry at the file offset; every offset and count is bounded by
+    // the file -> false with the reason in *error for a damaged entry.
+    bool LoadFromChunk(const FileView& file, uint64_t entry, const char** error);
+
+    // ---- Collision (sprite_collision.cpp) ----
 
     // The mask of a frame (wrapped into the frame count), or null when the sprite has no masks.
     const SpriteMaskRect* FrameMask(int32_t frame) const;
@@ -90,21 +226,47 @@ public:
                                 float yscale1, float angle1, const CSprite* sprite2, int32_t frame2,
                                 const SpriteBox& box2, float x2, float y2, float xscale2, float yscale2,
                                 float angle2) const;
+
+private:
+    // A new owned frame record (known to the texture-value resolver while it lives).
+    TPageEntry* NewFrameRecord(const TPageEntry& from);
+    // Frees the owned frame records, and empties `frames` unless it also holds records it does
+    // not own.
+    void FreeOwnedFrames();
+    // Whether `frames` holds a record the sprite did not make (one of the data file's).
+    bool HasSharedFrames() const;
+    void FreeBitmaps();
+
+    std::vector<TPageEntry*> ownedFrames_; // the records in `frames` this sprite allocated
 };
 
-// The sprite table.
-// Appends a new empty sprite (named "__newsprite" and its index when no name is given).
+// ---- The sprite table (sprite_table.cpp) ----
+//
+// Indices are stable: every added sprite takes a new slot and deleted slots stay empty.
+
+// Appends a new empty sprite named `name`, or "__newsprite" and its index -> the index.
 int32_t Sprite_AddNew(const char* name);
-// The sprite of an index, or null (out of range or freed).
+// The sprite of an index, or null (out of range or empty).
 CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);
-// The number of sprites in the table (debug_event "ResourceCounts").
+// The name, or "<undefined>" for an empty or missing slot.
+const char* Sprite_GetName(int32_t index);
+// The index of the first sprite with the name, or -1.
+int32_t Sprite_FindByName(const char* name);
+// Sprites in the table (debug_event "ResourceCounts").
 int32_t Sprite_CountLive();
+// Destroys the sprite and empties its slot -> false when the slot holds none.
+bool Sprite_Delete(int32_t index);
+// Deletes every sprite and empties the table (before the SPRT chunk loads, and at game end).
+void Sprite_FreeAll();
 // The slots of the table, freed ones included: the bound of sprite indices.
 int32_t Sprite_Count();
-// Deletes every sprite and empties the table.
-void Sprite_FreeAll();
 // The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
 // count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
 // otherwise the sprite's frame count.
 int32_t Sprite_GetFrameCount(int32_t index);
+
+// The SPRT chunk: one sprite per non-zero entry offset, in table order after the table is emptied ->
+// false (DataFile_Error naming the sprite) for a damaged chunk or entry.
+struct DataChunk;
+bool Sprite_LoadChunk(const DataChunk& chunk);

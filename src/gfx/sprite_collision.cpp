@@ -105,7 +105,7 @@ bool CSprite::PreciseCollisionPointCompat(int32_t frame, int32_t x, int32_t y, f
 
 bool CSprite::PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, float x, float y, float xscale,
                                         float yscale, float angle, const SpriteBox& rect) const {
-    if (masks.empty()) return true;
+    if (maskRects.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     LocalMap map(*this, x, y, xscale, yscale, angle, std::fabs(angle) > kEpsilon);
     float xEnd = std::ceil(std::min(box.right, rect.right));
@@ -127,7 +127,7 @@ bool CSprite::PreciseCollisionRectangle(int32_t frame, const SpriteBox& box, flo
 bool CSprite::PreciseCollisionRectangleCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y,
                                               float xscale, float yscale, float angle,
                                               const SpriteBox& rect) const {
-    if (masks.empty()) return true;
+    if (maskRects.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     bool plain = xscale == 1 && yscale == 1 && std::fabs(angle) < 0.0001f;
     LocalMap map(*this, static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, xscale, yscale, angle,
@@ -157,7 +157,7 @@ bool CSprite::PreciseCollisionRectangleCompat(int32_t frame, const SpriteBox& bo
 
 bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale,
                                       float yscale, float angle, const SpriteBox& ellipse) const {
-    if (masks.empty()) return true;
+    if (maskRects.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     float cx = (ellipse.left + ellipse.right) / 2, rx = (ellipse.right - ellipse.left) / 2;
     float cy = (ellipse.top + ellipse.bottom) / 2, ry = (ellipse.bottom - ellipse.top) / 2;
@@ -193,7 +193,7 @@ bool CSprite::PreciseCollisionEllipse(int32_t frame, const SpriteBox& box, int32
 
 bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, float x, float y, float xscale,
                                    float yscale, float angle, float x1, float y1, float x2, float y2) const {
-    if (masks.empty()) return true;
+    if (maskRects.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     if (x1 == x2 && y1 == y2) {
         return PreciseCollisionPoint(frame, std::trunc(x), std::trunc(y), xscale, yscale, angle, x1, y1);
@@ -205,7 +205,7 @@ bool CSprite::PreciseCollisionLine(int32_t frame, const SpriteBox& box, float x,
 bool CSprite::PreciseCollisionLineCompat(int32_t frame, const SpriteBox& box, int32_t x, int32_t y,
                                          float xscale, float yscale, float angle, int32_t x1, int32_t y1,
                                          int32_t x2, int32_t y2) const {
-    if (masks.empty()) return true;
+    if (maskRects.empty()) return true;
     if (frameCount == 0 || !ScalesUsable(xscale, yscale)) return false;
     if (x1 == x2 || y1 == y2) {
         SpriteBox rect{static_cast<float>(x1), static_cast<float>(std::min(y1, y2)), static_cast<float>(x2),
@@ -250,4 +250,28 @@ bool CSprite::PreciseCollisionCompat(int32_t frame1, const SpriteBox& box1, floa
     return PreciseCollision(frame1, box1, std::nearbyint(x1), std::nearbyint(y1), xscale1, yscale1, angle1,
                             sprite2, frame2, box2, std::nearbyint(x2), std::nearbyint(y2), xscale2, yscale2,
                             angle2);
+}
+
+const SpriteMaskRect* CSprite::FrameMask(int32_t frame) const {
+    if (maskRects.empty()) return nullptr;
+    if (!masksPerFrame || maskRects.size() == 1) return &maskRects[0];
+    const auto n = static_cast<int32_t>(maskRects.size());
+    int32_t i = frame % n;
+    if (i < 0) i += n;
+    return &maskRects[static_cast<size_t>(i)];
+}
+
+bool CSprite::PointInMask(int32_t frame, float lx, float ly, bool floor) const {
+    if (floor) {
+        lx = std::floor(lx);
+        ly = std::floor(ly);
+    }
+    // Truncation as the mask rows are indexed; values far outside cannot be solid anyway.
+    if (!(lx > -1e9f && lx < 1e9f && ly > -1e9f && ly < 1e9f)) return false;
+    const auto px = static_cast<int32_t>(lx);
+    const auto py = static_cast<int32_t>(ly);
+    if (px < bboxLeft || px > bboxRight || py < bboxTop || py > bboxBottom) return false;
+    const SpriteMaskRect* mask = FrameMask(frame);
+    if (!mask) return true;
+    return px >= mask->left && px <= mask->right && py >= mask->top && py <= mask->bottom;
 }

@@ -4,7 +4,7 @@
 #include "gfx/display.h"
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
-#include "gfx/texture.h"
+#include "gfx/texture_stages.h"
 #include "platform/gpu/gpu.h"
 
 #include <cfloat>

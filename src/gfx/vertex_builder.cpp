@@ -7,7 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/render_state.h"
 #include "gfx/state_cache.h"
-#include "gfx/texture.h"
+#include "gfx/texture_stages.h"
 #include "gfx/vertex_format.h"
 #include "platform/gpu/gpu.h"
 
@@ -164,7 +164,10 @@ void VertexBuilder_Flush() {
         const uint32_t vertices = fan ? (pending >= 3 ? (pending - 2) * 3 : 0) : pending;
         const uint32_t bytes = vertices * g_Batch.stride;
         uint32_t offset = 0;
-        VertexBufferGPU* ring = vertices > 0 && GR_D3D_Device ? TakeRingBuffer(bytes, &offset) : nullptr;
+        // Without the batch's device objects (released with the device) the vertices are dropped
+        // and nothing is made on a device about to go.
+        const bool deviceObjects = GR_D3D_Device && g_BuiltinShaders.vertex[SHADER_PAIR_COLOUR];
+        VertexBufferGPU* ring = vertices > 0 && deviceObjects ? TakeRingBuffer(bytes, &offset) : nullptr;
         gpu::MappedSubresource mapped;
         if (ring) {
             const gpu::HRESULT hr = GR_D3D_Context->Map(

@@ -29,6 +29,26 @@ uint32_t VertexFormat_ElementSize(int32_t type) {
     }
 }
 
+uint32_t VertexFormat_ComponentCount(int32_t type) {
+    return type >= VERTEX_TYPE_FLOAT1 && type <= VERTEX_TYPE_FLOAT4   ? static_cast<uint32_t>(type)
+           : type == VERTEX_TYPE_COLOUR || type == VERTEX_TYPE_UBYTE4 ? 1
+                                                                      : 0;
+}
+
+uint32_t VertexFormat_ComponentSize(int32_t type) {
+    return VertexFormat_ComponentCount(type) ? 4 : 0;
+}
+
+bool VertexFormat_Equal(const VertexFormat* a, const VertexFormat* b) {
+    if (a->elementCount != b->elementCount) return false;
+    for (int32_t i = 0; i < a->elementCount; ++i) {
+        const VertexElement& x = a->elements[i];
+        const VertexElement& y = b->elements[i];
+        if (x.offset != y.offset || x.type != y.type || x.usage != y.usage || x.bit != y.bit) return false;
+    }
+    return true;
+}
+
 void VertexFormat::FreeElements() {
     MemMgr_Free(inputElements);
     inputElements = nullptr;
@@ -74,6 +94,10 @@ void Destroy(VertexFormat* format) {
 }
 } // namespace
 
+void VertexFormat_Discard(VertexFormat* format) {
+    if (format) Destroy(format);
+}
+
 void VertexFormat_Delete(uint32_t id) {
     VertexBuilder_Flush();
     for (VertexFormat** p = &g_Chains[id & 127]; *p; p = &(*p)->nextInChain) {
@@ -85,7 +109,8 @@ void VertexFormat_Delete(uint32_t id) {
     }
 }
 
-void VertexFormat_DeleteAll() {
+void VertexFormat_FreeAll() {
+    VertexBuilder_Flush();
     for (VertexFormat*& chain : g_Chains) {
         while (chain) {
             VertexFormat* format = chain;

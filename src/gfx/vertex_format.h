@@ -3,9 +3,9 @@
 // tells them from the renderer's built-in formats, named by their stride (16, 24, 36).
 //
 // The record lives with the renderer, which reads its stride, usage mask and input elements for
-// every draw in a user format.
-// LEAST(gfx): the record, the table and the building steps; the vertex_format_* built-ins with
-// their checks and messages come with the drawing built-ins.
+// every draw in a user format; scripts build formats through the vertex_format_* built-ins of the
+// drawing layer (draw/vertex_format_functions.h). Formats sit in a table of 128 chains (id & 127)
+// with a cache of the last one found; two identical formats get two ids, nothing is shared.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,9 @@ enum VertexElementType : int32_t {
     VERTEX_TYPE_COLOUR = 5,
     VERTEX_TYPE_UBYTE4 = 6,
 };
-// Usages: 1 position, 2 colour, 3 normal, 4 texture coordinate, 5..14 the further semantics.
+// Usages: 1 position, 2 colour, 3 normal, 4 texture coordinate, 7..14 the further semantics
+// (blend indices, point size, tangent, binormal, tessellation factor, transformed position, fog,
+// depth); 5 and 6 are never stored (vertex_format_add_custom turns them into 4).
 enum VertexUsage : int32_t {
     VERTEX_USAGE_POSITION = 1,
     VERTEX_USAGE_COLOUR = 2,
@@ -54,17 +56,26 @@ struct VertexFormat {
     void FreeElements();
 };
 
-// Bytes of an element type (0 for any other).
+// Bytes of an element type, its components and their size (0 for any other type).
 uint32_t VertexFormat_ElementSize(int32_t type);
+uint32_t VertexFormat_ComponentCount(int32_t type);
+uint32_t VertexFormat_ComponentSize(int32_t type);
+// The same element count and, element by element, the same offset, type, usage and bit.
+bool VertexFormat_Equal(const VertexFormat* a, const VertexFormat* b);
 
 // The registered format with this id, or null.
 VertexFormat* VertexFormat_Get(uint32_t id);
-// A new format under construction (owned by the caller until VertexFormat_End).
+// A new empty format under construction (owned by the caller until VertexFormat_End).
 VertexFormat* VertexFormat_Begin();
+// Appends an element at the end of the vertex: offset = the stride so far; the stride, the full
+// mask (bit) and the usage mask (1 << usage) grow with it.
 void VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usage, int32_t bit);
-// Registers the format under the next id and builds its input elements -> the id.
+// Registers the format under the next id (counter | 0x1000000; the counter only moves forward) and
+// builds its input elements -> the id.
 int32_t VertexFormat_End(VertexFormat* format);
+// Frees a format that was never registered.
+void VertexFormat_Discard(VertexFormat* format);
 // Flushes the vertex batch and frees a registered format; an unknown id does nothing.
 void VertexFormat_Delete(uint32_t id);
-// Frees every format (shut-down, tests); ids go on counting.
-void VertexFormat_DeleteAll();
+// Flushes the vertex batch, then frees every format (runner shut-down, tests); ids go on counting.
+void VertexFormat_FreeAll();

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "base/job_manager.h"
 #include "base/memory_manager.h"
 
 namespace {
@@ -112,6 +114,19 @@ uint8_t* ReadWhole(const std::string& path, int32_t* size) {
     fclose(file);
     return block;
 }
+
+struct ReadFileJob {
+    std::string path; // resolved when the job was queued
+    FileReadCallback callback;
+    void* user;
+};
+
+void RunReadFileJob(void* argument) {
+    std::unique_ptr<ReadFileJob> job(static_cast<ReadFileJob*>(argument));
+    int32_t size = 0;
+    uint8_t* block = ReadWhole(job->path, &size);
+    job->callback(block, size, job->user);
+}
 } // namespace
 
 void SaveArea_SetRoot(const char* path) {
@@ -143,4 +158,12 @@ uint8_t* ReadSaveFile(const char* name, int32_t* size) {
 }
 uint8_t* ReadBundleFile(const char* name, int32_t* size) {
     return ReadWhole(ResolveRead(name), size);
+}
+
+bool ReadBundleFileAsync(const char* name, FileReadCallback callback, void* user) {
+    if (name == nullptr || callback == nullptr || g_pJobManager == nullptr) return false;
+    auto job = std::make_unique<ReadFileJob>(ReadFileJob{ResolveRead(name), callback, user});
+    if (g_pJobManager->SubmitJob(RunReadFileJob, job.get(), -1, nullptr, 0, false) < 0) return false;
+    job.release();
+    return true;
 }

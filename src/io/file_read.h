@@ -23,3 +23,11 @@ bool BundleFileExists(const char* name);
 // read in place), its length in *size; null when the file is missing, refused or unreadable.
 uint8_t* ReadSaveFile(const char* name, int32_t* size);
 uint8_t* ReadBundleFile(const char* name, int32_t* size);
+
+// Completion of a background read: the block (the callback's from then on; null when the file is
+// missing, refused or unreadable) and its size.
+using FileReadCallback = void (*)(uint8_t* block, int32_t size, void* user);
+// Reads a whole file as ReadBundleFile does, as a job of the job manager, and calls back from that
+// job (on a worker thread once the pool exists). The name is resolved now. False, reading nothing,
+// when the name or callback is null or the job is not queued.
+bool ReadBundleFileAsync(const char* name, FileReadCallback callback, void* user);

@@ -16,9 +16,17 @@
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/camera_functions.h"
+#include "draw/camera_manager.h"
+#include "draw/draw_state.h"
+#include "draw/vertex_format_functions.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_load_manager.h"
+#include "gfx/texture_pages.h"
+#include "gfx/vertex_format.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
@@ -212,6 +220,7 @@ bool Runner_Init() {
         // particles, (globals), time sources, built-in variables, the spatial index, dialogs, the
         // deferred activation lists, the camera built-ins.
         AsyncRequests_Init();
+        GR_Draw_InitCirclePrecision();
         TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
@@ -222,6 +231,7 @@ bool Runner_Init() {
         Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
+        Camera_RegisterFunctions();
         Runner_ProcessMessages();
         return true;
     } catch (const RuntimeErrorException& exception) {
@@ -233,8 +243,9 @@ void Runner_StartUp() {
     MainThread_Mark();
     try {
         Stage("Create Error Form");
-        // The error form needs nothing here; the texture load manager joins after the job manager.
+        // The error form needs nothing here; the texture-group loader follows the job manager.
         JobManager_Create();
+        TextureLoadManager_Create();
         MemoryManager_Init();
         MemoryManager_InitMutex();
 
@@ -300,10 +311,17 @@ void Runner_Shutdown() {
         TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
+        VertexFormatFunctions_Reset();
+        VertexFormat_FreeAll();
+        // The cameras let their script proxies go before the collector forgets its roots.
+        g_CameraManager.Reset();
         BuiltinVariable_Clear();
         Display_Shutdown();
+        TexturePage_ResetAll();
+        TextureGroup_FreeAll();
         Audio_Quit();
-        // The render-state manager; then the main window goes, with what was posted to it.
+        RenderStateManager::Shutdown();
+        // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();

@@ -2,8 +2,8 @@
 // the creation events, in the order the rest of the runner relies on.
 //
 // LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
-// at the place marked in Runner_RoomStart with the cameras' (draw), particle systems' (motion) and
-// view surfaces' (draw) start-up.
+// at the place marked in Runner_RoomStart with the particle systems' (motion) and view surfaces'
+// (draw) start-up.
 #include "runner/room_change.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/draw_state.h"
 #include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
@@ -43,9 +44,14 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects and the render-state manager start here with them.
+    // The layer effects start here with them.
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    // Back to the states saved when the game was prepared, kept on the stack for the next start.
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     RenderStateManager::Reset();
+    // Each start and restart draws in the default colour; the draw alpha carries over.
+    DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_pErrorConsole->Output("Done ObjectLists\n");
@@ -147,7 +153,8 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     Room_SetRunning(true);
 
     CollisionTree_Rebuild(false);
-    // The cameras, particle systems and view surfaces join here in this order.
+    g_CameraManager.RoomStart();
+    // The particle systems and view surfaces join here in this order.
     Layer_FlushPendingLayers(room);
     // The UI layers are laid out here with UI layers.
     Runner_RestorePersistent();
@@ -169,6 +176,12 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
 void Runner_RoomEnd(bool gameEnd) {
     CRoom* room = CurrentRoom;
     if (!room) return;
+    // A persistent room keeps its views' cameras for the next visit; the other room copies go.
+    for (const RoomView& view : room->m_views) {
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraID))
+            camera->SetPersistentRoom(room->m_persistent);
+    }
+    g_CameraManager.RoomEnd();
     ApplyAndRemove();
     {
         // The events run as if no change were pending.
@@ -194,10 +207,6 @@ void Runner_RoomEnd(bool gameEnd) {
         room->LeaveDormant();
         Layer_FreeRoomRuntime(room);
     } else {
-        // Its cameras were temporary copies.
-        for (const RoomView& view : room->m_views) {
-            if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
-        }
         Layer_FreeRoomRuntime(room);
         // Emptying the room holds its UI layers for the next room.
         room->Clear();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "draw/draw_hooks.h"
+#include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
 #include "input/input_hooks.h"
 #include "motion/motion_hooks.h"
@@ -93,6 +94,8 @@ void Runner_RegisterHooks() {
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
     Net_RegisterHooks();
+
+    g_DisplayHooks.processMessages = Runner_ProcessMessages;
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;

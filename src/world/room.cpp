@@ -1,5 +1,6 @@
 // The room record: construction, defaults, the small lists and the instance definitions.
 #include "world/room.h"
+#include "world/motion_hooks.h"
 
 #include <algorithm>
 #include <cmath>

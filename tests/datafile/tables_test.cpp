@@ -1,4 +1,8 @@
 // OPTN, SCPT, GLOB, TXEN, TMLN and OBJT, read back byte by byte.
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "datafile/datafile_writer.h"
 #include "datafile/file_view.h"
 
@@ -213,10 +217,10 @@ TEST(DataFileTables, TexturePagesPointAtTheirData) {
     DataFileWriter w;
     TextureDef with;
     with.flags = 1;
-    with.word4 = 44;
+    with.mipLevels = 44;
     with.width = 256;
     with.height = 128;
-    with.word20 = 20;
+    with.groupFile = 20;
     with.data = {0x89, 'P', 'N', 'G', 1, 2, 3};
     w.AddTexture(with);
     TextureDef without;
@@ -241,6 +245,55 @@ TEST(DataFileTables, TexturePagesPointAtTheirData) {
     uint32_t third = f.U32(t.data + 12);
     EXPECT_NE(f.U32(third + 24), data) << "each texture its own data";
     EXPECT_EQ(f.U8(f.U32(third + 24) + 6), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataFileTables, TextureGroupsListTheirTextsAndListsAndWriteTheirPageFiles) {
+    DataFileWriter w;
+    w.AddTexture({0, 0, 8, 8, 0, {}});
+    w.AddTexture({0, 0, 8, 8, 3, {}});
+    w.AddTextureGroup({"world", "pages", ".png", 1, {0, 1}, {7}, {}, {}, {{0, {1, 2, 3}}, {3, {4}}}});
+    w.AddTextureGroup({"Default", "", "", 0, {}, {}, {2}, {5, 6}, {}});
+    const std::vector<uint8_t> bytes = w.Build();
+    FileView f(bytes);
+    const ChunkInfo t = f.Chunk("TGIN");
+    EXPECT_EQ(f.U32(t.data), 1u) << "version";
+    ASSERT_EQ(f.U32(t.data + 4), 2u);
+    const uint32_t world = f.U32(t.data + 8), plain = f.U32(t.data + 12);
+    EXPECT_EQ(plain, world + 32) << "32-byte entries";
+    EXPECT_EQ(f.TextAt(world), "world");
+    EXPECT_EQ(f.TextAt(world + 4), "pages");
+    EXPECT_EQ(f.TextAt(world + 8), ".png");
+    EXPECT_EQ(f.U32(world + 12), 1u);
+    const uint32_t textures = f.U32(world + 16);
+    EXPECT_EQ(f.U32(textures), 2u);
+    EXPECT_EQ(f.U32(textures + 8), 1u);
+    EXPECT_EQ(f.U32(f.U32(world + 20) + 4), 7u);
+    EXPECT_EQ(f.U32(world + 24), 0u) << "an empty list is none";
+    EXPECT_EQ(f.U32(plain + 4), 0u) << "an empty directory is none";
+    EXPECT_EQ(f.U32(f.U32(plain + 28) + 8), 6u);
+    // The page's group file number is the TXTR record's word 20.
+    EXPECT_EQ(f.U32(f.U32(f.Chunk("TXTR").data + 8) + 20), 3u);
+
+    char pattern[] = "/tmp/skarrow_pages_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::string error;
+    ASSERT_TRUE(w.WritePageFiles(folder, error)) << error;
+    for (const char* name : {"/pages/world_0.png", "/pages/world_3.png"}) {
+        const std::string path = folder + name;
+        EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
+        unlink(path.c_str());
+    }
+    rmdir((folder + "/pages").c_str());
+    rmdir(folder.c_str());
+
+    w.AddTextureGroup({"broken", "", ".png", 1, {9}, {}, {}, {}, {}});
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(w.TryBuild(out, error));
+    EXPECT_NE(error.find("texture 9 is not in TXTR"), std::string::npos) << error;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Writes the image fuzzers' seed corpora: small images of every kind each decoder reads, encoded by
 // the libraries themselves and by the data-file writer. Usage: image_fuzz_seeds FOLDER (one
-// sub-folder per target: png, jpeg, gif, qiof, dds).
+// sub-folder per target: png, jpeg, gif, qiof, dds, and texture with all of them and "RAW " images).
 #include <png.h>
 
 #include <cstdio>
@@ -16,12 +16,28 @@ namespace {
 
 using fixtures::Bytes;
 
-bool Write(const std::string& folder, const std::string& name, const Bytes& bytes) {
+bool WriteOne(const std::string& folder, const std::string& name, const Bytes& bytes) {
     mkdir(folder.c_str(), 0755);
     FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");
     if (!out) return false;
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     return std::fclose(out) == 0;
+}
+
+// Into the decoder's folder and into the texture target's, which takes every kind.
+bool Write(const std::string& folder, const std::string& name, const Bytes& bytes) {
+    const std::string texture = folder.substr(0, folder.rfind('/')) + "/texture";
+    return WriteOne(folder, name, bytes) && WriteOne(texture, name, bytes);
+}
+
+// An engine "RAW " image: u32 width, height and kind (1: RGBA4 texels), then the texels.
+Bytes Raw(uint32_t w, uint32_t h, uint32_t kind) {
+    Bytes b(16 + size_t(w) * h * (kind == 1 ? 2 : 4), 0x5C);
+    memcpy(b.data(), "RAW ", 4);
+    memcpy(&b[4], &w, 4);
+    memcpy(&b[8], &h, 4);
+    memcpy(&b[12], &kind, 4);
+    return b;
 }
 
 Bytes Dds(const char* fourCC, uint32_t dxgi) {
@@ -102,5 +118,7 @@ int main(int argc, char** argv) {
     ok &= Write(root + "/dds", "dxt5.dds", Dds("DXT5", 0));
     ok &= Write(root + "/dds", "dx10.dds", Dds("DX10", 98));
     ok &= Write(root + "/dds", "custom.dds", Dds("\xFF\xFF\xFF\xFF", 0));
+    ok &= WriteOne(root + "/texture", "rgba8.raw", Raw(5, 3, 0));
+    ok &= WriteOne(root + "/texture", "rgba4.raw", Raw(3, 5, 1));
     return ok ? 0 : 1;
 }

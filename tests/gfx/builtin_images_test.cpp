@@ -1,5 +1,5 @@
 // The program's built-in image table: its layout, the images' sizes and kinds, the address test and
-// the textures made from its entries; and the texture made from each kind of image header.
+// the textures made from its entries.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "datafile/qiof_encoder.h"
 #include "gfx/builtin_images.h"
 #include "gfx/image/png.h"
-#include "gfx/texture_object.h"
+#include "gfx/texture.h"
 #include "image_fixtures.h"
 
 using fixtures::Bytes;
@@ -77,51 +77,6 @@ TEST(BuiltinImages, TexturesOfEntries) {
         GR_Texture_Free(texture);
     }
     EXPECT_EQ(EmbeddedTexture_Create(17), nullptr);
-}
-
-TEST(TextureFromImage, SizeAndFormatFromEachHeader) {
-    const Bytes texels = fixtures::SmoothImage(6, 3);
-    fixtures::GifLayout gif;
-    gif.screenWidth = gif.width = 6;
-    gif.screenHeight = gif.height = 3;
-    gif.globalMap = {0, 0, 0, 1, 1, 1};
-    gif.indices = Bytes(18, 1);
-    Bytes raw4444 = {'R', 'A', 'W', ' ', 6, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0};
-    Bytes dds(128, 0);
-    memcpy(dds.data(), "DDS ", 4);
-    for (auto [at, v] : {std::pair<int, uint32_t>{4, 124}, {12, 3}, {16, 6}, {76, 32}, {80, 4}})
-        memcpy(&dds[at], &v, 4);
-    memcpy(&dds[84], "DXT5", 4);
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        int32_t format; // -1: no texture
-    } cases[] = {
-        {"png", fixtures::EncodePngRgba(6, 3, texels), 6},
-        {"gif", fixtures::EncodeGif(gif), 6},
-        {"jpeg", fixtures::EncodeJpeg(6, 3, 1, Bytes(18, 5)), 6},
-        {"fioq", datafile::EncodeQIOF(texels.data(), 6, 3), 6},
-        {"2zoq", datafile::EncodeQIOF(texels.data(), 6, 3, true), 6},
-        {"raw 4444", raw4444, 11},
-        {"dds", dds, 5},
-        {"unknown", {'B', 'M', 0, 0, 0, 0, 0, 0}, -1},
-        {"raw cut", Bytes(raw4444.begin(), raw4444.begin() + 10), -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GRTexture* texture = Texture_CreateFromImage(c.bytes.data(), c.bytes.size(), false);
-        if (c.format < 0) {
-            EXPECT_EQ(texture, nullptr);
-            continue;
-        }
-        ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->width, 6);
-        EXPECT_EQ(texture->height, 3);
-        EXPECT_EQ(texture->format, c.format);
-        EXPECT_EQ(texture->flags, kTexNotScalable);
-        EXPECT_EQ(texture->source, c.bytes.data());
-        GR_Texture_Free(texture);
-    }
 }
 
 } // namespace

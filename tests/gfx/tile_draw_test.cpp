@@ -4,10 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "datafile/qiof_encoder.h"
-#include "draw/draw_colour.h"
+#include "draw/draw_entries.h"
 #include "draw/draw_hooks.h"
 #include "draw/tile_draw.h"
-#include "draw/tile_texture.h"
 #include "gfx/background.h"
 #include "gfx/tpage_entry.h"
 #include "gfx_fixture.h"
@@ -110,11 +109,10 @@ protected:
         Draw_RegisterHooks();
     }
     void TearDown() override {
-        TilePage_FreeTextures();
         Background_Clear();
         CurrentRoom = nullptr;
         Room_FreeAll();
-        GR_Draw_SetColour(0xFFFFFF);
+        DrawSetColour(0xFFFFFF);
         ResetLoaderState();
         GfxTest::TearDown();
     }
@@ -245,7 +243,7 @@ TEST_F(TileDrawTest, ATilemapOfMirroredFlippedAndRotatedTilesDrawsItsExpectedIma
     EXPECT_EQ(Letters(3, 5, 1, 6), std::vector<std::string>(6, ".")) << "nothing left of it";
 
     // Frame 1 of the map shows each tile's second image; the draw colour does not tint tilemaps.
-    GR_Draw_SetColour(0x0000FF);
+    DrawSetColour(0x0000FF);
     map->animationFrame = 1.75f;
     Call("draw_tilemap", {map->id, 4, 5});
     EXPECT_THAT(Letters(4, 5, 2, 2), ::testing::ElementsAre("CM", "YO"));
@@ -256,11 +254,11 @@ TEST_F(TileDrawTest, ASingleTileTakesItsFrameModuloTheFramesPerTileAndTheDrawCol
     if (IsSkipped()) return;
     ASSERT_TRUE(Load()) << DataFile_LastError();
     // Tile 1 in frame 3 is frame 1: image 2, tinted yellow (red and green kept, blue dropped).
-    GR_Draw_SetColour(0x00FFFF);
+    DrawSetColour(0x00FFFF);
     Call("draw_tile", {0, 1, 3, 6, 7});
     EXPECT_THAT(Letters(6, 7, 2, 2), ::testing::ElementsAre("GR", "YO"));
     // Mirrored, flipped and rotated: a quarter turn clockwise of the picture turned half round.
-    GR_Draw_SetColour(0xFFFFFF);
+    DrawSetColour(0xFFFFFF);
     Call("draw_tile", {0, 1 | 0x70000000, 0, 10, 2});
     EXPECT_THAT(Letters(10, 2, 2, 2), ::testing::ElementsAre("GW", "RB"));
 

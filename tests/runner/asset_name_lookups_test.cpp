@@ -27,13 +27,13 @@ TEST(AssetNameLookups, RefsToSpritesAndScriptsCarryTheirNames) {
     ResetLoaderState();
     Runner_RegisterAssetNameLookups();
     Function_Add("show_thing", Builtin, 0, false); // built-in id 0
-    Sprite_AddNew("spr_player");
     datafile::DataFileWriter w;
     const CompiledFunctionEntry rows[] = {{"txl_Script_scr_hello", CompiledRow_Script(NoScript), nullptr}};
     w.SetCompiledFunctions(datafile::CompiledNamesOfRows(rows, 1));
     w.AddScript("scr_hello");
     TempFolder folder;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+    Sprite_AddNew("spr_player"); // a loaded game starts with its own sprites only
 
     const struct {
         int32_t refType, index;

@@ -10,7 +10,7 @@
 
 #include "builtins/room_functions.h"
 #include "game_fixture.h"
-#include "gfx/display_aa.h"
+#include "gfx/display.h"
 #include "input/input_handlers.h"
 #include "input/io.h"
 #include "platform/gpu/gpu.h"

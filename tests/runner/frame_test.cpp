@@ -224,6 +224,21 @@ TEST_F(FrameTest, DebuggerPauseAndFreezeWhileInactiveSkipTheStep) {
     EXPECT_EQ(g_DrawCounter, 2);
 }
 
+TEST_F(FrameTest, MovingToTheSecondDisplayResetsTheDisplayOnceAtTheNextFrame) {
+    StartRunner();
+    Turn();
+    const int resets = Graphics_ResetCount();
+    Window()->SetPosition(1920 + 50, 50); // the null desktop's second display
+    Turn();                               // the present sees it and asks for a reset
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(Graphics_ResetCount(), resets);
+    Turn(); // done before this frame's step
+    EXPECT_EQ(Graphics_ResetCount(), resets + 1);
+    Turn();
+    Turn();
+    EXPECT_EQ(Graphics_ResetCount(), resets + 1);
+}
+
 TEST_F(FrameTest, DisplayResetCountdownRunsDownToOneReset) {
     StartRunner();
     const int resets = Graphics_ResetCount();

@@ -74,6 +74,8 @@ protected:
     }
 
     void TearDown() override {
+        // Before the object types go: the camera-script instance points at one.
+        g_CameraManager.Reset();
         Room_FreeAll();
         SequenceManager::Reset();
         ParticleSystems_Reset();
@@ -83,7 +85,6 @@ protected:
         ObjectLists_Free();
         Object_FreeAll();
         Sprite_FreeAll();
-        g_CameraManager.Reset();
         AsyncRequests_Init();
         Ds_DestroyAll();
         ResetLoaderState();

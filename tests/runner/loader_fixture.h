@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "datafile/datafile_writer.h"
+#include "gfx/render_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runtime/builtin_variables.h"
@@ -90,6 +91,7 @@ inline void ResetLoaderState() {
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
     JS_ForgetPrototypes();
+    RenderStateManager::Shutdown(); // no GPU state saved by an earlier game
     g_CompiledMode = true;
     DataFile_ClearError();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/timing.h"
+#include "draw/draw_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
@@ -190,31 +191,37 @@ TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     EXPECT_FALSE(g_ArrayCopyOnWrite);
     EXPECT_FALSE(g_StrictNumberParsing);
     EXPECT_EQ(g_GameOptions.windowColour, 0xFF123456u);
-    EXPECT_EQ(g_GameOptions.drawColour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.colour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.defaultColour, 0xFF0000u);
     EXPECT_FALSE(g_GameOptions.showCursor);
     // The defaults again for the tests that follow.
+    DrawState_SetDefaultColour(0xFFFFFFFFu);
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
     g_ArrayCopyOnWrite = true;
     g_StrictNumberParsing = true;
 }
 
 // Each flag sets the one setting the engine reads: integer collision boxes (27), freezing while the
-// window is inactive (15) and Alt+Enter switching (9).
+// window is inactive (15), Alt+Enter switching (9) and keeping the primitive offset (35).
 TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
     const struct {
         uint64_t flags;
-        bool integer, freeze, altEnter;
+        bool integer, freeze, altEnter, offset;
     } cases[] = {
-        {(1ull << 27) | (1ull << 15), true, true, false},
-        {1ull << 9, false, false, true},
+        {(1ull << 27) | (1ull << 15), true, true, false, false},
+        {(1ull << 9) | (1ull << 35), false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         datafile::DataFileWriter w = TestGame();
         w.Options().flags = c.flags | (1ull << 29);
+        g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         EXPECT_EQ(g_CollisionCompatibility, c.integer);
         EXPECT_EQ(g_OptionFreezeWhenInactive, c.freeze);
         EXPECT_EQ(g_OptionFullscreenToggle, c.altEnter);
+        EXPECT_EQ(g_DrawState.offsetX, c.offset ? 1.0f : 0.0f);
+        EXPECT_EQ(g_DrawState.offsetY, c.offset ? 1.0f : 0.0f);
 
         // A 16-pixel mask mirrored at x = 100: whole pixels 84..99 with integer boxes, and a point
         // on the right edge hits; exact coordinates reach 100.
@@ -240,6 +247,7 @@ TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
     g_CollisionCompatibility = false;
     g_OptionFreezeWhenInactive = false;
     g_OptionFullscreenToggle = true;
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
 }
 
 TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
@@ -391,17 +399,18 @@ TEST_F(LoaderTest, TexturePagesAndTheirEntries) {
     ConsoleCapture console;
     ASSERT_TRUE(LoadFile(folder.Write("data.win", bytes))) << DataFile_LastError();
     ASSERT_EQ(g_DataFile.textureIds.size(), 2u);
-    const TexturePage* page = TexturePage_Get(g_DataFile.textureIds[0]);
+    // Bytes that are no image a texture reads: the page waits for its file, sized by the record.
+    const TexturePage* page = TexturePage_Find(g_DataFile.textureIds[0]);
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->texture, nullptr);
     EXPECT_EQ(page->width, 300);
     EXPECT_EQ(page->height, 200);
-    EXPECT_FLOAT_EQ(page->invWidth, 1.0f / 300);
-    EXPECT_EQ(page->flags, 1u);
-    EXPECT_EQ(page->word4, 7u);
-    EXPECT_EQ(page->word20, 9u);
-    EXPECT_EQ(page->length, 5u);
-    EXPECT_EQ(page->data[4], 5);
-    EXPECT_EQ(TexturePage_Get(g_DataFile.textureIds[1])->data, nullptr);
+    EXPECT_FLOAT_EQ(page->texelWidth, 1.0f / 300);
+    EXPECT_EQ(page->dataFilePage, 0);
+    EXPECT_EQ(page->mipLevels, 7);
+    EXPECT_EQ(page->groupFile, 9);
+    EXPECT_EQ(page->group, -1);
+    EXPECT_EQ(TexturePage_Find(g_DataFile.textureIds[1])->dataFilePage, 1);
     const uint8_t* image = Game_FileImage();
     EXPECT_EQ(image[tpagData + 12 + 20], g_DataFile.textureIds[1]);
     EXPECT_EQ(image[tpagData + 36 + 20], 7);

@@ -117,6 +117,8 @@ void RoomFixture::SetUp() {
 }
 
 void RoomFixture::TearDown() {
+    // Before the object types go: the camera-script instance points at one.
+    g_CameraManager.Reset();
     Room_FreeAll();
     SequenceManager::Reset();
     ParticleSystems_Reset();
@@ -124,7 +126,6 @@ void RoomFixture::TearDown() {
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();
     Object_FreeAll();
-    g_CameraManager.Reset();
     ResetLoaderState();
     Game_FreeFileImage();
     g_MarkedInstanceCount = 0;

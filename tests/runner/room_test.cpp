@@ -249,7 +249,7 @@ TEST_F(RoomTest, AddDuplicateAndAssign) {
     EXPECT_STREQ(copy->m_pCaption, "Full room");
     EXPECT_EQ(copy->m_width, 1024);
     EXPECT_NE(copy->m_views[1].cameraID, Room_Data(0)->m_views[1].cameraID);
-    EXPECT_FALSE(g_CameraManager.GetCamera(copy->m_views[1].cameraID)->m_temporaryCopy);
+    EXPECT_FALSE(g_CameraManager.GetCamera(copy->m_views[1].cameraID)->IsRoomCopy());
     EXPECT_NE(copy->m_pPhysicsWorld, nullptr);
 
     // Assignment shares the source's definitions and makes no instances.

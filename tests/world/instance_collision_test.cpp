@@ -188,7 +188,7 @@ TEST_F(CollisionTest, LineCases) {
 TEST_F(CollisionTest, PreciseMasksRefineTheBox) {
     // A 16 x 16 sprite whose solid area is the 4 x 4 square at (6, 6).
     CInstance* a = Shape(100, 100, 16, 16, SPRITE_COLLISION_PRECISE);
-    Sprite_Get(a->i_spriteindex)->masks = {SpriteMaskRect{6, 6, 9, 9}};
+    Sprite_Get(a->i_spriteindex)->maskRects = {SpriteMaskRect{6, 6, 9, 9}};
     EXPECT_TRUE(a->CollidePoint(101, 101, false)) << "imprecise: the box";
     EXPECT_FALSE(a->CollidePoint(101, 101, true));
     EXPECT_TRUE(a->CollidePoint(107, 107, true));

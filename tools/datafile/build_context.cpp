@@ -19,6 +19,12 @@ BuildContext::BuildContext(const GameData& game, ByteWriter& out)
     for (const std::string& s : game.strings) strings.Intern(s);
     // EMBI follows STRG: its names must be in the table already.
     for (const EmbeddedImageDef& image : game.embeddedImages) strings.Intern(image.name);
+    // So does TGIN: its names, folders and extensions.
+    for (const TextureGroupDef& group : game.textureGroups) {
+        strings.Intern(group.name);
+        if (!group.directory.empty()) strings.Intern(group.directory);
+        if (!group.extension.empty()) strings.Intern(group.extension);
+    }
     for (size_t i = 0; i < game.code.size(); ++i) {
         const std::string& name = game.code[i].name;
         if (name.empty()) continue;
@@ -55,19 +61,27 @@ void BuildContext::PatchStrings(const std::vector<uint32_t>& textOffsets) {
     textOffsets_ = textOffsets;
 }
 
-void BuildContext::PageEntryRef(int32_t entry) {
-    pageEntryFixups_.emplace_back(out.Reserve32(), entry);
+void BuildContext::PageEntry(int32_t index, std::string_view where) {
+    if (index < 0) {
+        out.U32(0);
+        return;
+    }
+    if (index >= static_cast<int32_t>(game.pageEntries.size())) {
+        Fail(std::string(where) + ": no texture-page entry " + std::to_string(index));
+        out.U32(0);
+        return;
+    }
+    if (pageEntriesLaidOut_) {
+        out.U32(pageEntryPos[static_cast<size_t>(index)]);
+        return;
+    }
+    pageEntryFixups_.emplace_back(out.Reserve32(), index);
 }
 
 void BuildContext::PatchPageEntries() {
-    for (auto [at, entry] : pageEntryFixups_) {
-        if (entry < 0 || entry >= static_cast<int32_t>(pageEntryPos.size())) {
-            Fail("texture-page entry " + std::to_string(entry) + " is not in TPAG");
-            return;
-        }
-        out.Patch32(at, pageEntryPos[static_cast<size_t>(entry)]);
-    }
+    for (auto [at, index] : pageEntryFixups_) out.Patch32(at, pageEntryPos[static_cast<size_t>(index)]);
     pageEntryFixups_.clear();
+    pageEntriesLaidOut_ = true;
 }
 
 int32_t BuildContext::CodeIndex(const CodeRef& ref, std::string_view where) {

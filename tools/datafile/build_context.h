@@ -70,10 +70,10 @@ public:
     std::set<uint32_t> chainWords;
     // Filled by the TPAG writer: file offset of each texture-page entry.
     std::vector<uint32_t> pageEntryPos;
-    // A word referring to a texture-page entry by index, for a chunk before TPAG: patched (or the
-    // build failed) by the TPAG writer.
-    void PageEntryRef(int32_t entry);
-    // Called by the TPAG writer once pageEntryPos is filled.
+    // A word holding the file offset of texture-page entry `index` (-1: 0), patched when TPAG is
+    // laid out (chunks before it) or written at once (chunks after it).
+    void PageEntry(int32_t index, std::string_view where);
+    // Called by the TPAG writer once the entries are laid out.
     void PatchPageEntries();
     bool PageEntriesPending() const { return !pageEntryFixups_.empty(); }
 
@@ -82,7 +82,8 @@ private:
 
     std::vector<std::pair<uint32_t, int32_t>> stringFixups_;    // (word position, string index)
     std::vector<std::pair<uint32_t, int32_t>> pageEntryFixups_; // (word position, entry index)
-    std::vector<uint32_t> textOffsets_;                         // once STRG is laid out
+    bool pageEntriesLaidOut_ = false;
+    std::vector<uint32_t> textOffsets_; // once STRG is laid out
     std::unordered_map<std::string, int32_t> codeByName_;
     std::unordered_map<std::string, int32_t> objectByName_;
 };

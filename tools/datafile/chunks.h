@@ -24,6 +24,8 @@ void WriteStrg(BuildContext& ctx); // strg.cpp
 void WriteTxtr(BuildContext& ctx); // txtr.cpp
 void WriteTpag(BuildContext& ctx); // tpag.cpp
 void WriteEmbi(BuildContext& ctx); // embi.cpp
+void WriteTgin(BuildContext& ctx); // tgin.cpp
+void WriteSprt(BuildContext& ctx); // sprt.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -34,15 +36,16 @@ bool HasBytecode(const GameData& game);
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. BGND comes
-//   before TPAG: its entry references are patched when TPAG is laid out.
-// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP and SPRT
-// before BGND, PATH between BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN,
-// TAGS, FEDS, PSEM, PSYS, UILR and FEAT after EMBI.
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT and BGND,
+//   before them, refer to entries by words patched once TPAG is laid out.
+// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP before SPRT,
+// PATH after BGND, all before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, TAGS,
+// FEDS, PSEM, PSYS, UILR and FEAT after TGIN, which follows EMBI (its texts are interned before STRG).
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(SPRT, WriteSprt, [](const GameData& g) { return !g.sprites.empty(); })    \
     X(BGND, WriteBgnd, [](const GameData& g) { return !g.backgrounds.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
@@ -56,7 +59,8 @@ bool HasBytecode(const GameData& game);
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
     X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
-    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); })
+    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); }) \
+    X(TGIN, WriteTgin, [](const GameData& g) { return !g.textureGroups.empty(); })
 // clang-format on
 
 } // namespace datafile

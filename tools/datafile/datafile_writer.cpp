@@ -1,5 +1,8 @@
 #include "datafile_writer.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,6 +95,43 @@ int32_t DataFileWriter::AddPageEntry(TexturePageEntryDef entry) {
 
 void DataFileWriter::AddEmbeddedImage(std::string name, int32_t entry) {
     game_.embeddedImages.push_back({std::move(name), entry});
+}
+
+SpriteDef& DataFileWriter::AddSprite(std::string name) {
+    game_.sprites.push_back(std::make_unique<SpriteDef>());
+    game_.sprites.back()->name = std::move(name);
+    return *game_.sprites.back();
+}
+
+int32_t DataFileWriter::AddTextureGroup(TextureGroupDef group) {
+    game_.textureGroups.push_back(std::move(group));
+    return static_cast<int32_t>(game_.textureGroups.size() - 1);
+}
+
+bool DataFileWriter::WritePageFiles(const std::string& folder, std::string& error) const {
+    for (const TextureGroupDef& group : game_.textureGroups) {
+        std::string at = folder;
+        if (!group.directory.empty()) {
+            at += "/" + group.directory;
+            if (mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = "cannot make the folder " + at;
+                return false;
+            }
+        }
+        for (const PageFileDef& file : group.files) {
+            const std::string path =
+                at + "/" + group.name + "_" + std::to_string(file.number) + group.extension;
+            FILE* out = std::fopen(path.c_str(), "wb");
+            const bool written =
+                out && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+            if (out) std::fclose(out);
+            if (!written) {
+                error = "cannot write " + path;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 int32_t DataFileWriter::StringIndex(std::string_view text) {

@@ -65,6 +65,11 @@ public:
     // A texture-page entry (TPAG) -> its index; an embedded image (EMBI) naming one by index.
     int32_t AddPageEntry(TexturePageEntryDef entry);
     void AddEmbeddedImage(std::string name, int32_t entry);
+    // A texture group (TGIN) -> its index.
+    int32_t AddTextureGroup(TextureGroupDef group);
+    // A sprite (SPRT); the reference stays valid while more are added. A gap is an empty slot.
+    SpriteDef& AddSprite(std::string name);
+    void AddSpriteGap() { game_.sprites.emplace_back(); }
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);
@@ -73,6 +78,10 @@ public:
     // unknown code or object name...): that is a fault of the calling test. TryBuild reports it.
     std::vector<uint8_t> Build() const;
     bool TryBuild(std::vector<uint8_t>& out, std::string& error) const;
+
+    // Writes every texture group's page files into `folder` (the data file's), making the groups'
+    // sub-folders -> false with the reason when a file cannot be written.
+    bool WritePageFiles(const std::string& folder, std::string& error) const;
 
 private:
     GameData game_;

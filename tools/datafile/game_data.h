@@ -349,11 +349,11 @@ struct VariCounts {
 
 // TXTR record.
 struct TextureDef {
-    uint32_t flags = 0; // bit 0 passed on to the texture page
-    uint32_t word4 = 0; // kept with the page
+    uint32_t flags = 0;     // bit 0: the page's PNG image may be halved by the global texture scale
+    uint32_t mipLevels = 0; // mip level count of the page's textures (0: none)
     uint32_t width = 0, height = 0;
-    uint32_t word20 = 0;       // kept with the page
-    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file
+    uint32_t groupFile = 0;    // number of the page within its texture group's files
+    std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file (a group file)
 };
 
 // TPAG entry: the rectangle of a texture page that one image occupies (11 signed 16-bit fields).
@@ -387,6 +387,63 @@ struct EmbeddedImageDef {
     int32_t entry = 0; // index into GameData::pageEntries
 };
 
+// A page file of a texture group, written beside the data file by WritePageFiles.
+struct PageFileDef {
+    int32_t number = 0;         // the group file number (TextureDef::groupFile of the page)
+    std::vector<uint8_t> bytes; // an image file
+};
+
+// TGIN group. Page files are named "<directory>/<name>_<number><extension>", or without the
+// directory and slash when the directory is empty.
+struct TextureGroupDef {
+    std::string name;
+    std::string directory;          // "" for none
+    std::string extension = ".png"; // dot included
+    int32_t type = 0;               // 0 default (pages in the data file), 1 dynamic (pages in files)
+    std::vector<int32_t> textures;  // TXTR indices of its pages
+    std::vector<int32_t> sprites, fonts, tilesets;
+    std::vector<PageFileDef> files;
+};
+
+// SPRT nine-slice block (extended layout, version 3).
+struct NineSliceDef {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    std::array<int32_t, 5> tileModes{}; // left, top, right, bottom, centre
+};
+
+// SPRT skeleton block (type 2); the texts are written as given.
+struct SkeletonBlockDef {
+    uint32_t kind = 0; // 0 to 3 (other values are written too)
+    std::string json, atlas;
+    std::array<uint32_t, 3> words{};                  // kinds 0 and 1: the three words after the lengths
+    std::vector<std::array<uint32_t, 3>> pageRecords; // kinds 2 and 3
+};
+
+// SPRT entry. Frames and the page lists of the other types are TPAG indices (-1: offset 0).
+struct SpriteDef {
+    std::string name;
+    int32_t width = 1, height = 1;
+    int32_t bboxLeft = 0, bboxRight = 0, bboxBottom = 0, bboxTop = 0; // stored in this order
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    uint32_t version = 0;   // 0: the plain layout; 1 to 3 (or any other): the extended one of that version
+    bool zeroCount = false; // plain layout: a count of 0 with the real count in the next word
+    int32_t type = 0;       // extended layout: 0 bitmap, 1 SWF, 2 skeleton, 3 vector shapes
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<int32_t> frames;
+    // Each mask (bottom - top + 1) rows of ((right - left + 1) + 7) / 8 bytes, written as given.
+    std::vector<std::vector<uint8_t>> masks;
+    uint32_t vectorVersion = 8; // types 1 and 3: the page list is written from 8 (type 1) or 1 (type 3)
+    std::vector<uint8_t> vectorRecord; // types 1 and 3: after the page list
+    SkeletonBlockDef skeleton;
+    std::optional<std::vector<uint8_t>> sequence; // version 2 and up: the block after its first word
+    std::optional<NineSliceDef> nineSlice;        // version 3
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -402,9 +459,12 @@ struct GameData {
     VariCounts variCounts;
     std::vector<FunctionDef> functions;
     std::vector<TextureDef> textures;
-    std::vector<TexturePageEntryDef> pageEntries; // TPAG
-    std::vector<EmbeddedImageDef> embeddedImages; // EMBI
-    std::vector<std::string> strings;             // string-table entries placed first, by index
+    std::vector<TexturePageEntryDef> pageEntries;    // TPAG
+    std::vector<EmbeddedImageDef> embeddedImages;    // EMBI
+    std::vector<TextureGroupDef> textureGroups;      // TGIN
+    std::vector<std::unique_ptr<SpriteDef>> sprites; // SPRT; null: an empty slot
+    uint32_t textureGroupVersion = 1;                // TGIN's version word
+    std::vector<std::string> strings;                // string-table entries placed first, by index
 };
 
 } // namespace datafile

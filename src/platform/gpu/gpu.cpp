@@ -48,6 +48,55 @@ bool FormatIsBlockCompressed(Format format) {
            format == Format::BC7_UNorm;
 }
 
+uint32_t FormatSupportAt11(Format format) {
+    constexpr uint32_t kColour = kFormatSupportTexture2D | kFormatSupportShaderSample | kFormatSupportMip |
+                                 kFormatSupportRenderTarget | kFormatSupportBlendable |
+                                 kFormatSupportMultisampleResolve | kFormatSupportMultisampleRenderTarget;
+    switch (format) {
+    case Format::R8G8B8A8_UNorm:
+    case Format::R16G16B16A16_Float:
+    case Format::R32G32B32A32_Float:
+    case Format::R32_Float:
+    case Format::R16_Float:
+    case Format::R8_UNorm:
+    case Format::R8G8_UNorm:
+    case Format::B4G4R4A4_UNorm:
+        return kColour;
+    case Format::R8G8B8A8_UInt:
+        return kFormatSupportTexture2D | kFormatSupportRenderTarget | kFormatSupportMultisampleRenderTarget;
+    case Format::R24G8_Typeless:
+        return kFormatSupportTexture2D | kFormatSupportMip;
+    case Format::D24_UNorm_S8_UInt:
+        return kFormatSupportTexture2D | kFormatSupportDepthStencil | kFormatSupportMultisampleRenderTarget;
+    case Format::R24_UNorm_X8_Typeless:
+        return kFormatSupportTexture2D | kFormatSupportShaderSample | kFormatSupportMip;
+    case Format::BC1_UNorm:
+    case Format::BC2_UNorm:
+    case Format::BC3_UNorm:
+    case Format::BC7_UNorm:
+        return kFormatSupportTexture2D | kFormatSupportShaderSample | kFormatSupportMip;
+    default:
+        return 0;
+    }
+}
+
+HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
+    ++presents_;
+    last_ = {syncInterval, flags, kOk};
+    if (injectedCount_ > 0) {
+        --injectedCount_;
+        last_.result = injected_;
+    } else {
+        last_.result = DoPresent(syncInterval, flags);
+    }
+    return last_.result;
+}
+
+void SwapChain::InjectPresentResult(HRESULT hr, int count) {
+    injected_ = hr;
+    injectedCount_ = count;
+}
+
 void DeviceChild::Release() {
     device_->OnRelease(this);
     delete this;
@@ -250,7 +299,12 @@ HRESULT Device::CreateTexture2D(const Texture2DDesc& desc, const SubresourceData
     HRESULT hr;
     if (TakeInjectedFailure(&hr)) return hr;
     if (desc.width == 0 || desc.height == 0 || desc.mipLevels == 0 || desc.arraySize != 1 ||
-        FormatBytes(desc.format) == 0) {
+        FormatBytes(desc.format) == 0 || desc.sampleCount == 0) {
+        return kInvalidArg;
+    }
+    // Multisampled textures are drawn into and resolved, never mapped, uploaded or mipmapped.
+    if (desc.sampleCount > 1 &&
+        (desc.usage != Usage::Default || desc.mipLevels != 1 || FormatIsBlockCompressed(desc.format))) {
         return kInvalidArg;
     }
     hr = DoCreateTexture2D(desc, initial, out);

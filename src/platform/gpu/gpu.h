@@ -22,6 +22,10 @@
 //    (what the GPU still reads keeps the old), WriteNoOverwrite promises not to touch what earlier
 //    draws read.
 //
+// Multisampled textures (sampleCount above 1) are render targets or depth buffers only: drawn into,
+// cleared and resolved into a single-sampled texture (ResolveSubresource); a shader-resource view of
+// one samples nothing.
+//
 // Ownership: the device owns nothing it handed out; each object is released once (Release deletes
 // it), views before the texture they view, everything before the device. Releasing an object that
 // is still bound unbinds it. Every call belongs to the thread that created the device.
@@ -157,17 +161,38 @@ protected:
 };
 
 // The buffers shown in a window. Present shows buffer 0 (turning its rows over for the window's
-// framebuffer); without a window of the device's own it only counts the present.
+// framebuffer); without a window of the device's own it only records the present.
 class SwapChain : public DeviceChild {
 public:
     // Buffer 0: a render-target texture of the swap chain's size, owned by the swap chain.
     virtual Texture2D* GetBuffer() = 0;
     virtual HRESULT ResizeBuffers(uint32_t width, uint32_t height) = 0;
-    // syncInterval 0: no wait for the vertical blank.
-    virtual HRESULT Present(uint32_t syncInterval, uint32_t flags) = 0;
+    // syncInterval 0: no wait for the vertical blank; flags kPresent*. The result: kOk,
+    // kStatusOccluded, kWasStillDrawing, kInvalidCall, kDeviceRemoved or kDeviceReset.
+    HRESULT Present(uint32_t syncInterval, uint32_t flags);
+    // A window's swap chain may tear and waits for its display's vertical blank; an offscreen one
+    // does neither.
+    virtual bool HasWindow() const = 0;
+
+    struct PresentRecord {
+        uint32_t syncInterval = 0, flags = 0;
+        HRESULT result = kOk;
+    };
+    // The last present asked for, and how many were asked for.
+    const PresentRecord& LastPresent() const { return last_; }
+    uint64_t PresentCount() const { return presents_; }
+    // Test hook: the next `count` presents give `hr` without showing anything.
+    void InjectPresentResult(HRESULT hr, int count = 1);
 
 protected:
     using DeviceChild::DeviceChild;
+    virtual HRESULT DoPresent(uint32_t syncInterval, uint32_t flags) = 0;
+
+private:
+    PresentRecord last_;
+    uint64_t presents_ = 0;
+    HRESULT injected_ = kOk;
+    int injectedCount_ = 0;
 };
 
 // Counts since the device was made (tests read differences).
@@ -275,6 +300,9 @@ public:
     virtual void CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x,
                                        uint32_t y, uint32_t z, Resource* source, uint32_t sourceSubresource,
                                        const Box* box) = 0;
+    // Resolves a multisampled texture into a single-sampled one of the same size and format.
+    virtual void ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
+                                    uint32_t sourceSubresource, Format format) = 0;
     // Clears ignore the viewport, scissor, blend and write masks.
     virtual void ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) = 0;
     virtual void ClearDepthStencilView(DepthStencilView* view, uint32_t clearFlags, float depth,
@@ -282,6 +310,8 @@ public:
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     // Hands the recorded commands to the GPU.
     virtual void Flush() = 0;
+    // Waits until the GPU has done everything handed to it.
+    virtual void Finish() = 0;
 
     // The device forgets a released object: every slot that holds it becomes empty.
     void Forget(const DeviceChild* object);
@@ -313,7 +343,7 @@ public:
     virtual const char* BackendName() const = 0; // "gl" or "null"
     // A text for the debug console: the renderer and version behind the device.
     virtual std::string Description() const = 0;
-    virtual FeatureLevel GetFeatureLevel() const = 0;
+    FeatureLevel GetFeatureLevel() const { return featureLevel_; }
     virtual Context* GetImmediateContext() = 0;
 
     HRESULT CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, Buffer** out);
@@ -334,6 +364,10 @@ public:
     HRESULT CreateSwapChain(PlatformWindow* window, uint32_t width, uint32_t height, SwapChain** out);
     // Quality levels for a sample count and format: 0 when unsupported.
     virtual HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) = 0;
+    // The kFormatSupport* bits of a format on this device.
+    virtual HRESULT CheckFormatSupport(Format format, uint32_t* support) = 0;
+    // The largest texture side this device makes.
+    virtual uint32_t MaxTextureSize() const { return 16384; }
     // kOk while the device works; else why it stopped.
     virtual HRESULT GetDeviceRemovedReason() = 0;
 
@@ -341,6 +375,8 @@ public:
 
     // Test hook: the next `count` Create calls fail with `hr` and make nothing.
     void InjectCreateFailure(HRESULT hr, int count = 1);
+    // Test hook: the device reports another feature level from now on (what it makes is unchanged).
+    void OverrideFeatureLevel(FeatureLevel level) { featureLevel_ = level; }
 
     // Called by DeviceChild::Release before the object is deleted.
     void OnRelease(DeviceChild* object);
@@ -370,6 +406,7 @@ protected:
     virtual void DoForget(DeviceChild* object) {}
 
     DeviceStats stats_;
+    FeatureLevel featureLevel_ = FeatureLevel::Level_11_0;
 
 private:
     bool TakeInjectedFailure(HRESULT* hr);

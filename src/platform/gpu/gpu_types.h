@@ -19,6 +19,13 @@ inline constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x887A0001);
 inline constexpr HRESULT kDeviceRemoved = static_cast<HRESULT>(0x887A0005);
 inline constexpr HRESULT kDeviceHung = static_cast<HRESULT>(0x887A0006);
 inline constexpr HRESULT kDeviceReset = static_cast<HRESULT>(0x887A0007);
+inline constexpr HRESULT kWasStillDrawing = static_cast<HRESULT>(0x887A000A);
+inline constexpr HRESULT kStatusOccluded = 0x087A0001; // success: the window shows nothing now
+
+// Present flags.
+inline constexpr uint32_t kPresentRestart = 0x4;
+inline constexpr uint32_t kPresentDoNotWait = 0x8;
+inline constexpr uint32_t kPresentAllowTearing = 0x200;
 inline constexpr bool Failed(HRESULT hr) {
     return hr < 0;
 }
@@ -124,6 +131,19 @@ inline constexpr uint32_t kFilterMipLinear = 0x1;
 inline constexpr uint32_t kFilterMagLinear = 0x4;
 inline constexpr uint32_t kFilterMinLinear = 0x10;
 inline constexpr uint32_t kFilterAnisotropic = 0x55;
+
+// What a format can do on a device (CheckFormatSupport), Direct3D's bits.
+inline constexpr uint32_t kFormatSupportTexture2D = 0x20;
+inline constexpr uint32_t kFormatSupportShaderSample = 0x200;
+inline constexpr uint32_t kFormatSupportMip = 0x1000;
+inline constexpr uint32_t kFormatSupportRenderTarget = 0x4000;
+inline constexpr uint32_t kFormatSupportBlendable = 0x8000;
+inline constexpr uint32_t kFormatSupportDepthStencil = 0x10000;
+inline constexpr uint32_t kFormatSupportMultisampleResolve = 0x40000;
+inline constexpr uint32_t kFormatSupportMultisampleRenderTarget = 0x200000;
+// What a Direct3D 11 device at feature level 11_0 reports for a format (0 for Unknown); backends
+// take away what they lack.
+uint32_t FormatSupportAt11(Format format);
 
 enum class FeatureLevel : uint32_t {
     Level_9_1 = 0x9100,

@@ -7,10 +7,10 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
-#include "draw/tile_texture.h"
 #include "gfx/background.h"
 #include "gfx/embedded_images.h"
 #include "gfx/fonts.h"
+#include "gfx/texture_groups.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
@@ -34,7 +34,6 @@ namespace {
 // manager with its default camera. The tables of subsystems still to come join at their places.
 void ResetTables() {
     Background_Clear();
-    TilePage_FreeTextures();
     Script_Init();
     Font_Init();
     TimeLine_Init();
@@ -43,8 +42,9 @@ void ResetTables() {
     Room_InitTables();
     Object_InitTable();
     Options_Reset();
-    g_CameraManager.Reset();
-    TexturePages_Clear();
+    g_CameraManager.Clear();
+    Camera_CreateDefault();
+    TextureGroup_FreeAll();
     EmbeddedImage_Clear();
 }
 

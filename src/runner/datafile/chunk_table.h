@@ -27,7 +27,7 @@
     X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
-    X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
+    X(SPRT, nullptr,      SPRT_Load)          \
     X(BGND, nullptr,      Background_LoadChunk) \
     X(PATH, nullptr,      Chunk_Defer)  /* paths */                                \
     X(SCPT, nullptr,      Script_Load)          \
@@ -43,7 +43,7 @@
     X(FUNC, nullptr,      FUNC_Load)          \
     X(TXTR, nullptr,      TXTR_Load)          \
     X(EMBI, nullptr,      EMBI_Load)    /* embedded images; kept for the particle sprites */ \
-    X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
+    X(TGIN, nullptr,      TGIN_Load)          \
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
     X(TAGS, nullptr,      Chunk_Defer)  /* asset tags */                           \

@@ -12,6 +12,11 @@
 #include "base/memory_manager.h"
 #include "base/timing.h"
 #include "gfx/background.h"
+#include "gfx/render_state.h"
+#include "gfx/sprite.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
@@ -39,6 +44,12 @@ CompiledCodeDescriptor g_LoadedDescriptor; // lives for the game: its slots are 
 
 // Frees the image and forgets everything that points into it.
 void FreeImage() {
+    // Sprites (their frame records lie in the image), then pages and groups read from the image
+    // (and their textures' sources in it) go first.
+    Sprite_FreeAll();
+    TexturePage_ResetAll();
+    TextureGroup_FreeAll();
+    TPageEntry_ForgetFileEntries();
     Code_SetRecords({});
     g_GameHeader = GameHeader{};
     g_GameProjectName = "";
@@ -222,7 +233,9 @@ void Game_Prepare() {
     Timing_SetFPS(g_GameHeader.gameSpeedFromHeader ? g_GameHeader.gameSpeed : 60.0);
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     g_FrameCount = 0;
-    // The cursor setting of the window and the sampler-state set join here with the renderer.
+    // The cursor setting of the window joins here with the window built-ins.
+    // The configured sampler-state set: header option bit 3 interpolates between texels.
+    RenderStateManager::ResetSamplerStates((g_GameOptionFlags & 0x8) != 0);
 }
 
 bool PrepareGame() {
@@ -242,6 +255,8 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
+    // The states every game start returns to: one entry on the GPU state stack.
+    RenderStateManager::PushStates();
     g_pErrorConsole->Output("Finished PrepareGame() \n");
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "base/data_file.h"
 #include "base/timing.h"
+#include "draw/draw_state.h"
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
@@ -56,7 +57,7 @@ void ApplyFlags(uint64_t flags) {
     g_MethodCallerSelfIsOther = !(flags & OPTN_KEEP_METHOD_SELF);
     o.audioErrorsRaise = !(flags & OPTN_AUDIO_ERRORS_AS_WARNINGS);
     o.deprecatedAllowed = flags & OPTN_DEPRECATED_ALLOWED;
-    o.keepDrawOffsets = flags & OPTN_KEEP_DRAW_OFFSETS;
+    DrawState_KeepPrimitiveOffset(flags & OPTN_KEEP_DRAW_OFFSETS);
     o.mouseFromSystemCursor = flags & OPTN_MOUSE_FROM_CURSOR;
 }
 
@@ -101,8 +102,7 @@ bool Options_LoadChunk(const DataChunk& chunk) {
         if (strcmp(c.name, "@@SleepMargin") == 0) {
             g_SleepMargin = static_cast<int32_t>(strtol(c.value, nullptr, 10));
         } else if (strcmp(c.name, "@@DrawColour") == 0) {
-            o.drawColour = static_cast<uint32_t>(strtoul(c.value, nullptr, 0));
-            o.drawColourSet = true;
+            DrawState_SetDefaultColour(static_cast<uint32_t>(strtoul(c.value, nullptr, 0)));
         } else if (strcmp(c.name, "@@VersionMajor") == 0) {
             o.versionMajor = static_cast<int32_t>(strtol(c.value, nullptr, 10));
         } else if (strcmp(c.name, "@@VersionMinor") == 0) {

@@ -1,12 +1,16 @@
 // TXTR: texture pages. Data: u32 count n, then n file offsets of 28-byte records:
-//   0 flags (bit 0 passed on)   4 kept word   8 data length   12 width   16 height   20 kept word
-//   24 file offset of the image data (0: none in the file)
+//   0 flags (bit 0: scalable)   4 mip level count   8 data length   12 width   16 height
+//   20 number of the page within its group's files   24 file offset of the image data (0: none)
 // TPAG: texture-page entries, u32 count n, then n file offsets of entries; TXTR replaces each
-// entry's 16-bit texture index (byte 20) by the page's texture id, so TPAG comes first.
+// entry's 16-bit page number (byte 20) by the page's table index, so TPAG comes first.
+// TGIN: texture groups (gfx/texture_groups.h); their pages are mapped when both have loaded.
 #include <cinttypes>
 
 #include "base/console.h"
+#include "gfx/texture.h"
+#include "gfx/texture_groups.h"
 #include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "runner/datafile/chunk_loaders.h"
 
 namespace {
@@ -30,6 +34,7 @@ bool TPAG_Load(const DataChunk& chunk) {
     }
     g_DataFile.tpag = chunk.offset;
     g_DataFile.tpagSize = chunk.size;
+    TPageEntry_ForgetFileEntries();
     return true;
 }
 
@@ -58,17 +63,22 @@ bool TXTR_Load(const DataChunk& chunk) {
         const uint32_t record = v.U32(chunk.offset + 4 + 4ull * i);
         const uint32_t data = v.U32(record + 24ull);
         const uint32_t length = data ? v.U32(record + 8ull) : 0;
-        const int32_t id = TexturePage_Create(data ? v.Base() + data : nullptr, length, 0, v.U32(record) & 1);
+        const int32_t id =
+            TexturePage_AddFromImage(data ? v.Base() + data : nullptr, length, v.U32(record) & 1);
         ids[i] = id;
-        TexturePage* page = TexturePage_Get(id);
-        page->index = static_cast<int32_t>(i);
-        page->word4 = v.U32(record + 4ull);
-        page->word20 = v.U32(record + 20ull);
-        if (!page->hasTexture) {
-            page->width = v.U16(record + 12ull);
-            page->height = v.U16(record + 16ull);
-            page->invWidth = page->width ? 1.0f / page->width : 0.0f;
-            page->invHeight = page->height ? 1.0f / page->height : 0.0f;
+        TexturePage* page = TexturePage_Find(id);
+        page->dataFilePage = static_cast<int32_t>(i);
+        page->groupFile = v.I32(record + 20ull);
+        page->mipLevels = v.I32(record + 4ull);
+        if (!page->texture) {
+            // Loaded later from its file: the record gives the size.
+            page->width = page->textureWidth = v.U16(record + 12ull);
+            page->height = page->textureHeight = v.U16(record + 16ull);
+            page->texelWidth = page->width ? 1.0f / page->width : 1.0f;
+            page->texelHeight = page->height ? 1.0f / page->height : 1.0f;
+        } else if (page->mipLevels) {
+            page->texture->mipLimit = page->mipLevels;
+            page->texture->flags |= kTexMipsWanted;
         }
     }
     if (g_DataFile.tpag) {
@@ -84,6 +94,12 @@ bool TXTR_Load(const DataChunk& chunk) {
             memcpy(v.Base() + at, &id, 2);
         }
     }
-    TextureManager_Finish();
+    // The texture groups' tables (TGIN may have come first).
+    TextureGroup_RemapPages();
+    TextureGroup_BindPages();
     return true;
+}
+
+bool TGIN_Load(const DataChunk& chunk) {
+    return TextureGroup_LoadChunk(chunk);
 }

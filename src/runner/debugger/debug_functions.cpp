@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "draw/surface_table.h"
 #include "gfx/sprite.h"
 #include "platform/process.h"
 #include "runner/datafile/game_header.h"
@@ -204,7 +205,7 @@ void ResourceCounts(EventContext& e) {
         const char* line;
         int32_t count;
     };
-    const Single surfaces{"surfaceCount", "Surfaces: %d\n", 0};              // LEAST(draw)
+    const Single surfaces{"surfaceCount", "Surfaces: %d\n", GR_Surface_Count()};
     const Single emitters{"partEmitterCount", "Particle Emitters: %d\n", 0}; // LEAST(motion)
     const Single rest[] = {
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},

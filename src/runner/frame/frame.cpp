@@ -7,7 +7,9 @@
 #include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "gfx/display.h"
+#include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
+#include "gfx/texture_load_manager.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"
@@ -46,7 +48,6 @@ constexpr int32_t kEndedFps = 60;
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 FrameClocks g_Clocks;
-int32_t g_TimingMethod = TIMING_METHOD_DEFAULT;
 bool g_TestNoWait = false;
 
 // (integer) of a speed: a game speed too large for 32 bits (or not a number) must not wrap.
@@ -139,11 +140,11 @@ int32_t FrameBody() {
     in.timingMethod = g_TimingMethod;
     in.waitSection = g_FrameWaitSection;
     in.vsyncFallback = Display_VsyncFallback();
-    in.vsync = g_VSync;
+    in.vsync = g_Sync;
     in.refreshRate = Display_RefreshRate();
-    in.presentInterval = g_PresentInterval;
+    in.presentInterval = g_SyncInterval;
     const FrameWaitPlan plan = Frame_PlanWait(in);
-    g_PresentInterval = plan.presentInterval;
+    g_SyncInterval = plan.presentInterval;
     if (plan.waitSection) TimingWait(plan);
 
     if (!g_Running) return kEndedFps;
@@ -196,7 +197,7 @@ void Runner_IOOnly() {
 
 void Runner_DrawOnly() {
     FrameTiming_Begin(kColourDraw, "Draw");
-    TextureLoadManager_Update();
+    TheTextureLoadManager().Update();
     Runner_RemoveMarkedInstances();
     if (g_DrawEnabled) {
         Runner_DrawFrame();

@@ -6,6 +6,11 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/camera_functions.h"
+#include "draw/gpu_functions.h"
+#include "draw/graphics_functions.h"
+#include "draw/vertex_format_functions.h"
+#include "gfx/view_frustum.h"
 #include "runner/debugger/debug_functions.h"
 #include "runner/event/event_functions.h"
 #include "runner/extension/external_functions.h"
@@ -50,17 +55,18 @@ void ExternalFunctions_RegisterWhenAllowed() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, rooms, game; sphere_is_visible (the sprite code's) among them
+const FunctionRegistration kGame[] = {&RoomFunctions_Register, &ViewFrustumFunctions_Register, nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
+const FunctionRegistration kFile[] = {nullptr}; // files, directories, ini, zip, HTTP files
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &ScriptFunctions_Register,
                                           &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
+                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
 // The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
 // option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
@@ -78,7 +84,8 @@ const FunctionRegistration kDS[] = {nullptr};                                  /
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
+// buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
@@ -121,8 +128,12 @@ const FunctionGroup kGroups[] = {TXL_FUNCTION_GROUPS(FUNCTION_GROUP_ROW)};
 } // namespace
 
 void InitTXLFunctions() {
-    // Once per process (or after Function_Free): a second header pass must not register twice.
-    if (Function_Count() > 0) return;
+    // The camera and view built-ins hold the first ids: the runner's initialisation registers them
+    // before the header pass, and a registry still empty here (tests) gets them first all the same.
+    if (Function_Count() == 0) Camera_RegisterFunctions();
+    // Once per process (or after Function_Free): a second header pass must not register twice. The
+    // camera rows alone are not a finished registration; any other record is.
+    if (Function_Count() != CAMERA_FUNCTION_COUNT || Function_Find("camera_create") != 0) return;
     for (const FunctionGroup& group : kGroups) {
         g_pStartupConsole->Output("%s", group.printed);
         for (const FunctionRegistration* r = group.registrations; *r; ++r) (*r)();

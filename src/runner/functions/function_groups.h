@@ -5,5 +5,7 @@
 // A group's registration function: calls Function_Add once per built-in.
 using FunctionRegistration = void (*)();
 
-// Does nothing while the registry holds records.
+// Registers the camera and view built-ins first when the registry is empty (the runner's
+// initialisation has done so before the header pass); does nothing while the registry holds any
+// record besides those.
 void InitTXLFunctions();

@@ -56,11 +56,15 @@ bool MissesBox(const CInstanceBBox& b, const ViewGeometry& g) {
 ViewGeometry ComputeGeometry(const RoomView& view) {
     ViewGeometry g{};
     CCamera* camera = g_CameraManager.GetCamera(view.cameraID);
+    if (camera && camera->IsDirty()) {
+        camera->Update();
+        camera = g_CameraManager.GetCamera(view.cameraID); // its update script may have destroyed it
+    }
     if (!camera) return g; // box (0, 0, 0, 0), not oriented
-    if (camera->IsDirty()) camera->Refresh();
-    float m[4][4];
-    camera->GetInverseViewProjection(m);
-    const Point a{m[0][0], m[0][1]}, b{m[1][0], m[1][1]}, c{m[3][0], m[3][1]};
+    // Rows 0 and 1 of the inverse view-projection are the view's half-extent vectors, row 3 its
+    // centre (x and y only).
+    const float* m = camera->GetInvViewProjMat().m;
+    const Point a{m[0], m[1]}, b{m[4], m[5]}, c{m[12], m[13]};
     g.c[0] = {c.x - a.x + b.x, c.y - a.y + b.y};
     g.c[1] = {c.x + a.x + b.x, c.y + a.y + b.y};
     g.c[2] = {c.x + a.x - b.x, c.y + a.y - b.y};

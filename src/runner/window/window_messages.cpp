@@ -13,9 +13,6 @@
 
 WindowMessageState g_WindowMessageState;
 bool g_LogActivation = false;
-int32_t g_DisplayResetCountdown = 0;
-int32_t g_CanvasRequestWidth = -1;
-int32_t g_CanvasRequestHeight = -1;
 TouchSlot g_TouchSlots[WINDOW_TOUCH_SLOTS];
 
 namespace {

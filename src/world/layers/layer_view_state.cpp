@@ -17,8 +17,11 @@ void LayerViewState_Save(RoomLayer* layer) {
     const LayerHooks& h = g_LayerHooks;
     if (h.getViewport) h.getViewport(layer->savedViewport);
     CCamera* camera = ActiveCamera();
+    if (camera && h.cameraBeginScript) {
+        h.cameraBeginScript(camera);
+        camera = ActiveCamera(); // the script may have destroyed it
+    }
     if (camera) {
-        if (h.cameraBeginScript) h.cameraBeginScript(camera);
         if (h.cameraUpdateView) h.cameraUpdateView(camera);
         if (h.cameraGetView) h.cameraGetView(camera, layer->savedCameraView);
     }
@@ -46,8 +49,11 @@ void LayerViewState_Restore(RoomLayer* layer) {
     }
     CCamera* camera = ActiveCamera();
     if (!camera) return;
-    if (h.cameraEndScript) h.cameraEndScript(camera);
-    if (h.cameraSetView) {
+    if (h.cameraEndScript) {
+        h.cameraEndScript(camera);
+        camera = ActiveCamera(); // the script may have destroyed it
+    }
+    if (camera && h.cameraSetView) {
         const float* v = layer->savedCameraView;
         h.cameraSetView(camera, v[0], v[1], static_cast<float>(static_cast<int32_t>(v[2])),
                         static_cast<float>(static_cast<int32_t>(v[3])), 0);

@@ -78,6 +78,11 @@ namespace gpu::gl {
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                                     \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                           \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                                 \
+    X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                                         \
+    X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                                   \
+    X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                                         \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample)                             \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                           \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                             \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                                                   \
     X(PFNGLREADBUFFERPROC, glReadBuffer)                                                                     \
@@ -108,7 +113,9 @@ namespace gpu::gl {
     X(PFNGLCLIPCONTROLPROC, glClipControl)
 
 // Entry points that may be missing (the device works without them).
-#define SKARROW_GL_OPTIONAL(X) X(PFNGLGETGRAPHICSRESETSTATUSPROC, glGetGraphicsResetStatus)
+#define SKARROW_GL_OPTIONAL(X)                                                                               \
+    X(PFNGLGETGRAPHICSRESETSTATUSPROC, glGetGraphicsResetStatus)                                             \
+    X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ)
 
 #define SKARROW_GL_DECLARE(type, name) extern type name;
 SKARROW_GL_REQUIRED(SKARROW_GL_DECLARE)

@@ -105,6 +105,9 @@ GLenum ModeOf(Topology t) {
 uint32_t ToD3dDepthStencil(uint32_t gl) {
     return (gl >> 8) | (gl << 24);
 }
+uint32_t ToGlDepthStencil(uint32_t d3d) {
+    return (d3d << 8) | (d3d >> 24);
+}
 
 void CopyRows(uint8_t* to, uint32_t toPitch, const uint8_t* from, uint32_t fromPitch, uint32_t bytes,
               uint32_t rows) {
@@ -179,10 +182,25 @@ void GlContext::UploadTexture(GlTexture* t, uint32_t level, const Box& box, cons
         }
         return;
     }
+    const uint32_t w = right - box.left, h = bottom - box.top;
+    std::vector<uint32_t> depth;
+    if (t->gl.depth) {
+        // Direct3D's depth-stencil words in GL's order.
+        depth.resize(size_t{w} * h);
+        for (uint32_t y = 0; y < h; ++y) {
+            const auto* from = static_cast<const uint8_t*>(data) + size_t{y} * rowPitch;
+            for (uint32_t x = 0; x < w; ++x) {
+                uint32_t word;
+                memcpy(&word, from + size_t{x} * 4, 4);
+                depth[size_t{y} * w + x] = ToGlDepthStencil(word);
+            }
+        }
+        data = depth.data();
+        rowPitch = w * 4;
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / FormatBytes(t->Desc().format)));
     glTexSubImage2D(GL_TEXTURE_2D, l, static_cast<GLint>(box.left), static_cast<GLint>(box.top),
-                    static_cast<GLsizei>(right - box.left), static_cast<GLsizei>(bottom - box.top),
-                    t->gl.format, t->gl.type, data);
+                    static_cast<GLsizei>(w), static_cast<GLsizei>(h), t->gl.format, t->gl.type, data);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -193,8 +211,7 @@ void GlContext::ReadTexture(GlTexture* source, uint32_t level, const Box& box, u
     const GLenum other = source->gl.depth ? GL_COLOR_ATTACHMENT0 : GL_DEPTH_STENCIL_ATTACHMENT;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->ScratchReadFramebuffer());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, other, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, source->name,
-                           static_cast<GLint>(level));
+    AttachTexture(GL_READ_FRAMEBUFFER, attachment, source, static_cast<GLint>(level));
     glReadBuffer(source->gl.depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(outPitch / bpp));
     const uint32_t w = box.right - box.left, h = box.bottom - box.top;
@@ -316,6 +333,31 @@ void GlContext::CopySubresourceRegion(Resource* destination, uint32_t dstLevel, 
     }
 }
 
+void GlContext::ResolveSubresource(Resource* destination, uint32_t, Resource* source, uint32_t, Format) {
+    if (destination->Kind() != ResourceKind::Texture2D || source->Kind() != ResourceKind::Texture2D) return;
+    auto* d = static_cast<GlTexture*>(destination);
+    auto* s = static_cast<GlTexture*>(source);
+    if (d->Staging() || s->Staging() || d->Multisampled() || s->gl.depth != d->gl.depth) return;
+    const GLenum attachment = s->gl.depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    const GLbitfield mask = s->gl.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->ScratchReadFramebuffer());
+    AttachTexture(GL_READ_FRAMEBUFFER, attachment, s, 0);
+    glReadBuffer(s->gl.depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device_->ScratchDrawFramebuffer());
+    AttachTexture(GL_DRAW_FRAMEBUFFER, attachment, d, 0);
+    const GLenum buffer = s->gl.depth ? GL_NONE : GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &buffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint w = static_cast<GLint>(std::min(s->Desc().width, d->Desc().width));
+    const GLint h = static_cast<GLint>(std::min(s->Desc().height, d->Desc().height));
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, mask, GL_NEAREST);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+    Disturbed(PipelineState::kDirtyTargets | PipelineState::kDirtyRasterizer | PipelineState::kDirtyBlend);
+}
+
 void GlContext::ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) {
     auto* rtv = static_cast<GlRtv*>(view);
     auto* t = static_cast<GlTexture*>(rtv->GetTexture());
@@ -359,6 +401,10 @@ void GlContext::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, fl
 
 void GlContext::Flush() {
     glFlush();
+}
+
+void GlContext::Finish() {
+    glFinish();
 }
 
 bool GlContext::ApplyTargets() {
@@ -573,10 +619,14 @@ HRESULT GlSwapChain::ResizeBuffers(uint32_t width, uint32_t height) {
     return MakeBuffer(width, height);
 }
 
-HRESULT GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
+bool GlSwapChain::HasWindow() const {
+    return window_ && window_ == device_->GetSurface()->Window();
+}
+
+HRESULT GlSwapChain::DoPresent(uint32_t syncInterval, uint32_t) {
     ++device_->Counters().presents;
     Surface* surface = device_->GetSurface();
-    if (!window_ || window_ != surface->Window() || !buffer_) return kOk;
+    if (!HasWindow() || !buffer_) return kOk;
     int width = 0, height = 0;
     window_->GetClientSize(&width, &height);
     const GLint w = static_cast<GLint>(buffer_->Desc().width), h = static_cast<GLint>(buffer_->Desc().height);
@@ -587,7 +637,10 @@ HRESULT GlSwapChain::Present(uint32_t syncInterval, uint32_t) {
     // The window's framebuffer has its row 0 at the bottom: the copy turns the rows over.
     glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                       w == width && h == height ? GL_NEAREST : GL_LINEAR);
-    surface->SetSwapInterval(static_cast<int>(syncInterval));
+    if (swapInterval_ != static_cast<int>(syncInterval)) {
+        swapInterval_ = static_cast<int>(syncInterval);
+        surface->SetSwapInterval(swapInterval_);
+    }
     surface->Swap();
     static_cast<GlContext*>(device_->GetImmediateContext())
         ->Disturbed(PipelineState::kDirtyTargets | PipelineState::kDirtyRasterizer);

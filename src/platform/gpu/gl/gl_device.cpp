@@ -101,6 +101,15 @@ GlBuffer::~GlBuffer() {
 
 GlTexture::~GlTexture() {
     if (name) glDeleteTextures(1, &name);
+    if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+void AttachTexture(GLenum framebuffer, GLenum attachment, const GlTexture* texture, GLint level) {
+    if (texture && texture->renderbuffer) {
+        glFramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, texture->renderbuffer);
+    } else {
+        glFramebufferTexture2D(framebuffer, attachment, GL_TEXTURE_2D, texture ? texture->name : 0, level);
+    }
 }
 
 uint32_t GlTexture::Pitch(uint32_t level) const {
@@ -118,8 +127,8 @@ GLuint GlView::Framebuffer(GlTexture* texture, bool depth) {
     if (fbo_) return fbo_;
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0,
-                           GL_TEXTURE_2D, texture->name, 0);
+    AttachTexture(GL_READ_FRAMEBUFFER, depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0, texture,
+                  0);
     glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
     return fbo_;
 }
@@ -148,6 +157,16 @@ GlSampler::~GlSampler() {
 // ---- Device ----
 
 namespace {
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && strcmp(e, name) == 0) return true;
+    }
+    return false;
+}
 
 GLenum AddressOf(TextureAddress a) {
     switch (a) {
@@ -263,6 +282,16 @@ GlDevice::GlDevice(Surface* surface, std::string description)
     glGenFramebuffers(1, &drawFbo_);
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(emptyVao_);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    glGetIntegerv(GL_MAX_INTEGER_SAMPLES, &maxIntegerSamples_);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    maxTextureSize_ = static_cast<uint32_t>(std::clamp<GLint>(maxSize, 1, 16384));
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    s3tc_ = HasExtension("GL_EXT_texture_compression_s3tc");
+    bptc_ = major * 10 + minor >= 42 || HasExtension("GL_ARB_texture_compression_bptc");
     ClearGlErrors();
 }
 
@@ -275,10 +304,55 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
-HRESULT GlDevice::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) {
-    // Multisampled targets are not made by this backend yet.
+HRESULT GlDevice::CheckFormatSupport(Format format, uint32_t* support) {
+    *support = FormatSupportAt11(format);
+    const bool compressedMissing = format == Format::BC7_UNorm ? !bptc_ : !s3tc_;
+    if (FormatIsBlockCompressed(format) && compressedMissing) *support = 0;
+    if (*support & kFormatSupportRenderTarget) *support &= ~RenderLimits(format);
+    return *support ? kOk : kInvalidArg;
+}
+
+uint32_t GlDevice::RenderLimits(Format format) {
+    const auto key = static_cast<uint32_t>(format);
+    if (auto found = renderLimits_.find(key); found != renderLimits_.end()) return found->second;
+    // The driver's own word on drawing into and blending a colour format, where it can say
+    // (internal-format queries, GL 4.3); otherwise the formats Direct3D draws into are taken as
+    // GL 3.3 requires them to be renderable.
+    uint32_t limits = 0;
     GlFormat gl;
-    *levels = sampleCount == 1 && GlFormatOf(format, &gl) ? 1 : 0;
+    if (glGetInternalformativ && GlFormatOf(format, &gl) && !gl.compressed && !gl.depth) {
+        ClearGlErrors();
+        GLint renderable = GL_FULL_SUPPORT, blend = GL_FULL_SUPPORT;
+        glGetInternalformativ(GL_TEXTURE_2D, gl.internalFormat, GL_FRAMEBUFFER_RENDERABLE, 1, &renderable);
+        glGetInternalformativ(GL_TEXTURE_2D, gl.internalFormat, GL_FRAMEBUFFER_BLEND, 1, &blend);
+        if (!Failed(TakeGlError())) {
+            if (renderable != GL_FULL_SUPPORT)
+                limits |= kFormatSupportRenderTarget | kFormatSupportMultisampleRenderTarget |
+                          kFormatSupportBlendable;
+            if (blend != GL_FULL_SUPPORT) limits |= kFormatSupportBlendable;
+        }
+    }
+    renderLimits_.emplace(key, limits);
+    return limits;
+}
+
+HRESULT GlDevice::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) {
+    *levels = 0;
+    uint32_t support = 0;
+    CheckFormatSupport(format, &support);
+    if (sampleCount == 1) {
+        *levels = support ? 1 : 0;
+        return kOk;
+    }
+    // One quality level for each power-of-two count the driver's renderbuffers take.
+    GlFormat gl;
+    const bool pow2 = sampleCount != 0 && (sampleCount & (sampleCount - 1)) == 0;
+    const GLint most =
+        GlFormatOf(format, &gl) && gl.format == GL_RGBA_INTEGER ? maxIntegerSamples_ : maxSamples_;
+    if ((support & kFormatSupportMultisampleRenderTarget) && pow2 &&
+        sampleCount <= static_cast<uint32_t>(most)) {
+        *levels = 1;
+    }
     return kOk;
 }
 
@@ -315,9 +389,32 @@ HRESULT GlDevice::DoCreateBuffer(const BufferDesc& desc, const SubresourceData* 
 HRESULT GlDevice::DoCreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initial,
                                     Texture2D** out) {
     auto* t = new GlTexture(this, desc);
-    if (!GlFormatOf(desc.format, &t->gl) || desc.sampleCount != 1) {
+    uint32_t support = 0;
+    if (!GlFormatOf(desc.format, &t->gl) || Failed(CheckFormatSupport(desc.format, &support))) {
         delete t;
         return kInvalidArg;
+    }
+    if (t->Multisampled()) {
+        uint32_t quality = 0;
+        CheckMultisampleQualityLevels(desc.format, desc.sampleCount, &quality);
+        if (quality == 0 || t->Staging()) {
+            delete t;
+            return kInvalidArg;
+        }
+        ClearGlErrors();
+        t->serial = NextSerial();
+        glGenRenderbuffers(1, &t->renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(desc.sampleCount),
+                                         t->gl.internalFormat, static_cast<GLsizei>(desc.width),
+                                         static_cast<GLsizei>(desc.height));
+        const HRESULT hr = TakeGlError();
+        if (Failed(hr)) {
+            delete t;
+            return hr;
+        }
+        *out = t;
+        return kOk;
     }
     if (t->Staging()) {
         for (uint32_t level = 0; level < desc.mipLevels; ++level) {
@@ -593,13 +690,13 @@ GLuint GlDevice::DrawFramebuffer(RenderTargetView* const* colours, DepthStencilV
     for (uint32_t i = 0; i < kRenderTargetSlots; ++i) {
         buffers[i] = key[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         if (key[i]) {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D,
-                                   static_cast<const GlTexture*>(key[i])->name, 0);
+            AttachTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i,
+                          static_cast<const GlTexture*>(key[i]), 0);
         }
     }
     if (depthKey) {
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
-                               static_cast<const GlTexture*>(depthKey)->name, 0);
+        AttachTexture(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                      static_cast<const GlTexture*>(depthKey), 0);
     }
     glDrawBuffers(kRenderTargetSlots, buffers);
     framebuffers_.push_back(entry);
@@ -621,20 +718,6 @@ void GlDevice::DoForget(DeviceChild* object) {
 }
 
 // ---- Making a device ----
-
-namespace {
-
-bool HasExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (e && strcmp(e, name) == 0) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 } // namespace gpu::gl
 

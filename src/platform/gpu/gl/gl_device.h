@@ -2,8 +2,9 @@
 //
 // Resources: a default, immutable or dynamic buffer is a GL buffer; a staging buffer or texture
 // is memory (copies to and from it read and write the GL object). A texture is a GL_TEXTURE_2D
-// with levels 0..mipLevels-1; with clip control's upper-left origin its row 0 is the top row for
-// drawing, uploads and reads alike.
+// with levels 0..mipLevels-1, a multisampled one a multisample renderbuffer (resolved with a
+// framebuffer blit); with clip control's upper-left origin row 0 is the top row for drawing,
+// uploads and reads alike.
 //
 // Binding: vertex-shader constant slot n is uniform-buffer binding n, pixel-shader slot n is
 // binding kPsConstantBase + n; texture and sampler slot n are texture unit n. Unit kScratchUnit
@@ -57,11 +58,16 @@ public:
     uint32_t Height(uint32_t level) const { return desc_.height >> level ? desc_.height >> level : 1; }
     uint32_t Pitch(uint32_t level) const; // bytes per row (per block row when compressed)
     uint32_t Rows(uint32_t level) const;  // rows (block rows when compressed)
-    GLuint name = 0;
-    uint64_t serial = 0; // never reused, unlike GL names
+    bool Multisampled() const { return desc_.sampleCount > 1; }
+    GLuint name = 0;         // the GL texture (0 for a multisampled one)
+    GLuint renderbuffer = 0; // the multisample renderbuffer
+    uint64_t serial = 0;     // never reused, unlike GL names
     GlFormat gl;
     std::vector<std::vector<uint8_t>> levels; // staging textures
 };
+
+// Attaches level `level` of a texture (or its renderbuffer) to a framebuffer attachment point.
+void AttachTexture(GLenum framebuffer, GLenum attachment, const GlTexture* texture, GLint level);
 
 class GlView {
 public:
@@ -151,14 +157,18 @@ public:
     ~GlSwapChain() override;
     Texture2D* GetBuffer() override { return buffer_; }
     HRESULT ResizeBuffers(uint32_t width, uint32_t height) override;
-    HRESULT Present(uint32_t syncInterval, uint32_t flags) override;
+    bool HasWindow() const override;
     HRESULT MakeBuffer(uint32_t width, uint32_t height);
+
+protected:
+    HRESULT DoPresent(uint32_t syncInterval, uint32_t flags) override;
 
 private:
     GlDevice* device_;
     PlatformWindow* window_; // presents only when it is the device's own window
     GlTexture* buffer_ = nullptr;
     GLuint readFbo_ = 0;
+    int swapInterval_ = -1; // what the window's swaps were last told
 };
 
 class GlContext final : public Context {
@@ -174,10 +184,13 @@ public:
     void CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
                                uint32_t z, Resource* source, uint32_t sourceSubresource,
                                const Box* box) override;
+    void ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
+                            uint32_t sourceSubresource, Format format) override;
     void ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) override;
     void ClearDepthStencilView(DepthStencilView* view, uint32_t clearFlags, float depth,
                                uint8_t stencil) override;
     void Flush() override;
+    void Finish() override;
 
     // GL state this context changed behind the recorded state's back (clears, blits).
     void Disturbed(uint32_t dirty) { state_.dirty |= dirty; }
@@ -210,9 +223,13 @@ public:
 
     const char* BackendName() const override { return "gl"; }
     std::string Description() const override { return description_; }
-    FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level_11_0; }
     Context* GetImmediateContext() override { return &context_; }
     HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) override;
+    HRESULT CheckFormatSupport(Format format, uint32_t* support) override;
+    // The support bits GL's internal-format queries take from a colour format (0 when they cannot
+    // be asked), asked once per format.
+    uint32_t RenderLimits(Format format);
+    uint32_t MaxTextureSize() const override { return maxTextureSize_; }
     HRESULT GetDeviceRemovedReason() override;
 
     Surface* GetSurface() const { return surface_.get(); }
@@ -273,6 +290,14 @@ private:
     GLuint drawFbo_ = 0;
     GLuint emptyVao_ = 0;
     uint64_t serial_ = 0;
+    GLint maxSamples_ = 1;        // colour and depth renderbuffers
+    GLint maxIntegerSamples_ = 1; // integer colour renderbuffers
+    uint32_t maxTextureSize_ = 0;
+    bool s3tc_ = false; // the DXT1, DXT3 and DXT5 formats
+    bool bptc_ = false; // BC7
+    // By format number, once asked: the Direct3D support bits GL's internal-format queries take
+    // from a colour format.
+    std::unordered_map<uint32_t, uint32_t> renderLimits_;
 };
 
 } // namespace gpu::gl

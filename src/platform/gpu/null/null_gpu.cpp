@@ -71,12 +71,16 @@ struct NullSampler final : SamplerState {
 
 class NullSwapChain final : public SwapChain {
 public:
-    NullSwapChain(Device* device, NullTexture* buffer, DeviceStats* stats)
-        : SwapChain(device), buffer_(buffer), stats_(stats) {}
+    NullSwapChain(Device* device, NullTexture* buffer, DeviceStats* stats, bool window)
+        : SwapChain(device), buffer_(buffer), stats_(stats), window_(window) {}
     ~NullSwapChain() override { SafeRelease(buffer_); }
     Texture2D* GetBuffer() override { return buffer_; }
     HRESULT ResizeBuffers(uint32_t width, uint32_t height) override;
-    HRESULT Present(uint32_t, uint32_t) override {
+    // Made for a window, it behaves as a window's (it may tear), though it shows nothing.
+    bool HasWindow() const override { return window_; }
+
+protected:
+    HRESULT DoPresent(uint32_t, uint32_t) override {
         ++stats_->presents;
         return kOk;
     }
@@ -84,6 +88,7 @@ public:
 private:
     NullTexture* buffer_;
     DeviceStats* stats_;
+    bool window_;
 };
 
 // The four bytes of a clear colour in a format's layout (the formats the renderer clears).
@@ -196,6 +201,13 @@ public:
         CopyRows(d, dstSub, to, from, s->Pitch(srcSub));
     }
 
+    // The null device keeps one sample per texel: resolving is a copy.
+    void ResolveSubresource(Resource* destination, uint32_t, Resource* source, uint32_t, Format) override {
+        if (destination->Kind() != ResourceKind::Texture2D || source->Kind() != ResourceKind::Texture2D)
+            return;
+        CopyResource(destination, source);
+    }
+
     void ClearRenderTargetView(RenderTargetView* view, const float rgba[4]) override {
         ++stats_->clears;
         auto* t = static_cast<NullTexture*>(view->GetTexture());
@@ -223,6 +235,7 @@ public:
     }
 
     void Flush() override {}
+    void Finish() override {}
 
     std::vector<NullDraw> draws;
     bool recording = false;
@@ -262,9 +275,9 @@ private:
         if (box.left >= right || box.top >= bottom) return;
         const uint32_t firstRow = RowCount(format, box.top + 1) - 1;
         const uint32_t rows = RowCount(format, bottom) - firstRow;
-        const uint32_t bytes = RowBytes(format, right) - RowBytes(format, box.left);
         const uint32_t skip = FormatIsBlockCompressed(format) ? box.left / 4 * FormatBytes(format)
                                                               : box.left * FormatBytes(format);
+        const uint32_t bytes = RowBytes(format, right) - skip;
         for (uint32_t r = 0; r < rows; ++r) {
             memcpy(t->levels[level].data() + (firstRow + r) * t->Pitch(level) + skip,
                    data + size_t{r} * pitch, bytes);
@@ -287,11 +300,18 @@ public:
     NullDevice() : context_(&stats_) {}
     const char* BackendName() const override { return "null"; }
     std::string Description() const override { return "null device (draws nothing)"; }
-    FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level_11_0; }
     Context* GetImmediateContext() override { return &context_; }
-    HRESULT CheckMultisampleQualityLevels(Format, uint32_t sampleCount, uint32_t* levels) override {
-        *levels = sampleCount == 1 ? 1 : 0;
+    // Counts 1, 2, 4 and 8, as Direct3D 11 hardware offers them for the renderable formats.
+    HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* levels) override {
+        const uint32_t support = FormatSupportAt11(format);
+        const bool multisample = (support & kFormatSupportMultisampleRenderTarget) &&
+                                 (sampleCount == 2 || sampleCount == 4 || sampleCount == 8);
+        *levels = (sampleCount == 1 && support) || multisample ? 1 : 0;
         return kOk;
+    }
+    HRESULT CheckFormatSupport(Format format, uint32_t* support) override {
+        *support = FormatSupportAt11(format);
+        return *support ? kOk : kInvalidArg;
     }
     HRESULT GetDeviceRemovedReason() override { return kOk; }
 
@@ -361,13 +381,14 @@ protected:
         *out = new NullSampler(this, desc);
         return kOk;
     }
-    HRESULT DoCreateSwapChain(PlatformWindow*, uint32_t width, uint32_t height, SwapChain** out) override {
+    HRESULT DoCreateSwapChain(PlatformWindow* window, uint32_t width, uint32_t height,
+                              SwapChain** out) override {
         Texture2DDesc desc;
         desc.width = width;
         desc.height = height;
         desc.format = Format::R8G8B8A8_UNorm;
         desc.bindFlags = kBindRenderTarget | kBindShaderResource;
-        *out = new NullSwapChain(this, new NullTexture(this, desc), &stats_);
+        *out = new NullSwapChain(this, new NullTexture(this, desc), &stats_, window != nullptr);
         return kOk;
     }
 };

@@ -188,12 +188,34 @@ public:
     void SetBorderless(bool borderless) override {
         SDL_SetWindowBordered(sdl_, borderless ? SDL_FALSE : SDL_TRUE);
     }
+    int DisplayCount() const override { return std::max(0, SDL_GetNumVideoDisplays()); }
+    bool GetDisplay(int index, WindowDisplay* out) const override {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
+        SDL_DisplayMode mode{};
+        const int refresh = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
+        *out = {bounds.x, bounds.y, bounds.w, bounds.h, refresh};
+        return true;
+    }
+
     void SetFullscreen(bool fullscreen) override {
         if (fullscreen == IsFullscreen()) return;
         state_.programResize = true;
-        SDL_SetWindowFullscreen(sdl_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowFullscreen(sdl_, fullscreen ? FullscreenFlag() : 0);
     }
     bool IsFullscreen() const override { return SDL_GetWindowFlags(sdl_) & SDL_WINDOW_FULLSCREEN; }
+    void SetExclusiveFullscreen(bool exclusive) override {
+        if (exclusive == exclusive_) return;
+        exclusive_ = exclusive;
+        if (IsFullscreen()) {
+            state_.programResize = true;
+            SDL_SetWindowFullscreen(sdl_, FullscreenFlag());
+        }
+    }
+    bool IsExclusiveFullscreen() const override { return exclusive_; }
+    uint32_t FullscreenFlag() const {
+        return exclusive_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     bool HasFocus() const override { return SDL_GetWindowFlags(sdl_) & SDL_WINDOW_INPUT_FOCUS; }
 
     bool GetCursorPos(int* x, int* y) const override {
@@ -233,7 +255,8 @@ protected:
 private:
     SDL_Window* sdl_;
     SdlTranslateState state_;
-    int applied_[4] = {}; // size limits last applied: min w, h, max w, h (0 = none)
+    bool exclusive_ = false; // full screen takes the display's mode
+    int applied_[4] = {};    // size limits last applied: min w, h, max w, h (0 = none)
 };
 
 SdlWindow* WindowOf(const SDL_Event& e) {

@@ -1,0 +1,244 @@
+// The renderer's state model: the cost of stating GPU state by number and applying it before a
+// draw, and of a matrix product; and the primitives written into the vertex batch.
+//  render_state_set_apply_ns: two render states set to new values, then ApplyDirty, which writes
+//    them into the device-state cache (the work done before every draw after a state change);
+//  matrix_multiply_ns: one 4 x 4 product (the matrix set makes two per matrix change);
+//  draw_rectangle_ns, draw_circle24_ns, draw_point_colour_ns: one filled rectangle, one filled
+//    circle of precision 24 (72 vertices) and one coloured point through the typed entries, 1,000
+//    a frame, each frame ending with the batch's flush and end of frame (so one draw a frame).
+//    The device is the null one unless SKARROW_GPU says otherwise: the figures are the writing of
+//    vertices into the batch and its copies, not a rasteriser's work;
+//  camera_get_ns: one camera lookup by id, the last hit again (last_hit) and, among 64 cameras,
+//    another camera each time (scan64), as the frame draw and the built-ins look cameras up;
+//  camera_update_follow_ns: one per-frame update of a camera following an instance that moves
+//    each time (the target found by id, the new position, the matrices rebuilt);
+//  camera_apply_ns: applying a dirty camera (rebuild, view area and culling rectangle, the matrix
+//    set's view and projection) on the null device;
+//  texture_draw_entry_ns: one trimmed sprite frame (a texture-page entry, scaled and turned) into
+//    the batch, 1,000 a frame as the primitives above;
+//  surface_set_reset_pair_us: a surface set as target (a changing push: the renderer's target
+//    stack, viewport and default camera) and reset again, with one quad drawn between.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/console.h"
+#include "draw/camera_manager.h"
+#include "draw/draw_entries.h"
+#include "draw/draw_state.h"
+#include "draw/primitives.h"
+#include "draw/surface_stack.h"
+#include "draw/surface_table.h"
+#include "gfx/display.h"
+#include "gfx/matrix.h"
+#include "gfx/render_state.h"
+#include "gfx/texture.h"
+#include "gfx/texture_draw.h"
+#include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
+#include "gfx/vertex_builder.h"
+#include "platform/gpu/gpu.h"
+#include "world/instance.h"
+#include "world/instance_map.h"
+
+namespace {
+
+void BM_RenderStateSetApply(benchmark::State& state) {
+    RenderStateManager::Init();
+    RenderStateManager::Reset();
+    uint32_t value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ++value;
+        RenderStateManager::SetRenderState(RS_ALPHAREF, value & 0xFF);
+        RenderStateManager::SetRenderState(RS_STENCILREF, value);
+        RenderStateManager::ApplyDirty();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["render_state_set_apply_ns"] = ns / double(state.iterations());
+}
+
+void BM_MatrixMultiply(benchmark::State& state) {
+    Matrix44 a, b, out;
+    Matrix_BuildLookAt(&a, 320, 240, -16000, 320, 240, 0, 0, 1, 0);
+    Matrix_BuildOrtho(&b, 640, -480, 1, 32000);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        Matrix_Multiply(&out, a, b);
+        benchmark::DoNotOptimize(out);
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["matrix_multiply_ns"] = ns / double(state.iterations());
+}
+
+constexpr int kPrimitivesPerFrame = 1000;
+
+template <typename Draw>
+void RunPrimitives(benchmark::State& state, const char* figure, Draw draw) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    g_pStartupConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    GR_Draw_InitCirclePrecision();
+    DrawSetColour(0x3080F0);
+    DrawSetAlpha(1.0f);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kPrimitivesPerFrame; ++i) draw(float(i % 600), float(i / 600 * 8));
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    GR_D3D_Context->Flush();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters[figure] = ns / (double(state.iterations()) * kPrimitivesPerFrame);
+    Display_Shutdown();
+}
+
+void BM_DrawRectangle(benchmark::State& state) {
+    RunPrimitives(state, "draw_rectangle_ns", [](float x, float y) { DrawRectangle(x, y, x + 6, y + 6, 0); });
+}
+void BM_DrawCircle24(benchmark::State& state) {
+    RunPrimitives(state, "draw_circle24_ns", [](float x, float y) { GR_Draw_Circle(x, y, 4, 0); });
+}
+void BM_DrawPointColour(benchmark::State& state) {
+    RunPrimitives(state, "draw_point_colour_ns", [](float x, float y) { DrawPointColour(x, y, 0x00FF00); });
+}
+
+template <typename F>
+void Timed(benchmark::State& state, const char* figure, F f) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) f();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters[figure] = ns / double(state.iterations());
+}
+
+constexpr int32_t kCameras = 64;
+
+void BM_CameraGet(benchmark::State& state, bool lastHit) {
+    g_CameraManager.Reset();
+    for (int32_t i = 0; i < kCameras; ++i) g_CameraManager.CreateCamera();
+    int32_t id = 0;
+    Timed(state, "camera_get_ns", [&] {
+        if (!lastHit) id = (id + 37) % kCameras; // never the last hit
+        benchmark::DoNotOptimize(g_CameraManager.GetCamera(id));
+    });
+    g_CameraManager.Reset();
+}
+
+void BM_CameraUpdateFollow(benchmark::State& state) {
+    g_CameraManager.Reset();
+    auto* instance = new CInstance(0, 100, 100001, -1, false);
+    Instance_AddToIdMap(instance);
+    CCamera* camera = g_CameraManager.CreateCamera();
+    camera->BuildOrthoView(0, 0, 320, 240, 0);
+    camera->SetBorder(64, 64);
+    camera->SetSpeed(-1, -1);
+    camera->SetTarget(instance->id);
+    float x = 0;
+    Timed(state, "camera_update_follow_ns", [&] {
+        x = x > 100000 ? 0 : x + 3;
+        instance->i_x = x;
+        camera->Update();
+    });
+    g_CameraManager.Reset();
+    Instance_RemoveFromIdMap(instance);
+    delete instance;
+}
+
+void BM_CameraApply(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    g_CameraManager.Reset();
+    CCamera* camera = g_CameraManager.CreateCamera();
+    camera->BuildOrthoView(0, 0, 320, 240, 0);
+    float x = 0;
+    Timed(state, "camera_apply_ns", [&] {
+        camera->SetViewX(x += 1);
+        camera->MarkDirty();
+        camera->Apply();
+    });
+    g_CameraManager.Reset();
+    Display_Shutdown();
+}
+
+// A 64 x 64 white page for the textured figures -> its index.
+int32_t WhitePage() {
+    static uint32_t texels[64 * 64];
+    for (uint32_t& t : texels) t = 0xFFFFFFFFu;
+    return TexturePage_CreateFromPixels(64, 64, texels, sizeof texels, TEXFMT_RGBA8, 0);
+}
+
+void BM_TextureDrawEntry(benchmark::State& state) {
+    static int32_t page = -1;
+    static TPageEntry entry;
+    RunPrimitives(state, "texture_draw_entry_ns", [](float x, float y) {
+        if (page < 0 || !TexturePage_Find(page)) {
+            page = WhitePage();
+            entry = {2, 2, 28, 28, 2, 2, 28, 28, 32, 32, static_cast<int16_t>(page)};
+        }
+        GR_Texture_DrawEntry(&entry, 16, 16, x, y, 1.5f, 1.5f, 0.5f, 0x80FF80, 0.75f);
+    });
+    page = -1;
+}
+
+void BM_SurfaceSetResetPair(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GR_D3D_StartFrame();
+    const int32_t surface = GR_Surface_Create(256, 256, -1, TEXFMT_RGBA8);
+    const int32_t page = WhitePage();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SurfaceSetTarget(surface, -1);
+        GR_Texture_Draw(page, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+        SurfaceResetTarget();
+    }
+    VertexBuilder_Flush();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["surface_set_reset_pair_us"] = us / double(state.iterations());
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
+} // namespace
+
+BENCHMARK(BM_TextureDrawEntry);
+BENCHMARK(BM_SurfaceSetResetPair);
+BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
+BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
+BENCHMARK(BM_CameraUpdateFollow);
+BENCHMARK(BM_CameraApply);
+BENCHMARK(BM_RenderStateSetApply);
+BENCHMARK(BM_MatrixMultiply);
+BENCHMARK(BM_DrawRectangle);
+BENCHMARK(BM_DrawCircle24);
+BENCHMARK(BM_DrawPointColour);

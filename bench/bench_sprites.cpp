@@ -1,0 +1,414 @@
+// Sprites drawn into a 1280 x 720 RGBA8 target on offscreen OpenGL (EGL surfaceless), against the
+// same frames from a plain GL 3.3 path in this binary.
+//
+// A frame: the target cleared, N sprites of one 32 x 32 RGBA8 disc at xorshift32 positions (seed
+// 2463534242, continuing from frame to frame: x = r % 1248 from one number, y = r % 688 from the
+// next), each tinted by its index, then glFinish. The engine path draws each through
+// CSprite::Draw (culling, the texture-page quad, the vertex batch and its ring of buffers); the
+// plain path writes the same quads into one orphaned dynamic vertex buffer and draws them with one
+// indexed draw, in a context of its own.
+//
+// Figures per path (engine_, raw_): fps_0, fps_1000, fps_10000, fps_50000 and max_n_60fps (the
+// largest multiple of 50 still drawn at 60 frames a second, by bisection); ratio_max_n (engine over
+// raw) and identical_1000 (1 when both paths' frames at N = 1,000 are the same pixel for pixel; the
+// benchmark fails otherwise).
+#include <benchmark/benchmark.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "base/console.h"
+#include "base/memory_manager.h"
+#include "gfx/bitmap.h"
+#include "gfx/clear.h"
+#include "gfx/display.h"
+#include "gfx/render_state.h"
+#include "gfx/sprite.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_builder.h"
+#include "platform/gpu/gpu.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720, kDisc = 32;
+constexpr uint32_t kSeed = 2463534242u;
+constexpr uint32_t kClear = 0xFF302010u; // red in the low byte
+
+uint32_t Xorshift32(uint32_t* state) {
+    uint32_t x = *state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return *state = x;
+}
+
+// The tint of sprite i: its colour with red in the low byte.
+uint32_t Tint(int i) {
+    return (uint32_t(i) * 2654435761u >> 8) & 0xFFFFFFu;
+}
+
+// An opaque white disc of radius 15.5 on transparent black.
+std::vector<uint32_t> Disc() {
+    std::vector<uint32_t> texels(kDisc * kDisc);
+    for (int y = 0; y < kDisc; ++y)
+        for (int x = 0; x < kDisc; ++x) {
+            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
+            texels[y * kDisc + x] = dx * dx + dy * dy < 15.5f * 15.5f ? 0xFFFFFFFFu : 0u;
+        }
+    return texels;
+}
+
+// Frames per second of a frame function at n sprites: a few frames to settle, then frames until a
+// quarter of a second has passed (at least 3).
+double MeasureFps(const std::function<void(int)>& frame, int n) {
+    for (int i = 0; i < 2; ++i) frame(n);
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    double seconds = 0;
+    while (frames < 3 || (seconds < 0.25 && frames < 400)) {
+        frame(n);
+        ++frames;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return frames / seconds;
+}
+
+// The largest multiple of 50 drawn at 60 fps: doubling up to a failure, then bisection.
+int MaxAt60(const std::function<void(int)>& frame) {
+    if (MeasureFps(frame, 0) < 60) return 0;
+    int low = 0, high = 1; // in steps of 50: low holds, high does not
+    while (high <= 40000 && MeasureFps(frame, high * 50) >= 60) low = high, high *= 2;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        if (MeasureFps(frame, mid * 50) >= 60)
+            low = mid;
+        else
+            high = mid;
+    }
+    return low * 50;
+}
+
+void Report(benchmark::State& state, const char* path, const std::function<void(int)>& frame, int* maxN) {
+    for (int n : {0, 1000, 10000, 50000})
+        state.counters[std::string(path) + "fps_" + std::to_string(n)] = MeasureFps(frame, n);
+    *maxN = MaxAt60(frame);
+    state.counters[std::string(path) + "max_n_60fps"] = *maxN;
+}
+
+// ---- The engine path ----
+
+struct Engine {
+    CSprite* sprite = nullptr;
+    uint32_t random = kSeed;
+
+    bool Start() {
+        static DummyConsole quiet;
+        g_pErrorConsole = &quiet;
+        g_pDebugConsole = &quiet;
+        g_pStartupConsole = &quiet;
+        setenv("SKARROW_GPU", "gl", 1);
+        if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0) || strcmp(GR_D3D_Device->BackendName(), "gl") != 0)
+            return false;
+        GR_D3D_StartFrame();
+        for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
+        const std::vector<uint32_t> texels = Disc();
+        TBitmap* image = TBitmap_Create();
+        image->SetFormat(BITMAP_32BIT);
+        image->SetWidth(kDisc);
+        image->SetHeight(kDisc);
+        for (int row = 0; row < kDisc; ++row) {
+            uint8_t* at = nullptr;
+            image->Lock(row, &at, nullptr);
+            memcpy(at, &texels[size_t(row) * kDisc], kDisc * 4);
+        }
+        sprite = Sprite_Get(Sprite_AddNew("spr_disc"));
+        sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
+        delete image;
+        return true;
+    }
+    void Frame(int n) {
+        Graphics_Clear(kClear, 1.0f, 0, kClearColour);
+        for (int i = 0; i < n; ++i) {
+            const float x = float(Xorshift32(&random) % 1248), y = float(Xorshift32(&random) % 688);
+            sprite->Draw(0, x, y, 1, 1, 0, int32_t(Tint(i)), 1.0f);
+        }
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+        GR_D3D_Context->Finish();
+    }
+    std::vector<uint8_t> Pixels() {
+        uint8_t* block = GR_Screen_GrabRect(0, 0, kWidth, kHeight, nullptr);
+        std::vector<uint8_t> pixels(block, block + size_t(kWidth) * kHeight * 4);
+        MemMgr_Free(block);
+        return pixels;
+    }
+    void Stop() {
+        Sprite_FreeAll();
+        Display_Shutdown();
+    }
+};
+
+// ---- The plain GL path ----
+
+#define RAW_GL_FUNCTIONS(X)                                                                                  \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                           \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                           \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                                 \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                                     \
+    X(PFNGLGENTEXTURESPROC, glGenTextures)                                                                   \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                                                   \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                                     \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                               \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                                             \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                                     \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                                     \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                                                     \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                               \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                                               \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                                           \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                                           \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                                     \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                                   \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                           \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                                                 \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                                 \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                               \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                               \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                                 \
+    X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                                                     \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                                   \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                                 \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                                     \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                                               \
+    X(PFNGLDELETESHADERPROC, glDeleteShader)                                                                 \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                     \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                       \
+    X(PFNGLVIEWPORTPROC, glViewport)                                                                         \
+    X(PFNGLCLEARCOLORPROC, glClearColor)                                                                     \
+    X(PFNGLCLEARPROC, glClear)                                                                               \
+    X(PFNGLENABLEPROC, glEnable)                                                                             \
+    X(PFNGLDISABLEPROC, glDisable)                                                                           \
+    X(PFNGLBLENDFUNCPROC, glBlendFunc)                                                                       \
+    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                                 \
+    X(PFNGLREADPIXELSPROC, glReadPixels)                                                                     \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                                   \
+    X(PFNGLFINISHPROC, glFinish)
+
+struct RawGl {
+#define RAW_GL_MEMBER(type, name) type name = nullptr;
+    RAW_GL_FUNCTIONS(RAW_GL_MEMBER)
+#undef RAW_GL_MEMBER
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLContext engineContext = EGL_NO_CONTEXT;
+    GLuint target = 0, framebuffer = 0, disc = 0, vertexBuffer = 0, indexBuffer = 0, vao = 0, program = 0;
+    int indexedQuads = 0;
+    uint32_t random = kSeed;
+    struct Vertex {
+        float x, y, u, v;
+        uint32_t colour;
+    };
+    std::vector<Vertex> vertices;
+
+    // A context of its own on the engine's display; the engine's is made current again by Leave.
+    bool Start() {
+        display = eglGetCurrentDisplay();
+        engineContext = eglGetCurrentContext();
+        if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) return false;
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
+        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        if (context == EGL_NO_CONTEXT || !Enter()) return false;
+#define RAW_GL_LOAD(type, name)                                                                              \
+    name = reinterpret_cast<type>(eglGetProcAddress(#name));                                                 \
+    if (!name) return false;
+        RAW_GL_FUNCTIONS(RAW_GL_LOAD)
+#undef RAW_GL_LOAD
+        glGenTextures(1, &target);
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        const std::vector<uint32_t> texels = Disc();
+        glGenTextures(1, &disc);
+        glBindTexture(GL_TEXTURE_2D, disc);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Room pixels to clip space with y down, drawn the right way up by GL's lower-left origin
+        // and turned over again when read.
+        const char* vs =
+            "#version 330 core\n"
+            "layout(location = 0) in vec2 position;\n"
+            "layout(location = 1) in vec2 uv;\n"
+            "layout(location = 2) in vec4 colour;\n"
+            "out vec2 v_uv;\n"
+            "out vec4 v_colour;\n"
+            "void main() {\n"
+            "    gl_Position = vec4(position.x / 640.0 - 1.0, 1.0 - position.y / 360.0, 0.0, 1.0);\n"
+            "    v_uv = uv;\n"
+            "    v_colour = colour;\n"
+            "}\n";
+        const char* fs = "#version 330 core\n"
+                         "uniform sampler2D disc;\n"
+                         "in vec2 v_uv;\n"
+                         "in vec4 v_colour;\n"
+                         "out vec4 o_colour;\n"
+                         "void main() { o_colour = texture(disc, v_uv) * v_colour; }\n";
+        program = glCreateProgram();
+        for (auto [kind, source] :
+             {std::pair{GLenum(GL_VERTEX_SHADER), vs}, {GLenum(GL_FRAGMENT_SHADER), fs}}) {
+            const GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) return false;
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "disc"), 0);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+        for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+        glGenBuffers(1, &indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, disc);
+        return true;
+    }
+    bool Enter() {
+        return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    }
+    void Leave() {
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, engineContext);
+    }
+
+    void Frame(int n) {
+        if (n > indexedQuads) {
+            // The index list only grows: quads of TL, TR, BR, BR, BL, TL as the engine writes them.
+            std::vector<uint32_t> indices(size_t(n) * 6);
+            for (uint32_t q = 0; q < uint32_t(n); ++q) {
+                const uint32_t b = q * 4, order[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
+                memcpy(&indices[size_t(q) * 6], order, sizeof order);
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                         GL_STATIC_DRAW);
+            indexedQuads = n;
+        }
+        glClearColor(float(kClear & 0xFF) / 255.0f, float((kClear >> 8) & 0xFF) / 255.0f,
+                     float((kClear >> 16) & 0xFF) / 255.0f, float(kClear >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        vertices.resize(size_t(n) * 4);
+        for (int i = 0; i < n; ++i) {
+            const float x = float(Xorshift32(&random) % 1248), y = float(Xorshift32(&random) % 688);
+            const uint32_t c = Tint(i) | 0xFF000000u;
+            Vertex* v = &vertices[size_t(i) * 4];
+            v[0] = {x, y, 0, 0, c};
+            v[1] = {x + kDisc, y, 1, 0, c};
+            v[2] = {x + kDisc, y + kDisc, 1, 1, c};
+            v[3] = {x, y + kDisc, 0, 1, c};
+        }
+        if (n > 0) {
+            const auto bytes = GLsizeiptr(vertices.size() * sizeof(Vertex));
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW); // orphaned every frame
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+            glDrawElements(GL_TRIANGLES, GLsizei(n) * 6, GL_UNSIGNED_INT, nullptr);
+        }
+        glFinish();
+    }
+    // Row 0 on top, as the engine reads its target.
+    std::vector<uint8_t> Pixels() {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4), row(size_t(kWidth) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < kHeight / 2; ++y) {
+            uint8_t* a = &pixels[size_t(y) * kWidth * 4];
+            uint8_t* b = &pixels[size_t(kHeight - 1 - y) * kWidth * 4];
+            memcpy(row.data(), a, row.size());
+            memcpy(a, b, row.size());
+            memcpy(b, row.data(), row.size());
+        }
+        return pixels;
+    }
+    void Stop() {
+        glDeleteProgram(program);
+        glDeleteBuffers(1, &vertexBuffer);
+        glDeleteBuffers(1, &indexBuffer);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &target);
+        glDeleteTextures(1, &disc);
+        Leave();
+        eglDestroyContext(display, context);
+    }
+};
+
+void BM_SpriteFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        Engine engine;
+        if (!engine.Start()) {
+            state.SkipWithError("no OpenGL device here");
+            return;
+        }
+        int engineMax = 0, rawMax = 0;
+        Report(
+            state, "engine_", [&](int n) { engine.Frame(n); }, &engineMax);
+        engine.random = kSeed;
+        engine.Frame(1000);
+        const std::vector<uint8_t> enginePixels = engine.Pixels();
+
+        RawGl raw;
+        if (!raw.Start()) {
+            raw.Leave();
+            engine.Stop();
+            state.SkipWithError("no context of its own for the plain GL path");
+            return;
+        }
+        Report(
+            state, "raw_", [&](int n) { raw.Frame(n); }, &rawMax);
+        raw.random = kSeed;
+        raw.Frame(1000);
+        const std::vector<uint8_t> rawPixels = raw.Pixels();
+        raw.Stop();
+        engine.Stop();
+
+        size_t differing = 0;
+        for (size_t i = 0; i < enginePixels.size(); i += 4)
+            differing += memcmp(&enginePixels[i], &rawPixels[i], 4) != 0;
+        state.counters["identical_1000"] = differing == 0;
+        state.counters["ratio_max_n"] = rawMax > 0 ? double(engineMax) / double(rawMax) : 0.0;
+        if (differing != 0)
+            state.SkipWithError(
+                ("the frames at N = 1,000 differ in " + std::to_string(differing) + " pixels").c_str());
+    }
+}
+BENCHMARK(BM_SpriteFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,38 @@
+// Typed entries of the drawing built-ins that compiled scripts call directly, with native
+// arguments and no argument-count checks. Each behaves as its built-in does.
+#pragma once
+
+#include <cstdint>
+
+// Draw colour = the colour's low 24 bits with the alpha byte on top -> the new packed colour.
+uint32_t DrawSetColour(int32_t colour);
+// Alpha byte = AlphaToByte(alpha), which also becomes the draw colour's top byte -> the packed colour.
+uint32_t DrawSetAlpha(float alpha);
+// The rectangle in the draw colour; outline exactly 1 draws the outline, any other value fills.
+void DrawRectangle(float x1, float y1, float x2, float y2, uint8_t outline);
+// One point in the colour packed with the draw alpha.
+void DrawPointColour(float x, float y, int32_t colour);
+
+// ---- Surfaces (surface_table.h, surface_stack.h) ----
+
+// The surface as render target of stage 0 with the depth of the depth-id surface (-1: its own).
+bool SurfaceSetTarget(int32_t id, int32_t depthId);
+// SurfaceResetTarget() pops it (surface_stack.h).
+
+// The surface's colour texture drawn through the texture-page drawers; angles in degrees. A
+// missing surface draws nothing (DrawSurfacePartExt reports "Trying to use non-existing surface."
+// and returns false).
+void DrawSurface(int32_t id, float x, float y);
+void DrawSurfaceExt(int32_t id, float x, float y, float xScale, float yScale, float angle, int32_t colour,
+                    float alpha);
+// Nothing when a size (given or the surface's own) is not above 0.
+void DrawSurfaceStretched(int32_t id, float x, float y, float width, float height, int32_t colour,
+                          float alpha);
+bool DrawSurfacePartExt(int32_t id, float left, float top, float width, float height, float x, float y,
+                        float xScale, float yScale, int32_t colour, float alpha);
+void DrawSurfaceGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
+                        float xScale, float yScale, float angle, int32_t colour1, int32_t colour2,
+                        int32_t colour3, int32_t colour4, float alpha);
+void DrawSurfaceTiled(int32_t id, float x, float y, float xScale, float yScale, bool tileHorizontal,
+                      bool tileVertical, float regionLeft, float regionTop, float regionWidth,
+                      float regionHeight, int32_t colour, float alpha);
