@@ -17,6 +17,8 @@ PACKAGES=(
   libjson-c-dev
   # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # fonts: FreeType (run-time fonts, SDF) and the DejaVu faces (the default font is baked from one)
+  libfreetype-dev fonts-dejavu-core
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

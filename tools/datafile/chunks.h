@@ -26,6 +26,7 @@ void WriteTpag(BuildContext& ctx); // tpag.cpp
 void WriteEmbi(BuildContext& ctx); // embi.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
 void WriteSprt(BuildContext& ctx); // sprt.cpp
+void WriteFont(BuildContext& ctx); // font.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -39,7 +40,7 @@ bool HasBytecode(const GameData& game);
 // - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT and BGND,
 //   before them, refer to entries by words patched once TPAG is laid out.
 // Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP before SPRT,
-// PATH after BGND, all before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, TAGS,
+// PATH after BGND, all before SCPT; SHDR before FONT; DAFL before TPAG; ACRV, SEQN, TAGS,
 // FEDS, PSEM, PSYS, UILR and FEAT after TGIN, which follows EMBI (its texts are interned before STRG).
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
@@ -50,6 +51,7 @@ bool HasBytecode(const GameData& game);
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
+    X(FONT, WriteFont, [](const GameData& g) { return !g.fonts.empty(); })      \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \
