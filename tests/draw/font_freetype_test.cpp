@@ -166,15 +166,27 @@ TEST_F(FreeTypeFontTest, KerningComesFromTheKernTable) {
 TEST_F(FreeTypeFontTest, SdfSwitchesRebuildTheCache) {
     CFontTX* f = Font_Get(Font_AddFromFile("DejaVuSans", 16, false, false, 32, 127));
     ASSERT_NE(f, nullptr);
+    // The glyph's texels on the cache page.
+    auto image = [f](const FontGlyph* g) {
+        std::vector<uint32_t> out;
+        const auto* texels = reinterpret_cast<const uint32_t*>(f->cache.textureObject->pixels);
+        for (int y = 0; y < g->h; ++y)
+            for (int x = 0; x < g->w; ++x)
+                out.push_back(texels[size_t(g->y + y) * f->cache.width + g->x + x]);
+        return out;
+    };
     ASSERT_GE(f->GetGlyph('Q', true)->x, 0);
     EXPECT_GT(f->cache.cellCount, 0);
+    const std::vector<uint32_t> coverage = image(f->GetGlyph('Q', false));
     f->SetSDFSpread(12); // not an SDF cache yet: the cells stay
     EXPECT_GE(f->GetGlyph('Q', false)->x, 0);
     f->EnableSDF(true);
     EXPECT_TRUE(f->IsSDF());
     EXPECT_EQ(f->cache.sdf, 1);
     EXPECT_EQ(f->GetGlyph('Q', false)->x, -1) << "rendered again at its next draw";
-    ASSERT_GE(f->GetGlyph('Q', true)->x, 0);
+    const FontGlyph* sdf = f->GetGlyph('Q', true);
+    ASSERT_GE(sdf->x, 0);
+    EXPECT_NE(image(sdf), coverage) << "a distance field, not the coverage";
     f->SetSDFSpread(6);
     EXPECT_EQ(f->GetGlyph('Q', false)->x, -1);
     EXPECT_EQ(f->cache.spread, 6);
