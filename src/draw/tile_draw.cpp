@@ -1,4 +1,5 @@
 #include "draw/tile_draw.h"
+#include "gfx/texture_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,9 +130,9 @@ void Tile_Draw(const CBackground* tileset, uint32_t word, int32_t frame, float x
         return;
     TileImage image;
     if (!ResolveImage(tileset, &image)) return;
-    // The shared record GR_GetQuadColours fills is read before anything else asks for one.
-    const uint32_t* colours =
-        GR_GetQuadColours(static_cast<int32_t>(GR_Draw_GetColour() & 0xFFFFFFu), GR_Draw_GetAlpha());
+    const uint32_t* shared =
+        GR_GetQuadColours(static_cast<int32_t>(GR_Draw_GetColour() & 0xFFFFFF), GR_Draw_GetAlpha());
+    const uint32_t colours[4] = {shared[0], shared[1], shared[2], shared[3]};
     auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLELIST, image.texture, 24, 6));
     if (v) WriteQuad(v, image, quads.room, quads.source, colours, depth);
 }

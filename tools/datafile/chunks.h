@@ -31,6 +31,7 @@ void WriteTags(BuildContext& ctx); // tags.cpp
 void WritePsys(BuildContext& ctx); // psys.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
 void WriteSprt(BuildContext& ctx); // sprt.cpp
+void WriteFont(BuildContext& ctx); // font.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -46,8 +47,8 @@ bool HasBytecode(const GameData& game);
 //   before them, refer to entries by words patched once TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
-// BGND and SCPT; FONT before TMLN (after SHDR); DAFL before TPAG; ACRV, SEQN, FEDS, PSEM,
-// UILR and FEAT after TGIN; a chunk that refers to texts before STRG.
+// BGND and SCPT; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and FEAT after TGIN; a chunk that
+// refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -60,6 +61,7 @@ bool HasBytecode(const GameData& game);
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
     X(SHDR, WriteShdr, [](const GameData& g) { return !g.shaders.empty(); })    \
+    X(FONT, WriteFont, [](const GameData& g) { return !g.fonts.empty(); })      \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \
