@@ -3,6 +3,8 @@
 #include "draw/camera_manager.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "draw/window_state.h"
+#include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room.h"
@@ -58,6 +60,7 @@ void RegisterLayerHooks() {
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    g_DisplayHooks.keepOnVisibleMonitor = Window_KeepOnVisibleMonitor;
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

@@ -26,12 +26,16 @@ protected:
         g_AllowTearing = g_PresentRestart = g_PresentDoNotWait = true;
         g_DisplayVerbose = false;
         g_DisplayResetCountdown = 0;
-        FramePacing_SetVBlankBroken(true);
+        g_FrameRateLimited = true;
+        FramePacing_Reset();
     }
 
     // A display on `backend` for a null window of the size (none: offscreen at that size).
     void Start(const char* backend, int width, int height, bool withWindow, uint32_t flags = 0) {
         setenv("SKARROW_GPU", backend, 1);
+        // The presents here are about intervals and flags: the pacing finds no wait (its own tests
+        // hold the rate).
+        g_FrameRateLimited = false;
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
         if (withWindow) {
