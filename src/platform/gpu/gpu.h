@@ -168,8 +168,9 @@ public:
     explicit Output(float refreshRate);
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
+    virtual ~Output() = default;
     // Blocks until the next vertical blank (the next period boundary of the clock) -> kOk.
-    HRESULT WaitForVBlank();
+    virtual HRESULT WaitForVBlank();
     // The first vertical blank at or after a performance-counter value (platform/clock.h).
     int64_t VBlankAtOrAfter(int64_t counter) const;
     float RefreshRate() const { return rate_; }
