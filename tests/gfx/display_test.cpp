@@ -351,6 +351,24 @@ TEST_F(DisplayTest, AHandedOverWindowKeepsTheBlocksFullScreenAndPlacement) {
     block = saved;
 }
 
+TEST_F(DisplayTest, ALiveWallpaperNeverStartsInFullScreen) {
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    const SharedRunnerBlock saved = block;
+    for (bool wallpaper : {false, true}) {
+        SCOPED_TRACE(wallpaper ? "wallpaper" : "game");
+        g_DisplayHooks.wallpaperMode = nullptr;
+        if (wallpaper) g_DisplayHooks.wallpaperMode = [] { return true; };
+        Start("null", 640, 480, true, 0x1); // the header asks for full screen
+        EXPECT_EQ(block.fullscreen != 0, !wallpaper);
+        EXPECT_EQ(block.exclusiveFullscreen != 0, !wallpaper);
+        EXPECT_EQ(Display_BackBufferWidth(), wallpaper ? 640 : 1920);
+        Display_Shutdown();
+        PlatformWindow_Destroy(window);
+        window = nullptr;
+        block = saved;
+    }
+}
+
 TEST_F(DisplayTest, MovingToTheOtherDisplayAsksForOneReset) {
     NullWindow_SetScreenSize(1920, 1080);
     Start("null", 640, 480, true);

@@ -136,7 +136,8 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
         block.windowX = layout.frameX;
         block.windowY = layout.frameY;
         block.createStyle = layout.createStyle;
-        block.currentStyle = layout.createStyle;
+        // The style a windowed window has: borderless when the options (or the wallpaper) ask.
+        block.currentStyle = layout.borderless ? layout.borderlessStyle : layout.windowedStyle;
         block.borderlessStyle = layout.borderlessStyle;
         block.borderStyle = layout.windowedStyle;
         if (layout.fullscreen) {
