@@ -261,7 +261,11 @@ void GraphicsResetM() {
     int targetWidth = requested && !staying ? g_CanvasRequestWidth : d.backBufferWidth;
     int targetHeight = requested && !staying ? g_CanvasRequestHeight : d.backBufferHeight;
     const bool sameSize = (targetWidth == d.backBufferWidth && targetHeight == d.backBufferHeight) || staying;
-    if (window && !fullscreen && leavingExclusive && window->IsFullscreen()) window->SetFullscreen(false);
+    if (window && !fullscreen && leavingExclusive) {
+        if (window->IsFullscreen()) window->SetFullscreen(false);
+        // The windowed style, which a border change made while in full screen may have changed.
+        window->SetBorderless((g_pSharedRunnerBlock->currentStyle & WS_POPUP) != 0);
+    }
     if (window && fullscreen && !staying) {
         if (d.firstShowPending && !Display_WallpaperMode()) {
             window->Show(SW_SHOW);

@@ -80,6 +80,16 @@ TEST_F(WindowDisplayTest, FullScreenSwitchesOnceAndComesBackToTheSavedSize) {
     EXPECT_EQ(h, 480);
     EXPECT_EQ(Display_BackBufferWidth(), 640);
     EXPECT_EQ(Number(F_WindowGetFullscreen), 0);
+
+    // A border change in full screen waits for the window's return.
+    Call(F_WindowSetFullscreen, {1});
+    Turn();
+    Call(F_WindowSetShowBorder, {0});
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
+    EXPECT_FALSE(Window()->IsBorderless());
+    Call(F_WindowSetFullscreen, {0});
+    Turn();
+    EXPECT_TRUE(Window()->IsBorderless());
 }
 
 TEST_F(WindowDisplayTest, BorderlessFullScreenRestylesAtOnce) {
