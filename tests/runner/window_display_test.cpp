@@ -152,6 +152,18 @@ TEST_F(WindowDisplayTest, SizesAndPositionsWaitForTheDisplayReset) {
     EXPECT_EQ(x, (1920 - fw) / 2 + (fw - 800) / 2);
     EXPECT_EQ(g_pSharedRunnerBlock->windowX, (1920 - fw) / 2);
     EXPECT_EQ(g_pSharedRunnerBlock->windowY, (1080 - fh) / 2);
+
+    // Centring while a reset is pending centres again after the reset, at the new size.
+    Call(F_WindowSetSize, {1000, 700});
+    Call(F_WindowCenter);
+    EXPECT_TRUE(g_WindowCentreRequest);
+    Turn();
+    Window()->GetFrameSize(&fw, &fh);
+    Window()->GetPosition(&x, &y);
+    EXPECT_EQ(fw - 1000, 8);
+    EXPECT_EQ(x, (1920 - fw) / 2 + 4);
+    EXPECT_EQ(y, (1080 - fh) / 2 + (fh - 700 - 4));
+    EXPECT_FALSE(g_WindowCentreRequest);
 }
 
 TEST_F(WindowDisplayTest, AWindowOffEveryMonitorComesBackAfterAReset) {
