@@ -12,6 +12,7 @@
 #include "gfx/display.h"
 #include "gfx/main_window_state.h"
 #include "input/input_handlers.h"
+#include "runner/options.h"
 #include "runner_window_fixture.h"
 #include "runtime/array.h"
 #include "runtime/value.h"
@@ -140,6 +141,14 @@ TEST_F(WindowDisplayTest, SizesAndPositionsWaitForTheDisplayReset) {
     EXPECT_FALSE(g_WindowPositionPending);
     EXPECT_EQ(Number(F_WindowGetWidth), 800);
     EXPECT_EQ(Number(F_WindowGetX), 100);
+
+    // A live wallpaper stays where it is.
+    g_Wallpaper = true;
+    Call(F_WindowSetPosition, {10, 20});
+    Call(F_WindowCenter);
+    Window()->GetPosition(&x, &y);
+    EXPECT_EQ(x, 100);
+    g_Wallpaper = false;
 
     // With no reset pending the window moves at once; centring puts its frame mid-display.
     Call(F_WindowSetPosition, {10, 20});
