@@ -70,6 +70,10 @@ int32_t Sprite_CountLive() {
     return count;
 }
 
+int32_t Sprite_Count() {
+    return static_cast<int32_t>(Table().size());
+}
+
 void Sprite_FreeAll() {
     Table().clear();
 }

@@ -106,6 +106,8 @@ CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);
 // The number of sprites in the table (debug_event "ResourceCounts").
 int32_t Sprite_CountLive();
+// The slots of the table, freed ones included: the bound of sprite indices.
+int32_t Sprite_Count();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();
 // The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame

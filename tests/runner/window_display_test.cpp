@@ -70,6 +70,8 @@ TEST_F(WindowDisplayTest, FullScreenSwitchesOnceAndComesBackToTheSavedSize) {
     EXPECT_TRUE(Window()->IsFullscreen());
     EXPECT_TRUE(Window()->IsExclusiveFullscreen());
     EXPECT_TRUE(g_pSharedRunnerBlock->exclusiveFullscreen);
+    EXPECT_NE(Console().find("Fullscreen state changed (was: 0, want: 1) - need to recreate swap chain\n"),
+              std::string::npos);
     EXPECT_EQ(Display_BackBufferWidth(), 1920);
 
     Call(F_WindowSetFullscreen, {0});

@@ -61,6 +61,21 @@ void BuildContext::PatchStrings(const std::vector<uint32_t>& textOffsets) {
     textOffsets_ = textOffsets;
 }
 
+void BuildContext::PageEntryRef(int32_t entry) {
+    pageEntryFixups_.emplace_back(out.Reserve32(), entry);
+}
+
+void BuildContext::PatchPageEntries() {
+    for (auto [at, entry] : pageEntryFixups_) {
+        if (entry < 0 || entry >= static_cast<int32_t>(pageEntryPos.size())) {
+            Fail("texture-page entry " + std::to_string(entry) + " is not in TPAG");
+            return;
+        }
+        out.Patch32(at, pageEntryPos[static_cast<size_t>(entry)]);
+    }
+    pageEntryFixups_.clear();
+}
+
 int32_t BuildContext::CodeIndex(const CodeRef& ref, std::string_view where) {
     if (!ref.name.empty()) {
         auto it = codeByName_.find(ref.name);

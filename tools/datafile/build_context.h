@@ -70,12 +70,19 @@ public:
     std::set<uint32_t> chainWords;
     // Filled by the TPAG writer: file offset of each texture-page entry.
     std::vector<uint32_t> pageEntryPos;
+    // A word referring to a texture-page entry by index, for a chunk before TPAG: patched (or the
+    // build failed) by the TPAG writer.
+    void PageEntryRef(int32_t entry);
+    // Called by the TPAG writer once pageEntryPos is filled.
+    void PatchPageEntries();
+    bool PageEntriesPending() const { return !pageEntryFixups_.empty(); }
 
 private:
     void Prepare();
 
-    std::vector<std::pair<uint32_t, int32_t>> stringFixups_; // (word position, string index)
-    std::vector<uint32_t> textOffsets_;                      // once STRG is laid out
+    std::vector<std::pair<uint32_t, int32_t>> stringFixups_;    // (word position, string index)
+    std::vector<std::pair<uint32_t, int32_t>> pageEntryFixups_; // (word position, entry index)
+    std::vector<uint32_t> textOffsets_;                         // once STRG is laid out
     std::unordered_map<std::string, int32_t> codeByName_;
     std::unordered_map<std::string, int32_t> objectByName_;
 };

@@ -11,6 +11,7 @@ namespace datafile {
 void WriteGen8(BuildContext& ctx); // gen8.cpp
 void WriteOptn(BuildContext& ctx); // optn.cpp
 void WriteExtn(BuildContext& ctx); // extn.cpp
+void WriteBgnd(BuildContext& ctx); // bgnd.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
@@ -39,17 +40,19 @@ bool HasBytecode(const GameData& game);
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are). TAGS and PSYS refer to texts, so they stand before
 //   STRG (the runner takes them in any order).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. BGND comes
+//   before TPAG: its entry references are patched when TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
-// Chunks still to come take their places in the same order: SOND, AGRP, SPRT, BGND and PATH
-// before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and FEAT
-// after TGIN; a chunk that refers to texts before STRG.
+// Chunks still to come take their places in the same order: SOND, AGRP and SPRT before BGND, PATH
+// between BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR
+// and FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
     X(LANG, WriteLang, [](const GameData& g) { return !g.languages.Empty(); })  \
     X(EXTN, WriteExtn, [](const GameData& g) { return !g.extensions.empty(); }) \
+    X(BGND, WriteBgnd, [](const GameData& g) { return !g.backgrounds.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \

@@ -22,6 +22,7 @@ void WriteTpag(BuildContext& ctx) {
                               e.targetWidth, e.targetHeight, e.boundingWidth, e.boundingHeight, e.page})
             out.U16(static_cast<uint16_t>(field));
     }
+    ctx.PatchPageEntries();
 }
 
 } // namespace datafile
