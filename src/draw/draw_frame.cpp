@@ -1,8 +1,10 @@
 #include "draw/draw_frame.h"
 
+#include "draw/app_surface_state.h"
 #include "draw/camera_manager.h"
 #include "draw/camera_rect.h"
 #include "draw/room_draw_state.h"
+#include "draw/view_ports.h"
 #include "gfx/clear.h"
 #include "gfx/display.h"
 #include "world/deferred_changes.h"
@@ -67,8 +69,13 @@ void EndRoomView() {
 
 void Runner_DrawFrame() {
     ClearFrameTarget();
+    // LEAST(draw): no application surface is made yet; like a disabled one it follows the back buffer.
+    g_AppSurfaceState.inUse = false;
+    g_AppSurfaceState.width = Display_BackBufferWidth();
+    g_AppSurfaceState.height = Display_BackBufferHeight();
     DrawPass(EVENT_DRAW_PRE);
     UpdateViewCameras();
+    ViewPorts_RecordRoomViews();
     // The room through the default view: Draw Begin, the layers' Draw, Draw End.
     BeginRoomView();
     DrawPass(EVENT_DRAW_BEGIN);

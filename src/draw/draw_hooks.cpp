@@ -8,6 +8,7 @@
 #include "draw/surface_table.h"
 #include "draw/tile_draw.h"
 #include "draw/vertex_buffer.h"
+#include "draw/window_state.h"
 #include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
 #include "gfx/texture_draw.h"
@@ -81,6 +82,7 @@ void Draw_RegisterHooks() {
         const CCamera* camera = g_CameraManager.GetActiveCamera();
         return camera && !camera->Is2D();
     };
+    g_DisplayHooks.keepOnVisibleMonitor = Window_KeepOnVisibleMonitor;
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

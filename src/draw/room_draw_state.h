@@ -3,7 +3,8 @@
 // switches the view state of UI layers with them.
 //
 // LEAST(draw): the room drawing is not built yet; the state holds its start values (the 640 x 480
-// viewport, view 0, port scales 1) and the layer hooks read and write it.
+// viewport, view 0) and the layer hooks read and write it. The port scales are set each frame when
+// the room's views are recorded (view_ports.h).
 #pragma once
 
 #include <cstdint>

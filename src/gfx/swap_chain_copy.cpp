@@ -57,8 +57,10 @@ bool Display_SwapChainNeedsRecreate(uint32_t flags) {
             d.recordedFlags, flags);
         return true;
     }
-    // Exclusive full screen: the borderless mode keeps a windowed swap chain.
-    const bool wantFullscreen = g_pSharedRunnerBlock->exclusiveFullscreen != 0;
+    // Exclusive full screen as the window asks for it (the display sets the block's exclusive flag
+    // only once it made the swap chain so); the borderless mode keeps a windowed swap chain.
+    const bool wantFullscreen =
+        g_pSharedRunnerBlock->fullscreen != 0 && g_pSharedRunnerBlock->borderlessFullscreen == 0;
     if (d.exclusive != wantFullscreen) {
         g_pDebugConsole->Output(
             "Fullscreen state changed (was: %d, want: %d) - need to recreate swap chain\n",

@@ -108,6 +108,7 @@ void Runner_RegisterHooks() {
     GameChange_RegisterHooks();
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
+    g_DisplayHooks.wallpaperMode = [] { return g_Wallpaper; };
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;
