@@ -4,13 +4,18 @@
 #include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
+#include "draw/shader_select.h"
 #include "draw/shader_table.h"
 #include "draw/surface_table.h"
 #include "draw/tile_draw.h"
 #include "draw/vertex_buffer.h"
 #include "draw/window_state.h"
 #include "gfx/display_hooks.h"
+#include "gfx/font/font_sdf.h"
 #include "gfx/matrix.h"
+#include "gfx/shader_asset.h"
+#include "gfx/shader_program.h"
+#include "gfx/shader_uniforms.h"
 #include "gfx/texture_draw.h"
 #include "runtime/asset_names.h"
 #include "runtime/ref_type.h"
@@ -67,10 +72,39 @@ void RegisterLayerHooks() {
     };
 }
 
+// The shader assets' services to the SDF text passes of the font code.
+void RegisterFontShaderHooks() {
+    FontShaderHooks& h = g_FontShaderHooks;
+    h.findShader = [](const char* name) -> void* {
+        const int32_t index = GR_Shader_FindByName(name);
+        return index >= 0 ? Shader_Get(index) : nullptr;
+    };
+    h.uniformIndex = [](void* shader, const char* name) -> int32_t {
+        return Shader_GetUniformIndex(static_cast<const CShader*>(shader), name);
+    };
+    // The pass's shader is pending and committed already; the write still flushes the batch first.
+    h.setUniformF = [](int32_t handle, int32_t count, const float* values) {
+        Shader_PrepareUniformWrite();
+        double v[4] = {};
+        for (int32_t k = 0; k < count && k < 4; ++k) v[k] = values[k];
+        Shader_SetUniformF(handle, count, v);
+    };
+    h.userShaderCurrent = [] { return GR_Shader_Pending() != nullptr; };
+    h.setPendingShader = [](void* shader) {
+        GR_Shader_SetPending(static_cast<CShader*>(shader));
+        if (GR_Shader_IsDirty()) GR_Shader_CommitPending();
+    };
+    h.baseTextureStage = [](void* shader) {
+        const int32_t stage = static_cast<const CShader*>(shader)->baseTextureSampler;
+        return stage >= 0 ? stage : 0;
+    };
+}
+
 } // namespace
 
 void Draw_RegisterHooks() {
     RegisterLayerHooks();
+    RegisterFontShaderHooks();
     g_DisplayHooks.releaseVertexBuffers = VertexBuffer_ReleaseAllGPU;
     // Shaders by name, for the text of a shader reference.
     Asset_RegisterNameLookup(REFTYPE_SHADER - REFTYPE_ASSET_BASE, [](int32_t index) -> const char* {

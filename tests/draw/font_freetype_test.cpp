@@ -31,6 +31,9 @@ struct Vertex24 {
 class FreeTypeFontTest : public DrawTest {
 protected:
     void SetUp() override {
+        // No shader assets unless a test installs its fake; the drawing layer's hooks come back after.
+        savedShaderHooks_ = g_FontShaderHooks;
+        g_FontShaderHooks = FontShaderHooks();
         StartDisplay(Backend());
         if (IsSkipped()) return;
         ResetLoaderState();
@@ -40,11 +43,12 @@ protected:
     void TearDown() override {
         Font_Shutdown();
         g_FontTexturePageSize = 1024;
-        g_FontShaderHooks = FontShaderHooks();
+        g_FontShaderHooks = savedShaderHooks_;
         ResetLoaderState();
         DrawTest::TearDown();
     }
     virtual const char* Backend() const { return "null"; }
+    FontShaderHooks savedShaderHooks_;
 
     // The glyph's cached image as a textured quad at (x, y), one texel per pixel.
     static void DrawGlyph(CFontTX* font, int32_t c, float x, float y) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafile/qiof_encoder.h"
+#include "gfx/font/font_sdf.h"
 #include "gfx/matrix_set.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture_pages.h"
@@ -277,6 +278,36 @@ TEST_F(ShaderFunctionsTest, WritesGoToTheSelectedShaderCommittingItFirst) {
     GR_Shader_SetPending(nullptr);
     GR_Shader_SetPending(S(kTint));
     EXPECT_FALSE(GR_Shader_IsDirty());
+}
+
+// The font code's SDF passes reach the shader table through the hooks the drawing layer registers:
+// shaders by name, their uniforms, a pass's shader committed and written, then none again.
+TEST_F(ShaderFunctionsTest, FontShaderHooksReachTheShaderTable) {
+    if (IsSkipped()) return;
+    const FontShaderHooks& h = g_FontShaderHooks;
+    ASSERT_TRUE(h.findShader && h.uniformIndex && h.setUniformF && h.userShaderCurrent &&
+                h.setPendingShader && h.baseTextureStage);
+    EXPECT_EQ(h.findShader("sh_tint"), S(kTint));
+    EXPECT_EQ(h.findShader("__br_sdf_shader"), nullptr);
+    EXPECT_EQ(h.uniformIndex(S(kTint), "u_tint"), Handle(kTint, "u_tint"));
+    EXPECT_EQ(h.uniformIndex(S(kTint), "u_none"), -1);
+    EXPECT_EQ(h.baseTextureStage(S(kTint)), 0);
+    EXPECT_FALSE(h.userShaderCurrent());
+
+    Pending();
+    h.setPendingShader(S(kTint));
+    EXPECT_EQ(VertexBuilder_Pending(), 0); // the batch drew with the shader before
+    EXPECT_EQ(GR_Shader_Current(), S(kTint));
+    const float tint[4] = {0.5f, 0.25f, 1, 0.75f};
+    h.setUniformF(h.uniformIndex(S(kTint), "u_tint"), 4, tint);
+    EXPECT_EQ(Uniform<float>(S(kTint), "u_tint", 4), (std::vector<float>{0.5f, 0.25f, 1, 0.75f}));
+    h.setPendingShader(nullptr);
+    EXPECT_EQ(GR_Shader_Current(), nullptr);
+    EXPECT_FALSE(h.userShaderCurrent());
+
+    ShaderSet(kTint);
+    EXPECT_TRUE(h.userShaderCurrent());
+    ShaderReset();
 }
 
 TEST_F(ShaderFunctionsTest, CommittingFeedsMatricesLightsFogAndAlphaTest) {
