@@ -6,7 +6,8 @@
 // checks, the tile drawing and the view state of UI layers (world/layers/layer_hooks.h); the
 // current room's size for the view read back from camera matrices (gfx/matrix.h); the shader
 // table's names for the asset names of references (runtime/asset_names.h); the vertex buffers'
-// GPU release and the surface table's free-all for the display (gfx/display_hooks.h); the draw
-// alpha and the active camera's kind for the texture-page drawers (gfx/texture_draw.h); the shader
-// table and selection for the SDF text passes (gfx/font/font_sdf.h).
+// GPU release, the surface table's free-all and keeping the window on a visible monitor for the
+// display (gfx/display_hooks.h); the draw alpha and the active camera's kind for the texture-page
+// drawers (gfx/texture_draw.h); the shader table and selection for the SDF text passes
+// (gfx/font/font_sdf.h).
 void Draw_RegisterHooks();
