@@ -66,7 +66,15 @@ static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, g
 
 constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeap_Alloc, SystemHeap_Free, SystemHeap_BlockBytes,
                                                   SystemHeap_Realloc};
+// Pool-sized requests come from the pools while this is set: once MemoryManager_Init ran, unless
+// the pools are bypassed (g_PoolBypass).
 constinit std::atomic<bool> g_PoolsEnabled{false};
+constinit std::atomic<bool> g_PoolsInitialised{false};
+#if defined(__SANITIZE_ADDRESS__)
+constinit std::atomic<bool> g_PoolBypass{true};
+#else
+constinit std::atomic<bool> g_PoolBypass{false};
+#endif
 
 // The global lock: guarded-block statistics and IsOwnBlock. Only the bookkeeping runs under it;
 // the C heap is thread-safe on its own, so malloc, free and clearing happen outside.
@@ -492,7 +500,18 @@ bool MemoryManager_ValidatePools() {
 void MemoryManager_Init() {
     static const bool configured = (SystemHeap_Configure(), true);
     (void)configured;
-    g_PoolsEnabled.store(true, std::memory_order_relaxed);
+    g_PoolsInitialised.store(true, std::memory_order_relaxed);
+    g_PoolsEnabled.store(!g_PoolBypass.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void MemoryManager_SetPoolBypass(bool bypass) {
+    g_PoolBypass.store(bypass, std::memory_order_relaxed);
+    g_PoolsEnabled.store(g_PoolsInitialised.load(std::memory_order_relaxed) && !bypass,
+                         std::memory_order_relaxed);
+}
+
+bool MemoryManager_PoolBypass() {
+    return g_PoolBypass.load(std::memory_order_relaxed);
 }
 
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap) {

@@ -58,6 +58,14 @@ void MemoryManager_LastFreeAmounts(int64_t* poolFree, int64_t* valueCellFree);
 
 // Turns the pools on. Idempotent.
 void MemoryManager_Init();
+// While bypassed, pool-sized requests are guarded blocks too, so every release reaches the C heap.
+// Under AddressSanitizer the pools are bypassed from the start: a released pool item is handed out
+// again at once, so a write through a stale pointer would land unseen in the item's next owner,
+// whereas the sanitizer keeps a released heap block poisoned and reports the write with the stacks
+// of the allocation and the release. Tests of the pools themselves turn the bypass off. Switching
+// is safe at any time: a block is released by what it is, not by the setting.
+void MemoryManager_SetPoolBypass(bool bypass);
+bool MemoryManager_PoolBypass();
 // "MemoryManagerMutex": created by InitMutex or the first Lock; lives for the process.
 void MemoryManager_InitMutex();
 void MemoryManager_Lock();

@@ -9,6 +9,7 @@
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
 #include "runtime/error_report.h"
+#include "runtime/global_object.h"
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"
 #include "runtime/string_record.h"
@@ -258,6 +259,33 @@ TEST_F(CollectorTest, DeadStructsAndTheirArraysAreFreedInAnyOrder) {
         const char* message = nullptr;
         EXPECT_TRUE(GC_CheckHeap(&message)) << message;
     }
+}
+
+// A global object forgotten at game end is no root any more, yet it holds its arrays until a full
+// collection frees it: the collections of the generations between keep them (freed first, an array
+// would leave the global a dangling element whose release writes the freed record), and the full
+// collection frees the global and its arrays together.
+TEST_F(CollectorTest, AForgottenGlobalObjectKeepsItsArraysUntilItIsFreedItself) {
+    BRObjectBase* global = GlobalObject_Create(0);
+    CWeakRef* arrayProbe = nullptr;
+    {
+        ScopedRValue value;
+        value.kind = VALUE_ARRAY;
+        value.pArray = Array_Create();
+        global->AddValue(Id("list"), &value, 0);
+        arrayProbe = Watch(value.pArray->wrapper);
+    }
+    CWeakRef* globalProbe = Watch(global);
+    GlobalObject_Forget();
+    for (int32_t generation = 0; generation < GC_GENERATION_COUNT - 1; ++generation) {
+        GC_Collect(generation);
+        EXPECT_TRUE(Alive(arrayProbe)) << generation;
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << generation << ": " << message;
+    }
+    GC_FullCollect();
+    EXPECT_FALSE(Alive(globalProbe));
+    EXPECT_FALSE(Alive(arrayProbe));
 }
 
 TEST_F(CollectorTest, WithTheThreadStringsAreReleasedOnlyByProcessFreeLists) {

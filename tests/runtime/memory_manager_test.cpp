@@ -22,10 +22,19 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The pools are on in every test here, as in the runner after Runner_Init.
+// The pools are on in every test here, as in the runner after Runner_Init (the sanitizer build's
+// bypass is off while they run).
 class MemoryManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { MemoryManager_Init(); }
+    void SetUp() override {
+        MemoryManager_Init();
+        bypass_ = MemoryManager_PoolBypass();
+        MemoryManager_SetPoolBypass(false);
+    }
+    void TearDown() override { MemoryManager_SetPoolBypass(bypass_); }
+
+private:
+    bool bypass_ = false;
 };
 
 unsigned char* Alloc(uint64_t size, bool clear = true) {
@@ -115,6 +124,45 @@ TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
     EXPECT_FALSE(MemoryManager_IsOwnBlock(nullptr));
     MemoryManager_Free(nullptr);
 }
+
+// Bypassed, pool-sized requests are guarded blocks: reallocated, grown and freed as such, and the
+// pools take over again when the bypass ends, whatever either side allocated before.
+TEST_F(MemoryManagerTest, BypassedPoolsGiveGuardedBlocks) {
+    unsigned char* pooled = Alloc(48);
+    MemoryManager_SetPoolBypass(true);
+    unsigned char* guarded = Alloc(48);
+    EXPECT_EQ(MemoryManager_PoolItemSize(guarded), 0u);
+    EXPECT_TRUE(MemoryManager_IsOwnBlock(guarded));
+    EXPECT_EQ(MemoryManager_BlockSize(guarded), 48u);
+    FillPattern(guarded, 48);
+    guarded = Realloc(guarded, 100);
+    EXPECT_TRUE(HasPattern(guarded, 48));
+    EXPECT_TRUE(AllZero(guarded + 48, 52));
+    EXPECT_EQ(MemoryManager_BlockSize(guarded), 100u);
+    MemoryManager_Free(pooled);
+    MemoryManager_SetPoolBypass(false);
+    unsigned char* again = Alloc(48);
+    EXPECT_EQ(MemoryManager_PoolItemSize(again), 64u);
+    MemoryManager_Free(guarded);
+    MemoryManager_Free(again);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build bypasses the pools from the start, so a write into a released block of pool
+// size is reported instead of landing in the item's next owner.
+TEST(MemoryManagerSanitizer, AWriteAfterReleaseOfAPoolSizedBlockIsReported) {
+    MemoryManager_Init();
+    EXPECT_TRUE(MemoryManager_PoolBypass());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* block = static_cast<volatile int32_t*>(MemMgr_Alloc(48));
+            MemMgr_Free(const_cast<int32_t*>(block));
+            block[6] -= 1;
+        },
+        "heap-use-after-free");
+}
+#endif
 
 TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
     enum Pointer { kMoves, kKeeps, kEither };
