@@ -1,11 +1,15 @@
 // Call-layer figures: method calls, `new`, a script error caught one frame up, built-in calls by
-// number. One line per figure; scripts/bench.sh runs this with the other bench binaries.
+// number, external_call of an extension library's functions next to a direct call of the same
+// exports. One line per figure; scripts/bench.sh runs this with the other bench binaries.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <deque>
 #include <string>
 
 #include "base/memory_manager.h"
+#include "io/file_read.h"
+#include "runner/extension/extension_builtins.h"
 #include "runner/functions/function_groups.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
@@ -187,5 +191,98 @@ void BM_BuiltinCallByIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuiltinCallByIndex);
+
+#ifdef SKARROW_TEST_EXTENSION_DIR
+// The test library's (double, double) and (string) exports, defined through external_define.
+struct ExternalFunctions {
+    double add = -1;
+    double echo = -1;
+    double (*directAdd)(double, double) = nullptr;
+    const char* (*directEcho)(const char*) = nullptr;
+
+    ExternalFunctions() {
+        TheWorld();
+        SaveArea_SetRoot(SKARROW_TEST_EXTENSION_DIR);
+        add = Define("ext_add", 2, 0, 0);
+        echo = Define("ext_echo", 1, 1, 1);
+        void* library =
+            dlopen(SKARROW_TEST_EXTENSION_DIR "/" SKARROW_TEST_EXTENSION_NAME, RTLD_NOW | RTLD_LOCAL);
+        directAdd = reinterpret_cast<double (*)(double, double)>(dlsym(library, "ext_add"));
+        directEcho = reinterpret_cast<const char* (*)(const char*)>(dlsym(library, "ext_echo"));
+    }
+    // external_define(library, name, 0, result type, count, argument types...)
+    static double Define(const char* name, int count, int argumentType, int resultType) {
+        RValue args[5 + 2];
+        RValue_InitUndefined(&args[0]);
+        RValue_SetString(&args[0], SKARROW_TEST_EXTENSION_NAME);
+        RValue_InitUndefined(&args[1]);
+        RValue_SetString(&args[1], name);
+        RValue_InitReal(&args[2], 0);
+        RValue_InitReal(&args[3], resultType);
+        RValue_InitReal(&args[4], count);
+        for (int i = 0; i < count; ++i) RValue_InitReal(&args[5 + i], argumentType);
+        RValue result;
+        RValue_InitUndefined(&result);
+        F_ExternalDefine(result, nullptr, nullptr, 5 + count, args);
+        for (RValue& v : args) RValue_Release(&v);
+        return result.val;
+    }
+};
+
+ExternalFunctions& Externals() {
+    static ExternalFunctions* functions = new ExternalFunctions();
+    return *functions;
+}
+
+void BM_ExternalCallNumbers(benchmark::State& state) {
+    RValue args[3];
+    RValue_InitReal(&args[0], Externals().add);
+    RValue_InitReal(&args[1], 20);
+    RValue_InitReal(&args[2], 22);
+    RValue result;
+    RValue_InitUndefined(&result);
+    for (auto _ : state) {
+        F_ExternalCall(result, nullptr, nullptr, 3, args);
+        benchmark::DoNotOptimize(result.val);
+    }
+}
+BENCHMARK(BM_ExternalCallNumbers);
+
+void BM_DirectCallNumbers(benchmark::State& state) {
+    double (*add)(double, double) = Externals().directAdd;
+    double a = 20;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(add(a, 22));
+    }
+}
+BENCHMARK(BM_DirectCallNumbers);
+
+void BM_ExternalCallString(benchmark::State& state) {
+    RValue args[2];
+    RValue_InitReal(&args[0], Externals().echo);
+    RValue_InitUndefined(&args[1]);
+    RValue_SetString(&args[1], "benchmark");
+    RValue result;
+    RValue_InitUndefined(&result);
+    for (auto _ : state) {
+        F_ExternalCall(result, nullptr, nullptr, 2, args);
+        benchmark::DoNotOptimize(result.pString);
+    }
+    RValue_Release(&result);
+    RValue_Release(&args[1]);
+}
+BENCHMARK(BM_ExternalCallString);
+
+void BM_DirectCallString(benchmark::State& state) {
+    const char* (*echo)(const char*) = Externals().directEcho;
+    const char* text = "benchmark";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(echo(text));
+    }
+}
+BENCHMARK(BM_DirectCallString);
+#endif
 
 } // namespace

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the loader's fuzz target with clang (libFuzzer + AddressSanitizer) in build/fuzz and runs
-# it for a bounded time on a seed corpus written by the data-file writer. Not part of CI.
-#   scripts/fuzz.sh [SECONDS]   (default 60)
+# Builds the fuzz targets with clang (libFuzzer + AddressSanitizer) in build/fuzz and runs each for a
+# bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
+# loaded, their first room started and a few frames run). Not part of CI.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader png jpeg gif
+#                                            qiof dds texture, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
+shift || true
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader png jpeg gif qiof dds texture); fi
 
 # clang and its runtime libraries (libFuzzer, AddressSanitizer): Debian 12 packages.
 PACKAGES=(clang libclang-rt-14-dev)
@@ -19,15 +24,25 @@ if [ ${#missing[@]} -ne 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+scripts/setup.sh
 
 if [ -f scripts/env.sh ]; then source scripts/env.sh; fi
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSKARROW_FUZZ=ON -DSKARROW_TESTS=OFF -DSKARROW_BENCH=OFF
-cmake --build build/fuzz --target loader_fuzz loader_fuzz_seeds
+build_targets=(loader_fuzz_seeds image_fuzz_seeds)
+for t in "${TARGETS[@]}"; do build_targets+=("${t}_fuzz"); done
+cmake --build build/fuzz --target "${build_targets[@]}"
 
-CORPUS=build/fuzz/corpus/loader
-mkdir -p "$CORPUS"
-build/fuzz/tests/fuzz/loader_fuzz_seeds "$CORPUS"
-build/fuzz/tests/fuzz/loader_fuzz "$CORPUS" \
-  -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 -print_final_stats=1
+FUZZ=build/fuzz/tests/fuzz
+mkdir -p build/fuzz/corpus/loader build/fuzz/corpus/images
+"$FUZZ/loader_fuzz_seeds" build/fuzz/corpus/loader
+"$FUZZ/image_fuzz_seeds" build/fuzz/corpus/images
+# Inputs that fail are written to build/fuzz/artifacts/<target>/ (crash-*, timeout-*, leak-*).
+for t in "${TARGETS[@]}"; do
+  if [ "$t" = loader ]; then corpus=build/fuzz/corpus/loader; max_len=65536; else corpus=build/fuzz/corpus/images/$t; max_len=16384; fi
+  echo "== $t"
+  mkdir -p "build/fuzz/artifacts/$t"
+  "$FUZZ/${t}_fuzz" "$corpus" -artifact_prefix="build/fuzz/artifacts/$t/" -max_total_time="$SECONDS_TO_RUN" \
+    -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+done

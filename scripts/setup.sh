@@ -10,8 +10,17 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input events and clipboard
   libsdl2-dev
+  # the GPU stand-in: OpenGL headers, EGL for offscreen contexts, Mesa's drivers (llvmpipe where
+  # there is no GPU)
+  libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   # JSON (the JSON form of values)
   libjson-c-dev
+  # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
+  libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # HTTP requests (the web-request transport)
+  libcurl4-openssl-dev
+  # UUIDs naming crash dumps
+  uuid-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -7,15 +7,30 @@
 
 BaseErrorHooks g_BaseErrorHooks{};
 
-void Base_ReportError(const char* format, ...) {
+namespace {
+
+void Report(void (*hook)(const char*), const char* format, va_list args) {
     char text[1024];
-    va_list args;
-    va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_BaseErrorHooks.report) {
-        g_BaseErrorHooks.report(text);
+    if (hook) {
+        hook(text);
     } else {
         g_pErrorConsole->Output("ERROR!!! :: %s\n", text);
     }
+}
+
+} // namespace
+
+void Base_ReportError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Report(g_BaseErrorHooks.report, format, args);
+    va_end(args);
+}
+
+void Base_ReportErrorAndContinue(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Report(g_BaseErrorHooks.reportAndContinue, format, args);
+    va_end(args);
 }

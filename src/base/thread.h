@@ -1,6 +1,13 @@
-// Runner threads: every thread of the runner is started through Thread_Start. The name is
-// accepted and not applied; the priority (0 below normal, 1 normal, 2 time-critical) is left to
-// the system, which runs every runner thread at normal priority.
+// Runner threads: every thread of the runner is started through Thread_Start ("GC Thread",
+// "Debugger Thread", "Job Worker Thread", the audio library's threads). The name is accepted and
+// not applied; the priority (0 below normal, 1 normal, 2 time-critical) is left to the system,
+// which runs every runner thread at normal priority.
+//
+// Each record carries a wait object: a re-entrant lock with its depth and a condition variable.
+// Lock/Unlock take and leave the lock; Wait gives up every hold of the caller, sleeps until Signal
+// or the timeout, and returns holding nothing. Signal wakes only a thread that is flagged as
+// waiting, so a signal given while nobody waits is not kept: a waiter that must not miss one checks
+// its condition and calls Wait under the lock the signaller takes too.
 #pragma once
 
 #include <atomic>
@@ -16,14 +23,21 @@ public:
     using Procedure = int (*)(void* argument);
 
     RunnerThread() = default;
+    // Joins a thread still running (its owner normally joins it first).
     ~RunnerThread();
     RunnerThread(const RunnerThread&) = delete;
     RunnerThread& operator=(const RunnerThread&) = delete;
 
-    // Sleeps until Signal or the timeout (microseconds; negative: no limit): 0 woken, 1 timed out.
+    void Lock();
+    void Unlock();
+    // Timeout in microseconds, taken in whole milliseconds (a negative one waits without limit)
+    // -> 0 woken by Signal, 1 timed out, -1 failed.
     int Wait(int64_t timeoutMicros);
     void Signal();
+    // Waits without limit for the thread to end.
     void Join();
+    // Lets go of the thread handle without waiting (a running thread goes on by itself).
+    void Close();
     // Signal, then the stop flag under the terminate mutex.
     void RequestStop();
     bool StopRequested();
@@ -37,10 +51,19 @@ public:
     Procedure m_procedure = nullptr;
     Mutex m_termMutex{"TermMutex"};
     std::atomic<uint8_t> m_waiting{0};
-    std::mutex m_waitLock;
-    std::condition_variable m_waitSignal;
-    bool m_signalled = false;
+
+    // The wait object; it lives with the record, so a record whose thread could not start can
+    // still be locked.
+    std::recursive_mutex m_waitLock;
+    std::condition_variable_any m_waitSignal;
+    std::atomic<int32_t> m_lockDepth{0};
 };
 
 bool Thread_Start(RunnerThread* thread, RunnerThread::Procedure procedure, void* argument, const char* name,
                   int priority);
+
+// The number of hardware threads (at least 1).
+int32_t Thread_HardwareConcurrency();
+// Tests stand in a machine of n hardware threads; 0 gives the real number back.
+void Thread_SetHardwareConcurrency(int32_t n);
+void Thread_SleepMs(int32_t milliseconds);

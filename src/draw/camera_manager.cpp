@@ -53,6 +53,14 @@ void CCameraManager::Reset() {
     m_searchStart = 0;
 }
 
+CCamera* CCameraManager::AddCameraAt(int32_t id, std::unique_ptr<CCamera> camera) {
+    if (id < 0 || !camera) return nullptr;
+    if (static_cast<size_t>(id) >= m_cameras.size()) m_cameras.resize(static_cast<size_t>(id) + 1);
+    camera->m_id = id;
+    m_cameras[static_cast<size_t>(id)] = std::move(camera);
+    return m_cameras[static_cast<size_t>(id)].get();
+}
+
 int32_t CCameraManager::Count() const {
     int32_t n = 0;
     for (const auto& c : m_cameras) n += c != nullptr;

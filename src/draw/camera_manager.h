@@ -11,6 +11,9 @@
 
 #include "world/room_camera_hooks.h" // CameraViewRecord
 
+class BufferReader;
+class IBuffer;
+
 class CCamera {
 public:
     int32_t GetId() const { return m_id; }
@@ -49,6 +52,20 @@ public:
     // Destroys every camera (a new data file).
     void Reset();
     int32_t Count() const;
+    // Puts a camera at a slot (the table grows to hold it), replacing any camera there.
+    CCamera* AddCameraAt(int32_t id, std::unique_ptr<CCamera> camera);
+
+    // The camera list of a saved game (camera_state.cpp): s32 slot count, then per slot s32 1 and
+    // the camera's state, or s32 0. A camera's state: s32 id; 6 x 16 f32 matrices (projection,
+    // view, view-projection and their inverses, row by row); f32 view x, y, width, height, speed
+    // x, y, border x, y, angle; s32 target; s32 begin, end and update scripts; s32 is-2D, dirty.
+    // LEAST(draw): the matrices are written from the view rectangle (identity but the inverse
+    // view-projection) and skipped on reading; the scripts are written as -1.
+    bool WriteState(IBuffer* buffer) const;
+    // Reads the whole list before anything changes: a damaged list (a count that cannot fit, a
+    // slot mark other than 0 or 1, an id other than its slot, a short buffer) fails with the reason
+    // and leaves the cameras as they were; otherwise every camera is replaced by the list's.
+    bool ReadState(BufferReader& reader);
 
 private:
     CCamera* Add(std::unique_ptr<CCamera> camera);

@@ -8,7 +8,6 @@
 #include "world/room_change_code.h"
 
 namespace {
-int g_ResetCount = 0;
 
 // One draw event to every visible instance of the room in list order (the layers' depth order
 // joins with layers); an instance added by a draw event is drawn in the same pass.
@@ -35,12 +34,4 @@ void Runner_DrawFrame() {
     DrawPass(EVENT_DRAW_GUI_BEGIN);
     DrawPass(EVENT_DRAW_GUI);
     DrawPass(EVENT_DRAW_GUI_END);
-}
-
-void Graphics_ResetDevice() {
-    ++g_ResetCount;
-}
-
-int Graphics_ResetCount() {
-    return g_ResetCount;
 }

@@ -7,7 +7,3 @@
 #pragma once
 
 void Runner_DrawFrame();
-// Frees the surfaces and resets the display after a device or display change.
-void Graphics_ResetDevice();
-// Display resets done since start (each Graphics_ResetDevice counts one).
-int Graphics_ResetCount();

@@ -2,5 +2,7 @@
 // by test fixtures); idempotent.
 #pragma once
 
-// The cameras of rooms' views (world/room_camera_hooks.h).
+// The cameras of rooms' views (world/room_camera_hooks.h); the layer code's script and effect
+// checks and the view state of UI layers (world/layers/layer_hooks.h); the current room's size for
+// the view read back from camera matrices (gfx/matrix.h).
 void Draw_RegisterHooks();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gfx/main_window_state.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/window.h"
 
 bool Window_GetFullscreen() {
@@ -14,9 +15,11 @@ bool Window_GetFullscreen() {
 void Window_SetFullscreen(bool on) {
     PlatformWindow* window = MainWindow_Get();
     if (!window || window->IsFullscreen() == on) return;
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    if (on) window->GetClientSize(&block.savedWidth, &block.savedHeight);
     window->SetFullscreen(on);
-    g_WindowRecord.isFullscreen = on;
-    g_WindowRecord.shouldBeFullscreen = on;
+    block.fullscreen = on;
+    block.exclusiveFullscreen = on && !block.borderlessFullscreen;
 }
 
 void Window_SetCaption(const char* text, bool force) {

@@ -1,4 +1,8 @@
 #include "gfx/main_window_state.h"
 
-WindowRecord g_WindowRecord;
 std::atomic<PlatformWindow*> g_MainWindow{nullptr};
+int32_t g_DisplayResetCountdown = 0;
+int32_t g_CanvasRequestWidth = -1;
+int32_t g_CanvasRequestHeight = -1;
+int32_t g_WindowRequestWidth = -1;
+int32_t g_WindowRequestHeight = -1;

@@ -62,6 +62,12 @@ bool Sprite_Exists(int32_t index) {
     return Sprite_Get(index) != nullptr;
 }
 
+int32_t Sprite_CountLive() {
+    int32_t count = 0;
+    for (const auto& slot : Table()) count += slot->sprite != nullptr;
+    return count;
+}
+
 void Sprite_FreeAll() {
     Table().clear();
 }

@@ -98,5 +98,7 @@ int32_t Sprite_AddNew(const char* name);
 // The sprite of an index, or null (out of range or freed).
 CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);
+// The number of sprites in the table (debug_event "ResourceCounts").
+int32_t Sprite_CountLive();
 // Deletes every sprite and empties the table.
 void Sprite_FreeAll();

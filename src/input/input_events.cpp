@@ -1,5 +1,6 @@
 #include "input/input_events.h"
 
+#include "base/profiler_hook.h"
 #include "input/io.h"
 #include "world/event/event.h"
 #include "world/event/event_pass.h"
@@ -99,6 +100,7 @@ void MouseEvent_EnterLeave() {
 }
 
 void MouseEvents() {
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_MOUSE);
     // The gesture pass runs first here with gestures.
     g_PointerX = static_cast<float>(IO_GetDeviceX(0));
     g_PointerY = static_cast<float>(IO_GetDeviceY(0));

@@ -1,26 +1,29 @@
 #include "io/async_requests.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "base/memory_manager.h"
+#include "io/buffer_table.h"
 #include "io/ds_map.h"
+#include "io/http_request.h"
 
 int32_t g_AsyncLoad = -1;
 
 namespace {
 
-std::atomic<int32_t> g_NextId{0};
+int32_t g_NextId = 0; // taken under HttpMutex; extensions may read it
 HTTP_REQ_CONTEXT* g_Head = nullptr;
 
 // A record of PostAsyncEvent: complete at once; its process routine hands over the map.
 struct PostedEvent : HTTP_REQ_CONTEXT {
     ~PostedEvent() override {
         if (map >= 0) DestroyDsMap(map); // never delivered
+        if (buffer >= 0) FreeBuffer(buffer);
     }
     int32_t map = -1;
     int32_t event = 0;
+    int32_t buffer = -1;
 };
 
 int32_t ProcessPosted(HTTP_REQ_CONTEXT* record, void*, int32_t* asyncLoad) {
@@ -59,13 +62,14 @@ void AsyncRequests_Init() {
     while (g_Head) {
         HTTP_REQ_CONTEXT* record = g_Head;
         g_Head = record->m_pNext;
-        delete record;
+        record->m_pNext = nullptr;
+        if (!Http_DetachRecord(record)) delete record;
     }
 }
 
 int32_t AsyncRequests_Add(HTTP_REQ_CONTEXT* record) {
     std::lock_guard<Mutex> lock(HttpMutex());
-    if (record->m_id == 0) record->m_id = ++g_NextId;
+    if (record->m_id == 0) record->m_id = __atomic_add_fetch(&g_NextId, 1, __ATOMIC_RELAXED);
     record->m_pNext = nullptr;
     HTTP_REQ_CONTEXT** tail = &g_Head;
     while (*tail) tail = &(*tail)->m_pNext;
@@ -80,12 +84,19 @@ int32_t AsyncRequests_Count() {
     return n;
 }
 
-void Http_ReapThreads() {}
+int32_t* AsyncRequests_IdCounter() {
+    return &g_NextId;
+}
 
 void PostAsyncEvent(int32_t mapIndex, int32_t eventNumber) {
+    PostAsyncEventWithBuffer(mapIndex, -1, eventNumber);
+}
+
+void PostAsyncEventWithBuffer(int32_t mapIndex, int32_t bufferIndex, int32_t eventNumber) {
     auto* record = new PostedEvent();
     record->map = mapIndex;
     record->event = eventNumber;
+    record->buffer = bufferIndex;
     record->m_status = HTTP_STATUS_COMPLETE;
     record->m_pProcess = ProcessPosted;
     AsyncRequests_Add(record);

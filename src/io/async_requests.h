@@ -3,8 +3,9 @@
 // any thread append records; once per step the main thread's asynchronous delivery walks the list
 // and hands each finished record's result map to the game objects through async_load.
 //
-// LEAST(io) until the web requests land: the record, the list, its lock and PostAsyncEvent;
-// no HTTP threads exist, so Http_ReapThreads has nothing to reap.
+// LEAST(io) until the web requests land: the record, the list, its lock, the request id counter,
+// PostAsyncEvent and PostAsyncEventWithBuffer. HTTP requests (http_request.h) run on threads of
+// their own and finish their records through Http_ReapThreads.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +54,26 @@ struct HTTP_REQ_CONTEXT {
 Mutex& HttpMutex();
 // The head of the list (read and changed only under HttpMutex).
 HTTP_REQ_CONTEXT*& AsyncRequests_Head();
-// Start-up: an empty list (records left from a previous game are deleted).
+// Start-up and end of a run: an empty list. Records left from a previous game are deleted, except
+// those a request thread still uses, which are deleted when their thread ends.
 void AsyncRequests_Init();
 // Appends a record at the tail under HttpMutex and gives it the next request id when it has none
 // (0) -> the record's id. The list owns the record from then on. Any thread.
 int32_t AsyncRequests_Add(HTTP_REQ_CONTEXT* record);
 // Records on the list now.
 int32_t AsyncRequests_Count();
-// Closes ended HTTP threads and starts waiting requests (none exist yet).
+// The request id counter: every record takes its id from it (0 at start; a record's id is the
+// counter after its increment). Extensions read it through their interface table.
+int32_t* AsyncRequests_IdCounter();
+// Closes ended HTTP threads and marks their records complete (http_request.cpp).
 void Http_ReapThreads();
 
 // Queues a finished result: in the asynchronous delivery of the next step async_load becomes the
 // map and Other event n runs on every instance that has it; the map is destroyed afterwards (also
 // when no instance has the event). Any thread.
 void PostAsyncEvent(int32_t mapIndex, int32_t eventNumber);
+// The same with a buffer of the buffer table, deleted once the event has run.
+void PostAsyncEventWithBuffer(int32_t mapIndex, int32_t bufferIndex, int32_t eventNumber);
 
 // async_load: the ds_map index handed to the asynchronous event being run; -1 outside a delivery.
 extern int32_t g_AsyncLoad;

@@ -138,3 +138,12 @@ public:
     void Peek(int offset, int type, RValue* result) override;
     void Poke(int offset, int type, const RValue* value) override;
 };
+
+// Copies count bytes (all of them for a negative count) of a block of srcLength bytes, from
+// srcOffset, into a buffer at destOffset -> the destination offset after the last byte written,
+// or -1 (no buffer or block, srcOffset past the block, an offset outside a non-wrapping
+// destination, a destination of size 0). With mayGrow a grow buffer is enlarged to exactly the
+// end of the copy; destWraps and srcWraps continue at byte 0 past the end of either side. The
+// destination's used size rises to cover what was written.
+int Buffer_CopyMemory(IBuffer* dest, const void* src, int srcLength, int srcOffset, int count, int destOffset,
+                      bool mayGrow, bool destWraps, bool srcWraps);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/memory_manager.h"
+#include "io/allow_list.h"
 
 namespace {
 std::string g_SaveRoot;
@@ -64,12 +65,13 @@ int32_t Answer(char* out, int32_t size, const std::string& path) {
     return static_cast<int32_t>(path.size());
 }
 
-// Absolute names are taken as they are when they lie in one of the allowed folders.
+// Absolute names are taken as they are when they lie in one of the allowed folders or on the
+// allow list of their direction.
 std::string ResolveAbsolute(const std::string& path, bool forWriting) {
     if (IsInside(g_SaveRoot, path)) return path;
-    if (!forWriting && (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)))
-        return path;
-    return std::string();
+    if (forWriting) return PathMatchesAllowList(WriteAllowList, path.c_str()) ? path : std::string();
+    if (IsInside(WorkingDirectory(), path) || IsInside(ProgramDirectory(), path)) return path;
+    return PathMatchesAllowList(ReadAllowList, path.c_str()) ? path : std::string();
 }
 
 std::string ResolveSave(const char* name) {
@@ -87,6 +89,8 @@ std::string ResolveRead(const char* name) {
         std::string candidate = Join(folder, path);
         if (!candidate.empty() && IsFile(candidate)) return candidate;
     }
+    // A search pattern names no one file: it is searched among the game's own files.
+    if (path.find_first_of("*?") != std::string::npos) return Join(WorkingDirectory(), path);
     return Join(g_SaveRoot, path);
 }
 

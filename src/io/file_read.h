@@ -2,7 +2,8 @@
 //
 // Reads look in the working directory, the program's directory, then the save area; writes go
 // to the save area. A name is refused when it is empty, climbs with a ".." component, or is an
-// absolute path outside those three folders. '\' separators are read as '/'.
+// absolute path outside those three folders (the save area alone for writing) that is not on the
+// allow list of its direction (allow_list.h). '\' separators are read as '/'.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@ void SaveArea_SetRoot(const char* path);
 const char* SaveArea_Root();
 
 // The resolved path in out -> its length, or -1 when the name is refused (or out is too small).
-// Reading answers the first folder where the file exists (the save area's path when none has it).
+// Reading answers the first folder where the file exists (the save area's path when none has it;
+// a search pattern, holding '*' or '?', the working directory's).
 int32_t ResolveReadPath(char* out, int32_t size, const char* name);
 int32_t ResolveSavePath(char* out, int32_t size, const char* name);
 

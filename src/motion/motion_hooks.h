@@ -2,5 +2,6 @@
 // by test fixtures); idempotent.
 #pragma once
 
-// Physics worlds, instance bodies and paths for rooms and instances (world/motion_hooks.h).
+// Physics worlds, instance bodies and paths for rooms and instances (world/motion_hooks.h); the
+// particle systems of layer elements (world/layers/layer_hooks.h).
 void Motion_RegisterHooks();

@@ -14,9 +14,13 @@ int Dialog_RunCodeError(const char* text, bool allowIgnore) {
     return allowIgnore ? DIALOG_RESULT_IGNORE : DIALOG_RESULT_ABORT;
 }
 
-void Dialog_ShowMessage(const char* text) {
-    fprintf(stderr, "[Message]\n%s\n[OK]\n", text ? text : "");
+void Dialog_MessageBox(const char* text, const char* caption) {
+    fprintf(stderr, "[%s]\n%s\n[OK]\n", caption ? caption : "", text ? text : "");
     fflush(stderr);
+}
+
+void Dialog_ShowMessage(const char* text) {
+    Dialog_MessageBox(text, "Message");
 }
 
 } // namespace platform

@@ -12,6 +12,8 @@ constexpr int DIALOG_RESULT_ABORT = 1;
 // answer of a run without dialogs: Ignore when it may be chosen, else Abort.
 int Dialog_RunCodeError(const char* text, bool allowIgnore);
 
+// A message box with a caption and an OK button: prints the caption, the text and the button.
+void Dialog_MessageBox(const char* text, const char* caption);
 // The top-most message box with one OK button: prints the text between "[Message]" and "[OK]".
 void Dialog_ShowMessage(const char* text);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -56,6 +57,22 @@ uint32_t Thread_RegisterMultimediaTask(const char*, void** handle) {
 
 uint32_t Thread_SetMultimediaPriorityCritical(void*) {
     return ENOSYS;
+}
+
+int64_t Process_PrivateBytes() {
+    FILE* status = fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    int64_t bytes = -1;
+    while (fgets(line, sizeof line, status)) {
+        long long kilobytes = 0;
+        if (sscanf(line, "RssAnon: %lld kB", &kilobytes) == 1) {
+            bytes = static_cast<int64_t>(kilobytes) * 1024;
+            break;
+        }
+    }
+    fclose(status);
+    return bytes;
 }
 
 } // namespace platform

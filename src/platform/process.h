@@ -32,4 +32,8 @@ bool Process_KeepTimerResolution();
 uint32_t Thread_RegisterMultimediaTask(const char* task, void** handle);
 uint32_t Thread_SetMultimediaPriorityCritical(void* handle);
 
+// The process's private bytes (the process memory counters' PrivateUsage): on Linux the resident
+// anonymous memory of /proc/self/status ("RssAnon") -> -1 when it cannot be read.
+int64_t Process_PrivateBytes();
+
 } // namespace platform

@@ -97,6 +97,7 @@ const Option kOptions[] = {
          g_DebugMode = true;
          g_DebugFeatures = kDebugFeatureWord;
          g_DebugOverlayWord = kDebugFeatureWord;
+         g_DebugOverlayExpandedFlags = kDebugFeatureWord;
      }},
     {"-trace", [] { g_ScriptTrace = true; }},
     {"-vmtrace", [] { g_VMTrace = true; }},

@@ -11,30 +11,50 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "base/crc32.h"
+#include "base/game_header.h"
+#include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
-#include "draw/render_state.h"
+#include "draw/draw_state.h"
+#include "draw/vertex_format_functions.h"
+#include "gfx/builtin_images.h"
 #include "gfx/display.h"
+#include "gfx/render_state.h"
+#include "gfx/vertex_format.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
+#include "io/file_find.h"
+#include "io/file_read.h"
 #include "platform/process.h"
+#include "platform/shared_block/shared_block.h"
+#include "runner/asset_name_lookups.h"
 #include "runner/at_file_move.h"
 #include "runner/command_line.h"
+#include "runner/crash/crash_filter.h"
+#include "runner/extension/extension.h"
 #include "runner/frame/frame.h"
 #include "runner/game_change.h"
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/process_priority.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/runner_hooks.h"
 #include "runner/scheduler_resolution.h"
+#include "runner/shared_block/shared_runner_block.h"
+#include "runner/splash/splash.h"
+#include "runner/time_source/time_source_tree.h"
+#include "runner/timeline/timeline_table.h"
+#include "runner/wallpaper/network_manager.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runner/window/main_window.h"
+#include "runner/window/mouse_hook.h"
 #include "runtime/builtin_variables.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/error_show.h"
@@ -52,7 +72,7 @@
 
 namespace {
 
-// The client size of the window until the header pass reads the header's.
+// The client size of the window when the file has no header that gives one.
 constexpr int32_t kDefaultWindowWidth = 640;
 constexpr int32_t kDefaultWindowHeight = 480;
 
@@ -107,12 +127,18 @@ void SetCaption(CaptionText* caption, const char* text) {
 // The stages after the data file was read -> false when the game cannot run.
 bool RunStages() {
     Stage("Get Resolution");
-    Runner_HeaderPass(Game_FileImage(), Game_FileSize());
+    // A file the header pass refuses (reported) stops the start-up like every other load failure.
+    if (!Runner_HeaderPass(Game_FileImage(), Game_FileSize())) return false;
+    // The header named the project: file names resolve into its save area from here on.
+    SaveArea_SetRoot(GetSavePrePend());
     Stage("Create Window");
-    Runner_CreateWindow(kDefaultWindowWidth, kDefaultWindowHeight);
+    const GameHeader& header = g_GameHeader;
+    const bool headerSize = header.windowWidth > 0 && header.windowHeight > 0;
+    Runner_CreateWindow(headerSize ? header.windowWidth : kDefaultWindowWidth,
+                        headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
-    if (!GR_D3D_Init(MainWindow_Get(), g_WindowRecord.windowWidth, g_WindowRecord.windowHeight,
+    if (!GR_D3D_Init(MainWindow_Get(), g_pSharedRunnerBlock->clientWidth, g_pSharedRunnerBlock->clientHeight,
                      g_GameOptionFlags)) {
         return true;
     }
@@ -121,12 +147,14 @@ bool RunStages() {
     Stage("Process Messages");
     Runner_ProcessMessages();
     Stage("Splash!");
-    // The splash joins here (not with -headless).
+    if (!g_Headless) Splash_RunStage();
     Stage("Start Frame");
     Stage("Part Create Textures");
     Stage("Debug Init Remote Interface"); // the remote debugger link never opens in this program
     Stage("VM Init");
-    Stage("Wallpaper Network"); // the companion connection (-wallpaper) joins here
+    VM_Init();
+    Stage("Wallpaper Network");
+    if (g_Wallpaper) NetworkManager_Create();
     Stage("Create Load Form");
     Stage("Do The Work");
     // The C library's generator, not the runner's: its seed is the calendar time.
@@ -157,7 +185,7 @@ int Runner_Main(int argc, char** argv) {
         g_GameSwitch = false;
         FindDataFileBesideProgram();
         Runner_ParseCommandLine(g_CommandLine);
-        // The crash filter of -minidump, -fullminidump and -headless joins here.
+        if (g_CrashDumps) CrashFilter_Install();
         MakeDataFilePathAbsolute();
         if (!Runner_Init()) return 0;
 
@@ -167,10 +195,15 @@ int Runner_Main(int argc, char** argv) {
         if (g_HighPriority) Runner_RaisePriority();
 
         Runner_StartUp();
+        Runner_ArmFrameTimer(); // only while the live-wallpaper mouse hook is installed
 
         if (!g_Headless) {
             while (g_Running) {
-                Runner_Frame();
+                if (g_TimerWaitMode) {
+                    Runner_TimerWaitStep();
+                } else {
+                    Runner_Frame();
+                }
                 Runner_ProcessMessages();
             }
         }
@@ -179,6 +212,7 @@ int Runner_Main(int argc, char** argv) {
 
         if (!g_Running) Runner_GameEnd();
         IO_EndRun();
+        g_Profiler.FinalReport();
         Audio_Quit();
         MainWindow_PostQuit();
         Runner_Shutdown();
@@ -193,21 +227,26 @@ int Runner_Main(int argc, char** argv) {
 bool Runner_Init() {
     Runner_RegisterHooks(); // again for the callers that start here (tests, benchmarks)
     try {
-        // The program carries no embedded images to register.
+        BuiltinImages_Init(g_BuiltinImageTable);
         Timing_Init();
         g_StartupTime = Timing_Time();
         InitCrc32Table();
         MemoryManager_Init();
+        SharedRunnerBlock_Open();
+        // The neighbours' start-up tables join here in this order: asynchronous requests,
+        // primitive drawing, timelines, (locale), window-state defaults, particles, (globals), time
+        // sources, built-in variables, the spatial index, dialogs, the deferred activation lists,
+        // the camera built-ins.
+        AsyncRequests_Init();
+        GR_Draw_InitCirclePrecision();
+        TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");
         Runner_InitGlobals();
-        // The neighbours' start-up tables join here in this order: the shared runner block,
-        // asynchronous requests, primitive drawing, timelines, window-state defaults, particles,
-        // (globals), time sources, built-in variables, the spatial index, dialogs, the deferred
-        // activation lists, the camera built-ins.
-        AsyncRequests_Init();
+        TimeSource_Init();
+        Runner_RegisterAssetNameLookups();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Runner_ProcessMessages();
@@ -248,6 +287,7 @@ void Run_Start() {
     g_pErrorConsole->Output("**********************************.\n");
     g_pErrorConsole->Output("Entering main loop.\n");
     g_pErrorConsole->Output("**********************************.\n");
+    if (g_GameHeader.debugLogOff == 0) g_Profiler.Init(g_ProfileDumpFile, g_ProfileDumpCount);
 }
 
 void Runner_Quit() {
@@ -265,7 +305,8 @@ void Runner_GameEnd() {
         // The cursor, audio and text-drawing state are reset here with them.
         RenderStateManager::Reset();
         CollisionTrees_Reset();
-        // The layer effects are freed and the second root's time sources destroyed here with them.
+        // The layer effects are freed here with them.
+        TimeSource_DestroyGameSources();
         GC_Collect(4);
     } catch (const RuntimeErrorException& exception) {
         ExceptionUnhandled_Fatal(exception);
@@ -282,13 +323,22 @@ void Runner_Shutdown() {
         // graphics support, the built-in variable table, the profiler's data.
         Room_FreeAll();
         Runner_ClearPersistent();
+        NetworkManager_Destroy(); // with the sockets
+        Wallpaper_Free();
+        FileFind_Close(); // with the directories and temporary files
         ObjectLists_Free();
+        TimeSource_Free();
+        TimeLine_Free();
         Ds_DestroyAll();
         AsyncRequests_Init();
+        VertexFormatFunctions_Reset();
+        VertexFormat_FreeAll();
         BuiltinVariable_Clear();
+        g_Profiler.Free();
         Display_Shutdown();
         Audio_Quit();
-        // The render-state manager; then the main window goes, with what was posted to it.
+        RenderStateManager::Shutdown();
+        // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();

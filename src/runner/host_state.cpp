@@ -13,6 +13,3 @@ int64_t g_CalendarTimeAtLoad = 0;
 char* g_CommandLine = nullptr;
 char* g_CommandLineCopy = nullptr;
 char* g_DataFilePath = nullptr;
-
-int32_t g_WindowRequestWidth = -1;
-int32_t g_WindowRequestHeight = -1;

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "base/runner_state.h" // g_Running
+#include "base/runner_state.h"     // g_Running
+#include "gfx/main_window_state.h" // g_WindowRequestWidth, g_WindowRequestHeight
 
 extern int32_t g_ExitCode;   // returned by Runner_Main; game_end, the uncaught-exception path
 extern bool g_QuitSeen;      // WM_QUIT was taken from the queue
@@ -21,6 +22,5 @@ extern char* g_CommandLineCopy;
 // The data file: found beside the executable or named by -game; absolute before start-up.
 extern char* g_DataFilePath;
 
-// The window size asked for by the game (-1 by -1: none).
-extern int32_t g_WindowRequestWidth;
-extern int32_t g_WindowRequestHeight;
+// The window size asked for by the game (g_WindowRequestWidth, g_WindowRequestHeight) is the
+// window state's.

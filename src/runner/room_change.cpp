@@ -1,9 +1,8 @@
 // Room changes: the game start into the first room, room end with persistence, room start with
 // the creation events, in the order the rest of the runner relies on.
 //
-// LEAST(world): the room's layers are neither started nor kept; UI layers and pending layers join
-// at the place marked in Runner_RoomStart with the cameras' (draw), particle systems' (motion) and
-// view surfaces' (draw) start-up.
+// LEAST(ui): the UI layers are not laid out at room start; the cameras' (draw), particle systems'
+// (motion) and view surfaces' (draw) start-up join at the places marked in Runner_RoomStart.
 #include "runner/room_change.h"
 
 #include <cstdio>
@@ -11,14 +10,15 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
-#include "draw/render_state.h"
+#include "draw/draw_state.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
+#include "runner/extension/extension.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
 #include "runner/save/game_load.h"
-#include "runtime/functions/extension_functions.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -26,6 +26,8 @@
 #include "world/event/event_object_lists.h"
 #include "world/event/perform_event.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_removal.h"
+#include "world/layers/layer_runtime.h"
 #include "world/persistent_instances.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -41,9 +43,14 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects and the render-state manager start here with them.
+    // The layer effects start here with them.
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
+    // Back to the states saved when the game was prepared, kept on the stack for the next start.
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     RenderStateManager::Reset();
+    // Each start and restart draws in the default colour; the draw alpha carries over.
+    DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_pErrorConsole->Output("Done ObjectLists\n");
@@ -144,10 +151,12 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     g_CurrentRoom = index;
     Room_SetRunning(true);
 
-    // The cameras, particle systems, view surfaces, pending and UI layers join here in this order.
     CollisionTree_Rebuild(false);
+    // The cameras, particle systems and view surfaces join here in this order.
+    Layer_FlushPendingLayers(room);
+    // The UI layers are laid out here with UI layers.
     Runner_RestorePersistent();
-    // The layers' run-time parts start here with layers.
+    Layer_InitRoomRuntime(room);
 
     if (newRoom) room->RunCreationOrder();
     ApplyAndRemove();
@@ -186,20 +195,23 @@ void Runner_RoomEnd(bool gameEnd) {
 
     const int32_t index = g_CurrentRoom;
     if (room->m_persistent) {
-        // The room's layers are kept here with layers.
+        Layer_HoldUILayers(room);
         room->LeaveDormant();
+        Layer_FreeRoomRuntime(room);
     } else {
         // Its cameras were temporary copies.
         for (const RoomView& view : room->m_views) {
             if (view.cameraID >= 0) g_CameraManager.DestroyCamera(view.cameraID);
         }
+        Layer_FreeRoomRuntime(room);
+        // Emptying the room holds its UI layers for the next room.
         room->Clear();
         if (Room_RunningRoom(index) == room)
             Room_SetRunningRoom(index, nullptr);
         else
             delete room;
     }
-    CollisionTree_Drop();
+    CollisionTrees_Reset();
     CurrentRoom = nullptr;
     g_CurrentRoom = -1;
     Room_SetRunning(false);

@@ -3,17 +3,24 @@
 #include <string>
 
 #include "draw/draw_hooks.h"
+#include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
 #include "input/input_hooks.h"
 #include "motion/motion_hooks.h"
 #include "net/net_hooks.h"
 #include "runner/error_dialog.h"
+#include "runner/extension/extension.h"
+#include "runner/file_search/file_search.h"
 #include "runner/frame/frame.h"
 #include "runner/host.h"
 #include "runner/host_paths.h"
 #include "runner/host_state.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
+#include "runner/shared_block/game_change_host.h"
+#include "runner/tags/tag_store.h"
+#include "runner/vm_services.h"
+#include "runner/wallpaper/wallpaper_config.h"
 #include "runtime/error_show.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/script_exception.h"
@@ -31,18 +38,18 @@ inline bool Real(RValue* out, double d) {
 
 // --- the built-in variables the host answers ---------------------------------------------------------
 bool GV_GameSaveId(BRObjectBase*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetSavePrePend());
+    RValue_SetDirectory(out, GetSavePrePend());
     return true;
 }
 bool GV_WorkingDirectory(BRObjectBase*, int32_t, RValue* out) {
-    BuiltinValue_SetDirectory(out, GetDataFileDirectory());
+    RValue_SetDirectory(out, GetDataFileDirectory());
     return true;
 }
 bool GV_ProgramDirectory(BRObjectBase*, int32_t, RValue* out) {
     std::string path = GetExecutablePath() ? GetExecutablePath() : "";
     const size_t slash = path.find_last_of("/\\");
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    BuiltinValue_SetDirectory(out, path.c_str());
+    RValue_SetDirectory(out, path.c_str());
     return true;
 }
 
@@ -97,10 +104,17 @@ void Runner_RegisterHooks() {
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
     Net_RegisterHooks();
+    Extension_RegisterHooks();
+    Runner_RegisterVMServices();
+    FileSearch_RegisterHooks();
+    GameChange_RegisterHooks();
+
+    g_DisplayHooks.processMessages = Runner_ProcessMessages;
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;
     g_ScriptExceptionHooks.endGame = EndGameAfterUncaughtException;
+    Tags_RegisterHooks();
 
     BuiltinVariable_Provide("game_save_id", GV_GameSaveId, nullptr);
     BuiltinVariable_Provide("working_directory", GV_WorkingDirectory, nullptr);
@@ -108,4 +122,5 @@ void Runner_RegisterHooks() {
     BuiltinVariable_Provide("fps", GV_Fps, nullptr);
     BuiltinVariable_Provide("fps_real", GV_FpsReal, nullptr);
     BuiltinVariable_Provide("delta_time", GV_DeltaTime, nullptr);
+    Wallpaper_ProvideVariables();
 }

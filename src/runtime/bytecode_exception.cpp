@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "runtime/bytecode/vm.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
@@ -19,6 +21,9 @@ bool g_VMExceptionPropagating = false;
 void* g_VMHandlingFrame = nullptr;
 
 namespace {
+
+// The last VM_ReportError's text, kept also while errors are suppressed (tests read it).
+char g_VMLastError[1024];
 
 // The text of a value when it has one (false for a struct without toString or valueOf).
 bool TextOf(const RValue* value, RValue* text) {
@@ -75,17 +80,22 @@ bool VM_HasTryHandler() {
     return g_VMHooks.hasTryHandler && g_VMHooks.hasTryHandler();
 }
 
+const char* VM_LastErrorText() {
+    return g_VMLastError;
+}
+
 void VM_ReportError(void* frame, const char* format, ...) {
     g_ErrorOccurred = true;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(g_VMLastError, sizeof g_VMLastError, format, args);
+    va_end(args);
     if (g_ErrorsSuppressed) {
         if (g_VMHooks.stopFrame) g_VMHooks.stopFrame(frame);
         return;
     }
     char message[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    memcpy(message, g_VMLastError, sizeof message);
     Error_Show(message, true, true);
     std::exit(-1);
 }

@@ -32,6 +32,9 @@ struct VMHooks {
     // Profiler sections around byte-code method calls.
     void (*profileBegin)(CCode* code) = nullptr;
     void (*profileEnd)() = nullptr;
+    // The name of the code entry the machine is executing, or null (the crash report names it;
+    // called from a signal handler, so it must only read).
+    const char* (*runningCodeName)() = nullptr;
 };
 extern VMHooks g_VMHooks;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/memory_manager.h"
+#include "runtime/bytecode_hooks.h"
 #include "runtime/compiled_code.h"
 #include "runtime/debug_info.h"
 #include "runtime/error_report.h"
@@ -12,7 +13,6 @@ bool g_CodeExecution = true;
 bool g_CompiledMode = true;
 RValue* g_CurrentArguments = nullptr;
 int32_t g_CurrentArgumentCount = 0;
-BytecodeExecutor g_BytecodeExecutor = nullptr;
 
 namespace {
 
@@ -46,6 +46,7 @@ bool StartsWith(const char* name, const char* prefix) {
 
 void Code_SetRecords(const CodeRecords& records) {
     g_Records = records;
+    VMBuffer_ForgetPrepared();
 }
 
 void Code_SetCompiledFunctions(const CompiledFunctionEntry* rows, int32_t count) {
@@ -64,16 +65,6 @@ VMBuffer::~VMBuffer() {
     // Ownership is recorded rather than read from the address: code inside an earlier game's image
     // must not be freed after a game change has loaded another one.
     if (m_ownsCode) MemMgr_Free(m_code);
-}
-
-void VMBuffer::Unregister() {
-    // Buffers that share a code block use the dispatch arrays of the one that built them.
-    if (!m_ownsDispatch) return;
-    MemMgr_Free(m_handlers);
-    MemMgr_Free(m_offsetMap);
-    m_handlers = nullptr;
-    m_offsetMap = nullptr;
-    m_ownsDispatch = false;
 }
 
 // --- CCode ------------------------------------------------------------------------------------------
@@ -199,8 +190,16 @@ bool Code_Execute(BRObjectBase* self, BRObjectBase* other, CCode* code, RValue& 
             CompiledRow_AsScript(row->function)(self, other, result, 0, nullptr);
         else
             CompiledRow_AsEvent(row->function)(self, other);
-    } else if (code->m_code && code->m_code->m_size > 0 && g_BytecodeExecutor) {
-        g_BytecodeExecutor(code, self, other, result, g_CurrentArgumentCount, g_CurrentArguments);
+    } else if (code->m_code && code->m_code->m_size > 0 && g_VMHooks.execute) {
+        // An event run from inside a script sees that script's arguments.
+        if (g_VMHooks.profileBegin) g_VMHooks.profileBegin(code);
+        struct ProfileEnd {
+            ~ProfileEnd() {
+                if (g_VMHooks.profileEnd) g_VMHooks.profileEnd();
+            }
+        } profileEnd;
+        g_VMHooks.execute(code, self, other, &result, nullptr, g_CurrentArgumentCount, g_CurrentArguments,
+                          nullptr);
     }
     return true;
 }

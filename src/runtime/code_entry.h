@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "runtime/bytecode/vm_frame.h"
 #include "runtime/value.h"
 
 class BRObjectBase;
@@ -22,7 +23,14 @@ extern bool g_CompiledMode;
 extern RValue* g_CurrentArguments;
 extern int32_t g_CurrentArgumentCount;
 
+struct VMDispatch;
+
 // Holder of an entry's byte code.
+//
+// The dispatch arrays (one handler per instruction, the word -> instruction map) are prepared once
+// per code block by the byte-code machine (runtime/bytecode/dispatch_build.cpp) and shared by
+// every buffer of that block: a registry keyed by the code address counts the buffers that use
+// them, and the last buffer to let go frees them.
 class VMBuffer {
 public:
     VMBuffer() = default;
@@ -30,24 +38,26 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
-    // Frees the dispatch arrays when this buffer prepared them for its code address.
+    // Prepares (or takes the shared) dispatch arrays -> false when the code cannot run; the reason
+    // is then DispatchError().
+    bool BuildDispatch();
+    const char* DispatchError() const;
+    // Lets go of the dispatch arrays; the last buffer of a code block frees them and its registry
+    // entry.
     void Unregister();
 
-    int32_t m_size = 0;             // code length in bytes (line table: count x 4)
-    int32_t m_numLocals = 0;        // from the CODE record
-    int32_t m_numArguments = 0;     // the record's argument word, flag bits included
-    uint32_t* m_code = nullptr;     // inside the data file for CODE entries
-    bool m_ownsCode = false;        // m_code is a memory-manager block of this buffer
-    void** m_handlers = nullptr;    // one per instruction plus a null end; built by the byte code machine
-    int32_t* m_offsetMap = nullptr; // word -> instruction number, -1 for operand words
-    bool m_ownsDispatch = false;    // this buffer registered the dispatch arrays of its code address
+    int32_t m_size = 0;               // code length in bytes (line table: count x 4)
+    int32_t m_numLocals = 0;          // from the CODE record
+    int32_t m_numArguments = 0;       // the record's argument word, flag bits included
+    uint32_t* m_code = nullptr;       // inside the data file for CODE entries
+    bool m_ownsCode = false;          // m_code is a memory-manager block of this buffer
+    VMHandler* m_handlers = nullptr;  // one per instruction plus a null end
+    int32_t* m_offsetMap = nullptr;   // word -> instruction number, -1 for operand words; one extra 0
+    VMDispatch* m_dispatch = nullptr; // the shared record the two arrays belong to
 };
-
-// Called with an entry that holds byte code; set by the byte code machine (none yet: such entries
-// run nothing).
-using BytecodeExecutor = void (*)(class CCode* code, BRObjectBase* self, BRObjectBase* other, RValue& result,
-                                  int32_t argc, RValue* args);
-extern BytecodeExecutor g_BytecodeExecutor;
+// Forgets which code addresses have prepared dispatch (a new data file is loaded: its code may lie
+// where an earlier file's did). Buffers keep the arrays they hold.
+void VMBuffer_ForgetPrepared();
 
 constexpr int32_t CODE_KIND_CODE = 1;
 constexpr int32_t CODE_KIND_CONSTANT = 3;

@@ -2,6 +2,7 @@
 
 #include "base/memory_manager.h"
 #include "runtime/collector.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_names.h"
@@ -80,7 +81,7 @@ void* CodeMain_Realloc(void* block, uint64_t size) {
 BRObjectBase* StaticStruct_Create() {
     BRObjectBase* object = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
     object->m_className = "[[Method]]";
-    object->m_prototype = Struct_SharedPrototype();
+    object->m_prototype = StructPrototype();
     GC_WriteBarrier(object, object->m_prototype);
     object->m_getOwnProperty = StaticGetOwnProperty;
     object->m_flags |= OBJFLAG_EXTENSIBLE;

@@ -43,7 +43,8 @@ void Error_SetLastText(const char* text);
 // stack-trace frames. Unless noThrow, on the main thread once the variable-name table exists it is
 // raised (ScriptException_Raise) and nothing is shown; otherwise Error_ShowReport shows it.
 void Error_Show(const char* message, bool abort, bool noThrow);
-// Shows a finished report: the dialog (not with -headless or -noerrors), input state cleared,
-// error_last replaced, "ERROR!!! :: %s\n" on the error console (unless errors are suppressed),
-// error_occurred set; with abort the game ends through room-change code -400 and Runner_Quit.
+// Shows a finished report: the dialog (not with -headless or -noerrors), input state cleared (on
+// the main thread), error_last replaced, "ERROR!!! :: %s\n" on the error console (unless errors
+// are suppressed), error_occurred set; with abort the game ends through room-change code -400 and
+// Runner_Quit.
 void Error_ShowReport(const char* text, bool abort);

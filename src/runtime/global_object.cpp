@@ -8,6 +8,7 @@
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
 #include "runtime/functions/function_registry.h"
+#include "runtime/js_object.h"
 #include "runtime/method.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
@@ -72,8 +73,7 @@ BRObjectBase* GlobalObject_Create(int32_t globalVariableCount) {
     BRObjectBase* global = BRObjectBase_Alloc(slots, VALUE_UNSET, OBJECT_KIND_STRUCT);
     GC_SetAllocationGeneration(savedGeneration);
     global->m_className = "struct";
-    // StructPrototype of the built-in prototypes stands here as the shared struct prototype.
-    global->m_prototype = Struct_SharedPrototype();
+    global->m_prototype = StructPrototype();
     GC_WriteBarrier(global, global->m_prototype);
     GCGeneration_RememberIntermediate(&g_GC.generations[GC_GENERATION_COUNT - 1], global);
     // The global object container stays a root of its own (generation 4's remembered set): naming

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/memory_manager.h"
 #include "runtime/array.h"
+#include "runtime/internal_functions.h"
 #include "runtime/js_object.h"
+#include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
 
@@ -82,6 +85,53 @@ char* Json_Stringify(const RValue* value, bool pretty) {
     return copy;
 }
 
+namespace {
+
+// The value of a parsed node: objects become plain structs and arrays script arrays, recursively.
+void NodeToValue(RValue* out, json_object* node) {
+    RValue_AssignUndefined(out);
+    switch (json_object_get_type(node)) {
+    case json_type_boolean:
+        RValue_AssignBool(out, json_object_get_boolean(node) ? 1 : 0);
+        break;
+    case json_type_double:
+    case json_type_int:
+        RValue_AssignReal(out, json_object_get_double(node));
+        break;
+    case json_type_string:
+        RValue_SetStringLength(out, json_object_get_string(node),
+                               static_cast<uint32_t>(json_object_get_string_len(node)));
+        break;
+    case json_type_array: {
+        const size_t count = json_object_array_length(node);
+        std::vector<RValue> items(count);
+        for (size_t i = 0; i < count; ++i) {
+            RValue_InitUndefined(&items[i]);
+            NodeToValue(&items[i], json_object_array_get_idx(node, i));
+        }
+        RValue_NewArrayLiteralFrom(out, nullptr, static_cast<int32_t>(count), items.data());
+        for (RValue& item : items) RValue_Release(&item);
+        break;
+    }
+    case json_type_object: {
+        BRObjectBase* object = JS_NewObject();
+        RValue_AssignObject(out, object);
+        json_object_object_foreach(node, key, child) {
+            RValue member;
+            RValue_InitUndefined(&member);
+            NodeToValue(&member, child);
+            object->AddValueByName(key, &member, PROPERTY_FLAGS_ALL);
+            RValue_Release(&member);
+        }
+        break;
+    }
+    default:
+        break; // null
+    }
+}
+
+} // namespace
+
 bool JsonParseToRValue(RValue* out, const char* text) {
     RValue_AssignUndefined(out);
     if (!text) return false;
@@ -94,20 +144,7 @@ bool JsonParseToRValue(RValue* out, const char* text) {
         json_object_put(node);
         return false;
     }
-    switch (json_object_get_type(node)) {
-    case json_type_boolean:
-        RValue_AssignBool(out, json_object_get_boolean(node) ? 1 : 0);
-        break;
-    case json_type_double:
-    case json_type_int:
-        RValue_AssignReal(out, json_object_get_double(node));
-        break;
-    case json_type_string:
-        RValue_SetString(out, json_object_get_string(node));
-        break;
-    default:
-        break; // null, arrays and objects
-    }
+    NodeToValue(out, node);
     json_object_put(node);
     return true;
 }

@@ -37,6 +37,11 @@ void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase
     }
 }
 
+void RValue_InitMethod(RValue* value, CompiledScriptFunction function, BRObjectBase* boundSelf) {
+    RValue_InitUndefined(value);
+    Method_Create(value, function, boundSelf);
+}
+
 void RValue_InitEmptyMethod(RValue* value) {
     RValue_InitObject(value, NewMethodObject());
     value->flags = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "runtime/error_report.h"
+
 bool g_StrictNumberParsing = true;
 
 namespace {
@@ -130,4 +132,28 @@ bool String_ToBool(const char* text, bool* out) {
         return true;
     }
     return strcasecmp(text, "false") == 0;
+}
+
+double String_ToRealChecked(const char* text, bool report, bool* failed) {
+    if (!text) text = "";
+    double out = 0.0;
+    *failed = !String_ToNumber(text, &out);
+    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to float", text);
+    return out;
+}
+
+int64_t String_ToInt64Checked(const char* text, bool report, bool* failed) {
+    if (!text) text = "";
+    int64_t out = 0;
+    *failed = !String_ToInt64(text, &out);
+    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to int64", text);
+    return out;
+}
+
+bool String_ToBoolChecked(const char* text, bool report, bool* failed) {
+    if (!text) text = "";
+    bool out = false;
+    *failed = !String_ToBool(text, &out);
+    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to bool", text);
+    return !*failed && out;
 }

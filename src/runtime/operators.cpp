@@ -99,27 +99,15 @@ inline const char* ParseText(const RValue* s) {
     return t.text ? t.text : EmptyText();
 }
 
-// The checked parses of the comparison: failure sets *failed and, when reporting, raises.
+// The checked parses of the comparison (shared with the byte-code machine's).
 double ParseRealChecked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    double out = 0.0;
-    *failed = !String_ToNumber(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to float", text);
-    return out;
+    return String_ToRealChecked(ParseText(s), report, failed);
 }
 int64_t ParseInt64Checked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    int64_t out = 0;
-    *failed = !String_ToInt64(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to int64", text);
-    return out;
+    return String_ToInt64Checked(ParseText(s), report, failed);
 }
 int32_t ParseBoolChecked(const RValue* s, bool report, bool* failed) {
-    const char* text = ParseText(s);
-    bool out = false;
-    *failed = !String_ToBool(text, &out);
-    if (*failed && report) ReportRuntimeError("unable to convert string \"%s\" to bool", text);
-    return *failed ? 0 : (out ? 1 : 0);
+    return String_ToBoolChecked(ParseText(s), report, failed) ? 1 : 0;
 }
 
 // Byte-wise unsigned order; a missing text equals a missing or empty one and is unequal to any other.

@@ -5,7 +5,16 @@
 #include "runtime/error_report.h"
 #include "runtime/variable_map.h"
 
+namespace {
+
+void ReportRuntimeErrorTextAndContinue(const char* text) {
+    ReportRuntimeErrorAndContinue("%s", text);
+}
+
+} // namespace
+
 void Runtime_RegisterHooks() {
     g_BaseErrorHooks.report = ReportRuntimeErrorText;
+    g_BaseErrorHooks.reportAndContinue = ReportRuntimeErrorTextAndContinue;
     g_MemoryManagerHooks.valueCellFreeListCount = ValueCell_FreeListCount;
 }

@@ -355,11 +355,7 @@ void F_DebugGetCallstack(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
     const StackTraceFrame* frame = g_StackTraceTop;
     char text[1100];
     for (int32_t i = 0; i < n; ++i, frame = frame->next) {
-        const char* name = frame->name ? frame->name : "";
-        if (frame->line < 0)
-            snprintf(text, sizeof text, "%s", name);
-        else
-            snprintf(text, sizeof text, "%s:%d", name, frame->line + 1);
+        StackTrace_FrameText(frame, text, sizeof text);
         RValue_SetString(&array->items[i], text);
     }
     RValue_Release(&result);

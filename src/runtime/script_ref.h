@@ -51,5 +51,7 @@ inline CScriptRef* RValue_AsMethod(const RValue* value) {
 // to `boundSelf` when not null. When a script of the script table runs that function, the method
 // takes its constructor flag, its name and its static struct (made on demand).
 void Method_Create(RValue* result, CompiledScriptFunction function, BRObjectBase* boundSelf);
+// The initialiser of the value model: Method_Create into a value that holds nothing to release.
+void RValue_InitMethod(RValue* value, CompiledScriptFunction function, BRObjectBase* boundSelf);
 // A value holding a new, empty method object (class "method", the method prototype, unbound).
 void RValue_InitEmptyMethod(RValue* value);

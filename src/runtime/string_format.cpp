@@ -56,3 +56,46 @@ void F_StringInternal(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc
     }
     RValue_SetStringLength(&result, out.data(), static_cast<uint32_t>(out.size()));
 }
+
+std::string String_FormatPlaceholders(const char* format, const std::vector<std::string>& args, bool braces) {
+    if (!format) return std::string();
+    if (args.empty()) return format;
+    std::vector<std::string> placeholders(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        placeholders[i] = '{';
+        placeholders[i] += std::to_string(i);
+        placeholders[i] += '}';
+    }
+    std::string out;
+    out.reserve(128);
+    const char* run = format; // the pending literal run
+    const char* p = format;
+    while (*p) {
+        // At the start and at each brace: a placeholder, in index order; else a doubled brace.
+        bool matched = false;
+        for (size_t i = 0; i < placeholders.size(); ++i) {
+            const std::string& placeholder = placeholders[i];
+            if (strncmp(p, placeholder.c_str(), placeholder.size()) == 0) {
+                out.append(run, static_cast<size_t>(p - run));
+                out += args[i];
+                p += placeholder.size();
+                run = p;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            if (braces && (p[0] == '{' || p[0] == '}') && p[1] == p[0]) {
+                out.append(run, static_cast<size_t>(p - run));
+                out += p[0];
+                p += 2;
+                run = p;
+            } else {
+                ++p;
+            }
+        }
+        while (*p && *p != '{' && *p != '}') ++p;
+    }
+    out.append(run, static_cast<size_t>(p - run));
+    return out;
+}

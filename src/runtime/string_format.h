@@ -5,9 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "runtime/value.h"
 
 class BRObjectBase;
 
 void F_StringInternal(RValue& result, BRObjectBase* self, BRObjectBase* other, int32_t argc, RValue* args);
+
+// Placeholder formatting: "{0}" .. "{n-1}" take the argument texts (an inserted text is not scanned
+// again); with `braces` "{{" and "}}" give one brace. A placeholder without an argument text and any
+// other braced text stay as they are. A null format gives ""; no argument texts give the format.
+std::string String_FormatPlaceholders(const char* format, const std::vector<std::string>& args, bool braces);

@@ -2,5 +2,6 @@
 // (and by test fixtures); idempotent.
 #pragma once
 
-// The loading of a room's sequences (world/room_sequence_hooks.h).
+// The loading of a room's sequences (world/room_sequence_hooks.h); the sequence instances of layer
+// elements (world/layers/layer_hooks.h).
 void Sequence_RegisterHooks();

@@ -1,7 +1,20 @@
-// The debug overlay's state that the runner host sets.
+// The debug overlay's state: set by the runner host (-debug) and by the debug built-ins
+// (show_debug_overlay, show_debug_log), read by the overlay.
 #pragma once
 
 #include <cstdint>
 
-// The overlay's own word of debug features (-debug sets 0x40000002, as in the runner's word).
+// Bits of the two overlay words: the overlay is open; the "FPS" and "Log" windows.
+constexpr uint32_t DEBUG_OVERLAY_OPEN = 0x40000000u;
+constexpr uint32_t DEBUG_OVERLAY_FPS_WINDOW = 0x2u;
+constexpr uint32_t DEBUG_OVERLAY_LOG_WINDOW = 0x4u;
+
+// The overlay's own word of debug features: which windows are shown and whether the overlay is
+// open (-debug sets 0x40000002, as in the runner's word).
 extern uint32_t g_DebugOverlayWord;
+// The same bits, set while a window is expanded rather than collapsed (-debug sets 0x40000002).
+extern uint32_t g_DebugOverlayExpandedFlags;
+extern float g_DebugOverlayScale;          // 0.5 to 4, 1 at start
+extern float g_DebugOverlayAlpha;          // 0 to 1, 0.8 at start
+extern bool g_DebugOverlayGamepadNav;      // the overlay takes gamepad input (on at start)
+extern int32_t g_DebugOverlayGamepadIndex; // the gamepad slot it takes it from; -1 all

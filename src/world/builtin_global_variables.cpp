@@ -55,7 +55,7 @@ void Variable_BuiltIn_ResetGameGlobals() {
     g_CaptionHealth.show = false;
 }
 
-void BuiltinValue_SetDirectory(RValue* out, const char* path) {
+void RValue_SetDirectory(RValue* out, const char* path) {
     std::string text = path ? path : "";
     // This platform's separator; a text that already ends in either separator keeps it.
     if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
@@ -537,9 +537,11 @@ const BuiltinRow kGlobalVariables[] = {
     {"rollback_event_id", GV_Waiting, nullptr},
     {"rollback_event_param", GV_Waiting, nullptr},
     {"rollback_game_running", GV_Waiting, nullptr},
-    {"wallpaper_config", GV_Waiting, nullptr}, // LEAST(runner): waits for the live-wallpaper mode
+    // The live-wallpaper mode's two: the host provides their getters (Wallpaper_ProvideVariables).
+    {"wallpaper_config", GV_Waiting, nullptr},
+    {"wallpaper_subscription_data", GV_Waiting, nullptr},
 };
-static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 11, "the global variables");
+static_assert(sizeof kGlobalVariables / sizeof kGlobalVariables[0] == 101 + 12, "the global variables");
 
 } // namespace
 

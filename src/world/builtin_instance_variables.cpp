@@ -17,6 +17,8 @@
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/instance.h"
+#include "world/layers/layer_instances.h"
+#include "world/layers/layers.h"
 #include "world/object_type.h"
 #include "world/room.h"
 #include "world/variable_builtin.h"
@@ -374,18 +376,31 @@ PHYSICS_GETTER(PhyColNormalY)
 // clang-format on
 
 // --- layers and sequences -------------------------------------------------------------------------
-// Waits for room layers: no layer exists, so an instance is on none (layer ref -1, not on a UI
-// layer), and a new layer id is kept without a layer to join.
-GETTER(Layer, return Ref(out, REFTYPE_LAYER, -1);)
+// The layer reads -1 for no layer, a layer of another room and an automatic layer.
+GETTER(Layer, {
+    const RoomLayer* layer =
+        (self->m_Instflags & INSTFLAG_ON_LAYER) ? Layer_FindLayerById(CurrentRoom, self->m_layerId) : nullptr;
+    return Ref(out, REFTYPE_LAYER, layer && !layer->automatic ? layer->id : -1);
+})
 bool SV_Layer(BRObjectBase* object, int32_t, const RValue* value) {
     CInstance* self = static_cast<CInstance*>(object);
     if (!self) return false;
     const int32_t layer = Arg_GetRefIndex(value, 0, REFTYPE_LAYER, INT32_MAX, nullptr, true);
-    self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
+    if (CurrentRoom)
+        CurrentRoom->RemoveInstanceFromLayer(self);
+    else
+        self->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER);
     self->m_layerId = layer;
+    // With no such layer the instance keeps the id and stays on none.
+    if (RoomLayer* target = Layer_FindLayerById(CurrentRoom, layer))
+        Layer_AddInstance(CurrentRoom, target, self, 0);
     return true;
 }
-GETTER(OnUiLayer, return Real(out, 0);)
+GETTER(OnUiLayer, {
+    const RoomLayer* layer =
+        (self->m_Instflags & INSTFLAG_ON_LAYER) ? Layer_FindLayerById(CurrentRoom, self->m_layerId) : nullptr;
+    return Real(out, layer && layer->IsUILayer() ? 1 : 0);
+})
 GETTER(InSequence, return Flag(out, self, INSTFLAG_IN_SEQUENCE);)
 bool GV_SequenceInstance(BRObjectBase* object, int32_t, RValue* out) {
     CInstance* self = static_cast<CInstance*>(object);
@@ -497,8 +512,8 @@ const BuiltinRow kInstanceVariables[] = {
     {"display_aa", GV_DisplayAa, nullptr}, // LEAST(gfx): waits for the display's multisample query
     {"delta_time", GV_DeltaTime, nullptr}, // the host's frame clocks provide it
     {"webgl_enabled", GV_WebglEnabled, nullptr},
-    {"layer", GV_Layer, SV_Layer},          // LEAST(world): waits for room layers
-    {"on_ui_layer", GV_OnUiLayer, nullptr}, // LEAST(world): waits for room layers
+    {"layer", GV_Layer, SV_Layer},
+    {"on_ui_layer", GV_OnUiLayer, nullptr},
     {"in_sequence", GV_InSequence, nullptr},
     {"sequence_instance", GV_SequenceInstance, nullptr},
     {"drawn_by_sequence", GV_DrawnBySequence, SV_DrawnBySequence},

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/profiler_hook.h"
+#include "runtime/open_hash_map.h"
 #include "world/instance.h"
+#include "world/layers/layer_instances.h"
+#include "world/layers/layer_removal.h"
 #include "world/room.h"
 
 uint64_t EventPassCounter = 0;
@@ -20,9 +24,15 @@ std::vector<CInstance*>& Changed() {
     static std::vector<CInstance*> list;
     return list;
 }
-std::vector<CInstance*>& LayerMoves() {
-    static std::vector<CInstance*> list;
-    return list;
+// The layer-move list in order, with a set that answers "listed?" at once (every depth write of a
+// step asks it); both keep their storage from step to step.
+struct LayerMoveList {
+    std::vector<CInstance*> order;
+    GCPointerSet held{64};
+};
+LayerMoveList& LayerMoves() {
+    static auto* list = new LayerMoveList(); // lives for the process: instances leave it as they die
+    return *list;
 }
 
 bool Holds(const std::vector<CInstance*>& list, const CInstance* instance) {
@@ -74,19 +84,28 @@ void Runner_RelinkChangedInstances() {
 }
 
 void Runner_AddLayerMove(CInstance* instance) {
-    if (!Holds(LayerMoves(), instance)) LayerMoves().push_back(instance);
+    LayerMoveList& moves = LayerMoves();
+    if (moves.held.Contains(instance)) return;
+    moves.held.Insert(instance, instance);
+    moves.order.push_back(instance);
 }
 bool Runner_IsLayerMove(const CInstance* instance) {
-    return Holds(LayerMoves(), instance);
+    return LayerMoves().held.Contains(const_cast<CInstance*>(instance));
 }
 void Runner_ClearLayerMoves() {
-    LayerMoves().clear();
+    LayerMoves().order.clear();
+    LayerMoves().held.Destroy();
+}
+void Runner_TakeLayerMoves(std::vector<CInstance*>& out) {
+    out.clear();
+    out.swap(LayerMoves().order);
+    LayerMoves().held.Destroy();
 }
 
 void Instance_RemoveFromLists(CInstance* instance) {
     RemoveAll(Pending(), instance);
     RemoveAll(Changed(), instance);
-    RemoveAll(LayerMoves(), instance);
+    if (LayerMoves().held.Remove(instance)) RemoveAll(LayerMoves().order, instance);
     instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
 }
 
@@ -94,18 +113,24 @@ void Runner_ClearInstanceSets() {
     for (CInstance* instance : Changed()) instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGED;
     Pending().clear();
     Changed().clear();
-    LayerMoves().clear();
+    Runner_ClearLayerMoves();
 }
 
 void Runner_ApplyDeferredChanges() {
+    ProfilerStageScope section(PROFILE_STAGE_UPDATE_ACTIVE_LISTS);
     if (Runner_PendingInstanceCount() > 0) {
         if (CurrentRoom) CurrentRoom->UpdateActiveLists();
         Runner_ClearPendingInstances();
     }
     Runner_RelinkChangedInstances();
-    // LEAST(world): layer moves, particle-system depth changes and element removals join here with
-    // layers; until then an instance has no layer to move to.
-    Runner_ClearLayerMoves();
+    // Instances whose depth was set move to the layer of their depth (the list's storage is reused
+    // from step to step).
+    static std::vector<CInstance*> moves;
+    Runner_TakeLayerMoves(moves);
+    for (CInstance* instance : moves) Layer_ApplyInstanceDepth(CurrentRoom, instance);
+    moves.clear();
+    // Particle-system depth changes join here with particles.
+    Layer_ApplyPendingRemovals(CurrentRoom);
 }
 
 void Runner_RemoveMarkedInstances() {

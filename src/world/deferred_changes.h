@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 
@@ -32,10 +33,12 @@ int32_t Runner_ChangedInstanceCount();
 // is emptied.
 void Runner_RelinkChangedInstances();
 CInstance* Runner_ChangedInstanceAt(int32_t index); // null outside the list
-// The layer-move list.
+// The layer-move list: instances whose depth was set during a stage, each once, in order.
 void Runner_AddLayerMove(CInstance* instance);
 bool Runner_IsLayerMove(const CInstance* instance);
 void Runner_ClearLayerMoves();
+// Moves the list into `out` (emptied first) and empties it.
+void Runner_TakeLayerMoves(std::vector<CInstance*>& out);
 
 // Forgets a dying instance in all three.
 void Instance_RemoveFromLists(CInstance* instance);

@@ -190,6 +190,14 @@ public:
     // The mask sprite: the mask index's sprite, else the sprite's; null when neither exists.
     CSprite* GetMaskSprite() const;
 
+    // --- place tests (defined by the collision queries of builtins, builtins/instance_place.cpp) ----
+    // Whether the instance, placed at (x, y), meets no solid instance / no instance of the target
+    // (-3 all, an object index or an instance id) / an instance of the target. Its position and
+    // box are the same afterwards; it never meets itself.
+    bool PlaceFree(float x, float y);
+    bool PlaceEmpty(float x, float y, int32_t target);
+    bool PlaceMeeting(int32_t target, float x, float y);
+
     // --- physics (physics_shape.cpp) ------------------------------------------------------------------
     void BuildPhysicsFixture(CRoom* room);
     void RecreatePhysicsFixture(CRoom* room);

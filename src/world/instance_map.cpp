@@ -103,3 +103,11 @@ void Instance_DestroyAll() {
 int32_t Instance_IdMapCount() {
     return g_count;
 }
+
+void Instance_ListIdMap(std::vector<CInstance*>& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(g_count));
+    for (const IdMapBucket& bucket : g_buckets) {
+        for (const IdMapEntry* e = bucket.first; e; e = e->next) out.push_back(e->instance);
+    }
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 
@@ -24,3 +25,5 @@ CInstance* Instance_FindById(int32_t id);
 // Deletes every instance the map holds (each once) and empties the map.
 void Instance_DestroyAll();
 int32_t Instance_IdMapCount();
+// Every instance of the map, bucket by bucket, each chain from its first entry.
+void Instance_ListIdMap(std::vector<CInstance*>& out);

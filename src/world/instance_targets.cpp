@@ -1,7 +1,10 @@
 #include "world/instance_targets.h"
 
 #include "base/memory_manager.h"
+#include "runtime/conversions.h"
 #include "runtime/error_report.h"
+#include "runtime/ref_type.h"
+#include "runtime/value.h"
 #include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_list.h"
@@ -199,4 +202,23 @@ CInstance* Instance_FindByIdOrObject(int32_t n) {
     if (CInstance* instance = Instance_FindLive(n)) return instance;
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", n, ObjectNameOrNull(n));
     return nullptr;
+}
+
+BRObjectBase* RValue_AsObject(const RValue* value) {
+    switch (value->kind & KIND_MASK) {
+    case VALUE_OBJECT:
+        return value->pObj;
+    case VALUE_REF:
+        if (RValue_RefType(*value) != REFTYPE_OBJECT && RValue_RefType(*value) != REFTYPE_INSTANCE)
+            return nullptr;
+        break;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        break;
+    default:
+        return nullptr;
+    }
+    return Instance_FindByIdOrObject(static_cast<int32_t>(RValue_ToInt64(value)));
 }

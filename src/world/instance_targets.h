@@ -12,6 +12,7 @@
 
 class BRObjectBase;
 class CInstance;
+struct RValue;
 
 // Whether the instance is active (none of 0x1, 0x2, 0x100000).
 bool Instance_IsActive(const CInstance* instance);
@@ -36,3 +37,7 @@ int32_t Instance_WithTargets(int32_t target, BRObjectBase*** list);
 // from the pending set, else its first live instance; otherwise n as an instance id. Nothing:
 // "Unable to find any instance for object index '%d' name '%s'" and null.
 CInstance* Instance_FindByIdOrObject(int32_t n);
+// The collected object a value designates: a kind-6 value's object; for an object or instance ref
+// and the kinds number, int32, int64 and bool, the instance Instance_FindByIdOrObject finds for the
+// value as an integer (reported when there is none); null for every other kind.
+BRObjectBase* RValue_AsObject(const RValue* value);

@@ -37,5 +37,12 @@ struct MotionHooks {
     bool (*pathLength)(int32_t path, float* length);
     // The point at a position (clamped to 0..1) of an existing path.
     PathPoint (*pathPosition)(int32_t path, float position);
+    // Editing an existing path (the motion planners record walks into paths): its points removed,
+    // its kind (0 straight, 1 smooth), precision and closed flag set, a point {x, y, speed} added.
+    void (*pathClear)(int32_t path);
+    void (*pathSetKind)(int32_t path, int32_t kind);
+    void (*pathSetPrecision)(int32_t path, int32_t precision);
+    void (*pathSetClosed)(int32_t path, bool closed);
+    void (*pathAddPoint)(int32_t path, float x, float y, float speed);
 };
 extern MotionHooks g_MotionHooks;

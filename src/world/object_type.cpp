@@ -225,6 +225,10 @@ void Object_ListIndices(std::vector<int32_t>& out) {
     });
 }
 
+void Object_ForEach(void (*visit)(CObjectType* object, void* context), void* context) {
+    ForEachType([&](CObjectType* o) { visit(o, context); });
+}
+
 int32_t Object_Number() {
     if (!g_Table) return 0;
     return g_Table->internalIndex >= 0 ? g_Table->internalIndex + 1 : g_Table->recordCount;

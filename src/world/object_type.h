@@ -134,6 +134,13 @@ const char* Object_GetName(int32_t index);
 int32_t Object_FindByName(const char* name);
 // Appends, in table order, the index of every named type that is not the internal object.
 void Object_ListIndices(std::vector<int32_t>& out);
+// Calls visit(object, context) for every type in table order.
+void Object_ForEach(void (*visit)(CObjectType* object, void* context), void* context);
+template <typename F>
+void Object_ForEachType(F&& f) {
+    Object_ForEach([](CObjectType* object, void* context) { (*static_cast<decltype(&f)>(context))(object); },
+                   &f);
+}
 // The number of object records (gaps included) plus the internal object; its index.
 int32_t Object_Number();
 int32_t Object_InternalIndex();

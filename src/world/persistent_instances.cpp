@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "runtime/collector.h"
+#include "runtime/conversions.h"
 #include "runtime/object_base.h"
 #include "world/deferred_changes.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
+#include "world/layers/layers.h"
 #include "world/object_type.h"
 #include "world/room.h"
 
@@ -32,11 +34,31 @@ void Drop(CInstance* instance) {
     if (!GC_IsEnabled()) delete instance;
 }
 
+// An instance carried off a room layer leaves that room's layer for the layer of its saved name in
+// the new room (made at its depth when missing), else the layer of its depth. A UI-layer instance
+// keeps its layer, which comes into the new room with it.
+void PlaceOnNamedLayer(CRoom* room, const Carried& c) {
+    CInstance* instance = c.instance;
+    if (instance->m_Instflags & INSTFLAG_UI_LAYER) return;
+    instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_SCREEN_UI_LAYER);
+    instance->m_layerId = -1;
+    if (!c.hasLayerName) return;
+    const RoomLayer* layer = Layer_FindLayerByName(room, c.layerName.c_str());
+    if (!layer)
+        layer = Layer_CreateLayer(room, Real_TruncToInt32(instance->i_depth), c.layerName.c_str(),
+                                  LAYER_KIND_ROOM);
+    instance->m_layerId = layer->id;
+}
+
 } // namespace
 
 void Runner_AddPersistent(CInstance* instance) {
-    // Layers are named here with layers; until then an instance was on none.
-    List().push_back(Carried{instance, false, std::string()});
+    // The name of its layer, unless the runner made that layer for a depth.
+    const RoomLayer* layer = (instance->m_Instflags & INSTFLAG_ON_LAYER)
+                                 ? Layer_FindLayerById(CurrentRoom, instance->m_layerId)
+                                 : nullptr;
+    const bool named = layer && !layer->automatic && layer->name;
+    List().push_back(Carried{instance, named, named ? std::string(layer->name) : std::string()});
 }
 
 void Runner_CollectPersistent(bool roomEnding) {
@@ -68,6 +90,7 @@ void Runner_RestorePersistent() {
     if (!room) return;
     for (const Carried& c : List()) {
         CInstance* instance = c.instance;
+        PlaceOnNamedLayer(room, c);
         // The instance of the same id the room already holds takes the carried state.
         if (CInstance* same = room->FindActiveInstance(instance->id); same && same != instance) {
             same->CopyFrom(instance, true);

@@ -9,6 +9,8 @@
 #include "base/data_file.h"
 #include "world/collision_lists.h"
 #include "world/instance.h"
+#include "world/layers/layer_removal.h"
+#include "world/motion_hooks.h"
 #include "world/room_table.h"
 
 CRoom* CurrentRoom = nullptr;
@@ -48,6 +50,10 @@ bool IsWadPointer(const void* pointer) {
     const auto base = reinterpret_cast<uintptr_t>(g_DataFile.view.Base());
     return base && p >= base && p - base < g_DataFile.view.Size();
 }
+const uint8_t* WadEnd() {
+    const uint8_t* base = g_DataFile.view.Base();
+    return base ? base + g_DataFile.view.Size() : nullptr;
+}
 int32_t Room_LastTileId() {
     return g_LastTileId;
 }
@@ -59,6 +65,7 @@ CRoom::CRoom() {
 CRoom::~CRoom() {
     DeleteActiveInstances(false);
     DeleteDeactivatedInstances(false);
+    Layer_FreeRoomLayers(this);
     delete[] m_pCaption;
     delete[] m_pCreationCodeText;
     delete[] m_pName;
@@ -80,7 +87,8 @@ void CRoom::ResetToDefaults() {
     DeleteDeactivatedInstances(false);
     m_creationOrder.clear();
     m_creationOrder.shrink_to_fit();
-    // The layers and the layer, element and instance-element maps are emptied here with layers.
+    // Room layers go, UI layers are held for the next room; the maps end empty.
+    Layer_RemoveAllLayers(this);
     m_sequenceElements.clear();
     m_pRecord.reset();
     m_pInstanceDefs.reset();

@@ -12,7 +12,9 @@
 //   - lists change only between stages: events only set marks (marked, deactivated), so a walk
 //     over a list never meets a freed instance.
 //
-// The layer list with the layer, element and instance-element maps join with layers.
+// Layers (world/layers/): every layer in the layer list is in the layer-id map; every element of a
+// layer of the room is in the element map, and an instance element also in the instance-element
+// map under its instance id. The maps stay valid (possibly empty) for the room's whole life.
 //
 // Files: room.cpp (the record, views, small lists), room_load.cpp (the ROOM record),
 // room_instances.cpp (creating, adding and removing instances), room_run.cpp (running rooms: the
@@ -23,10 +25,16 @@
 #include <memory>
 #include <vector>
 
+#include "world/hash_map.h"
+
+class BufferReader;
 class CCode;
 class CInstance;
 class CPhysicsWorld;
 class FileView;
+class IBuffer;
+struct LayerElement;
+struct RoomLayer;
 
 // One of a room's eight views.
 struct RoomView {
@@ -162,6 +170,28 @@ public:
     void LinkDeactivatedFront(CInstance* instance);
     void UnlinkFromList(CInstance* instance);
 
+    // --- saved games (room_save.cpp) -------------------------------------------------------------
+    // The room entry of a saved game, little-endian through the buffer's typed writes:
+    //   string caption; s32 width, height, speed, persistent; string creation code text;
+    //   s32 enable views; 8 view records; s32 layer count L, L layer records;
+    //   s32 active count A, A instance records (CInstance::Serialise), first to last;
+    //   s32 deactivated count D, D instance records.
+    // View record: s32 visible; s32 xview, yview, wview, hview (truncated); s32 xport, yport,
+    // wport, hport; f32 angle; s32 hborder, vborder, hspeed, vspeed, object, surface id, camera id.
+    // A room with a physics world raises "ERROR: game_save unavailable for rooms using physics"
+    // before anything is written. -> false when a write failed.
+    bool Serialise(IBuffer* buffer);
+    // Reads a room entry into a newly constructed room. The instances it reads are dormant: in the
+    // room's lists (and the collector's global object container) but in no object list, id map,
+    // collision list or layer; the caller enters those of the room it makes current. A damaged
+    // entry fails with the reason in the reader; the instances read so far stay in the lists, for
+    // DiscardDormantInstances.
+    bool Deserialise(BufferReader& reader);
+    // Frees the instances of a room whose instances were never entered (a room read from a saved
+    // game and not kept): unlike deletion it leaves the id map alone, where other instances may
+    // hold the same ids.
+    void DiscardDormantInstances();
+
     // --- running rooms (room_run.cpp) ------------------------------------------------------------
     // Makes this room a copy of the source: a running room from its definition (reset false,
     // instantiate true), room_assign and room_duplicate (reset and instantiate false).
@@ -209,6 +239,15 @@ public:
     bool m_ownsDefinitions = false;          // room_duplicate: the room has its own record and definitions
     std::vector<int32_t> m_sequenceElements; // element ids with a live sequence instance
     std::vector<int32_t> m_effectLayers;     // ids of the layers that carry an effect
+
+    // --- layers (world/layers/) --------------------------------------------------------------------
+    RoomLayer* m_layersFirst = nullptr; // UI layers, then room layers, each by ascending depth
+    RoomLayer* m_layersLast = nullptr;
+    int32_t m_layerCount = 0;
+    CHashMapInt<RoomLayer*> m_layerMap;              // layer id -> layer
+    CHashMapInt<LayerElement*> m_elementMap;         // element id -> element
+    LayerElement* m_lastElementFound = nullptr;      // one-entry cache of the lookups by id
+    CHashMapInt<LayerElement*> m_instanceElementMap; // instance id -> its instance element
 };
 
 // The running room that the frame loop, events and built-ins act on; null between rooms.
@@ -227,6 +266,8 @@ int32_t Room_LastTileId();
 extern bool g_FirstRoomBuilt;
 // Whether a pointer lies inside the loaded data file (such memory is never freed).
 bool IsWadPointer(const void* pointer);
+// One past the last byte of the loaded data file (null when none is loaded).
+const uint8_t* WadEnd();
 // Raised by every change of any room list (a cursor over a list is good while it is unchanged).
 extern uint64_t g_RoomListVersion;
 // The number of instances marked for deletion and not yet removed (CInstance::Destroy counts them).

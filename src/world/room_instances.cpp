@@ -15,12 +15,6 @@
 #include "world/rollback_hooks.h"
 #include "world/room.h"
 
-namespace {
-
-constexpr uint32_t kLayerFlags = INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER;
-
-} // namespace
-
 uint64_t g_RoomListVersion = 0;
 
 namespace {
@@ -116,16 +110,6 @@ CInstance* CRoom::FindActiveInstance(int32_t id) const {
         if (i->id == id) return i;
     }
     return nullptr;
-}
-
-// --- layers --------------------------------------------------------------------------------------------
-
-// Rooms have no layers yet: an instance is placed on none, and taking it off one forgets it.
-void CRoom::AddInstanceToLayer(CInstance*) {}
-
-void CRoom::RemoveInstanceFromLayer(CInstance* instance) {
-    instance->m_layerId = -1;
-    instance->m_Instflags &= ~kLayerFlags;
 }
 
 // --- creating and adding ---------------------------------------------------------------------------------
@@ -255,7 +239,7 @@ void CRoom::RemoveMarkedInstances(bool all) {
     }
     const int32_t n = g_MarkedInstanceCount;
     // Many removals: one rebuild of the trees instead of one removal per instance.
-    if (n > 250) CollisionTree_Drop();
+    if (n > 250) CollisionTrees_Free();
     if (n > 0) {
         for (RoomInstanceList* list : {&m_active, &m_deactivated}) {
             for (CInstance* instance = list->first; instance && g_MarkedInstanceCount > 0;) {

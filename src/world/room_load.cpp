@@ -9,7 +9,8 @@
 //   56 creation order: count, instance ids (level 4 and above)
 //   format 6 and above: 60 physics world flag, 64..76 not read, 80 gravity x, 84 gravity y,
 //      88 pixels-to-metres (floats)
-//   92 layer list (level 2 and above)   96 sequence list (level 3 and above)
+//   92 layer list (level 2 and above; world/layers/layer_room_data.h)   96 sequence list (level 3
+//      and above)
 // A view record: enabled, view x, y, w, h, port x, y, w, h, hborder, vborder, hspeed, vspeed,
 // object.
 //
@@ -22,6 +23,7 @@
 #include "base/data_file.h"
 #include "runtime/code_entry.h"
 #include "world/frame_timing.h"
+#include "world/layers/layer_room_data.h"
 #include "world/motion_hooks.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
@@ -162,7 +164,10 @@ bool CRoom::LoadFromChunk(const FileView& view, uint64_t record) {
         for (uint32_t i = 0; i < count; ++i)
             AddCreationOrderId(view.I32(first + 4ull * i), static_cast<int32_t>(count));
     }
-    if (level >= 2) kept->layerList = view.U32(record + 92); // the layers are built from it with layers
+    if (level >= 2) {
+        kept->layerList = view.U32(record + 92);
+        if (!Layer_LoadRoomLayers(this, view, kept->layerList, roomName)) return false;
+    }
     if (level >= 3) kept->sequenceList = view.U32(record + 96);
     m_pRecord = kept;
     if (level >= 3 && g_RoomSequenceHooks.loadRoomSequences)

@@ -13,6 +13,9 @@
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
+#include "world/layers/layer_instances.h"
+#include "world/layers/layer_room_data.h"
+#include "world/layers/layers.h"
 #include "world/motion_hooks.h"
 #include "world/object_type.h"
 #include "world/persistent_instances.h"
@@ -38,7 +41,7 @@ bool IsCarriedOverId(int32_t id) {
     return false;
 }
 
-// Makes a room's instance from its definition (the layer it names joins with layers).
+// Makes a room's instance from its definition, on the layer whose element names its id.
 CInstance* Instantiate(CRoom* room, const RoomInstanceDef& def) {
     auto* instance =
         new CInstance(static_cast<float>(def.x), static_cast<float>(def.y), def.id, def.object_index, true);
@@ -52,6 +55,7 @@ CInstance* Instantiate(CRoom* room, const RoomInstanceDef& def) {
     instance->SetImageAlpha(static_cast<float>(def.colour >> 24) / 255.0f);
     instance->SetImageAngle(def.angle);
     instance->BuildPhysicsFixture(room);
+    Layer_AddInstance(room, Layer_FindLayerById(room, Layer_GetInstanceLayerId(room, def.id)), instance, 0);
     if (GC_IsEnabled()) GlobalObjectContainer_Add(instance);
     room->LinkActive(instance);
     Instance_AddToIdMap(instance);
@@ -126,7 +130,7 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool instantiate) {
         if (m_pPhysicsWorld && g_MotionHooks.destroyWorld) g_MotionHooks.destroyWorld(m_pPhysicsWorld);
         m_pPhysicsWorld = g_MotionHooks.copyWorld(source->m_pPhysicsWorld);
     }
-    // The layers and their elements are copied here with layers.
+    Layer_CopyLayers(this, source);
 
     if (m_ownsDefinitions) {
         auto record = std::make_shared<RoomRecord>();
@@ -278,7 +282,7 @@ void CRoom::UpdateActiveLists() {
             UnlinkFromList(instance);
             LinkActive(instance);
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
-            // The instance's element moves to the head of its layer here with layers.
+            Layer_ReorderInstanceElement(this, instance);
         }
         instance = next;
     }
@@ -288,7 +292,7 @@ void CRoom::UpdateActiveLists() {
             UnlinkFromList(instance);
             LinkDeactivated(instance);
             if (instance->m_pObject) instance->m_pObject->RemoveInstance(instance);
-            // The instance's element moves to the tail of its layer here with layers.
+            Layer_ReorderInstanceElement(this, instance);
         }
         instance = next;
     }

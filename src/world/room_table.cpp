@@ -9,6 +9,7 @@
 #include "base/game_header.h"
 #include "runtime/asset_names.h"
 #include "world/instance_list.h"
+#include "world/layers/layer_pools.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
 
@@ -59,6 +60,8 @@ void DeleteAll() {
     t.running.clear();
     t.rooms.clear();
     t.names.clear();
+    // No room holds a layer now: the held UI layers and every pool go, and the ids start again.
+    Layer_FreePools();
 }
 
 } // namespace
@@ -160,6 +163,17 @@ int32_t Room_Previous(int32_t index) {
     return -1;
 }
 
+bool Room_CheckOrder() {
+    const auto& order = Order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!InTable(order[i]))
+            return DataFile_Error(
+                "entry %zu of the room order names room %d, outside the %d rooms of the file", i, order[i],
+                Room_Number());
+    }
+    return true;
+}
+
 bool Room_IsFirstInOrder(const CRoom* room) {
     const CRoom* first = Room_Data(Room_First());
     return room && first && room->m_pRecord && room->m_pRecord == first->m_pRecord;
@@ -216,6 +230,14 @@ void Room_SetRunningRoom(int32_t index, CRoom* room) {
     auto& running = Table().running;
     if (static_cast<size_t>(index) >= running.size()) running.resize(static_cast<size_t>(index) + 1);
     if (running[static_cast<size_t>(index)].get() != room) running[static_cast<size_t>(index)].reset(room);
+}
+
+int32_t Room_RunningSlotCount() {
+    return static_cast<int32_t>(Table().running.size());
+}
+
+void Room_SetRunningSlotCount(int32_t count) {
+    Table().running.resize(count > 0 ? static_cast<size_t>(count) : 0);
 }
 
 CRoom* Room_TakeRunningRoom(int32_t index) {

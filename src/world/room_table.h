@@ -35,6 +35,10 @@ int32_t Room_First();
 int32_t Room_Last();
 int32_t Room_Next(int32_t index);
 int32_t Room_Previous(int32_t index);
+// After the chunks are loaded: every entry of the room order names a slot of the room table ->
+// false (reported as a damaged file) otherwise, so no room change starts from an index the file
+// made up.
+bool Room_CheckOrder();
 // Whether the room is the first room of the order or a room made from it (same record).
 bool Room_IsFirstInOrder(const CRoom* room);
 
@@ -49,6 +53,10 @@ int32_t Room_Duplicate(int32_t index);
 // The running rooms by index (grown as needed); setting one takes ownership, deleting the old.
 CRoom* Room_RunningRoom(int32_t index);
 void Room_SetRunningRoom(int32_t index, CRoom* room);
+// The number of running-room slots (empty ones included), and a new number: slots past it are
+// deleted, new ones are empty (a saved game's room table).
+int32_t Room_RunningSlotCount();
+void Room_SetRunningSlotCount(int32_t count);
 // Game end: deletes every running room (kept persistent rooms included); no current room after.
 void Room_DeleteRunningRooms();
 // Takes a running room out of its slot without deleting it.

@@ -62,5 +62,6 @@ int32_t BuiltinValue_Round(double number);       // nearest, ties to even
 bool BuiltinValue_NonZero(const RValue* value);
 // Above-half test: the number rounded; true when at least 1 (-1 false).
 bool BuiltinValue_AboveHalf(const RValue* value);
-// A text that ends with a path separator ("" stays "").
-void BuiltinValue_SetDirectory(RValue* out, const char* path);
+// A string value of a folder path ending in a separator: "/" is added unless the path ends in "/"
+// or "\" ("" stays ""). The values of program_directory, working_directory and game_save_id.
+void RValue_SetDirectory(RValue* out, const char* path);

@@ -27,6 +27,14 @@ datafile::DataFileWriter CompiledGame(uint8_t version) {
     w.AddRoom("rm").Instance(1, 2, "obj_a");
     w.AddTexture({1, 2, 8, 8, 3, {1, 2, 3, 4, 5, 6}});
     w.AddTexture({0, 0, 16, 16, 0, {}});
+    const int32_t entry = w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 1});
+    w.AddEmbeddedImage("__fallbacktexture", entry);
+    w.AddEmbeddedImage("pt_shape_disk", entry);
+    w.Data().languages.entries = {"w_a", "w_b"};
+    w.Data().languages.languages = {{"English", "GB", {"A", "B"}}};
+    w.Data().tags.assets = {{0, 0, {"t1", "t2"}}, {3, 0, {"t2"}}};
+    w.AddParticleSystem("ps").emitters = {0, 1};
+    w.AddParticleSystemGap();
     return w;
 }
 

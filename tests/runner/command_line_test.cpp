@@ -41,6 +41,7 @@ protected:
         }
         Console_SetStartupOutput(false);
         g_DebugOverlayWord = 0;
+        g_DebugOverlayExpandedFlags = 0;
         g_ErrorDialogEnabled = true;
         g_Headless = false;
         g_CrashDumps = g_FullCrashDump = false;
@@ -105,6 +106,7 @@ TEST_F(CommandLineTest, OptionsAreExactAndCaseSensitive) {
     EXPECT_TRUE(g_DebugMode);
     EXPECT_EQ(g_DebugFeatures, 0x40000002u);
     EXPECT_EQ(g_DebugOverlayWord, 0x40000002u);
+    EXPECT_EQ(g_DebugOverlayExpandedFlags, 0x40000002u);
 }
 
 TEST_F(CommandLineTest, DebugOnlyWhileNoDataFileIsKnown) {

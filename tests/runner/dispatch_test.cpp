@@ -258,6 +258,50 @@ TEST_F(DispatchTest, MouseEventsUnderThePointerAndGlobal) {
     EXPECT_EQ(Log(), Lines{"6:11 100001"}); // left once
 }
 
+// The debugger's pick: on a press, the first instance of the room's list that takes part in the
+// stages and whose shape holds the pointer; -1 when none does.
+TEST_F(DispatchTest, TheDebuggerPicksTheFirstInstanceUnderAPress) {
+    datafile::DataFileWriter w = Game();
+    w.AddObject("obj_box");
+    datafile::RoomDef& room = w.AddRoom("rm");
+    room.Instance(100, 100, "obj_box").id = 100001;
+    room.Instance(110, 110, "obj_box").id = 100002;
+    room.Instance(120, 120, "obj_box").id = 100003;
+    Start(w);
+    const int32_t sprite = Sprite_AddNew(nullptr);
+    CSprite* s = Sprite_Get(sprite);
+    s->width = s->height = 32;
+    s->bboxRight = s->bboxBottom = 31;
+    s->frameCount = 1;
+    s->collisionKind = SPRITE_COLLISION_BOX;
+    for (int32_t id : {100001, 100002, 100003}) Instance(id)->SetSpriteIndex(sprite);
+    Instance(100001)->m_Instflags |= INSTFLAG_DEACTIVATED; // out of the stages
+    Frames(1); // the first shown frame activates the window, which clears the buttons
+
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), -1);
+    Input_MouseMove(125, 125);
+    Input_MouseDown(1, 125, 125);
+    Frames(1);
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), 100002);
+    // Held, then released: no new press, no new pick.
+    Input_MouseMove(500, 500);
+    Frames(1);
+    Debug_PickInstance();
+    Input_MouseUp(1, 500, 500);
+    Frames(1);
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), 100002);
+    Input_MouseDown(1, 500, 500); // the pointer stayed at 500, 500
+    Frames(1);
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), -1);
+    Input_MouseUp(1, 500, 500);
+    Frames(1);
+    Debug_PickInstance();
+}
+
 // [SECTION] Asynchronous delivery
 
 // A request record whose routines log what they are given.

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/job_manager.h"
 #include "draw/draw_frame.h"
 #include "runner/frame/frame_wait.h"
-#include "runner/jobs/job_manager.h"
 #include "runner_window_fixture.h"
 #include "runtime/error_report.h"
 
@@ -210,6 +210,21 @@ TEST_F(FrameTest, DebuggerPauseAndFreezeWhileInactiveSkipTheStep) {
     Runner_ProcessMessages();
     Turn();
     EXPECT_EQ(g_DrawCounter, 2);
+}
+
+TEST_F(FrameTest, MovingToTheSecondDisplayResetsTheDisplayOnceAtTheNextFrame) {
+    StartRunner();
+    Turn();
+    const int resets = Graphics_ResetCount();
+    Window()->SetPosition(1920 + 50, 50); // the null desktop's second display
+    Turn();                               // the present sees it and asks for a reset
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(Graphics_ResetCount(), resets);
+    Turn(); // done before this frame's step
+    EXPECT_EQ(Graphics_ResetCount(), resets + 1);
+    Turn();
+    Turn();
+    EXPECT_EQ(Graphics_ResetCount(), resets + 1);
 }
 
 TEST_F(FrameTest, DisplayResetCountdownRunsDownToOneReset) {

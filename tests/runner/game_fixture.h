@@ -12,10 +12,12 @@
 #include "io/async_requests.h"
 #include "io/ds_map.h"
 #include "loader_fixture.h"
+#include "motion/particle_assets.h"
 #include "runner/debugger/debug_link.h"
 #include "runner_window_fixture.h"
 #include "runtime/global_object.h"
 #include "runtime/txl/txl.h"
+#include "sequence/sequence_manager.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
 #include "world/event/event_context.h"
@@ -73,6 +75,8 @@ protected:
 
     void TearDown() override {
         Room_FreeAll();
+        SequenceManager::Reset();
+        ParticleSystemAssets_Reset();
         Runner_ClearPersistent();
         Runner_ClearInstanceSets();
         CollisionTrees_Reset();

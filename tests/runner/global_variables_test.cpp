@@ -10,6 +10,7 @@
 #include "runner/loader_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector.h"
+#include "runtime/js_object.h"
 #include "runtime/method.h"
 #include "runtime/string_record.h"
 #include "world/variable_fixture.h"
@@ -47,7 +48,8 @@ TEST_F(GlobalTest, TheGlobalObject) {
     EXPECT_EQ(global->m_generation, GC_GENERATION_COUNT - 1);
     EXPECT_EQ(global->m_slotCount, OBJECT_DEFAULT_SLOT_COUNT) << "the larger of the count and the default";
     EXPECT_EQ(global->m_defaultVariableKind, static_cast<uint32_t>(VALUE_UNSET));
-    EXPECT_EQ(global->m_prototype, Struct_SharedPrototype());
+    EXPECT_EQ(global->m_prototype, StructPrototype());
+    EXPECT_STREQ(global->m_prototype->m_className, "struct");
     EXPECT_TRUE(global->m_flags & OBJFLAG_REMEMBERED_MID) << "a root of full collections";
 
     GlobalObject_Forget();

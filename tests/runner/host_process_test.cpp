@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "loader_fixture.h"
 
 namespace {
 
@@ -158,6 +161,47 @@ TEST_F(HostProcessTest, ExitFileRunsOnceAfterTheGame) {
         ++loads;
     }
     EXPECT_EQ(loads, 2u);
+}
+
+// Damage that the header pass finds ends the start-up like every other load failure: the error
+// line, no main loop, exit code 1. So does a room order naming a room the file does not have.
+TEST_F(HostProcessTest, DamageFoundWhileReadingTheHeaderExitsWithOne) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"project name past the end", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 40, b.size() + 100); }},
+        {"display name past the end", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 100, 0xFFFFFF00); }},
+        {"project name without terminator",
+         [](auto& b) {
+             AppendChunk(b, "DAFL", {'a', 'b', 'c', 'd'});
+             SetWord(b, ChunkData(b, "GEN8") + 40, static_cast<uint32_t>(b.size() - 4));
+         }},
+        {"string count 0xFFFFFFF0", [](auto& b) { SetWord(b, ChunkData(b, "STRG"), 0xFFFFFFF0); }},
+        {"variable chain outside the file",
+         [](auto& b) {
+             const uint32_t record = ChunkData(b, "VARI") + 12;
+             SetWord(b, record + 12, 1);          // one occurrence
+             SetWord(b, record + 16, 0xFFFFFF00); // starting outside the file
+         }},
+        {"room order entry past the room table",
+         [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 132, 1000000000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        datafile::DataFileWriter w;
+        w.Gen8().displayName = "Damaged";
+        w.AddVariable("score");
+        w.AddRoom("rm_only");
+        std::vector<uint8_t> bytes = w.Build();
+        c.damage(bytes);
+        Write("bad.win", std::string(bytes.begin(), bytes.end()));
+        ProcessResult run = Skarrow("-headless -normalprocesspriority -game bad.win");
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_NE(run.out.find("Error in data file " + dir_ + "/bad.win: "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Entering main loop."), std::string::npos) << run.out;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "datafile/datafile_writer.h"
+#include "gfx/render_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runtime/builtin_variables.h"
@@ -22,6 +23,7 @@
 #include "runtime/functions/compiled_binding.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/scripts/script.h"
 #include "runtime/variable_names.h"
@@ -88,6 +90,8 @@ inline void ResetLoaderState() {
     // A load starts from no global object and no struct prototype, as in a fresh process.
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
+    JS_ForgetPrototypes();
+    RenderStateManager::Shutdown(); // no GPU state saved by an earlier game
     g_CompiledMode = true;
     DataFile_ClearError();
 }

@@ -5,16 +5,22 @@
 #include <functional>
 
 #include "base/timing.h"
+#include "draw/draw_state.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "loader_fixture.h"
 #include "runner/datafile/game_header.h"
 #include "runner/datafile/optn.h"
+#include "runner/game_options.h"
 #include "runner/options.h"
 #include "runner/scripts/script_prepare.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/array.h"
 #include "runtime/compiled_code.h"
 #include "runtime/number_parse.h"
+#include "world/collision_lists.h"
 #include "world/frame_timing.h"
+#include "world/instance.h"
 
 using ::testing::HasSubstr;
 
@@ -129,9 +135,8 @@ TEST_F(LoaderTest, DispatchesEveryChunkInFileOrderWithItsLine) {
     EXPECT_EQ(Script_Number(), 1);
     EXPECT_EQ(Script_Find("scr_hello"), 100000);
     EXPECT_EQ(Script_GlobalInitCount(), 1);
-    std::string deferred;
-    for (const DataChunk& c : g_DataFile.deferred) deferred += ChunkTagText(c.tag) + " ";
-    EXPECT_EQ(deferred, "TMLN ");
+    EXPECT_TRUE(g_DataFile.deferred.empty());
+    EXPECT_EQ(TimeLine_Find("tl_intro"), 0);
     EXPECT_EQ(g_GameOptions.versionMajor, 2);
     EXPECT_EQ(g_GameOptions.constantNames, std::vector<std::string>{"colour"});
 }
@@ -187,11 +192,63 @@ TEST_F(LoaderTest, OptionsChunkSetsFlagsAndConstants) {
     EXPECT_FALSE(g_ArrayCopyOnWrite);
     EXPECT_FALSE(g_StrictNumberParsing);
     EXPECT_EQ(g_GameOptions.windowColour, 0xFF123456u);
-    EXPECT_EQ(g_GameOptions.drawColour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.colour, 0xFF0000u);
+    EXPECT_EQ(g_DrawState.defaultColour, 0xFF0000u);
     EXPECT_FALSE(g_GameOptions.showCursor);
     // The defaults again for the tests that follow.
+    DrawState_SetDefaultColour(0xFFFFFFFFu);
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
     g_ArrayCopyOnWrite = true;
     g_StrictNumberParsing = true;
+}
+
+// Each flag sets the one setting the engine reads: integer collision boxes (27), freezing while the
+// window is inactive (15), Alt+Enter switching (9) and keeping the primitive offset (35).
+TEST_F(LoaderTest, OptionFlagsSetWhatTheEngineReads) {
+    const struct {
+        uint64_t flags;
+        bool integer, freeze, altEnter, offset;
+    } cases[] = {
+        {(1ull << 27) | (1ull << 15), true, true, false, false},
+        {(1ull << 9) | (1ull << 35), false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        datafile::DataFileWriter w = TestGame();
+        w.Options().flags = c.flags | (1ull << 29);
+        g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
+        ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+        EXPECT_EQ(g_CollisionCompatibility, c.integer);
+        EXPECT_EQ(g_OptionFreezeWhenInactive, c.freeze);
+        EXPECT_EQ(g_OptionFullscreenToggle, c.altEnter);
+        EXPECT_EQ(g_DrawState.offsetX, c.offset ? 1.0f : 0.0f);
+        EXPECT_EQ(g_DrawState.offsetY, c.offset ? 1.0f : 0.0f);
+
+        // A 16-pixel mask mirrored at x = 100: whole pixels 84..99 with integer boxes, and a point
+        // on the right edge hits; exact coordinates reach 100.
+        const int32_t index = Sprite_AddNew("spr_box");
+        CSprite* sprite = Sprite_Get(index);
+        sprite->width = 16;
+        sprite->height = 8;
+        sprite->bboxRight = 15;
+        sprite->bboxBottom = 7;
+        sprite->collisionKind = SPRITE_COLLISION_BOX;
+        sprite->frameCount = 1;
+        CInstance instance(100, 50, 100001, -1, false);
+        instance.SetSpriteIndex(index);
+        instance.SetImageXScale(-1);
+        instance.ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(instance.i_bbox.left, 84);
+        EXPECT_FLOAT_EQ(instance.i_bbox.right, c.integer ? 99 : 100);
+        EXPECT_TRUE(instance.CollidePoint(99, 50, true));
+        Sprite_FreeAll();
+        ResetLoaderState();
+        Runner_SetCompiledCode(&g_Descriptor);
+    }
+    g_CollisionCompatibility = false;
+    g_OptionFreezeWhenInactive = false;
+    g_OptionFullscreenToggle = true;
+    g_DrawState.offsetX = g_DrawState.offsetY = 1.0f;
 }
 
 TEST_F(LoaderTest, GameSpeedComesFromTheHeaderFromVersion14) {
@@ -274,6 +331,10 @@ TEST_F(LoaderTest, DamagedFilesAreRefusedWithAnError) {
          "has no terminator"},
         {"room order past the header", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 128, 5000); },
          "room order"},
+        {"room order entry past the room table",
+         [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 132, 1000000000); }, "names room 1000000000"},
+        {"negative room order entry", [](auto& b) { SetWord(b, ChunkData(b, "GEN8") + 132, 0xFFFFFF9C); },
+         "names room -100"},
         {"options of another version", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 4, 3); }, "version 3"},
         {"option constants past the chunk", [](auto& b) { SetWord(b, ChunkData(b, "OPTN") + 60, 99); },
          "99 constants"},

@@ -4,6 +4,7 @@
 
 #include "game_fixture.h"
 #include "io/buffer.h"
+#include "io/buffer_table.h"
 #include "runner/save/game_load.h"
 #include "runtime/txl/txl.h"
 #include "world/event/event.h"
@@ -112,18 +113,21 @@ TEST_F(RoomChangeTest, LoadsGoThroughTheOnePendingSlot) {
 
     // A script's buffer: queued once, the second asks are refused, the frame consumes it and the
     // buffer stays the script's.
-    Buffer_Standard saved(64, BUFFER_GROW, 1);
+    const int32_t index = BufferManager_CreateBuffer(64, BUFFER_GROW, 1);
+    IBuffer* saved = GetIBuffer(index);
     RValue mark;
-    RValue_InitReal(&mark, 854);
-    saved.Write(BUFFER_S32, &mark);
-    EXPECT_TRUE(GameLoad_QueueBuffer(&saved));
-    EXPECT_FALSE(GameLoad_QueueBuffer(&saved));
+    RValue_InitReal(&mark, 853);
+    saved->Write(BUFFER_S32, &mark);
+    EXPECT_TRUE(GameLoad_FromBuffer(index));
+    EXPECT_FALSE(GameLoad_FromBuffer(index));
     EXPECT_THAT(Console(),
                 ::testing::HasSubstr("WARNING: Load game being ignored due to load game already queued\n"));
     Frames(1);
     EXPECT_FALSE(GameLoad_IsQueued());
-    EXPECT_EQ(saved.position, 4u);       // rewound, then its mark read
+    EXPECT_EQ(saved->position, 4u); // rewound, then its mark read (not a saved game's)
+    EXPECT_EQ(GetIBuffer(index), saved);
     EXPECT_FALSE(Game_RunPendingLoad()); // nothing queued
+    FreeBuffer(index);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "room_fixture.h"
 
+#include "motion/particle_assets.h"
+#include "sequence/sequence_manager.h"
 #include "world/event/event.h"
 
 namespace roomtest {
@@ -116,6 +118,8 @@ void RoomFixture::SetUp() {
 
 void RoomFixture::TearDown() {
     Room_FreeAll();
+    SequenceManager::Reset();
+    ParticleSystemAssets_Reset();
     Runner_ClearPersistent();
     Runner_ClearInstanceSets();
     CollisionTrees_Reset();

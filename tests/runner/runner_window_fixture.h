@@ -1,4 +1,4 @@
-// A runner with its main window on the null backend, a display and the frame clocks started, as
+// A runner with its main window and GPU on the null backends, a display and the frame clocks started, as
 // the start-up stages leave them; frames run back to back without sleeping.
 #pragma once
 
@@ -8,11 +8,13 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/job_manager.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
 #include "gfx/display.h"
 #include "input/io.h"
 #include "io/pause_event.h"
+#include "platform/shared_block/shared_block.h"
 #include "platform/window/null/null_window.h"
 #include "platform/window/window.h"
 #include "runner/frame/frame.h"
@@ -20,7 +22,6 @@
 #include "runner/game_options.h"
 #include "runner/host.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
 #include "runner/load_game.h"
 #include "runner/room_change.h"
 #include "runner/window/main_window.h"
@@ -37,11 +38,13 @@ protected:
 
     void SetUp() override {
         setenv("SKARROW_WINDOW", "null", 1);
+        setenv("SKARROW_GPU", "null", 1); // frames run without drawing pixels
         Timing_Init();
         platform::ResetMessageQueue();
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
         NullWindow_SetScreenSize(1920, 1080);
+        SharedRunnerBlock_SetDefaults(g_pSharedRunnerBlock);
         g_RoomChangeCode = ROOM_CHANGE_NONE;
         g_DrawEnabled = true;
         g_DebuggerPause = false;

@@ -74,8 +74,8 @@ TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
         RunTestGame(folder.Path(), file, "-headless -normalprocesspriority -debugoutput debug.txt");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     // The start-up stages with the built-in groups registered by the header pass, the chunks in file
-    // order, the binding line with its counts (3 compiled functions, no function slots, the counter's
-    // one variable slot) and the global script.
+    // order, the binding line with its counts (every compiled function, no function slots, the
+    // counter's one variable slot) and the global script.
     ExpectInOrder(run.out,
                   {"Create Error Form", "Get Header Information", "InitTXLFunctions",
                    "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
@@ -83,8 +83,8 @@ TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
                    "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
                    "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
                    "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
-                   "with 3 userfuncs 0 patched funcs 1 vars\n", "hello from the test game\n",
-                   "Entering main loop.\n"});
+                   "with " + std::to_string(std::size(kNames)) + " userfuncs 0 patched funcs 1 vars\n",
+                   "hello from the test game\n", "Entering main loop.\n"});
     EXPECT_EQ(run.out.find("frame 1\n"), std::string::npos) << "-headless runs no frame";
 }
 
@@ -111,3 +111,39 @@ TEST(TestGameProcess, RunsFramesAtItsGameSpeedUntilItEndsItself) {
 }
 
 } // namespace
+
+// -profiledump with debug logging on: the final report of the run, with the data file and the
+// platform on its first line and the measured frames (the last frame ends the game before the
+// profiler's frame end). With debug logging off nothing is written.
+TEST(TestGameProcess, ProfileDumpWritesTheFinalReportWhenDebugLoggingIsOn) {
+    for (uint8_t debugLogOff : {0, 1}) {
+        SCOPED_TRACE(debugLogOff ? "debug logging off" : "debug logging on");
+        TempFolder folder;
+        datafile::DataFileWriter w = TestGameFile();
+        w.Gen8().debugLogOff = debugLogOff;
+        w.Gen8().gameSpeed = 240;
+        const std::string file = folder.Write("game.win", w.Build());
+        const std::string report = folder.Path() + "/prof.txt";
+        const GameRun run = RunTestGame(folder.Path(), file, "-profiledump '" + report + "' 0");
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        FILE* in = fopen(report.c_str(), "r");
+        if (debugLogOff) {
+            EXPECT_EQ(in, nullptr);
+            if (in) fclose(in);
+            continue;
+        }
+        ASSERT_NE(in, nullptr) << run.out;
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+        fclose(in);
+        unlink(report.c_str());
+        ExpectInOrder(
+            text, {file + " (Win32)\n\n",
+                   "Frame Count:                   " + std::to_string(SKARROW_TEST_GAME_FRAMES - 1) + "\n",
+                   "CALL", "[DoAStep]", "\n"});
+        EXPECT_NE(text.find("[HandleStep] "), std::string::npos) << text;
+        EXPECT_NE(run.out.find("Dumping profile data to " + report + "\n"), std::string::npos);
+    }
+}

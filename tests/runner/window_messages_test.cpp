@@ -180,7 +180,7 @@ TEST_F(WindowMessagesTest, LosingTheFocusReleasesHeldButtons) {
     Deliver();
     EXPECT_FALSE(IO_MouseButtonDown(1, 0));
     EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
-    EXPECT_FALSE(g_WindowRecord.focus);
+    EXPECT_FALSE(g_pSharedRunnerBlock->focus);
 
     // The whole deactivation of a window that is minimised: nothing stays held, the capture goes,
     // and the pause event is raised for the next frame.
@@ -322,8 +322,8 @@ TEST_F(WindowMessagesTest, CursorAndTrackingLimits) {
     EXPECT_EQ(Window()->SendMessage(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
     EXPECT_EQ(Window()->Cursor(), WindowCursor::Hidden);
 
-    g_WindowRecord.minWidth = 320;
-    g_WindowRecord.maxHeight = 700;
+    g_pSharedRunnerBlock->minWidth = 320;
+    g_pSharedRunnerBlock->maxHeight = 700;
     MINMAXINFO info{};
     Window()->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
     int cw = 0, ch = 0, fw = 0, fh = 0;
@@ -380,8 +380,8 @@ TEST_F(WindowMessagesTest, TheWindowIsMadeAtTheLaidOutSize) {
     EXPECT_EQ(y, 27);
     EXPECT_TRUE(Window()->IsResizable());
     EXPECT_EQ(Window()->Caption(), "Made with Torvex");
-    EXPECT_EQ(g_WindowRecord.windowWidth, 1310);
-    EXPECT_EQ(g_WindowRecord.frameHeight, 768);
+    EXPECT_EQ(g_pSharedRunnerBlock->clientWidth, 1310);
+    EXPECT_EQ(g_pSharedRunnerBlock->windowHeight, 768);
 }
 
 } // namespace

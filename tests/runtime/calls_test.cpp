@@ -275,6 +275,14 @@ TEST_F(CallLayerTest, MethodCallBindsSelfAndOther) {
     ScopedRValue constructor;
     Method_Create(&constructor, Parent, nullptr);
     EXPECT_TRUE(constructor.pObj->m_flags & OBJFLAG_CONSTRUCTOR);
+
+    // The initialiser makes the same method in storage that holds nothing.
+    ScopedRValue initialised;
+    RValue_InitMethod(&initialised, Record, bound);
+    ASSERT_NE(RValue_AsMethod(&initialised), nullptr);
+    EXPECT_STREQ(RValue_AsMethod(&initialised)->m_functionName, "txl_Script_record");
+    Method_Call(caller, callerOther, result, 0, initialised, nullptr);
+    EXPECT_EQ(g_SeenSelf, bound);
 }
 
 TEST_F(CallLayerTest, BuiltinCallByIndexSetsAndRestoresTheCurrentBuiltin) {

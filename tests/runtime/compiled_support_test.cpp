@@ -7,6 +7,7 @@
 #include "base/memory_manager.h"
 #include "runtime/compiled_support.h"
 #include "runtime/error_report.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/string_record.h"
 #include "runtime/variable_names.h"
@@ -146,7 +147,8 @@ TEST_F(CompiledSupportTest, StaticStructs) {
     Struct_ForgetSharedPrototype();
     BRObjectBase* s = StaticStruct_Create();
     EXPECT_STREQ(s->m_className, "[[Method]]");
-    EXPECT_EQ(s->m_prototype, Struct_SharedPrototype());
+    EXPECT_EQ(s->m_prototype, StructPrototype());
+    EXPECT_STREQ(s->m_prototype->m_className, "struct");
     EXPECT_TRUE(s->m_flags & OBJFLAG_EXTENSIBLE);
     EXPECT_TRUE(GlobalObjectContainer()->Contains(s)) << "never collected";
     ASSERT_NE(s->m_getOwnProperty, nullptr);

@@ -29,7 +29,8 @@ TEST_F(VariableTest, RegistryNamesRowsAndTheBoundary) {
     EXPECT_EQ(Builtin("argument"), BuiltinVariable_InstanceCount + 1);
     EXPECT_EQ(Builtin("argument0"), BuiltinVariable_InstanceCount + 2);
     EXPECT_EQ(Builtin("argument15"), BuiltinVariable_InstanceCount + 17);
-    EXPECT_EQ(Builtin("wallpaper_config"), BuiltinVariable_Count() - 1);
+    EXPECT_EQ(Builtin("wallpaper_config"), BuiltinVariable_Count() - 2);
+    EXPECT_EQ(Builtin("wallpaper_subscription_data"), BuiltinVariable_Count() - 1);
     EXPECT_STREQ(BuiltinVariable_GetName(Builtin("score")), "score");
     EXPECT_EQ(Builtin("no_such_variable"), -1);
     EXPECT_EQ(Variable_IdForName("x"), 0) << "variable names find the built-in rows";
@@ -364,6 +365,42 @@ TEST_F(VariableTest, FindByIdOrObjectPrefersChangedThenPendingInstances) {
     EXPECT_EQ(Instance_FindByIdOrObject(4), changed);
     EXPECT_EQ(Instance_FindByIdOrObject(first->id), first);
     EXPECT_EQ(ErrorOf([] { Instance_FindByIdOrObject(9); }),
+              "Unable to find any instance for object index '9' name '(null)'");
+}
+
+TEST_F(VariableTest, AsObjectGivesWhatAValueDesignates) {
+    AddObject(1, -1, OBJECT_FLAG_VISIBLE, "obj_one");
+    AddObject(4, -1, OBJECT_FLAG_VISIBLE, "obj_four");
+    CInstance* one = Spawn(1);
+    CInstance* four = Spawn(4);
+    BRObjectBase* s = NewStruct();
+    RValue value;
+    RValue_InitObject(&value, s);
+    EXPECT_EQ(RValue_AsObject(&value), s);
+    RValue_InitRefValue(&value, REFTYPE_OBJECT, 4);
+    EXPECT_EQ(RValue_AsObject(&value), four);
+    RValue_InitRefValue(&value, REFTYPE_INSTANCE, one->id);
+    EXPECT_EQ(RValue_AsObject(&value), one);
+    value = Number(four->id);
+    EXPECT_EQ(RValue_AsObject(&value), four);
+    RValue_InitInt32(&value, 4);
+    EXPECT_EQ(RValue_AsObject(&value), four);
+    RValue_InitInt64(&value, one->id);
+    EXPECT_EQ(RValue_AsObject(&value), one);
+    RValue_InitBool(&value, 1);
+    EXPECT_EQ(RValue_AsObject(&value), one);
+    // Refs of other types and other kinds designate nothing.
+    RValue_InitRefValue(&value, REFTYPE_SPRITE, 4);
+    EXPECT_EQ(RValue_AsObject(&value), nullptr);
+    RValue_InitUndefined(&value);
+    EXPECT_EQ(RValue_AsObject(&value), nullptr);
+    ScopedRValue text;
+    RValue_SetString(&text, "4");
+    EXPECT_EQ(RValue_AsObject(&text), nullptr);
+    EXPECT_EQ(ErrorOf([] {
+                  RValue missing = Number(9);
+                  RValue_AsObject(&missing);
+              }),
               "Unable to find any instance for object index '9' name '(null)'");
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/builtin_variables.h"
 #include "runtime/error_report.h"
 #include "runtime/global_object.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_access.h"
@@ -28,6 +29,7 @@ protected:
         // The shared prototypes hold variables by the ids of the names as they were when they were
         // made: start them again with this test's names.
         Struct_ForgetSharedPrototype();
+        JS_ForgetPrototypes();
         Instance_ForgetSharedPrototype();
         Variable_Global_Init();
         Variable_BuiltIn_Init();

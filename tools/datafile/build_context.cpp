@@ -17,6 +17,8 @@ int32_t StringTable::Intern(std::string_view text) {
 BuildContext::BuildContext(const GameData& game, ByteWriter& out)
     : game(game), out(out), version(game.gen8.version) {
     for (const std::string& s : game.strings) strings.Intern(s);
+    // EMBI follows STRG: its names must be in the table already.
+    for (const EmbeddedImageDef& image : game.embeddedImages) strings.Intern(image.name);
     for (size_t i = 0; i < game.code.size(); ++i) {
         const std::string& name = game.code[i].name;
         if (name.empty()) continue;
@@ -31,7 +33,12 @@ BuildContext::BuildContext(const GameData& game, ByteWriter& out)
 }
 
 void BuildContext::Str(std::string_view text) {
-    stringFixups_.emplace_back(out.Pos(), strings.Intern(text));
+    const int32_t index = strings.Intern(text);
+    if (index < static_cast<int32_t>(textOffsets_.size())) {
+        out.U32(textOffsets_[index]);
+        return;
+    }
+    stringFixups_.emplace_back(out.Pos(), index);
     out.U32(0);
 }
 
@@ -45,6 +52,7 @@ void BuildContext::OptStr(std::string_view text) {
 void BuildContext::PatchStrings(const std::vector<uint32_t>& textOffsets) {
     for (auto [at, index] : stringFixups_) out.Patch32(at, textOffsets[index]);
     stringFixups_.clear();
+    textOffsets_ = textOffsets;
 }
 
 int32_t BuildContext::CodeIndex(const CodeRef& ref, std::string_view where) {

@@ -39,9 +39,10 @@ public:
     // laid out. Str always refers to a text (an empty one included); OptStr writes 0 for "".
     void Str(std::string_view text);
     void OptStr(std::string_view text);
-    // Called by the STRG writer with the file offset of each string's characters.
+    // Called by the STRG writer with the file offset of each string's characters. Texts interned
+    // before it are written directly by later chunks.
     void PatchStrings(const std::vector<uint32_t>& textOffsets);
-    // Text references written since the last PatchStrings (a chunk after STRG asking for one).
+    // Text references still unpatched (a chunk after STRG asking for a text it does not hold).
     bool StringsPending() const { return !stringFixups_.empty(); }
 
     // -1 for none; an unknown name or an index outside the table fails the build. `where`
@@ -67,11 +68,14 @@ public:
     std::vector<uint32_t> codeBlockPos;
     // Operand words already threaded on an occurrence chain (VARI, FUNC).
     std::set<uint32_t> chainWords;
+    // Filled by the TPAG writer: file offset of each texture-page entry.
+    std::vector<uint32_t> pageEntryPos;
 
 private:
     void Prepare();
 
     std::vector<std::pair<uint32_t, int32_t>> stringFixups_; // (word position, string index)
+    std::vector<uint32_t> textOffsets_;                      // once STRG is laid out
     std::unordered_map<std::string, int32_t> codeByName_;
     std::unordered_map<std::string, int32_t> objectByName_;
 };

@@ -10,6 +10,7 @@ namespace datafile {
 
 void WriteGen8(BuildContext& ctx); // gen8.cpp
 void WriteOptn(BuildContext& ctx); // optn.cpp
+void WriteExtn(BuildContext& ctx); // extn.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
@@ -21,6 +22,11 @@ void WriteVari(BuildContext& ctx); // vari.cpp
 void WriteFunc(BuildContext& ctx); // func.cpp
 void WriteStrg(BuildContext& ctx); // strg.cpp
 void WriteTxtr(BuildContext& ctx); // txtr.cpp
+void WriteTpag(BuildContext& ctx); // tpag.cpp
+void WriteEmbi(BuildContext& ctx); // embi.cpp
+void WriteLang(BuildContext& ctx); // lang.cpp
+void WriteTags(BuildContext& ctx); // tags.cpp
+void WritePsys(BuildContext& ctx); // psys.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -29,25 +35,34 @@ bool HasBytecode(const GameData& game);
 // - GEN8 first: the header pass takes the format version from it before it reads VARI.
 // - SCPT before FUNC: function names resolve against the script table.
 // - CODE before VARI and FUNC: their occurrence chains are threaded through the code.
-// - STRG after every chunk that refers to a text; nothing after it refers to one.
-// Chunks still to come take their places in the same order: LANG, EXTN, SOND, AGRP, SPRT, BGND
-// and PATH before SCPT; SHDR and FONT before TMLN; DAFL and TPAG before CODE; EMBI, TGIN, ACRV,
-// SEQN, TAGS, FEDS, PSEM, PSYS, UILR and FEAT after TXTR (which must follow TPAG).
+// - STRG after every chunk that refers to a text; later chunks refer only to texts interned
+//   before it is laid out (EMBI's names are). TAGS and PSYS refer to texts, so they stand before
+//   STRG (the runner takes them in any order).
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both.
+// Chunks still to come take their places in the same order: SOND, AGRP, SPRT, BGND and PATH
+// before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; TGIN, ACRV, SEQN, FEDS, PSEM, UILR and
+// FEAT after EMBI; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
     X(OPTN, WriteOptn, [](const GameData&) { return true; })                    \
+    X(LANG, WriteLang, [](const GameData& g) { return !g.languages.Empty(); })  \
+    X(EXTN, WriteExtn, [](const GameData& g) { return !g.extensions.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \
+    X(TPAG, WriteTpag, [](const GameData& g) { return !g.pageEntries.empty(); }) \
     X(CODE, WriteCode, HasBytecode)                                             \
     X(VARI, WriteVari, [](const GameData& g) { return !g.variables.empty(); })  \
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
+    X(TAGS, WriteTags, [](const GameData& g) { return !g.tags.Empty(); })       \
+    X(PSYS, WritePsys, [](const GameData& g) { return !g.particleSystems.empty(); }) \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
-    X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })
+    X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
+    X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); })
 // clang-format on
 
 } // namespace datafile

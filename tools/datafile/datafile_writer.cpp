@@ -30,6 +30,12 @@ int32_t DataFileWriter::AddScriptGap() {
     return static_cast<int32_t>(game_.scripts.size() - 1);
 }
 
+ExtensionDef& DataFileWriter::AddExtension(std::string name) {
+    game_.extensions.push_back(std::make_unique<ExtensionDef>());
+    game_.extensions.back()->name = std::move(name);
+    return *game_.extensions.back();
+}
+
 TimelineDef& DataFileWriter::AddTimeline(std::string name) {
     game_.timelines.push_back(std::make_unique<TimelineDef>());
     game_.timelines.back()->name = std::move(name);
@@ -46,6 +52,12 @@ RoomDef& DataFileWriter::AddRoom(std::string name) {
     game_.rooms.push_back(std::make_unique<RoomDef>());
     game_.rooms.back()->name = std::move(name);
     return *game_.rooms.back();
+}
+
+ParticleSystemDef& DataFileWriter::AddParticleSystem(std::string name) {
+    game_.particleSystems.push_back(std::make_unique<ParticleSystemDef>());
+    game_.particleSystems.back()->name = std::move(name);
+    return *game_.particleSystems.back();
 }
 
 template <class T>
@@ -78,6 +90,15 @@ FunctionDef& DataFileWriter::AddFunction(std::string name) {
 int32_t DataFileWriter::AddTexture(TextureDef texture) {
     game_.textures.push_back(std::move(texture));
     return static_cast<int32_t>(game_.textures.size() - 1);
+}
+
+int32_t DataFileWriter::AddPageEntry(TexturePageEntryDef entry) {
+    game_.pageEntries.push_back(entry);
+    return static_cast<int32_t>(game_.pageEntries.size() - 1);
+}
+
+void DataFileWriter::AddEmbeddedImage(std::string name, int32_t entry) {
+    game_.embeddedImages.push_back({std::move(name), entry});
 }
 
 int32_t DataFileWriter::StringIndex(std::string_view text) {

@@ -47,6 +47,10 @@ public:
     void AddGlobalInit(CodeRef code) { game_.globalInit.push_back(std::move(code)); }
     void AddGameEnd(CodeRef code) { game_.gameEnd.push_back(std::move(code)); }
 
+    // An extension package (EXTN), and an empty package slot.
+    ExtensionDef& AddExtension(std::string name);
+    void AddExtensionGap() { game_.extensions.emplace_back(); }
+
     // Table entries; the references stay valid while more are added. Gaps leave empty slots.
     TimelineDef& AddTimeline(std::string name);
     ObjectDef& AddObject(std::string name);
@@ -54,12 +58,17 @@ public:
     void AddTimelineGap() { game_.timelines.emplace_back(); }
     void AddObjectGap() { game_.objects.emplace_back(); }
     void AddRoomGap() { game_.rooms.emplace_back(); }
+    ParticleSystemDef& AddParticleSystem(std::string name);
+    void AddParticleSystemGap() { game_.particleSystems.emplace_back(); }
     int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
     int32_t RoomIndex(std::string_view name) const;
 
     VariableDef& AddVariable(std::string name, int32_t kind = -1);
     FunctionDef& AddFunction(std::string name);
     int32_t AddTexture(TextureDef texture);
+    // A texture-page entry (TPAG) -> its index; an embedded image (EMBI) naming one by index.
+    int32_t AddPageEntry(TexturePageEntryDef entry);
+    void AddEmbeddedImage(std::string name, int32_t entry);
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);

@@ -101,6 +101,57 @@ struct CodeEntry {
     std::optional<Bytecode> bytecode;
 };
 
+// EXTN: an extension package with its files, their functions, and its options.
+struct ExtensionFunctionDef {
+    std::string name;
+    int32_t id = 1;
+    int32_t callKind = 12;                // 12 the plain C convention, else the decorated one
+    int32_t returnType = 2;               // 1 string, 2 number
+    std::string externalName;             // empty: the name
+    std::vector<int32_t> argumentTypes;   // 1 string, 2 number
+    std::optional<int32_t> argumentCount; // unset: the number of types
+};
+struct ExtensionFileDef {
+    std::string fileName;
+    std::string initName;  // empty: none (0 in the file)
+    std::string finalName; // empty: none
+    int32_t kind = 1;      // 5: for another platform
+    std::vector<ExtensionFunctionDef> functions;
+
+    ExtensionFunctionDef& Function(std::string functionName, int32_t id, std::vector<int32_t> types,
+                                   int32_t returnType = 2) {
+        ExtensionFunctionDef& f = functions.emplace_back();
+        f.name = std::move(functionName);
+        f.id = id;
+        f.argumentTypes = std::move(types);
+        f.returnType = returnType;
+        return f;
+    }
+};
+struct ExtensionOptionDef {
+    std::string name;
+    std::string value; // plain text; written in base64
+    int32_t type = 2;  // 0 bool, 1 number, 2 string
+};
+struct ExtensionDef {
+    std::string name;
+    std::string ownerName; // empty: none; "BreloGames" marks the engine's own packages
+    std::string version = "1.0.0";
+    std::string fourthText; // empty: none
+    std::vector<ExtensionFileDef> files;
+    std::vector<ExtensionOptionDef> options;
+
+    ExtensionFileDef& File(std::string name) {
+        ExtensionFileDef& f = files.emplace_back();
+        f.fileName = std::move(name);
+        return f;
+    }
+    ExtensionDef& Option(std::string optionName, std::string value, int32_t type) {
+        options.push_back({std::move(optionName), std::move(value), type});
+        return *this;
+    }
+};
+
 // SCPT record.
 struct ScriptDef {
     std::string compiledName; // "txl_Script_" + the script's name
@@ -356,13 +407,63 @@ struct TextureDef {
     std::vector<uint8_t> data; // the image file's bytes; empty: no data in the file
 };
 
+// TPAG entry: the rectangle of a texture page that one image occupies (11 signed 16-bit fields).
+struct TexturePageEntryDef {
+    int16_t sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+    int16_t targetX = 0, targetY = 0, targetWidth = 0, targetHeight = 0;
+    int16_t boundingWidth = 0, boundingHeight = 0;
+    int16_t page = 0; // the TXTR texture index
+};
+
+// EMBI entry: a named texture-page entry.
+struct EmbeddedImageDef {
+    std::string name;
+    int32_t entry = 0; // index into GameData::pageEntries
+};
+
+// LANG: entry names and, per language, a name, a region and one text per entry.
+struct LanguageDef {
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts; // one per entry; missing ones are written as none (0)
+};
+struct LanguageTablesDef {
+    std::vector<std::string> entries;
+    std::vector<LanguageDef> languages;
+    bool Empty() const { return entries.empty() && languages.empty(); }
+};
+
+// TAGS: the tags, then the tagged assets, each with its tags (every tag an asset names is in the
+// tag list of the file, added there when missing).
+struct AssetTagsDef {
+    int32_t kind = 0; // asset kind: 0 object, 1 sprite, 2 sound, 3 room, ... 5 script
+    int32_t index = 0;
+    std::vector<std::string> tags;
+};
+struct TagsDef {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDef> assets;
+    bool Empty() const { return tags.empty() && assets.empty() && version == 1; }
+};
+
+// PSYS entry: a particle-system asset.
+struct ParticleSystemDef {
+    std::string name; // empty: no name (offset 0)
+    int32_t originX = 0, originY = 0;
+    int32_t drawOrder = 0;         // 0: old to new
+    uint32_t globalSpace = 0;      // any non-zero value is true
+    std::vector<int32_t> emitters; // indices into the emitter definitions
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
-    std::vector<CodeEntry> code;                     // the code table: row i is code index i
-    std::vector<std::unique_ptr<ScriptDef>> scripts; // null: an empty slot
-    std::vector<CodeRef> globalInit;                 // GLOB
-    std::vector<CodeRef> gameEnd;                    // TXEN
+    std::vector<CodeEntry> code;                           // the code table: row i is code index i
+    std::vector<std::unique_ptr<ExtensionDef>> extensions; // null: an empty slot
+    std::vector<std::unique_ptr<ScriptDef>> scripts;       // null: an empty slot
+    std::vector<CodeRef> globalInit;                       // GLOB
+    std::vector<CodeRef> gameEnd;                          // TXEN
     std::vector<std::unique_ptr<TimelineDef>> timelines;
     std::vector<std::unique_ptr<ObjectDef>> objects;
     std::vector<std::unique_ptr<RoomDef>> rooms;
@@ -370,6 +471,11 @@ struct GameData {
     VariCounts variCounts;
     std::vector<FunctionDef> functions;
     std::vector<TextureDef> textures;
+    std::vector<TexturePageEntryDef> pageEntries;                    // TPAG
+    std::vector<EmbeddedImageDef> embeddedImages;                    // EMBI
+    LanguageTablesDef languages;                                     // LANG
+    TagsDef tags;                                                    // TAGS
+    std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
     std::vector<std::string> strings; // string-table entries placed first, by index
 };
 

@@ -189,3 +189,26 @@ void AppendActivation(PlatformWindow* window, bool active, std::vector<WindowMes
 
 } // namespace window_internal
 } // namespace platform
+
+int PlatformWindow::DisplayOfCentre() const {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetPosition(&x, &y);
+    GetClientSize(&w, &h);
+    const int64_t cx = int64_t(x) + w / 2, cy = int64_t(y) + h / 2;
+    int nearest = -1;
+    int64_t best = INT64_MAX;
+    for (int i = 0; i < DisplayCount(); ++i) {
+        WindowDisplay d;
+        if (!GetDisplay(i, &d)) continue;
+        // Distance from the rectangle on each axis (0 inside it).
+        const int64_t dx = cx < d.x                       ? d.x - cx
+                           : cx >= int64_t(d.x) + d.width ? cx - (int64_t(d.x) + d.width - 1)
+                                                          : 0;
+        const int64_t dy = cy < d.y                        ? d.y - cy
+                           : cy >= int64_t(d.y) + d.height ? cy - (int64_t(d.y) + d.height - 1)
+                                                           : 0;
+        const int64_t distance = dx * dx + dy * dy;
+        if (distance < best) best = distance, nearest = i;
+    }
+    return nearest;
+}

@@ -81,6 +81,13 @@ enum class WindowCursor : uint8_t {
 
 inline constexpr int kWindowPosCentred = INT32_MIN; // x or y: centre on the screen
 
+// A display (monitor) of the desktop: its rectangle in desktop pixels and its refresh rate in hertz
+// (0 when it is not known).
+struct WindowDisplay {
+    int x = 0, y = 0, width = 0, height = 0;
+    int refreshRate = 0;
+};
+
 struct WindowCreateParams {
     int width = 640; // client size in pixels
     int height = 480;
@@ -100,6 +107,9 @@ public:
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
     virtual const char* BackendName() const = 0; // "sdl" or "null"
+    // The backend's own window (an SDL_Window for "sdl", whose GL context the GPU makes); null for
+    // a window that nothing can draw into.
+    virtual void* NativeHandle() const { return nullptr; }
 
     WindowProc Proc() const { return proc_; }
     void SetProc(WindowProc proc) { proc_ = proc; }
@@ -129,10 +139,20 @@ public:
     void ScreenToClient(int* x, int* y) const;
     void ClientToScreen(int* x, int* y) const;
 
+    // The desktop's displays, and the one holding the window's centre (else the nearest; -1 when
+    // there is none).
+    virtual int DisplayCount() const = 0;
+    virtual bool GetDisplay(int index, WindowDisplay* out) const = 0;
+    int DisplayOfCentre() const;
+
     virtual void SetResizable(bool resizable) = 0;
     virtual void SetBorderless(bool borderless) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual bool IsFullscreen() const = 0;
+    // How full screen covers the display: exclusive takes the display's mode, otherwise the window
+    // covers the desktop without changing it (the default). Applies now when full screen.
+    virtual void SetExclusiveFullscreen(bool exclusive) = 0;
+    virtual bool IsExclusiveFullscreen() const = 0;
 
     virtual bool HasFocus() const = 0;
 

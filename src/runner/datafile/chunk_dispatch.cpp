@@ -7,11 +7,14 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "gfx/embedded_images.h"
 #include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
+#include "runner/timeline/timeline_table.h"
+#include "runtime/bytecode/vm.h"
 #include "runtime/code_entry.h"
 #include "runtime/collector.h"
 #include "runtime/functions/compiled_binding.h"
@@ -26,9 +29,12 @@ namespace {
 
 // Empties the asset tables a new file fills, in this order: sprites, tilesets and backgrounds,
 // paths, scripts, fonts, timelines, object types, rooms; then the game options and the camera
-// manager with its default camera. The tables of subsystems still to come join at their places.
+// manager with its default camera; the language tables, the asset tags and the particle-system
+// assets with the particle tables. The tables of subsystems still to
+// come join at their places.
 void ResetTables() {
     Script_Init();
+    TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();
     Room_InitTables();
@@ -36,6 +42,10 @@ void ResetTables() {
     Options_Reset();
     g_CameraManager.Reset();
     TexturePages_Clear();
+    EmbeddedImage_Clear();
+    Language_Free();
+    Tags_Free();
+    ParticleSystemAssets_Reset();
 }
 
 // The compiled code's global variables get their ids before any chunk loads.
@@ -61,6 +71,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         const std::string path = g_DataFile.path;
         // Another image than the header pass saw: nothing of that pass applies to it.
         DataFile_Begin(const_cast<uint8_t*>(image), size > 0 ? static_cast<uint64_t>(size) : 0, path.c_str());
+        VM_SetStringTable(nullptr, nullptr, 0); // the header pass's strings were another file's
         CodeRecords records;
         records.image = g_DataFile.view.Base();
         records.imageSize = g_DataFile.view.Size();
@@ -97,7 +108,9 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
         if (!row->dispatch(chunk)) return false;
     }
     if (walk.Failed()) return false;
+    if (!Room_CheckOrder()) return false;
 
+    EmbeddedImage_FindFallback();
     // The font tables are finished here once fonts load.
     Runner_BindCompiledCode();
     return result;

@@ -18,6 +18,7 @@ bool VARI_Header(const DataChunk& chunk); // func_vari.cpp
 bool FUNC_Load(const DataChunk& chunk);
 bool TXTR_Load(const DataChunk& chunk); // txtr.cpp
 bool TPAG_Load(const DataChunk& chunk);
+bool EMBI_Load(const DataChunk& chunk); // embi.cpp
 bool GLOB_Load(const DataChunk& chunk); // code_lists.cpp
 bool TXEN_Load(const DataChunk& chunk);
 bool FEAT_Load(const DataChunk& chunk);

@@ -6,8 +6,13 @@
 // The passes take chunks in file order; the order of this list does not matter.
 #pragma once
 
+#include "motion/particle_assets.h"
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
+#include "runner/extension/extension.h"
+#include "runner/language/language.h"
+#include "runner/tags/tag_store.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/scripts/script.h"
 #include "world/object_type.h"
 #include "world/room_table.h"
@@ -20,9 +25,9 @@
     X(STRG, STRG_Header,  Chunk_Skip)         \
     X(CODE, CODE_Header,  CODE_Load)          \
     X(VARI, VARI_Header,  Chunk_Skip)         \
-    X(EXTN, Chunk_Defer,  Chunk_Skip)   /* extension packages */                   \
+    X(EXTN, EXTN_Header,  Chunk_Skip)         \
     X(OPTN, nullptr,      Options_LoadChunk)          \
-    X(LANG, nullptr,      Chunk_Defer)  /* language tables */                      \
+    X(LANG, nullptr,      Language_LoadChunk)   \
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
     X(SPRT, nullptr,      Chunk_Defer)  /* sprites */                              \
@@ -33,21 +38,21 @@
     X(TXEN, nullptr,      TXEN_Load)          \
     X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
     X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
-    X(TMLN, nullptr,      Chunk_Defer)  /* timelines */                            \
+    X(TMLN, nullptr,      TMLN_Load)          \
     X(OBJT, nullptr,      Object_Load)          \
     X(ROOM, nullptr,      Room_LoadChunk)       \
     X(DAFL, nullptr,      Chunk_Skip)         \
     X(TPAG, nullptr,      TPAG_Load)          \
     X(FUNC, nullptr,      FUNC_Load)          \
     X(TXTR, nullptr,      TXTR_Load)          \
-    X(EMBI, nullptr,      Chunk_Defer)  /* embedded images, then particle sprites */ \
+    X(EMBI, nullptr,      EMBI_Load)    /* embedded images; kept for the particle sprites */ \
     X(TGIN, nullptr,      Chunk_Defer)  /* texture groups */                       \
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
-    X(TAGS, nullptr,      Chunk_Defer)  /* asset tags */                           \
+    X(TAGS, nullptr,      Tags_LoadChunk)       \
     X(FEDS, nullptr,      Chunk_Defer)  /* filter and effect definitions */        \
     X(PSEM, nullptr,      Chunk_Defer)  /* particle emitters */                    \
-    X(PSYS, nullptr,      Chunk_Defer)  /* particle systems */                     \
+    X(PSYS, nullptr,      ParticleSystems_LoadChunk) \
     X(UILR, nullptr,      Chunk_Defer)  /* UI layers */                            \
     X(FEAT, nullptr,      FEAT_Load)          \
     X(NINE, nullptr,      NINE_Load)          \

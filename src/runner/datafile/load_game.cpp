@@ -11,14 +11,17 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/render_state.h"
 #include "io/file_read.h"
 #include "io/ini_file.h"
 #include "runner/datafile/game_header.h"
+#include "runner/extension/dll_load.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/scripts/script_prepare.h"
+#include "runner/timeline/timeline_table.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"
 #include "runtime/functions/compiled_binding.h"
@@ -58,9 +61,15 @@ bool IniBool(const char* text) {
 void Platform_SetOrientations(bool, bool, bool, bool) {}
 
 void Runner_PreGraphicsOptions(const IniFile* ini) {
-    // Sections naming a "PreGraphicsInitFile" library are handed to the extension loader, which
-    // calls its "PreGraphicsInitialisation" with the section's "PreGraphicsInitArg"; it joins here
-    // with the extension packages.
+    // Every section naming a "PreGraphicsInitFile" library has its "PreGraphicsInitialisation"
+    // called with the section's "PreGraphicsInitArg".
+    for (int32_t i = 0; ini && i < ini->SectionCount(); ++i) {
+        const char* section = ini->SectionName(i);
+        const char* file = ini->Read(section, "PreGraphicsInitFile");
+        if (!file) continue;
+        const char* argument = ini->Read(section, "PreGraphicsInitArg");
+        DLL_RunPreGraphicsInit(file, argument ? argument : "");
+    }
     const char* value;
     if (ini && !g_VertexBufferMethodFromCommandLine && (value = ini->Read("Windows", "VertexBufferMethod"))) {
         const long method = strtol(value, nullptr, 10);
@@ -222,7 +231,9 @@ void Game_Prepare() {
     Timing_SetFPS(g_GameHeader.gameSpeedFromHeader ? g_GameHeader.gameSpeed : 60.0);
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     g_FrameCount = 0;
-    // The cursor setting of the window and the sampler-state set join here with the renderer.
+    // The cursor setting of the window joins here with the window built-ins.
+    // The configured sampler-state set: header option bit 3 interpolates between texels.
+    RenderStateManager::ResetSamplerStates((g_GameOptionFlags & 0x8) != 0);
 }
 
 bool PrepareGame() {
@@ -236,11 +247,14 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare()) return fail("Failed to compile the scripts.");
     g_pErrorConsole->Output("TimeLine_Prepare() \n");
+    if (!TimeLine_PrepareAll()) return fail("Failed to compile the actions in the time lines.");
     g_pErrorConsole->Output("Object_Prepare() \n");
     Object_Prepare();
     g_pErrorConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
+    // The states every game start returns to: one entry on the GPU state stack.
+    RenderStateManager::PushStates();
     g_pErrorConsole->Output("Finished PrepareGame() \n");
     return true;
 }

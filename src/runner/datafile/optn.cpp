@@ -4,6 +4,7 @@
 
 #include "base/data_file.h"
 #include "base/timing.h"
+#include "draw/draw_state.h"
 #include "runner/datafile/optn.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
@@ -11,6 +12,7 @@
 #include "runtime/calls.h"
 #include "runtime/error_show.h"
 #include "runtime/number_parse.h"
+#include "world/collision_lists.h"
 
 GameOptions g_GameOptions;
 
@@ -44,10 +46,10 @@ void ApplyFlags(uint64_t flags) {
     o.fullScreen = (flags & OPTN_FULL_SCREEN) && !g_Windowed;
     o.keptFlags = flags & kKeptBits;
     o.showCursor = flags & OPTN_SHOW_CURSOR;
-    o.altEnterSwitches = flags & OPTN_ALT_ENTER;
-    o.freezeWhenInactive = flags & OPTN_FREEZE_INACTIVE;
+    g_OptionFullscreenToggle = flags & OPTN_ALT_ENTER;
+    g_OptionFreezeWhenInactive = flags & OPTN_FREEZE_INACTIVE;
     g_OptionAbortOnAllErrors = flags & OPTN_ABORT_ON_ERRORS;
-    o.integerCollisions = flags & OPTN_INTEGER_COLLISIONS;
+    g_CollisionCompatibility = flags & OPTN_INTEGER_COLLISIONS;
     o.filesOutsideSandbox = (flags & OPTN_FILES_OUTSIDE_SANDBOX) && !g_Wallpaper;
     g_ArrayCopyOnWrite = flags & OPTN_COPY_ON_WRITE;
     o.strictJson = !(flags & OPTN_LAX_JSON);
@@ -55,7 +57,7 @@ void ApplyFlags(uint64_t flags) {
     g_MethodCallerSelfIsOther = !(flags & OPTN_KEEP_METHOD_SELF);
     o.audioErrorsRaise = !(flags & OPTN_AUDIO_ERRORS_AS_WARNINGS);
     o.deprecatedAllowed = flags & OPTN_DEPRECATED_ALLOWED;
-    o.keepDrawOffsets = flags & OPTN_KEEP_DRAW_OFFSETS;
+    DrawState_KeepPrimitiveOffset(flags & OPTN_KEEP_DRAW_OFFSETS);
     o.mouseFromSystemCursor = flags & OPTN_MOUSE_FROM_CURSOR;
 }
 
@@ -65,10 +67,10 @@ void Options_Reset() {
     GameOptions& o = g_GameOptions;
     o.fullScreen = false;
     o.keptFlags = 0;
-    o.freezeWhenInactive = false;
+    g_OptionFreezeWhenInactive = false;
     g_OptionAbortOnAllErrors = false;
     o.showCursor = true;
-    o.altEnterSwitches = true;
+    g_OptionFullscreenToggle = true;
     g_ErrorDialogEnabled = true;
     o.constantNames.clear();
     o.constantValues.clear();
@@ -100,8 +102,7 @@ bool Options_LoadChunk(const DataChunk& chunk) {
         if (strcmp(c.name, "@@SleepMargin") == 0) {
             g_SleepMargin = static_cast<int32_t>(strtol(c.value, nullptr, 10));
         } else if (strcmp(c.name, "@@DrawColour") == 0) {
-            o.drawColour = static_cast<uint32_t>(strtoul(c.value, nullptr, 0));
-            o.drawColourSet = true;
+            DrawState_SetDefaultColour(static_cast<uint32_t>(strtoul(c.value, nullptr, 0)));
         } else if (strcmp(c.name, "@@VersionMajor") == 0) {
             o.versionMajor = static_cast<int32_t>(strtol(c.value, nullptr, 10));
         } else if (strcmp(c.name, "@@VersionMinor") == 0) {

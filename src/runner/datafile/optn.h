@@ -28,24 +28,20 @@ constexpr uint64_t OPTN_KEEP_DRAW_OFFSETS = 1ull << 35;
 constexpr uint64_t OPTN_MOUSE_FROM_CURSOR = 1ull << 36;
 
 // The settings the options chunk makes. Their readers in other subsystems take them from here
-// until they own the setting themselves (copy-on-write, strict numbers, the method caller rule, the sleep
-// margin and the error-abort flag are set in place already).
+// until they own the setting themselves; a setting whose owner exists is set in place (copy-on-write,
+// strict numbers, the method caller rule, the sleep margin, the error-abort flag, Alt+Enter
+// switching, freezing while inactive, integer collision boxes, the draw colour and the primitive
+// offset).
 struct GameOptions {
     bool fullScreen = false; // kept, not read by this runner
     uint64_t keptFlags = 0;  // bits 1, 3, 5, 20 and 22 as they came
     bool showCursor = true;
-    bool altEnterSwitches = true;
-    bool freezeWhenInactive = false;
-    bool integerCollisions = false;
     bool filesOutsideSandbox = false;
     bool strictJson = true;
     bool audioErrorsRaise = true;
     bool deprecatedAllowed = false;
-    bool keepDrawOffsets = false;
     bool mouseFromSystemCursor = false;
     uint32_t windowColour = 0xFF000000u; // alpha in the top byte; not reset between games
-    bool drawColourSet = false;
-    uint32_t drawColour = 0;
     int32_t versionMajor = 0, versionMinor = 0, versionBuild = 0, versionRevision = 0;
     std::vector<std::string> constantNames; // the constants nothing in the runner reads
     std::vector<std::string> constantValues;

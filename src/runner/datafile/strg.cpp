@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "runner/datafile/chunk_loaders.h"
+#include "runtime/bytecode/vm.h"
 
 bool STRG_Header(const DataChunk& chunk) {
     g_pStartupConsole->Output("ID_STRG\n");
@@ -25,5 +26,6 @@ bool STRG_Header(const DataChunk& chunk) {
     }
     g_DataFile.stringTable = chunk.offset + 4;
     g_DataFile.stringCount = count;
+    VM_SetStringTable(v.Base(), v.Base() + g_DataFile.stringTable, count);
     return true;
 }

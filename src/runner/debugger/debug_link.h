@@ -22,3 +22,10 @@ void Debug_ClearLogMessages();
 // After a game restart: the restart request is cleared and the breakpoints are written again, once
 // a debugger server exists.
 void Debug_AfterRestart();
+
+// The debugger's instance pick, run each frame by the link while the game is paused: when the left
+// mouse button went down since the last call, the first active instance of the current room (in
+// list order) that takes part in the stages and whose shape holds the pointer becomes the picked
+// instance (-1 when none does).
+void Debug_PickInstance();
+int32_t Debug_PickedInstance();

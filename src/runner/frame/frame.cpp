@@ -3,10 +3,13 @@
 #include <mutex>
 
 #include "audio/audio.h"
+#include "base/job_manager.h"
+#include "base/profiler_hook.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
-#include "draw/render_state.h"
 #include "gfx/display.h"
+#include "gfx/frame_pacing.h"
+#include "gfx/render_state.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"
@@ -16,11 +19,11 @@
 #include "runner/game_change.h"
 #include "runner/game_options.h"
 #include "runner/host_state.h"
-#include "runner/jobs/job_manager.h"
+#include "runner/profiler/profiler.h"
 #include "runner/room_change.h"
 #include "runner/save/game_load.h"
 #include "runner/step/update.h"
-#include "runner/time_source/time_source_feed.h"
+#include "runner/time_source/time_source_tree.h"
 #include "runner/window/main_window.h"
 #include "runner/window/window_messages.h"
 #include "runtime/collector.h"
@@ -46,7 +49,6 @@ constexpr int32_t kEndedFps = 60;
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 FrameClocks g_Clocks;
-int32_t g_TimingMethod = TIMING_METHOD_DEFAULT;
 bool g_TestNoWait = false;
 
 // (integer) of a speed: a game speed too large for 32 bits (or not a number) must not wrap.
@@ -68,6 +70,7 @@ bool GameWindowActive() {
 void TimingWait(const FrameWaitPlan& plan) {
     int64_t wait = g_TestNoWait ? 0 : plan.waitMicros;
     FrameTiming_Begin(kColourTimingWait, "TimingWait");
+    ProfilerStageScope section(PROFILE_STAGE_ROOM_SPEED_SYNC);
     if (g_pJobManager) wait = g_pJobManager->RunMainThreadJobs(wait);
     if (wait > 0) wait = Runner_FreeDeadObjects(wait);
     SpriteCache_Trim();
@@ -115,7 +118,7 @@ void MeasureInterval() {
 int32_t FrameBody() {
     FrameClocks& c = g_Clocks;
     Nursery_Reset();
-    // The profiler's frame begin joins here (it decides whether it runs in this frame).
+    g_Profiler.FrameBegin(); // decides whether profiling is active in this frame
 
     const int64_t now = Timing_Time();
     const int64_t elapsed = now - c.lastCallTime;
@@ -135,30 +138,36 @@ int32_t FrameBody() {
     in.timingActive = g_FrameTiming.active;
     in.speedSet = c.stepSpeedSet;
     in.fps = c.stepFps;
-    in.usedMicros = now - c.frameStart;
+    in.usedMicros = now - c.frameStart - g_Profiler.FrameOverhead();
     in.timingMethod = g_TimingMethod;
     in.waitSection = g_FrameWaitSection;
     in.vsyncFallback = Display_VsyncFallback();
-    in.vsync = g_VSync;
+    in.vsync = g_Sync;
     in.refreshRate = Display_RefreshRate();
-    in.presentInterval = g_PresentInterval;
+    in.presentInterval = g_SyncInterval;
     const FrameWaitPlan plan = Frame_PlanWait(in);
-    g_PresentInterval = plan.presentInterval;
+    g_SyncInterval = plan.presentInterval;
     if (plan.waitSection) TimingWait(plan);
 
-    if (!g_Running) return kEndedFps;
+    if (!g_Running) {
+        g_Profiler.FrameEnd();
+        return kEndedFps;
+    }
     CountFrame();
     // The live-wallpaper covering test joins here with the wallpaper mode.
 
     std::lock_guard<Mutex> bufferLock(BufferMutex());
     Audio_Tick();
     if (g_DebuggerPause) {
+        g_Profiler.FrameEnd();
         Debug_Poll();
         return c.stepFps;
     }
     DisplayRecovery();
     GR_D3D_StartFrame();
+    if (Profiler_Active()) g_Profiler.StepBegin();
     Runner_StepAndDraw();
+    if (Profiler_Active()) g_Profiler.StepEnd();
     IO_EndFrame();
 
     c.workTime = Timing_Time() - c.frameStart;
@@ -166,6 +175,7 @@ int32_t FrameBody() {
 
     if (GameChange_IsPending()) g_RoomChangeCode = ROOM_CHANGE_ABORT;
     if (Runner_CheckRoomChange()) return kEndedFps;
+    g_Profiler.FrameEnd();
     Debug_Poll();
     MeasureInterval();
     return WholeFps(Timing_GetFPS());

@@ -1,15 +1,33 @@
 #include "runner/functions/function_groups.h"
 
 #include "base/console.h"
+#include "builtins/asset_tag_functions.h"
+#include "builtins/motion_planning_functions.h"
 #include "builtins/room_functions.h"
 #include "builtins/script_builtins.h"
+#include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/gpu_functions.h"
+#include "draw/graphics_functions.h"
+#include "draw/vertex_format_functions.h"
+#include "gfx/view_frustum.h"
+#include "io/file_find.h"
+#include "io/game_change.h"
+#include "runner/debugger/debug_functions.h"
+#include "runner/event/event_functions.h"
+#include "runner/extension/extension_builtins.h"
 #include "runner/options.h"
+#include "runner/platform_stubs.h"
+#include "runner/save/game_save_functions.h"
+#include "runner/time_source/time_source_functions.h"
+#include "runner/wallpaper/wallpaper_config.h"
+#include "runner/window/window_functions.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/internal_functions.h"
 #include "runtime/method.h"
 #include "runtime/script_exception.h"
 #include "runtime/string_format.h"
+#include "world/layers/layer_builtins.h"
 
 namespace {
 
@@ -37,31 +55,44 @@ void ReleaseModeFunction_Register() {
 
 // Each group's registration functions in the order they run, null-terminated. Subsystems add
 // theirs at their place in their group as they are built.
-const FunctionRegistration kGame[] = {&RoomFunctions_Register,
-                                      nullptr}; // instances, collisions, motion, rooms, game
+// instances, collisions, motion, motion planning, rooms, game; sphere_is_visible (the sprite
+// code's) among them
+const FunctionRegistration kGame[] = {&MotionPlanningFunctions_Register, &RoomFunctions_Register,
+                                      &GameSaveFunctions_Register,       &GameChangeFunctions_Register,
+                                      &ViewFrustumFunctions_Register,    nullptr};
 // math, strings, arrays, structs, methods; then the internal "@@" functions of the language
 const FunctionRegistration kMath[] = {&MathFunctions_Register, &InternalFunctions_Register, nullptr};
-const FunctionRegistration kGraphic[] = {nullptr}; // drawing, sprites, display
-const FunctionRegistration kFile[] = {nullptr};    // files, directories, ini, zip, HTTP files
+const FunctionRegistration kGraphic[] = {&GraphicsFunctions_Register, nullptr}; // drawing, sprites, display
+// files, directories, ini, zip, HTTP files
+const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
-const FunctionRegistration kResource[] = {&ScriptFunctions_Register, nullptr};
+const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
+                                          &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
 const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
-const FunctionRegistration k3D[] = {nullptr};          // 3-D drawing, vertex buffers, GPU state
+const FunctionRegistration k3D[] = {&GPU_RegisterFunctions,
+                                    nullptr}; // 3-D drawing, vertex buffers, GPU state
 const FunctionRegistration kParticle[] = {nullptr};
-// events, external_* (only when neither -steam nor GEN8 option bit 12), window handle, debug
-// messages and overlay; the release-mode switch
-const FunctionRegistration kMisc[] = {&DebugFunctions_Register, &ReleaseModeFunction_Register, nullptr};
-const FunctionRegistration kTime[] = {nullptr}; // time sources
-const FunctionRegistration kDS[] = {nullptr};   // data structures
+// The UI layers' flex panels first; then events, external_* (only when neither -steam nor GEN8
+// option bit 12), window handles, debug messages and overlay, the call stack; the GIF, alarm,
+// variable, struct, static, collector, clipboard, date, game-speed built-ins join after it in that
+// order; the extension packages' queries; the release-mode switch.
+const FunctionRegistration kMisc[] = {&EventFunctions_Register,      &ExternalFunctions_Register,
+                                      &WindowFunctions_Register,     &DebugMessageFunctions_Register,
+                                      &DebugFunctions_Register,      &ExtensionFunctions_Register,
+                                      &ReleaseModeFunction_Register, nullptr};
+const FunctionRegistration kTime[] = {&TimeSourceFunctions_Register, nullptr}; // time sources
+const FunctionRegistration kDS[] = {nullptr};                                  // data structures
 const FunctionRegistration kSound[] = {nullptr};
 const FunctionRegistration kPhysics[] = {nullptr};
 const FunctionRegistration kGamepad[] = {nullptr};
-const FunctionRegistration kBuffers[] = {nullptr}; // buffers, then vertex formats
+// buffers, then vertex formats
+const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {nullptr}; // shaders, then effects
 // system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
-const FunctionRegistration kBrelo[] = {nullptr};
-const FunctionRegistration kMultiplayer[] = {nullptr}; // rollback multiplayer; the wallpaper built-in
+const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
+// rollback multiplayer; the wallpaper built-ins
+const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullptr};
 
 // The groups in registration order, each with the text printed before it runs.
 // clang-format off

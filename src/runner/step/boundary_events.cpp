@@ -1,6 +1,7 @@
 // Outside Room, Intersect Boundary and the per-view Outside View and Boundary View tests.
 #include <cmath>
 
+#include "base/profiler_hook.h"
 #include "draw/camera_manager.h"
 #include "gfx/sprite.h"
 #include "runner/step/stages.h"
@@ -178,7 +179,7 @@ void BoundaryView(CInstance* instance, int32_t, void* context) {
 void ProcessBoundaryEvents() {
     CRoom* room = CurrentRoom;
     if (!room) return;
-    // The profiler's section (6, 10) opens here once the profiler exists.
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_OTHER);
     Event_WalkList(EVENT_OTHER, OTHER_OUTSIDE_ROOM, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
                    OutsideRoom, room);
     Event_WalkList(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, Event_TakePassStamp(), kViewExcluded,

@@ -1,4 +1,5 @@
 // The motion stage of the step.
+#include "base/profiler_hook.h"
 #include "motion/physics.h"
 #include "runner/frame/frame.h"
 #include "runner/step/stages.h"
@@ -12,7 +13,7 @@
 void ProcessMotion(bool anyPath) {
     CRoom* room = CurrentRoom;
     if (!room) return;
-    // The profiler's section (6, 5) opens here once the profiler exists.
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_INSTANCE_MOVEMENT);
     if (room->m_pPhysicsWorld) {
         PhysicsWorld_Step(room->m_pPhysicsWorld, Frame_Clocks().stepFps, anyPath);
         return;

@@ -1,13 +1,13 @@
 // The step events and the alarms.
+#include "base/profiler_hook.h"
 #include "runner/step/stages.h"
 #include "world/event/event.h"
 #include "world/event/event_pass.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 
-// The profiler's sections (6, 4) and (6, 8) open around these passes once the profiler exists.
-
 void PerformStepEvents(int32_t subtype) {
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_STEP);
     Event_Pass(EVENT_STEP, subtype);
 }
 
@@ -23,6 +23,7 @@ void CountDown(CInstance* instance, int32_t, void* context) {
 } // namespace
 
 void ProcessAlarms() {
+    ProfilerStageScope section(PROFILE_STAGE_HANDLE_ALARM);
     const uint64_t stamp = Event_TakePassStamp();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm)
         Event_WalkList(EVENT_ALARM, alarm, stamp, INSTFLAG_EVENT_EXCLUDED, CountDown, &alarm);

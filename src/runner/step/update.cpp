@@ -3,17 +3,21 @@
 // wait for the room change at the end of the frame).
 //
 // The stages of subsystems not built yet are comments at their place:
-// LEAST(world): the room's layers (scrolling, animated elements, layer effects) and the collision pass.
+// LEAST(world): the room's layers (scrolling, animated elements, layer effects).
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
-// LEAST(runner): timelines and time sources.
 // LEAST(motion): the particle systems' update.
 #include "runner/step/update.h"
 
 #include "input/input_events.h"
+#include "runner/options.h"
 #include "runner/room_change.h"
 #include "runner/step/async_delivery.h"
+#include "runner/step/collision_pass.h"
 #include "runner/step/stages.h"
+#include "runner/time_source/time_source_tree.h"
+#include "runner/timeline/timeline_run.h"
+#include "runner/wallpaper/network_manager.h"
 #include "ui/frame_timing.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
@@ -35,9 +39,11 @@ bool Check() {
     return g_RoomChangeCode != ROOM_CHANGE_NONE;
 }
 
-// Previous positions and the image advance; notes whether any instance follows a path.
-bool AdvanceInstances(CRoom* room) {
+// Previous positions and the image advance; notes whether any instance follows a path and whether
+// any runs its timeline.
+bool AdvanceInstances(CRoom* room, bool* anyTimeline) {
     bool anyPath = false;
+    *anyTimeline = false;
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_pNext) {
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
@@ -45,7 +51,7 @@ bool AdvanceInstances(CRoom* room) {
             instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
             anyPath = anyPath || instance->pPath->i_pathindex >= 0;
         }
-        // Whether an instance runs a timeline is noted here with the timelines.
+        if (instance->m_Instflags & INSTFLAG_TIMELINE_RUNNING) *anyTimeline = true;
         Instance_AdvanceImage(instance);
     }
     return anyPath;
@@ -57,7 +63,8 @@ void Runner_Update() {
     UpdateSection section;
     CRoom* room = CurrentRoom;
     if (!room) return;
-    const bool anyPath = AdvanceInstances(room);
+    bool anyTimeline;
+    const bool anyPath = AdvanceInstances(room, &anyTimeline);
     // The room's layers scroll and their animated elements advance here with layers.
 
     // Sequence instances' Begin Step runs first here with sequences.
@@ -65,9 +72,9 @@ void Runner_Update() {
     if (Check()) return;
     // Sockets are polled here with networking.
     if (Check()) return;
-    // Timelines advance here (only while an instance runs one) with timelines.
+    if (anyTimeline) ProcessTimelines();
     if (Check()) return;
-    // Time sources run here with time sources.
+    ProcessTimeSources();
     if (Check()) return;
     ProcessAlarms();
     if (Check()) return;
@@ -87,10 +94,11 @@ void Runner_Update() {
     if (Check()) return;
     ProcessAsyncRequests();
     if (Check()) return;
-    // Collision events run here (rooms without a physics world) with the collision pass.
+    if (!room->m_pPhysicsWorld) Runner_CollisionPass();
     if (Check()) return;
     // Sequence End Step events run first here with sequences.
     PerformStepEvents(STEP_END);
     if (Check()) return;
-    // Particle systems update here; then, in the live-wallpaper mode, the companion connection.
+    // Particle systems update here.
+    if (g_Wallpaper && g_pNetworkManager) g_pNetworkManager->Process();
 }

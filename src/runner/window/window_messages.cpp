@@ -5,6 +5,7 @@
 #include "gfx/display.h"
 #include "input/input_handlers.h"
 #include "io/pause_event.h"
+#include "platform/shared_block/shared_block.h"
 #include "runner/game_options.h"
 #include "runner/host_state.h"
 #include "runner/load_game.h"
@@ -13,9 +14,6 @@
 
 WindowMessageState g_WindowMessageState;
 bool g_LogActivation = false;
-int32_t g_DisplayResetCountdown = 0;
-int32_t g_CanvasRequestWidth = -1;
-int32_t g_CanvasRequestHeight = -1;
 TouchSlot g_TouchSlots[WINDOW_TOUCH_SLOTS];
 
 namespace {
@@ -223,26 +221,31 @@ void Runner_KeyUp(int key) {
 }
 
 intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    WindowRecord& record = g_WindowRecord;
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
     switch (message) {
     case WM_DESTROY:
         window->PostMessage(WM_QUIT, 0, 0);
         break;
     case WM_SIZE:
+        // The block keeps the client size a game change hands on (a minimised window keeps its own).
+        if (wParam != SIZE_MINIMIZED && LOWORD(static_cast<uint64_t>(lParam)) != 0) {
+            block.clientWidth = LOWORD(static_cast<uint64_t>(lParam));
+            block.clientHeight = HIWORD(static_cast<uint64_t>(lParam));
+        }
         Runner_ThreadMessage(WM_SIZE, wParam, lParam);
         break;
     case WM_ACTIVATE:
         Runner_ThreadMessage(WM_ACTIVATE, wParam, lParam);
-        if (window->IsFullscreen() && !record.altFullscreen) {
+        if (window->IsFullscreen() && !block.borderlessFullscreen) {
             window->Show(LOWORD(wParam) != WA_INACTIVE ? SW_RESTORE : SW_MINIMIZE);
         }
         break;
     case WM_SETFOCUS:
-        record.focus = true;
+        block.focus = 1;
         Log("WM_SETFOCUS setting focus to true\n");
         break;
     case WM_KILLFOCUS:
-        record.focus = false;
+        block.focus = 0;
         Log("WM_KILLFOCUS setting focus to false\n");
         Input_ReleaseHeldButtons();
         ReleaseTouches();
@@ -251,11 +254,11 @@ intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
         CloseRequested();
         return 0;
     case WM_ACTIVATEAPP:
-        Log(record.focus ? "WM_ACTIVATEAPP when we do already have focus, setting it to %d\n"
-                         : "WM_ACTIVATEAPP when we don't have focus, setting it to %d\n",
+        Log(block.focus ? "WM_ACTIVATEAPP when we do already have focus, setting it to %d\n"
+                        : "WM_ACTIVATEAPP when we don't have focus, setting it to %d\n",
             wParam != 0);
         Runner_ThreadMessage(WM_ACTIVATEAPP, wParam, lParam);
-        record.focus = wParam != 0;
+        block.focus = wParam != 0;
         break;
     case WM_SETCURSOR:
         if (LOWORD(static_cast<uint64_t>(lParam)) == HTCLIENT) {
@@ -272,21 +275,21 @@ intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
         window->GetFrameSize(&frameWidth, &frameHeight);
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         const int32_t extraX = frameWidth - clientWidth, extraY = frameHeight - clientHeight;
-        if (record.minWidth > 0) info->ptMinTrackSize.x = record.minWidth + extraX;
-        if (record.minHeight > 0) info->ptMinTrackSize.y = record.minHeight + extraY;
-        if (record.maxWidth > 0) info->ptMaxTrackSize.x = record.maxWidth + extraX;
-        if (record.maxHeight > 0) info->ptMaxTrackSize.y = record.maxHeight + extraY;
+        if (block.minWidth > 0) info->ptMinTrackSize.x = block.minWidth + extraX;
+        if (block.minHeight > 0) info->ptMinTrackSize.y = block.minHeight + extraY;
+        if (block.maxWidth > 0) info->ptMaxTrackSize.x = block.maxWidth + extraX;
+        if (block.maxHeight > 0) info->ptMaxTrackSize.y = block.maxHeight + extraY;
         break;
     }
     case WM_NCACTIVATE:
-        if (!record.focus && wParam == 1) {
+        if (!block.focus && wParam == 1) {
             Log("WM_NCACTIVATE when we don't have focus, forcing focus\n");
-            record.focus = true;
+            block.focus = 1;
             window->BringToFront();
-        } else if (record.focus) {
+        } else if (block.focus) {
             Log("WM_NCACTIVATE when we do already have focus\n");
         }
-        if (record.shouldBeFullscreen && !window->IsFullscreen() && !record.altFullscreen) {
+        if (block.fullscreen && !window->IsFullscreen() && !block.borderlessFullscreen) {
             Log("Trying to reset display as we're not in fullscreen but should be\n");
             if (window->IsMinimised()) {
                 Log("Restoring minimized window before retrying fullscreen\n");

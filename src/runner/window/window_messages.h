@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "gfx/main_window_state.h"
 #include "platform/window/window.h"
 
 intptr_t Runner_WndProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -37,12 +38,8 @@ void WindowMessages_Reset();
 // runner's debug events switch it).
 extern bool g_LogActivation;
 
-// The display-reset countdown: the window procedure sets it to 1 after a resize or a lost full
-// screen; the frame counts it down and resets the display at 1.
-extern int32_t g_DisplayResetCountdown;
-// The canvas size the next display reset asks for (-1 by -1: none).
-extern int32_t g_CanvasRequestWidth;
-extern int32_t g_CanvasRequestHeight;
+// The display-reset countdown and the canvas request are the window state's
+// (gfx/main_window_state.h).
 
 // The touch slots the pointer messages fill (10 contacts).
 constexpr int WINDOW_TOUCH_SLOTS = 10;

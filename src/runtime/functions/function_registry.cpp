@@ -5,6 +5,7 @@
 
 #include "base/memory_manager.h"
 #include "runtime/error_report.h"
+#include "runtime/functions/extension_functions.h"
 #include "runtime/scripts/script.h"
 
 namespace {
@@ -151,7 +152,11 @@ bool Code_Function_Find(const char* name, int32_t* id) {
         *id = FUNCTION_ID_SCRIPT_BASE + script;
         return true;
     }
-    // Extension functions (500000 + n) join here with the extension packages.
+    const int32_t extension = Extension_FindFunctionId(name);
+    if (extension >= 0) {
+        *id = FUNCTION_ID_EXTENSION_BASE + extension;
+        return true;
+    }
     const int32_t builtin = Function_Find(name);
     if (builtin >= 0) {
         *id = builtin;

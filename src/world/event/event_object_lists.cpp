@@ -1,6 +1,7 @@
 #include "world/event/event_object_lists.h"
 
 #include "base/memory_manager.h"
+#include "world/collision_pairs.h"
 #include "world/event/event.h"
 #include "world/object_type.h"
 
@@ -70,7 +71,7 @@ void ObjectLists_Build() {
             }
         }
     }
-    // The collision pairs are built here with the collision pass.
+    CreateColPairs();
 }
 
 void ObjectLists_Free() {
@@ -81,4 +82,5 @@ void ObjectLists_Free() {
             list.capacity = 0;
         }
     }
+    CollisionPairs_Free();
 }

@@ -6,7 +6,8 @@
 // event has code; Alarm lists take objects whose alarm event has no code too (their counters run).
 // Filled ranges, both ends included: Create, Destroy and PreCreate 0; Alarm 0-12; Step 0-16; Draw
 // 0-77; Mouse, Other and Gesture 0-128; Keyboard, KeyPress and KeyRelease 0-255 (every key the input
-// reports). Collision counts are cleared (collisions use their pair set); 11 and 12 are never filled.
+// reports). Collision counts are cleared (collisions use their pair set, which the build makes
+// last: collision_pairs.h); 11 and 12 are never filled.
 #pragma once
 
 #include <cstdint>

@@ -157,6 +157,12 @@ void NullWindow::GetScreenSize(int* width, int* height) const {
     NullWindow_GetScreenSize(width, height);
 }
 
+bool NullWindow::GetDisplay(int index, WindowDisplay* out) const {
+    if (index < 0 || index >= DisplayCount()) return false;
+    *out = {index * g_screenWidth, 0, g_screenWidth, g_screenHeight, 60};
+    return true;
+}
+
 void NullWindow::SetFullscreen(bool fullscreen) {
     if (fullscreen == fullscreen_) return;
     fullscreen_ = fullscreen;

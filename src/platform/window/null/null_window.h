@@ -38,8 +38,12 @@ public:
     bool IsResizable() const { return resizable_; }
     void SetBorderless(bool borderless) override { borderless_ = borderless; }
     bool IsBorderless() const { return borderless_; }
+    int DisplayCount() const override { return 2; }
+    bool GetDisplay(int index, WindowDisplay* out) const override;
     void SetFullscreen(bool fullscreen) override;
     bool IsFullscreen() const override { return fullscreen_; }
+    void SetExclusiveFullscreen(bool exclusive) override { exclusive_ = exclusive; }
+    bool IsExclusiveFullscreen() const override { return exclusive_; }
     bool HasFocus() const override { return focus_; }
     bool GetCursorPos(int* x, int* y) const override;
     void SetCursorPos(int x, int y) override;
@@ -68,11 +72,13 @@ private:
     bool borderless_;
     bool topmost_ = false;
     bool focus_ = false;
+    bool exclusive_ = false;
 };
 
 PlatformWindow* NullWindow_Create(const WindowCreateParams& params);
 
 // The screen the null backend reports (1920 by 1080 unless set): tests set it before creating a
-// window to try window layouts against a given screen.
+// window to try window layouts against a given screen. The desktop has two displays of that size at
+// 60 Hz, the second to the right of the first.
 void NullWindow_SetScreenSize(int width, int height);
 void NullWindow_GetScreenSize(int* width, int* height);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -79,6 +80,7 @@ public:
     }
 
     const char* BackendName() const override { return "sdl"; }
+    void* NativeHandle() const override { return sdl_; }
     SDL_Window* Sdl() const { return sdl_; }
 
     void Translate(const SDL_Event& e, std::vector<WindowMessage>& out) {
@@ -187,12 +189,34 @@ public:
     void SetBorderless(bool borderless) override {
         SDL_SetWindowBordered(sdl_, borderless ? SDL_FALSE : SDL_TRUE);
     }
+    int DisplayCount() const override { return std::max(0, SDL_GetNumVideoDisplays()); }
+    bool GetDisplay(int index, WindowDisplay* out) const override {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
+        SDL_DisplayMode mode{};
+        const int refresh = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
+        *out = {bounds.x, bounds.y, bounds.w, bounds.h, refresh};
+        return true;
+    }
+
     void SetFullscreen(bool fullscreen) override {
         if (fullscreen == IsFullscreen()) return;
         state_.programResize = true;
-        SDL_SetWindowFullscreen(sdl_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowFullscreen(sdl_, fullscreen ? FullscreenFlag() : 0);
     }
     bool IsFullscreen() const override { return SDL_GetWindowFlags(sdl_) & SDL_WINDOW_FULLSCREEN; }
+    void SetExclusiveFullscreen(bool exclusive) override {
+        if (exclusive == exclusive_) return;
+        exclusive_ = exclusive;
+        if (IsFullscreen()) {
+            state_.programResize = true;
+            SDL_SetWindowFullscreen(sdl_, FullscreenFlag());
+        }
+    }
+    bool IsExclusiveFullscreen() const override { return exclusive_; }
+    uint32_t FullscreenFlag() const {
+        return exclusive_ ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     bool HasFocus() const override { return SDL_GetWindowFlags(sdl_) & SDL_WINDOW_INPUT_FOCUS; }
 
     bool GetCursorPos(int* x, int* y) const override {
@@ -232,7 +256,8 @@ protected:
 private:
     SDL_Window* sdl_;
     SdlTranslateState state_;
-    int applied_[4] = {}; // size limits last applied: min w, h, max w, h (0 = none)
+    bool exclusive_ = false; // full screen takes the display's mode
+    int applied_[4] = {};    // size limits last applied: min w, h, max w, h (0 = none)
 };
 
 SdlWindow* WindowOf(const SDL_Event& e) {
@@ -357,6 +382,36 @@ bool SdlVideo_ScreenSize(int* width, int* height) {
     SDL_DisplayMode mode{};
     const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
     if (ok) *width = mode.w, *height = mode.h;
+    ReleaseVideo();
+    return ok;
+}
+
+bool SdlWindow_DesktopMouse(int* x, int* y, uint32_t* buttons) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    const uint32_t state = SDL_GetGlobalMouseState(x, y);
+    // SDL's button bits (left 1, middle 2, right 3, X1 4, X2 5) in the order left, right, middle, X1, X2.
+    *buttons = ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+               ((state & SDL_BUTTON_MMASK) ? 4u : 0u) | ((state & SDL_BUTTON_X1MASK) ? 8u : 0u) |
+               ((state & SDL_BUTTON_X2MASK) ? 16u : 0u);
+    return true;
+}
+
+void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y) {
+    *x = *y = 0;
+    auto* sdl = static_cast<SdlWindow*>(window);
+    const int display = SDL_GetWindowDisplayIndex(sdl->Sdl());
+    SDL_Rect bounds{};
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) *x = bounds.x, *y = bounds.y;
+}
+
+bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz) {
+    if (!AcquireVideo(nullptr)) return false;
+    int display = 0;
+    if (window && strcmp(window->BackendName(), "sdl") == 0)
+        display = std::max(0, SDL_GetWindowDisplayIndex(static_cast<SdlWindow*>(window)->Sdl()));
+    SDL_DisplayMode mode{};
+    const bool ok = SDL_GetCurrentDisplayMode(display, &mode) == 0;
+    if (ok) *hertz = static_cast<float>(mode.refresh_rate);
     ReleaseVideo();
     return ok;
 }

@@ -1,0 +1,4 @@
+#include "base/profiler_hook.h"
+
+ProfilerHooks g_ProfilerHooks{};
+std::atomic<bool> g_ProfilerActive{false};

@@ -1,0 +1,3 @@
+#include "draw/room_draw_state.h"
+
+RoomDrawState g_RoomDrawState;

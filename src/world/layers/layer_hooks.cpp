@@ -1,0 +1,3 @@
+#include "world/layers/layer_hooks.h"
+
+LayerHooks g_LayerHooks;
