@@ -23,6 +23,7 @@
 
 #include "base/console.h"
 #include "base/error_hook.h"
+#include "base/main_thread.h"
 #include "base/memory_bucket.h"
 #include "base/system_heap.h"
 #include "platform/sync.h"
@@ -479,10 +480,12 @@ VMStackBucket& VMStackPool() {
 }
 MemoryManagerHooks g_MemoryManagerHooks{};
 
-// The runtime's main free list of value cells stands in front of the pool.
+// The runtime's main free list of value cells stands in front of the pool. The main thread takes
+// and gives cells on it without a lock, so another thread's figures leave it out.
 int64_t ValueCellPool_Bytes() {
-    const int64_t listed =
-        g_MemoryManagerHooks.valueCellFreeListCount ? g_MemoryManagerHooks.valueCellFreeListCount() : 0;
+    const int64_t listed = g_MemoryManagerHooks.valueCellFreeListCount && IsMainThread()
+                               ? g_MemoryManagerHooks.valueCellFreeListCount()
+                               : 0;
     return (int64_t{g_ValueCells.FreeCount()} + listed) * g_ValueCells.ItemSize();
 }
 

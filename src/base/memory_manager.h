@@ -105,10 +105,12 @@ using ValueCellBucket = CBucket<16, 1048576, false>;  // 16-byte value cells, 65
 using VMStackBucket = CBucket<32768, 1048576, false>; // 32768-byte VM stack blocks, 31 per chunk
 ValueCellBucket& ValueCellPool();
 VMStackBucket& VMStackPool();
-int64_t ValueCellPool_Bytes(); // bytes of free value cells
+// Bytes of free value cells: the pool's, and on the main thread those of the runtime's own list.
+int64_t ValueCellPool_Bytes();
 
 // What the runtime adds to the usage figures: the value cells on its own free list in front of
-// the pool (filled by Runtime_RegisterHooks; none counted without it).
+// the pool (filled by Runtime_RegisterHooks; none counted without it). The list belongs to the
+// main thread, so only figures taken there count it.
 struct MemoryManagerHooks {
     int32_t (*valueCellFreeListCount)();
 };

@@ -74,5 +74,5 @@ void Input_RegisterHooks() {
     BuiltinVariable_Provide("keyboard_lastkey", GV_KeyboardLastkey, BuiltinVariable_WaitingSetter);
     BuiltinVariable_Provide("keyboard_lastchar", GV_KeyboardLastchar, BuiltinVariable_WaitingSetter);
     BuiltinVariable_Provide("keyboard_string", GV_KeyboardString, BuiltinVariable_WaitingSetter);
-    g_ErrorShowHooks.clearInput = IO_Clear;
+    g_ErrorShowHooks.clearInput = IO_RequestClear;
 }

@@ -17,6 +17,7 @@
 #include "base/memory_manager.h"
 #include "base/system_heap.h"
 #include "runtime/error_report.h"
+#include "runtime/variable_map.h"
 
 namespace {
 
@@ -531,6 +532,36 @@ TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(MemoryManager_ValidatePools());
+}
+
+// Figures asked for on another thread while the main thread takes and gives value cells on the
+// runtime's own list: that list is the main thread's, so only the main thread's figures count it.
+TEST_F(MemoryManagerTest, FiguresOfAnotherThreadWhileTheMainThreadAllocates) {
+    std::vector<RValue*> cells;
+    for (int i = 0; i < 1000; ++i) cells.push_back(ValueCell_Alloc());
+    for (RValue* cell : cells) ValueCell_Free(cell, nullptr);
+    ASSERT_GE(ValueCell_FreeListCount(), 1000);
+    const int64_t listed = int64_t{ValueCell_FreeListCount()} * 16;
+    int64_t worker = -1;
+    std::thread([&] { worker = ValueCellPool_Bytes(); }).join();
+    EXPECT_EQ(ValueCellPool_Bytes() - worker, listed);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reporter([&] {
+        while (!stop.load()) {
+            int64_t total = -1, free = -1, peak = -1;
+            Debug_GetMemoryUsage(&total, &free, &peak);
+            if (total < 0 || free < 0 || peak < total) bad.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        for (RValue*& cell : cells) cell = ValueCell_Alloc();
+        for (RValue* cell : cells) ValueCell_Free(cell, nullptr);
+    }
+    stop = true;
+    reporter.join();
+    EXPECT_EQ(bad.load(), 0);
 }
 
 #if defined(SKARROW_REPLACE_NEW)
