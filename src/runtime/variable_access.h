@@ -129,11 +129,14 @@ extern VariableWriteHooks g_VariableWriteHooks;
 // would give it.
 [[gnu::always_inline]] inline const RValue* Variable_ReadableCell(BRObjectBase* object, int32_t id,
                                                                   int32_t* lastIndex) {
-    if (id < BUILTIN_VARIABLE_ID_LIMIT && object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
+    if (id < BUILTIN_VARIABLE_ID_LIMIT && object->m_objectKind == OBJECT_KIND_INSTANCE) [[unlikely]]
+        return nullptr;
     const VariableMap* map = object->m_variables;
-    if (!map) return nullptr;
+    if (!map) [[unlikely]]
+        return nullptr;
     RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
-    if (!cell) return nullptr;
+    if (!cell) [[unlikely]]
+        return nullptr;
     if (cell->kind == VALUE_REAL) [[likely]]
         return cell;
     switch (cell->kind) {
@@ -154,11 +157,12 @@ extern VariableWriteHooks g_VariableWriteHooks;
 [[gnu::always_inline]] inline RValue* Variable_WritableCell(BRObjectBase* object, int32_t id,
                                                             int32_t* lastIndex) {
     if (object->m_objectKind == OBJECT_KIND_INSTANCE &&
-        (id < BUILTIN_VARIABLE_ID_LIMIT || g_VariableWriteHooks.instanceWriteAllowed)) {
+        (id < BUILTIN_VARIABLE_ID_LIMIT || g_VariableWriteHooks.instanceWriteAllowed)) [[unlikely]] {
         return nullptr;
     }
     const VariableMap* map = object->m_variables;
-    if (!map) return nullptr;
+    if (!map) [[unlikely]]
+        return nullptr;
     RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
     if (!cell || (cell->kind == VALUE_OBJECT && cell->pObj &&
                   cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)) [[unlikely]]
