@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int32_t kMarkAhead = 4;
+
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
     if (s.count == s.capacity) {
@@ -132,6 +134,8 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     int32_t sinceCheck = 0;
     int64_t processed = 0;
     while (s.position < s.count) {
+        // The objects lie apart: the one a few entries on is fetched while this one is marked.
+        if (s.position + kMarkAhead < s.count) __builtin_prefetch(s.entries[s.position + kMarkAhead].pointer);
         const GCMarkEntry entry = s.entries[s.position++]; // Mark may grow the stack
         if (entry.pointer) {
             if (entry.isValue) {
