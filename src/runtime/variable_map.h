@@ -60,11 +60,12 @@ inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
 [[gnu::cold]] RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* lastIndex);
 [[gnu::always_inline]] inline RValue* VariableMap_FindHinted(const VariableMap* map, int32_t id,
                                                              int32_t* lastIndex) {
-    const VariableMapEntry& at = map->m_entries[*lastIndex & map->m_mask];
-    if (at.hash == VariableMap_Hash(id)) [[likely]] {
-        if (!at.cell) __builtin_unreachable(); // a live entry always has its cell
+    // Unsigned: the index needs no sign extension. An unknown id (-1) hashes to 0 and may meet an
+    // empty entry here, whose null cell is the answer "absent".
+    const VariableMapEntry& at =
+        map->m_entries[static_cast<uint32_t>(*lastIndex) & static_cast<uint32_t>(map->m_mask)];
+    if (at.hash == VariableMap_Hash(id)) [[likely]]
         return at.cell;
-    }
     return VariableMap_FindRemember(map, id, lastIndex);
 }
 // Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).
