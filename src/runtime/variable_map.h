@@ -68,6 +68,18 @@ inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
         return at.cell;
     return VariableMap_FindRemember(map, id, lastIndex);
 }
+// The same for an id known to be 0 or above: its hash is above 0, so the entry it matches is live
+// and its cell never null (one test less where the hint hits).
+[[gnu::always_inline]] inline RValue* VariableMap_FindHintedKnown(const VariableMap* map, int32_t id,
+                                                                  int32_t* lastIndex) {
+    const VariableMapEntry& at =
+        map->m_entries[static_cast<uint32_t>(*lastIndex) & static_cast<uint32_t>(map->m_mask)];
+    if (at.hash == VariableMap_Hash(id)) [[likely]] {
+        if (!at.cell) __builtin_unreachable();
+        return at.cell;
+    }
+    return VariableMap_FindRemember(map, id, lastIndex);
+}
 // Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).
 void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell);
 // Removes the entry and returns its cell (null when absent); the caller releases the cell.
