@@ -94,6 +94,41 @@ TEST_F(CollectorTest, AYoungStructStoredInAnOldOneSurvivesAGenerationZeroCollect
     EXPECT_FALSE(Alive(probe));
 }
 
+// Young objects an old container held once and dropped since are no roots: a generation-0
+// collection frees them, and the container, found holding nothing young, leaves the young sets.
+TEST_F(CollectorTest, AYoungStructAnOldOneDroppedDiesInAGenerationZeroCollection) {
+    GC_SetAllocationGeneration(4);
+    BRObjectBase* old = NewStruct();
+    GlobalObjectContainer_Add(old);
+    GC_SetAllocationGeneration(0);
+    std::vector<CWeakRef*> dropped;
+    for (int i = 0; i < 3; ++i) {
+        BRObjectBase* young = NewStruct();
+        dropped.push_back(Watch(young));
+        old->AddObject(Id("cur"), young, 0); // each store replaces the one before
+    }
+    CWeakRef* kept = Watch(old->FindVar(Id("cur"))->pObj);
+    GC_Collect(0);
+    for (CWeakRef* probe : {dropped[0], dropped[1]}) EXPECT_FALSE(Alive(probe));
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_TRUE(g_GC.generations[0].rememberedSet->Contains(old));
+
+    old->AddReal(Id("cur"), 0, 0);
+    GC_Collect(0);
+    EXPECT_FALSE(Alive(kept));
+    EXPECT_FALSE(g_GC.generations[0].rememberedSet->Contains(old));
+    EXPECT_TRUE(g_GC.generations[3].rememberedSet->Contains(old)); // not collected: kept
+    const char* message = nullptr;
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    // A new store puts it back.
+    BRObjectBase* again = NewStruct();
+    old->AddObject(Id("cur"), again, 0);
+    EXPECT_TRUE(g_GC.generations[0].rememberedSet->Contains(old));
+    GC_Collect(0);
+    EXPECT_EQ(old->FindVar(Id("cur"))->pObj, again);
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+}
+
 TEST_F(CollectorTest, TheHeapCheckCatchesAStoreThatSkippedTheBarrier) {
     GC_SetAllocationGeneration(4);
     BRObjectBase* old = NewStruct();
