@@ -359,6 +359,11 @@ void F_DbgSpriteButton(RValue& result, BRObjectBase*, BRObjectBase*, int32_t arg
         if (Given(argc, args, 3 + k)) control.spriteButton[k] = Arg_GetInt32(args, 3 + k);
     }
     if (control.spriteReference < 0 || control.frameReference < 0) return;
+    // Refs inside the table's capacity that name no reference: no button, and no function held for one.
+    if (!overlay->referenceName(control.spriteReference) || !overlay->referenceName(control.frameReference)) {
+        ReturnPointer(result, nullptr);
+        return;
+    }
     control.reference = FunctionReference(*overlay, args, 0);
     if (control.reference < 0) return;
     ReturnPointer(result, overlay->newControl(control));

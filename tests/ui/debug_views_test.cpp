@@ -84,6 +84,8 @@ TEST_F(DebugViewsTest, FunctionButtonsKeepTheirFunctionsInHiddenVariablesOfOneHo
                   Call("dbg_sprite_button", {ObjectValue(JS_NewObject()), sprite, frame});
               }),
               "argument 0 needs to be function");
+    // A sprite reference inside the table's capacity that names none: no button, nothing held.
+    EXPECT_EQ(Call("dbg_sprite_button", {Number(first), Ref(REFTYPE_DBGREF, 14), frame}).ptr, nullptr);
     EXPECT_EQ(BRObjectBase_FindVarByName(holder, "@@DbgRef3@@"), nullptr); // nothing more was held
 }
 
