@@ -162,9 +162,13 @@ int32_t RefFromOwner(const DebugOverlayHooks& overlay, BRObjectBase* self, BRObj
         if (!Variable_IdHasName(id)) return -1;
         name = Variable_NameOfId(id);
     }
-    // A reference without an owner could never be read or written, with or without an index.
-    if (!owner || id < 0) return -1;
-    if (!Given(argc, args, 2)) return overlay.refCreate(name.c_str(), owner, id, DBGREF_NO_INDEX);
+    if (id < 0) return -1;
+    // Without an index a missing owner is refused; with one the reference is made all the same, and
+    // reads and writes nothing.
+    if (!Given(argc, args, 2)) {
+        if (!owner) return -1;
+        return overlay.refCreate(name.c_str(), owner, id, DBGREF_NO_INDEX);
+    }
     if (IsDbgRef(args[2])) {
         const int32_t indexReference = ReferenceArg(overlay, args, 2);
         return indexReference < 0 ? -2

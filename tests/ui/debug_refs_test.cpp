@@ -84,18 +84,25 @@ TEST_F(DebugRefsTest, RefusalsReportTheirTextsAndMakeNothing) {
                   Call("ref_create", {Ref(REFTYPE_SURFACE, 0), Str("hp")});
               }),
               "argument 0 invalid handle, expecting dbgref got surface");
-    // An id that names no variable, and targets without an instance, with or without an index.
+    // An id that names no variable, and a target without an instance and without an index.
     BRObjectBase* owner = JS_NewObject();
     EXPECT_EQ(ErrorOf([&] {
                   Call("ref_create", {ObjectValue(owner), Number(99999)});
               }),
               "Unable to create a ref");
     EXPECT_EQ(ErrorOf([&] { Call("ref_create", {Number(123456), Str("hp")}); }), "Unable to create a ref");
-    EXPECT_EQ(ErrorOf([&] {
-                  Call("ref_create", {Number(123456), Str("hp"), Number(0)});
-              }),
-              "Unable to create a ref");
     EXPECT_EQ(DbgRefTable_Count(), count);
+    // With an index the reference is made without an owner: named, but nothing to read or write.
+    RValue orphan{};
+    EXPECT_EQ(ErrorOf([&] {
+                  orphan = Call("ref_create", {Number(123456), Str("hp"), Number(2)});
+              }),
+              "<no error>");
+    EXPECT_EQ(RefName(orphan), "hp@2");
+    ScopedRValue nothing;
+    EXPECT_FALSE(DbgRef_Read(RValue_RefIndex(orphan), &nothing));
+    RValue one = Number(1);
+    EXPECT_FALSE(DbgRef_Write(RValue_RefIndex(orphan), &one));
     // A known id gives its name.
     const int32_t id = Variable_IdForName("score");
     EXPECT_EQ(RefName(Call("ref_create", {ObjectValue(owner), Number(id)})), "score");
