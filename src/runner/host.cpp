@@ -61,6 +61,7 @@
 #include "runtime/functions/extension_functions.h"
 #include "runtime/global_object.h"
 #include "runtime/script_exception.h"
+#include "ui/ui_hooks.h"
 #include "world/collision_lists.h"
 #include "world/event/event_context.h"
 #include "world/event/event_object_lists.h"
@@ -138,10 +139,15 @@ bool RunStages() {
                         headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
+    g_pStartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(MainWindow_Get(), g_pSharedRunnerBlock->clientWidth, g_pSharedRunnerBlock->clientHeight,
                      g_GameOptionFlags)) {
         return true;
     }
+    // The start-up texture passes of tile sets and sprites run here once they have work; their lines
+    // are printed already.
+    g_pStartupConsole->Output("Tileset_InitTextures()\n");
+    g_pStartupConsole->Output("Sprite_InitTextures()\n");
     Stage("IO Init");
     IO_Init();
     Stage("Process Messages");
@@ -340,6 +346,8 @@ void Runner_Shutdown() {
         RenderStateManager::Shutdown();
         // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
+        // The debug views with their references, function holder and fonts.
+        UI_Free();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();
         GC_FullCollect();

@@ -26,6 +26,7 @@
 #include "runtime/script_exception.h"
 #include "runtime/value.h"
 #include "sequence/sequence_hooks.h"
+#include "ui/ui_hooks.h"
 #include "world/variable_builtin.h"
 #include "world/world_hooks.h"
 
@@ -103,6 +104,7 @@ void Runner_RegisterHooks() {
     Input_RegisterHooks();
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
+    UI_RegisterHooks();
     Net_RegisterHooks();
     Extension_RegisterHooks();
     Runner_RegisterVMServices();
