@@ -134,3 +134,8 @@ int64_t AudioQueue_Consume(int32_t queue, int64_t bytes) {
     }
     return played;
 }
+
+bool AudioQueue_Empty(int32_t queue) {
+    const Queue* q = Find(queue);
+    return !q || q->buffers.empty();
+}

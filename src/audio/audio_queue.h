@@ -35,3 +35,5 @@ struct AudioQueueFormat {
 bool AudioQueue_Format(int32_t queue, AudioQueueFormat* format);
 // Plays up to `bytes` from the head of a queue -> the bytes played; buffers played out leave it.
 int64_t AudioQueue_Consume(int32_t queue, int64_t bytes);
+// Nothing left to play (true for an unknown id).
+bool AudioQueue_Empty(int32_t queue);

@@ -36,8 +36,9 @@ void NullDevice_Update() {
             const int64_t whole = static_cast<int64_t>(frames);
             v.carryFrames = frames - double(whole);
             const int64_t want = whole * format.bytesPerFrame;
-            // A queue that cannot give all the time asked for has run dry: its voice ends.
-            playing = AudioQueue_Consume(v.queue, want) == want;
+            // A voice ends with the last of its queue's sound.
+            AudioQueue_Consume(v.queue, want);
+            playing = !AudioQueue_Empty(v.queue);
         }
         if (playing) {
             ++i;

@@ -91,7 +91,7 @@ public:
         *timestamp = 0;
         const bool videoLeft = videoStream_ >= 0 && nextFrame_ < v_.frameCount;
         const bool audioLeft = audioStream_ >= 0 && nextAudio_ < audioFrames_;
-        if (!videoLeft && !audioLeft) {
+        if ((!videoLeft && !audioLeft) || v_.empty) {
             *flags = kVideoEndOfStream;
             return kVideoOk;
         }

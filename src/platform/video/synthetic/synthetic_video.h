@@ -24,6 +24,7 @@ struct SyntheticVideo {
     // Further streams listed after the played ones (video, then audio), never read from.
     int32_t extraVideoStreams = 0;
     int32_t extraAudioStreams = 0;
+    bool empty = false; // streams listed, but the file ends before its first sample
 };
 
 // Registers (or replaces) the description of a path; the synthetic decoder opens only these.
