@@ -1,9 +1,12 @@
 // The video player on the synthetic decoder: which frame each read shows at the playback clock,
 // the end with and without loop, seeking, the state changes of the built-ins, refused opens and
-// frames, the sound in the least play queue, and a machine without the decoder's library.
+// frames, the sound in the least play queue, and a machine without the decoder's library. Then a
+// file encoded here with FFmpeg, played end to end on the FFmpeg decoder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/video/synthetic/synthetic_video.h"
 #include "runtime/runtime_hooks.h"
 #include "runtime/value.h"
+#include "video_fixtures.h"
 
 using namespace platform;
 
@@ -493,6 +497,121 @@ TEST_F(VideoPlayerTest, WithoutTheLibraryTheFirstOpenPrintsOnceAndNothingPlays) 
     EXPECT_EQ(Video_GetWidth(), 0);
     EXPECT_EQ(Video_GetHeight(), 0);
     EXPECT_EQ(Video_GetFormat(), 0);
+    EXPECT_TRUE(Posted().empty());
+}
+
+// [SECTION] FFmpeg
+
+class FfmpegVideoTest : public VideoPlayerTest {
+protected:
+    void SetUp() override {
+        VideoPlayerTest::SetUp();
+        VideoDecoder_Set(VideoDecoder_FFmpeg());
+        char pattern[] = "/tmp/skarrow_video_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        VideoPlayerTest::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    // Whether every pixel of the last read is the colour (0xRRGGBB) within a codec's error.
+    bool ShowsColour(uint32_t colour, int tolerance = 10) const {
+        for (uint32_t p : pixels_) {
+            if (p >> 24 != 0xFF) return false;
+            for (int shift : {0, 8, 16}) {
+                const int got = int(p >> shift & 0xFF);
+                const int want = int(colour >> (16 - shift) & 0xFF); // red is the low byte shown
+                if (std::abs(got - want) > tolerance) return false;
+            }
+        }
+        return true;
+    }
+    std::string folder_;
+};
+
+TEST_F(FfmpegVideoTest, AnEncodedFilePlaysEndToEndWithItsSoundAndEvents) {
+    TestVideoSpec spec;
+    spec.colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x202020, 0xFFFF00, 0x00FFFF, 0x8040C0};
+    spec.sampleRate = 24000; // 800 sample frames a picture: every chunk fits the 16 buffers
+    const std::string path = folder_ + "/clip.mkv";
+    ASSERT_EQ(TestVideo_Write(path, spec), "");
+
+    Video_Open(path.c_str());
+    ASSERT_EQ(Video_GetStatus(), 2) << Console();
+    EXPECT_EQ(Video_GetWidth(), 64);
+    EXPECT_EQ(Video_GetHeight(), 48);
+    EXPECT_NEAR(Video_GetDuration(), 8000.0 / 30, 40);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"70:video_start"});
+    width_ = 64;
+    height_ = 48;
+
+    // Frame k is read with the clock half way through it.
+    ASSERT_EQ(Read(), 1);
+    EXPECT_TRUE(ShowsColour(spec.colours[0])) << std::hex << pixels_[0];
+    Update(50000);
+    for (size_t k = 1; k < spec.colours.size(); ++k) {
+        ASSERT_EQ(Read(), 1) << k;
+        EXPECT_TRUE(ShowsColour(spec.colours[k])) << k << ": " << std::hex << pixels_[0];
+        EXPECT_EQ(Read(), 2); // the same frame stands until the clock moves past it
+        Update(33333);
+    }
+
+    // Past the last frame the file ends: every sample of sound has reached the queue, untouched.
+    EXPECT_EQ(Read(), 2);
+    EXPECT_EQ(Video_GetStateWord(), VIDEO_STATE_ENDING);
+    const int64_t soundFrames = int64_t(spec.sampleRate / spec.fps) * int64_t(spec.colours.size());
+    std::vector<uint8_t> sound;
+    for (int64_t n = 0; n < soundFrames; ++n) {
+        for (int c = 0; c < 2; ++c) {
+            const auto v = uint16_t(TestVideo_Sound(n, c));
+            sound.push_back(uint8_t(v & 0xFF));
+            sound.push_back(uint8_t(v >> 8));
+        }
+    }
+    EXPECT_EQ(Audio_QueuePending(Video_GetAudioQueue()), sound);
+    EXPECT_TRUE(Posted().empty());
+    Update();
+    EXPECT_EQ(Posted(), std::vector<std::string>{"70:video_end"});
+    EXPECT_EQ(Video_GetStatus(), 0);
+    EXPECT_EQ(Video_IsClosed(), -1);
+}
+
+TEST_F(FfmpegVideoTest, SeeksAndRefusesWhatItCannotOpen) {
+    // Two seconds of colours that tell the frames apart; a key picture every fourth frame.
+    TestVideoSpec spec;
+    for (uint32_t k = 0; k < 60; ++k)
+        spec.colours.push_back((k * 4) << 16 | (255 - k * 4) << 8 | (k % 3) * 120);
+    spec.sampleRate = 0;
+    const std::string path = folder_ + "/colours.mkv";
+    ASSERT_EQ(TestVideo_Write(path, spec), "");
+    Video_Open(path.c_str());
+    width_ = 64;
+    height_ = 48;
+    ASSERT_EQ(Read(), 1);
+    EXPECT_EQ(Video_GetAudioQueue(), -1);
+    // Into frame 45, which is decoded from the key picture of frame 44.
+    Video_SeekTo(1510);
+    ASSERT_EQ(Read(), 1);
+    EXPECT_TRUE(ShowsColour(spec.colours[45], 5)) << std::hex << pixels_[0];
+    EXPECT_NEAR(Video_GetPosition(), 46000.0 / 30, 2);
+    Video_Close();
+    Update();
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"70:video_start", "70:video_end"}));
+
+    // A missing file and a file that is no video: the open's texts, and no player.
+    Console().clear();
+    Video_Open((folder_ + "/missing.mkv").c_str());
+    EXPECT_NE(Console().find("Failed to get file video source. Error: 80070002.\n"), std::string::npos)
+        << Console();
+    EXPECT_EQ(Video_GetStateWord(), -1);
+    const std::string text = folder_ + "/text.mkv";
+    FILE* f = fopen(text.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("not a video at all", f);
+    fclose(f);
+    Video_Open(text.c_str());
+    EXPECT_EQ(Video_GetStateWord(), -1);
     EXPECT_TRUE(Posted().empty());
 }
 
