@@ -420,7 +420,9 @@ class FfmpegDecoder final : public VideoDecoder {
 public:
     const char* Name() const override { return "ffmpeg"; }
     VideoLibraryLoad Load() override {
-        av_log_set_level(AV_LOG_ERROR);
+        // The player reports failures with its own texts on its consoles; FFmpeg's would reach
+        // standard error past them.
+        av_log_set_level(AV_LOG_QUIET);
         return VideoLibraryLoad::Loaded;
     }
     VideoResult Startup() override { return kVideoOk; }
