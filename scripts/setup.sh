@@ -21,6 +21,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   # UUIDs naming crash dumps
   uuid-dev
+  # video playback: demuxing, decoding, frame conversion and sound resampling (FFmpeg)
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -455,4 +455,3 @@ bool Display_DebugCommand(const char* command) {
 
 void SpriteCache_Trim() {}
 void TextureLoadManager_Update() {}
-void Video_Tick() {}

@@ -150,8 +150,7 @@ bool Display_DebugCommand(const char* command);
 
 // ---- Work of other parts done once per frame ----
 
-// The sprite cache's trim (sprites unused for 3 frames while over budget), the texture-group
-// loader's and the video player's per-frame work.
+// The sprite cache's trim (sprites unused for 3 frames while over budget) and the texture-group
+// loader's per-frame work (the video player's is Video_Update, video_player.h).
 void SpriteCache_Trim();
 void TextureLoadManager_Update();
-void Video_Tick();

@@ -22,6 +22,7 @@
 #include "gfx/display.h"
 #include "gfx/render_state.h"
 #include "gfx/vertex_format.h"
+#include "gfx/video_player.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
@@ -342,6 +343,8 @@ void Runner_Shutdown() {
         BuiltinVariable_Clear();
         g_Profiler.Free();
         Display_Shutdown();
+        // The video player with its file and sound, while the audio and the buffer table still stand.
+        Video_Shutdown();
         Audio_Quit();
         RenderStateManager::Shutdown();
         // Then the main window goes, with what was posted to it.

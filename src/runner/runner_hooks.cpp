@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "audio/audio_hooks.h"
 #include "draw/draw_hooks.h"
 #include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
+#include "gfx/video_player_hooks.h"
 #include "input/input_hooks.h"
 #include "motion/motion_hooks.h"
 #include "net/net_hooks.h"
@@ -66,6 +68,14 @@ bool GV_DeltaTime(BRObjectBase*, int32_t, RValue* out) {
     return true;
 }
 
+// The frame's elapsed time the video clock advances by: the last measured frame, or one frame at the
+// step's speed before the first measurement.
+int64_t VideoFrameElapsed() {
+    const FrameClocks& c = Frame_Clocks();
+    if (c.measuredFrames > 0) return c.frameInterval;
+    return 1000000 / (c.stepFps > 0 ? c.stepFps : 60);
+}
+
 // --- the error reporter's and the uncaught exception's host side ---------------------------------------
 // The code-error dialog: none with -headless; with -noerrors none either (the report goes on).
 bool ShowErrorDialog(const char* text, bool abort) {
@@ -102,6 +112,7 @@ void Runner_RegisterHooks() {
     World_RegisterHooks();
     Draw_RegisterHooks();
     Input_RegisterHooks();
+    Audio_RegisterHooks();
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
     UI_RegisterHooks();
@@ -112,6 +123,7 @@ void Runner_RegisterHooks() {
     GameChange_RegisterHooks();
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
+    g_VideoPlayerHooks.frameElapsedMicros = VideoFrameElapsed;
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;

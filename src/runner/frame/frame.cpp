@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
+#include "gfx/video_player.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"
@@ -213,7 +214,7 @@ void Runner_DrawOnly() {
         Runner_ApplyDeferredChanges();
     }
     FrameTiming_End();
-    Video_Tick();
+    Video_Update();
     Runner_ApplyDeferredChanges();
     ++g_DrawCounter;
 }
