@@ -1,17 +1,29 @@
-// Value-layer figures: copy and release, assignment, the text form, and value records.
+// Value-layer figures: copy and release, assignment, the text form, and value records; the random
+// generator's state snapshot and debug references.
+//  random_state_save_restore_ns: one RandomState_Save and one RandomState_Restore (rollback keeps
+//    the generator with each saved frame);
+//  ref_create_ns: one ref_create of a struct's variable by name (a table record with its weak
+//    reference to the owner).
 // One line per figure; scripts/bench.sh runs this with the other bench binaries.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "base/memory_manager.h"
+#include "base/random.h"
+#include "draw/debug_functions.h"
 #include "io/buffer.h"
 #include "io/value_record.h"
 #include "runtime/array.h"
+#include "runtime/collector.h"
+#include "runtime/js_object.h"
+#include "runtime/object_base.h"
 #include "runtime/ref_type.h"
 #include "runtime/string_record.h"
 #include "runtime/text_form.h"
 #include "runtime/value.h"
+#include "ui/ui_hooks.h"
 
 namespace {
 
@@ -162,5 +174,72 @@ void BM_DeserialiseMixedArray(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMixedLength);
 }
 BENCHMARK(BM_DeserialiseMixedArray);
+
+void BM_RandomStateSaveRestore(benchmark::State& state) {
+    Random_SetSeed(12345);
+    RandomStateSnapshot snapshot;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        RandomState_Save(&snapshot);
+        benchmark::DoNotOptimize(snapshot);
+        RandomState_Restore(&snapshot);
+        benchmark::ClobberMemory();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["random_state_save_restore_ns"] = ns / double(state.iterations());
+}
+BENCHMARK(BM_RandomStateSaveRestore);
+
+void BM_RefCreate(benchmark::State& state) {
+    UI_RegisterHooks();
+    // Sixteen owners with sixteen references each per batch: an owner keeps the weak references
+    // that point to it, so the table and the owners are let go (untimed) after every batch.
+    constexpr int32_t kOwners = 16;
+    constexpr int64_t kBatch = kOwners * 16;
+    RValue args[kOwners][2];
+    auto makeOwners = [&] {
+        for (auto& a : args) {
+            BRObjectBase* owner = JS_NewObject();
+            GlobalObjectContainer_Add(owner);
+            RValue_InitObject(&a[0], owner);
+            a[0].flags = 0;
+            RValue_InitUndefined(&a[1]);
+            a[1].flags = 0;
+            RValue_SetString(&a[1], "hp");
+        }
+    };
+    auto dropOwners = [&] {
+        UI_Free();
+        for (auto& a : args) {
+            GlobalObjectContainer_Remove(a[0].pObj);
+            RValue_Release(&a[1]);
+        }
+        GC_FullCollect();
+    };
+    makeOwners();
+    double ns = 0;
+    int64_t inBatch = 0;
+    auto batchStart = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ScopedRValue result;
+        F_RefCreate(result, nullptr, nullptr, 2, args[inBatch % kOwners]);
+        benchmark::DoNotOptimize(result.v64);
+        if (++inBatch == kBatch) {
+            ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - batchStart)
+                      .count();
+            state.PauseTiming();
+            dropOwners();
+            makeOwners();
+            inBatch = 0;
+            state.ResumeTiming();
+            batchStart = std::chrono::steady_clock::now();
+        }
+    }
+    ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - batchStart).count();
+    state.counters["ref_create_ns"] = ns / double(state.iterations());
+    dropOwners();
+}
+BENCHMARK(BM_RefCreate);
 
 } // namespace

@@ -25,6 +25,8 @@ PACKAGES=(
   libbox2d-dev
   # fonts: FreeType (run-time fonts, SDF) and the DejaVu faces (the default font is baked from one)
   libfreetype-dev fonts-dejavu-core
+  # video playback: demuxing, decoding, frame conversion and sound resampling (FFmpeg)
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -1,8 +1,9 @@
 // The runner's three consoles. Every line the runner prints goes through one of them:
 //  - the debug console (file selector 1): debug messages of the scripts and most runner parts;
 //  - the error console (file selector 0): "ERROR!!! :: %s\n", warnings, memory reports, the banner;
-//  - the start-up console: stages, chunk loading and registrations. It prints nothing until
-//    -debugoutput is parsed; from then on it is a console with file selector 1.
+//  - the start-up (progress) console: stages, chunk loading, registrations, graphics start-up and
+//    window creation. It discards everything (a DummyConsole) unless -debugoutput is parsed; from
+//    then on it is a console with file selector 1.
 //
 // TConsole::Output formats into 4096 bytes (longer text is cut to 4095) and sends the text, in this
 // order, to: the debugger hook (while the remote debugger's link forwards output), the output hook

@@ -23,6 +23,7 @@
 
 #include "base/console.h"
 #include "base/error_hook.h"
+#include "base/main_thread.h"
 #include "base/memory_bucket.h"
 #include "base/system_heap.h"
 #include "platform/sync.h"
@@ -66,7 +67,15 @@ static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, g
 
 constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeap_Alloc, SystemHeap_Free, SystemHeap_BlockBytes,
                                                   SystemHeap_Realloc};
+// Pool-sized requests come from the pools while this is set: once MemoryManager_Init ran, unless
+// the pools are bypassed (g_PoolBypass).
 constinit std::atomic<bool> g_PoolsEnabled{false};
+constinit std::atomic<bool> g_PoolsInitialised{false};
+#if defined(__SANITIZE_ADDRESS__)
+constinit std::atomic<bool> g_PoolBypass{true};
+#else
+constinit std::atomic<bool> g_PoolBypass{false};
+#endif
 
 // The global lock: guarded-block statistics and IsOwnBlock. Only the bookkeeping runs under it;
 // the C heap is thread-safe on its own, so malloc, free and clearing happen outside.
@@ -471,10 +480,12 @@ VMStackBucket& VMStackPool() {
 }
 MemoryManagerHooks g_MemoryManagerHooks{};
 
-// The runtime's main free list of value cells stands in front of the pool.
+// The runtime's main free list of value cells stands in front of the pool. The main thread takes
+// and gives cells on it without a lock, so another thread's figures leave it out.
 int64_t ValueCellPool_Bytes() {
-    const int64_t listed =
-        g_MemoryManagerHooks.valueCellFreeListCount ? g_MemoryManagerHooks.valueCellFreeListCount() : 0;
+    const int64_t listed = g_MemoryManagerHooks.valueCellFreeListCount && IsMainThread()
+                               ? g_MemoryManagerHooks.valueCellFreeListCount()
+                               : 0;
     return (int64_t{g_ValueCells.FreeCount()} + listed) * g_ValueCells.ItemSize();
 }
 
@@ -492,7 +503,18 @@ bool MemoryManager_ValidatePools() {
 void MemoryManager_Init() {
     static const bool configured = (SystemHeap_Configure(), true);
     (void)configured;
-    g_PoolsEnabled.store(true, std::memory_order_relaxed);
+    g_PoolsInitialised.store(true, std::memory_order_relaxed);
+    g_PoolsEnabled.store(!g_PoolBypass.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void MemoryManager_SetPoolBypass(bool bypass) {
+    g_PoolBypass.store(bypass, std::memory_order_relaxed);
+    g_PoolsEnabled.store(g_PoolsInitialised.load(std::memory_order_relaxed) && !bypass,
+                         std::memory_order_relaxed);
+}
+
+bool MemoryManager_PoolBypass() {
+    return g_PoolBypass.load(std::memory_order_relaxed);
 }
 
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap) {

@@ -58,6 +58,14 @@ void MemoryManager_LastFreeAmounts(int64_t* poolFree, int64_t* valueCellFree);
 
 // Turns the pools on. Idempotent.
 void MemoryManager_Init();
+// While bypassed, pool-sized requests are guarded blocks too, so every release reaches the C heap.
+// Under AddressSanitizer the pools are bypassed from the start: a released pool item is handed out
+// again at once, so a write through a stale pointer would land unseen in the item's next owner,
+// whereas the sanitizer keeps a released heap block poisoned and reports the write with the stacks
+// of the allocation and the release. Tests of the pools themselves turn the bypass off. Switching
+// is safe at any time: a block is released by what it is, not by the setting.
+void MemoryManager_SetPoolBypass(bool bypass);
+bool MemoryManager_PoolBypass();
 // "MemoryManagerMutex": created by InitMutex or the first Lock; lives for the process.
 void MemoryManager_InitMutex();
 void MemoryManager_Lock();
@@ -97,10 +105,12 @@ using ValueCellBucket = CBucket<16, 1048576, false>;  // 16-byte value cells, 65
 using VMStackBucket = CBucket<32768, 1048576, false>; // 32768-byte VM stack blocks, 31 per chunk
 ValueCellBucket& ValueCellPool();
 VMStackBucket& VMStackPool();
-int64_t ValueCellPool_Bytes(); // bytes of free value cells
+// Bytes of free value cells: the pool's, and on the main thread those of the runtime's own list.
+int64_t ValueCellPool_Bytes();
 
 // What the runtime adds to the usage figures: the value cells on its own free list in front of
-// the pool (filled by Runtime_RegisterHooks; none counted without it).
+// the pool (filled by Runtime_RegisterHooks; none counted without it). The list belongs to the
+// main thread, so only figures taken there count it.
 struct MemoryManagerHooks {
     int32_t (*valueCellFreeListCount)();
 };

@@ -1,13 +1,17 @@
 #include "base/random.h"
 
+#include <cstring>
+
 namespace {
 // The start state is what seeding with 0 makes, so every run draws the same sequence until a
-// script seeds the generator.
-constexpr RandomState SeededState(uint32_t seed) {
+// script seeds the generator. masked: the congruential step keeps its low 31 bits instead of
+// shifting them away.
+constexpr RandomState SeededState(uint32_t seed, bool masked = false) {
     RandomState state{};
     uint32_t x = seed;
     for (uint32_t& word : state.words) {
-        x = (x * 214013u + 2531011u) >> 16;
+        x = x * 214013u + 2531011u;
+        x = masked ? x & 0x7FFFFFFFu : x >> 16;
         word = x;
     }
     state.index = 0;
@@ -52,4 +56,24 @@ double Random_Real(double x) {
 uint32_t Random_SetSeed(uint32_t seed) {
     g_RandomState = SeededState(seed);
     return seed;
+}
+
+uint32_t Random_SetSeedMasked(uint32_t seed) {
+    g_RandomState = SeededState(seed, true);
+    return seed;
+}
+
+// The snapshot's layout is the state's, field for field.
+static_assert(sizeof(RandomStateSnapshot) == sizeof(RandomState));
+
+void RandomState_Save(RandomStateSnapshot* snapshot) {
+    memcpy(snapshot->words, g_RandomState.words, sizeof snapshot->words);
+    snapshot->index = g_RandomState.index;
+    snapshot->seed = g_RandomState.seed;
+}
+
+void RandomState_Restore(const RandomStateSnapshot* snapshot) {
+    memcpy(g_RandomState.words, snapshot->words, sizeof g_RandomState.words);
+    g_RandomState.index = snapshot->index & 15; // a damaged index never reads outside the words
+    g_RandomState.seed = snapshot->seed;
 }

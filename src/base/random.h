@@ -22,3 +22,15 @@ double Random_Real(double x);
 // Fills the words in order from x = seed with x = (x * 214013 + 2531011) >> 16 (32-bit unsigned),
 // each word the new x; index 0. Returns the seed.
 uint32_t Random_SetSeed(uint32_t seed);
+// The same with x = (x * 214013 + 2531011) & 0x7FFFFFFF (no shift). Returns the seed.
+uint32_t Random_SetSeedMasked(uint32_t seed);
+
+// The whole generator state as a plain record, so rollback can keep it with a saved game state:
+// the sixteen words in order, then the index, then the seed.
+struct RandomStateSnapshot {
+    uint32_t words[16];
+    uint32_t index;
+    uint32_t seed;
+};
+void RandomState_Save(RandomStateSnapshot* snapshot);
+void RandomState_Restore(const RandomStateSnapshot* snapshot);

@@ -452,4 +452,3 @@ bool Display_DebugCommand(const char* command) {
 }
 
 void SpriteCache_Trim() {}
-void Video_Tick() {}

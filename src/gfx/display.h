@@ -149,7 +149,6 @@ bool Display_DebugCommand(const char* command);
 
 // ---- Work of other parts done once per frame ----
 
-// The sprite cache's trim (sprites unused for 3 frames while over budget) and the video player's
-// per-frame work.
+// The sprite cache's trim (sprites unused for 3 frames while over budget); the texture-group
+// loader's per-frame work is TheTextureLoadManager().Update() and the video player's Video_Update.
 void SpriteCache_Trim();
-void Video_Tick();

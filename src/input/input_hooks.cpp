@@ -113,7 +113,8 @@ void Input_RegisterHooks() {
     BuiltinVariable_Provide("keyboard_lastkey", GV_KeyboardLastkey, SV_KeyboardLastkey);
     BuiltinVariable_Provide("keyboard_lastchar", GV_KeyboardLastchar, SV_KeyboardLastchar);
     BuiltinVariable_Provide("keyboard_string", GV_KeyboardString, SV_KeyboardString);
-    g_ErrorShowHooks.clearInput = IO_Clear;
+    // An error report of a worker thread only asks for the clear; the next frame does it.
+    g_ErrorShowHooks.clearInput = IO_RequestClear;
     // The window and view mappings read the devices' window positions.
     g_MouseStateHooks.windowPosition = [](int32_t device, int32_t* x, int32_t* y) {
         if (device < 0 || device >= IO_DEVICE_COUNT) return false;

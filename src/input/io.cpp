@@ -2,9 +2,12 @@
 // IO_StartFrame makes of it.
 #include "input/io.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "base/main_thread.h"
 #include "draw/window_state.h"
+
 #include "input/input_handlers.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
@@ -46,6 +49,7 @@ int32_t g_CharCount = 0;
 uint32_t g_HighSurrogate = 0; // first half of a pair still waiting for its second
 int32_t g_FrameCounter = 0;
 char g_Utf8[kStringCapacity * 4 + 1];
+std::atomic<bool> g_ClearRequested{false}; // asked by another thread, done by the next frame
 
 bool ValidKey(int key) {
     return key >= 0 && key < IO_KEY_COUNT;
@@ -119,10 +123,12 @@ void DeriveSidedShift() {
 void IO_Init() {
     g_FrameCounter = 0;
     g_HighSurrogate = 0;
+    g_ClearRequested = false;
     IO_Clear();
 }
 
 void IO_StartFrame() {
+    if (g_ClearRequested.load(std::memory_order_relaxed) && g_ClearRequested.exchange(false)) IO_Clear();
     ++g_FrameCounter;
     State& v = g_Visible;
     State& p = g_Pending;
@@ -167,6 +173,14 @@ void IO_Clear() {
     g_CharCount = 0;
     Input_ClearKeys();
     Input_ClearMouseButton(0);
+}
+
+void IO_RequestClear() {
+    if (IsMainThread()) {
+        IO_Clear();
+    } else {
+        g_ClearRequested.store(true);
+    }
 }
 
 bool IO_KeyDown(int key) {

@@ -25,6 +25,9 @@ void IO_EndRun();
 // Clears all keyboard, mouse and text-input state, visible and pending (after an error report,
 // before a saved game's room change).
 void IO_Clear();
+// IO_Clear on the main thread; on another thread (an error report of a worker) only asks for it:
+// the next IO_StartFrame clears first.
+void IO_RequestClear();
 
 // Game-visible state. Out-of-range keys, buttons and devices read as false / 0.
 bool IO_KeyDown(int key);

@@ -37,6 +37,8 @@ struct HTTP_REQ_CONTEXT {
 
     HTTP_REQ_CONTEXT* m_pNext = nullptr;
     bool m_active = true;
+    // Written by a request's thread while it runs (the status with a release store, the two
+    // counts relaxed): read them with atomic loads.
     int32_t m_status = HTTP_STATUS_RUNNING;
     int32_t m_id = 0;
     char* m_pURL = nullptr; // owned copy (memory manager), may be null

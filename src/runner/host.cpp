@@ -32,6 +32,7 @@
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
 #include "gfx/vertex_format.h"
+#include "gfx/video_player.h"
 #include "input/io.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
@@ -72,6 +73,7 @@
 #include "runtime/functions/extension_functions.h"
 #include "runtime/global_object.h"
 #include "runtime/script_exception.h"
+#include "ui/ui_hooks.h"
 #include "world/collision_lists.h"
 #include "world/event/event_context.h"
 #include "world/event/event_object_lists.h"
@@ -149,10 +151,15 @@ bool RunStages() {
                         headerSize ? header.windowHeight : kDefaultWindowHeight);
     Stage("Init Graphics");
     // A display that cannot start skips the remaining stages silently.
+    g_pStartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(MainWindow_Get(), g_pSharedRunnerBlock->clientWidth, g_pSharedRunnerBlock->clientHeight,
                      g_GameOptionFlags)) {
         return true;
     }
+    // The start-up texture passes of tile sets and sprites run here once they have work; their lines
+    // are printed already.
+    g_pStartupConsole->Output("Tileset_InitTextures()\n");
+    g_pStartupConsole->Output("Sprite_InitTextures()\n");
     Stage("IO Init");
     IO_Init();
     Stage("Process Messages");
@@ -366,10 +373,14 @@ void Runner_Shutdown() {
         Display_Shutdown();
         TexturePage_ResetAll();
         TextureGroup_FreeAll();
+        // The video player with its file and sound, while the audio and the buffer table still stand.
+        Video_Shutdown();
         Audio_Quit();
         RenderStateManager::Shutdown();
         // Then the main window goes, with what was posted to it.
         MainWindow_Destroy();
+        // The debug views with their references, function holder and fonts.
+        UI_Free();
         // Buffers and data structures join here; then the collector lets the game's objects go.
         GC_Shutdown();
         GC_FullCollect();

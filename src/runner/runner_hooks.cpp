@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "audio/audio_hooks.h"
 #include "draw/draw_hooks.h"
 #include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
+#include "gfx/video_player_hooks.h"
 #include "input/input_hooks.h"
 #include "motion/motion_hooks.h"
 #include "net/net_hooks.h"
@@ -27,6 +29,7 @@
 #include "runtime/script_exception.h"
 #include "runtime/value.h"
 #include "sequence/sequence_hooks.h"
+#include "ui/ui_hooks.h"
 #include "world/variable_builtin.h"
 #include "world/world_hooks.h"
 
@@ -60,6 +63,14 @@ bool GV_FpsReal(BRObjectBase*, int32_t, RValue* out) {
 bool GV_DeltaTime(BRObjectBase*, int32_t, RValue* out) {
     RValue_AssignInt64(out, Frame_Clocks().frameInterval);
     return true;
+}
+
+// The frame's elapsed time the video clock advances by: the last measured frame, or one frame at the
+// step's speed before the first measurement.
+int64_t VideoFrameElapsed() {
+    const FrameClocks& c = Frame_Clocks();
+    if (c.measuredFrames > 0) return c.frameInterval;
+    return 1000000 / (c.stepFps > 0 ? c.stepFps : 60);
 }
 
 // --- the error reporter's and the uncaught exception's host side ---------------------------------------
@@ -98,8 +109,10 @@ void Runner_RegisterHooks() {
     World_RegisterHooks();
     Draw_RegisterHooks();
     Input_RegisterHooks();
+    Audio_RegisterHooks();
     Sequence_RegisterHooks();
     Motion_RegisterHooks();
+    UI_RegisterHooks();
     Net_RegisterHooks();
     Extension_RegisterHooks();
     Runner_RegisterVMServices();
@@ -109,6 +122,7 @@ void Runner_RegisterHooks() {
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
     g_DisplayHooks.wallpaperMode = [] { return g_Wallpaper; };
+    g_VideoPlayerHooks.frameElapsedMicros = VideoFrameElapsed;
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;

@@ -66,10 +66,16 @@ bool ResizeStorage(RValueArray* array, int32_t capacity, int32_t reserved) {
     return true;
 }
 
+// Storage of this many elements (1 MB) and more grows fourfold: a block that large moves to new
+// memory on every growth, and copying it is what growth costs.
+constexpr int64_t kQuadrupleFrom = 65536;
+
 // Makes element `index` (>= length) part of the array: length = index + 1; a short capacity becomes
 // capacity x 3/2 when `byHalf`, never less than the new length, else exactly the new length. The
-// storage doubles (at least) when it is short. Computed in 64 bits so large arrays cannot wrap;
-// false, array unchanged, when the length cannot be represented or allocated.
+// storage doubles (fourfold from kQuadrupleFrom, at least to the capacity) when it is short. The
+// reservation past the capacity is never touched, so its pages cost nothing until used. Computed
+// in 64 bits so large arrays cannot wrap; false, array unchanged, when the length cannot be
+// represented or allocated.
 bool ExtendTo(RValueArray* array, int32_t index, bool byHalf) {
     int64_t length = static_cast<int64_t>(index) + 1;
     if (length > INT32_MAX) {
@@ -81,7 +87,10 @@ bool ExtendTo(RValueArray* array, int32_t index, bool byHalf) {
         if (capacity < length) capacity = length;
         if (capacity > INT32_MAX) capacity = INT32_MAX;
         int64_t reserved = array->reserved;
-        if (reserved < capacity) reserved = std::min<int64_t>(std::max(capacity, reserved * 2), INT32_MAX);
+        if (reserved < capacity) {
+            const int64_t grown = reserved * (reserved >= kQuadrupleFrom ? 4 : 2);
+            reserved = std::min<int64_t>(std::max(capacity, grown), INT32_MAX);
+        }
         if (!ResizeStorage(array, static_cast<int32_t>(capacity), static_cast<int32_t>(reserved)))
             return false;
     }

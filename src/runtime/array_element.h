@@ -48,7 +48,11 @@ inline bool Array_IsPropertyElement(const RValue* element) {
                 if (capacity < length) capacity = length;
             }
             if (capacity > array->reserved) return false;
-            Array_GrowCapacity(array, static_cast<int32_t>(capacity));
+            // An append takes in the one slot written below: nothing to zero.
+            if (capacity == length && index == array->capacity)
+                array->capacity = length;
+            else
+                Array_GrowCapacity(array, static_cast<int32_t>(capacity));
         }
         array->length = length;
         if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;

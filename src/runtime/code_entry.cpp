@@ -191,6 +191,13 @@ void Code_FreeTable() {
 
 // --- running -------------------------------------------------------------------------------------------
 
+CodeEventFunction Code_CompiledEvent(const CCode* code) {
+    if (!code || (code->m_kind != 1 && code->m_kind != 2)) return nullptr;
+    const CompiledFunctionEntry* row = code->m_compiledRow;
+    if (!row || !row->function || code->m_startWord == 1) return nullptr;
+    return CompiledRow_AsEvent(row->function);
+}
+
 bool Code_Execute(BRObjectBase* self, BRObjectBase* other, CCode* code, RValue& result, int32_t) {
     if (!g_CodeExecution || !code) return true;
     g_ErrorOccurred = false;

@@ -132,3 +132,16 @@ extern bool g_CodeExecution;
 // Runs an entry; always true. Compiled scripts and global scripts are called with the script
 // shape and no arguments, other compiled code with (self, other).
 bool Code_Execute(BRObjectBase* self, BRObjectBase* other, CCode* code, RValue& result, int32_t passThrough);
+
+// The (self, other) function Code_Execute calls for the entry when it is compiled code of that
+// shape (object events, room and instance creation code), else null. Callers that run one entry
+// many times look it up once and run it through Code_ExecuteCompiledEvent.
+using CodeEventFunction = void (*)(BRObjectBase* self, BRObjectBase* other);
+CodeEventFunction Code_CompiledEvent(const CCode* code);
+extern bool g_ErrorOccurred; // runtime/error_report.h: cleared by every run of an entry
+// Code_Execute of an entry whose Code_CompiledEvent is `function` (the result is not touched).
+inline void Code_ExecuteCompiledEvent(CodeEventFunction function, BRObjectBase* self, BRObjectBase* other) {
+    if (!g_CodeExecution) return;
+    g_ErrorOccurred = false;
+    function(self, other);
+}

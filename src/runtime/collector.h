@@ -5,11 +5,13 @@
 // collection of g >= 2 promotes the survivors of generations below g - 1 by one generation and
 // compacts their slots. Escalation never picks 4: only an explicit request collects everything.
 //
-// Remembered sets, one per generation, hold the roots of that generation's collection:
-//   - an object of generation y referenced from an older object is in set y (flag 0x20);
-//   - the older container of generation o is in every set strictly between y and o (flags 0x60).
-// So collecting g starts from set g alone: whatever older objects reach in generations 0..g is
-// reached through it. Set entries are removed when their object is swept.
+// Remembered sets, one per generation, hold the roots of that generation's collection: an older
+// container of generation o that was given an object of generation y is in every set from y up to
+// o - 1 (flags 0x60). So collecting g starts from set g alone: whatever older objects reach in
+// generations 0..g is reached through it. What a container holds is scanned anew by each
+// collection, so a young object it dropped since is no root; a container found holding nothing in
+// the generations collected leaves their sets (until the barrier puts it back). Set entries are
+// also removed when their object is swept.
 //
 // The write barrier (GC_WriteBarrier) keeps those sets right, and during incremental marking also
 // pushes a stored object whose container was already marked (or created) in this cycle, so a

@@ -6,7 +6,8 @@
 //  - every remembered-set member is live and carries flag 0x20;
 //  - every reference a live object holds (prototype, variables, array elements, container members,
 //    weak references, method values) points at a live object, and an older holder of a younger
-//    object has both in the right remembered sets (the barrier's invariant);
+//    object is in the remembered sets from the younger one's generation to its own (the barrier's
+//    invariant);
 //  - outside marking the mark stack is empty and no object is flagged as queued.
 #include <cstdio>
 #include <string>
@@ -41,14 +42,12 @@ bool CheckReference(BRObjectBase* holder, BRObjectBase* held) {
     if (!held) return true;
     if (!IsLive(held)) return Fail("object %p holds an object outside the object table", holder);
     if (!g_GC.enabled || held->m_generation >= holder->m_generation) return true;
-    if (!InSet(held->m_generation, held)) {
-        return Fail("object %p of generation %ld is held by an older object but not remembered (holder "
-                    "generation %ld)",
-                    held, held->m_generation, holder->m_generation);
-    }
-    for (int32_t g = held->m_generation + 1; g < holder->m_generation; ++g) {
-        if (!InSet(g, holder))
-            return Fail("holder %p missing from the remembered set of generation %ld", holder, g);
+    for (int32_t g = held->m_generation; g < holder->m_generation; ++g) {
+        if (!InSet(g, holder)) {
+            return Fail("object %p of generation %ld is held by an older object not remembered by generation "
+                        "%ld",
+                        held, held->m_generation, g);
+        }
     }
     return true;
 }

@@ -135,6 +135,7 @@ struct GCState {
     int32_t rangeLow = 0;
     int32_t rangeHigh = 0; // one past the highest slot
     int32_t rememberedMaxAge = 0;
+    int32_t youngestHeld = GC_GENERATION_COUNT; // lowest generation pushed since a container's scan began
 
     GCMarkStack markStack{};
     uint32_t* markBitmap = nullptr;

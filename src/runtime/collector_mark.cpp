@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int32_t kMarkAhead = 4;
+
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
     if (s.count == s.capacity) {
@@ -35,15 +37,26 @@ inline BRObjectBase* ObjectOfValue(const RValue* value) {
 
 inline void RunMark(BRObjectBase* object, bool force) {
     g_GC.forceMark = force;
-    object->Mark(g_GC.markBitmap, static_cast<uint32_t>(g_GC.markBitmapWords) * 32u);
+    // A remembered container above the generation being marked is scanned for what it holds in
+    // the generations being collected; holding nothing there any more, it leaves their sets (a
+    // later store of a younger object puts it back through the write barrier).
+    const bool container =
+        force && object->m_generation > g_GC.markGeneration && (object->m_flags & OBJFLAG_REMEMBERED_MID);
+    g_GC.youngestHeld = GC_GENERATION_COUNT;
+    const bool scanned = object->Mark(g_GC.markBitmap, static_cast<uint32_t>(g_GC.markBitmapWords) * 32u);
     g_GC.forceMark = false;
     object->m_flags &= ~OBJFLAG_ON_MARK_STACK;
+    if (container && scanned && g_GC.youngestHeld > g_GC.markGeneration) {
+        for (int32_t g = 0; g <= g_GC.markGeneration; ++g)
+            GCGeneration_ForgetObject(&g_GC.generations[g], object);
+    }
 }
 
 } // namespace
 
 void GC_PushToMarkStack(BRObjectBase* object, bool force) {
     if (!object) return;
+    if (object->m_generation < g_GC.youngestHeld) g_GC.youngestHeld = object->m_generation;
     if ((object->m_flags & OBJFLAG_ON_MARK_STACK) || object->m_markStamp == g_GC.cycle) return;
     if (!force && object->m_generation > g_GC.markGeneration) return;
     object->m_flags |= OBJFLAG_ON_MARK_STACK;
@@ -121,6 +134,8 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     int32_t sinceCheck = 0;
     int64_t processed = 0;
     while (s.position < s.count) {
+        // The objects lie apart: the one a few entries on is fetched while this one is marked.
+        if (s.position + kMarkAhead < s.count) __builtin_prefetch(s.entries[s.position + kMarkAhead].pointer);
         const GCMarkEntry entry = s.entries[s.position++]; // Mark may grow the stack
         if (entry.pointer) {
             if (entry.isValue) {

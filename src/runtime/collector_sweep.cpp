@@ -37,6 +37,9 @@ inline bool Sweepable(const BRObjectBase* object, int32_t g) {
 constexpr int32_t kClockUnits = 32;
 constexpr double kGatherUnit = 1.0 / 16;
 constexpr double kCandidateUnit = 0.5;
+// The gathering and the sweep fetch the object this many slots or candidates ahead: each is read
+// once, where it lies (a miss each otherwise).
+constexpr int32_t kGatherAhead = 8;
 
 class StepClock {
 public:
@@ -80,6 +83,7 @@ bool GatherCandidates(int32_t g, StepClock& clock) {
                 continue;
             }
         }
+        if (s + kGatherAhead < high) __builtin_prefetch(t.slots[s + kGatherAhead]);
         BRObjectBase* object = t.slots[s];
         if (!object) continue;
         if (MarkBit(s)) {
@@ -154,6 +158,7 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
     GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
     while (w.cursor > 0) {
+        if (w.cursor > kGatherAhead) __builtin_prefetch(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
         GC_RemoveFromRememberedSets(object);

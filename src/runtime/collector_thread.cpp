@@ -42,8 +42,16 @@ void DeleteQueuedArrays(GCFreePool& pool) {
 void DoWork() {
     GCFreePool& pool = g_GC.pool;
     if (g_GC.deleteArraysInPass.load(std::memory_order_relaxed)) DeleteQueuedArrays(pool);
-    for (int32_t i = 0; i < g_GC.handedCount; ++i)
+    for (int32_t i = 0; i < g_GC.handedCount; ++i) {
+        // Fetched ahead while this object is released: the record after next, and the next one's
+        // variables (its record was fetched the round before).
+        if (i + 2 < g_GC.handedCount) __builtin_prefetch(g_GC.handed.items[i + 2]);
+        if (i + 1 < g_GC.handedCount) {
+            if (const VariableMap* map = g_GC.handed.items[i + 1]->m_variables)
+                __builtin_prefetch(map->m_entries);
+        }
         BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
+    }
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
 

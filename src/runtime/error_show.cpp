@@ -110,8 +110,7 @@ void Error_ShowReport(const char* text, bool abort) {
     if (g_OptionAbortOnAllErrors) abort = true;
 
     if (g_ErrorShowHooks.showDialog) abort = g_ErrorShowHooks.showDialog(text, abort);
-    // The input state belongs to the main thread: a report of another thread leaves it alone.
-    if (g_ErrorShowHooks.clearInput && IsMainThread()) g_ErrorShowHooks.clearInput();
+    if (g_ErrorShowHooks.clearInput) g_ErrorShowHooks.clearInput();
     Error_SetLastText(text);
     if (!g_ErrorsSuppressed) g_pErrorConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorOccurredVariable = true;

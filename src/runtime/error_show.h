@@ -20,7 +20,8 @@ struct ErrorShowHooks {
     // The code-error dialog (runner): shown unless the run has none -> whether the game ends
     // (abort as given, or the player's answer when the dialog offers to go on).
     bool (*showDialog)(const char* text, bool abort);
-    // Drops the input state (input), so keys held when the report came are not seen as held.
+    // Drops the input state (input), so keys held when the report came are not seen as held. Called
+    // on the reporting thread: off the main thread the input layer leaves the clear to its next frame.
     void (*clearInput)();
     // Ends the game after an aborting report (runner: room-change code -400 and quit).
     void (*abortGame)();
@@ -43,8 +44,8 @@ void Error_SetLastText(const char* text);
 // stack-trace frames. Unless noThrow, on the main thread once the variable-name table exists it is
 // raised (ScriptException_Raise) and nothing is shown; otherwise Error_ShowReport shows it.
 void Error_Show(const char* message, bool abort, bool noThrow);
-// Shows a finished report: the dialog (not with -headless or -noerrors), input state cleared (on
-// the main thread), error_last replaced, "ERROR!!! :: %s\n" on the error console (unless errors
-// are suppressed), error_occurred set; with abort the game ends through room-change code -400 and
-// Runner_Quit.
+// Shows a finished report: the dialog (not with -headless or -noerrors), input state cleared (by the
+// main thread's next frame when another thread reports), error_last replaced, "ERROR!!! :: %s\n" on the error
+// console (unless errors are suppressed), error_occurred set; with abort the game ends through room-change
+// code -400 and Runner_Quit.
 void Error_ShowReport(const char* text, bool abort);

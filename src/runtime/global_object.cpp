@@ -91,7 +91,9 @@ void GlobalObject_SetHook(GlobalObjectHook hook) {
 
 void GlobalObject_Forget() {
     if (!g_pGlobal) return;
-    GC_RemoveFromRememberedSets(g_pGlobal);
+    const int32_t own =
+        g_pGlobal->m_generation < GC_GENERATION_COUNT ? g_pGlobal->m_generation : GC_GENERATION_COUNT - 1;
+    if (g_GC.generationsReady) GCGeneration_ForgetObject(&g_GC.generations[own], g_pGlobal);
     g_pGlobal = nullptr;
 }
 

@@ -23,7 +23,10 @@ extern int32_t g_GlobalVariableCount;
 BRObjectBase* GlobalObject_Create(int32_t globalVariableCount);
 using GlobalObjectHook = void (*)(BRObjectBase* global);
 void GlobalObject_SetHook(GlobalObjectHook hook);
-// Game end: the global object leaves the remembered sets and is forgotten (then collected).
+// Game end: the global object stops being a root (it leaves generation 4's remembered set) and is
+// forgotten; the next full collection frees it. Until then it stays in the younger generations'
+// sets as the container of what it holds there, so a young collection keeps those objects: freed
+// before it, an array would leave it a dangling element whose release writes the freed record.
 void GlobalObject_Forget();
 
 // --- global-variable flags -------------------------------------------------------------------------

@@ -71,6 +71,9 @@ BRObjectBase::~BRObjectBase() {
         delete map;
         m_variables = nullptr;
     }
+    // Weak references outlive an object deleted outside the collector (an instance its room frees
+    // while collection is off): they must read no target rather than freed memory.
+    for (uint32_t i = 0; i < m_weakRefCount; ++i) m_weakRefs[i]->m_target = nullptr;
     MemMgr_Free(m_weakRefs);
     m_weakRefs = nullptr;
     m_weakRefCount = 0;

@@ -265,13 +265,14 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
         pushed = true;
     }
     if (stored->m_generation >= container->m_generation) return;
-    stored->m_flags |= OBJFLAG_REMEMBERED_OWN;
-    GCGeneration_RememberObject(&g_GC.generations[stored->m_generation], stored);
     if (marking && !pushed && stored->m_creationCycle != cycle && stored->m_markStamp != cycle &&
         stored->m_generation <= g_GC.markGeneration) {
         GC_PushToMarkStack(stored, true);
     }
-    for (int32_t g = stored->m_generation + 1; g < container->m_generation; ++g) {
+    // The container, not the stored object, is remembered, from the stored object's generation up
+    // to its own: a young collection scans what the container holds now, so a young object it held
+    // once and dropped since is no root (and dies young).
+    for (int32_t g = stored->m_generation; g < container->m_generation; ++g) {
         GCGeneration_RememberIntermediate(&g_GC.generations[g], container);
     }
 }

@@ -63,39 +63,53 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
 
 // Two numbers decide each comparison with one test of the difference d = l - r against the
 // epsilon (Compare_Reals' results read off directly: a NaN difference is equal only for two
-// equal infinities, and is neither less nor greater).
+// equal infinities, and is neither less nor greater). The Reals_* forms are the number rows of
+// the operators below, for callers that already know both operands are numbers.
+[[gnu::always_inline]] inline bool Reals_Equal(double l, double r) {
+    const double d = l - r;
+    return (d <= g_MathEpsilon && d >= -g_MathEpsilon) || (d != d && l == r);
+}
+[[gnu::always_inline]] inline bool Reals_Less(double l, double r) {
+    return l - r < -g_MathEpsilon;
+}
+[[gnu::always_inline]] inline bool Reals_LessEqual(double l, double r) {
+    const double d = l - r;
+    return d <= g_MathEpsilon || (d != d && l == r);
+}
+[[gnu::always_inline]] inline bool Reals_Greater(double l, double r) {
+    return l - r > g_MathEpsilon;
+}
+[[gnu::always_inline]] inline bool Reals_GreaterEqual(double l, double r) {
+    const double d = l - r;
+    return d >= -g_MathEpsilon || (d != d && l == r);
+}
+[[gnu::always_inline]] inline bool Reals_NotEqual(double l, double r) {
+    return !Reals_Equal(l, r);
+}
+
 [[gnu::always_inline]] inline bool RValue_OpEqual(const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) {
-        const double d = a->val - b->val;
-        return (d <= g_MathEpsilon && d >= -g_MathEpsilon) || (d != d && a->val == b->val);
-    }
+    if (RValue_BothReal(a, b)) return Reals_Equal(a->val, b->val);
     return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_EQUALITY) == 0;
 }
 [[gnu::always_inline]] inline bool RValue_OpNotEqual(const RValue* a, const RValue* b) {
     return !RValue_OpEqual(a, b);
 }
 [[gnu::always_inline]] inline bool RValue_OpLess(const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) return a->val - b->val < -g_MathEpsilon;
+    if (RValue_BothReal(a, b)) return Reals_Less(a->val, b->val);
     int32_t c = RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER);
     return c < 0 && c != COMPARE_INCOMPARABLE;
 }
 [[gnu::always_inline]] inline bool RValue_OpLessEqual(const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) {
-        const double d = a->val - b->val;
-        return d <= g_MathEpsilon || (d != d && a->val == b->val);
-    }
+    if (RValue_BothReal(a, b)) return Reals_LessEqual(a->val, b->val);
     int32_t c = RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER);
     return c <= 0 && c != COMPARE_INCOMPARABLE;
 }
 [[gnu::always_inline]] inline bool RValue_OpGreater(const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) return a->val - b->val > g_MathEpsilon;
+    if (RValue_BothReal(a, b)) return Reals_Greater(a->val, b->val);
     return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER) > 0;
 }
 [[gnu::always_inline]] inline bool RValue_OpGreaterEqual(const RValue* a, const RValue* b) {
-    if (RValue_BothReal(a, b)) {
-        const double d = a->val - b->val;
-        return d >= -g_MathEpsilon || (d != d && a->val == b->val);
-    }
+    if (RValue_BothReal(a, b)) return Reals_GreaterEqual(a->val, b->val);
     return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER) >= 0;
 }
 

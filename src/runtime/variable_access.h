@@ -129,11 +129,16 @@ extern VariableWriteHooks g_VariableWriteHooks;
 // would give it.
 [[gnu::always_inline]] inline const RValue* Variable_ReadableCell(BRObjectBase* object, int32_t id,
                                                                   int32_t* lastIndex) {
-    if (id < BUILTIN_VARIABLE_ID_LIMIT && object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
+    // An instance's built-in variable and the unknown id (-1) take the full way.
+    if (id < BUILTIN_VARIABLE_ID_LIMIT) [[unlikely]] {
+        if (id < 0 || object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
+    }
     const VariableMap* map = object->m_variables;
-    if (!map) return nullptr;
-    RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
-    if (!cell) return nullptr;
+    if (!map) [[unlikely]]
+        return nullptr;
+    RValue* cell = VariableMap_FindHintedKnown(map, id, lastIndex);
+    if (!cell) [[unlikely]]
+        return nullptr;
     if (cell->kind == VALUE_REAL) [[likely]]
         return cell;
     switch (cell->kind) {
@@ -153,13 +158,18 @@ extern VariableWriteHooks g_VariableWriteHooks;
 // A write of the whole value: the cell to hand to Variable_StoreInCell.
 [[gnu::always_inline]] inline RValue* Variable_WritableCell(BRObjectBase* object, int32_t id,
                                                             int32_t* lastIndex) {
-    if (object->m_objectKind == OBJECT_KIND_INSTANCE &&
-        (id < BUILTIN_VARIABLE_ID_LIMIT || g_VariableWriteHooks.instanceWriteAllowed)) {
-        return nullptr;
+    // An instance's built-in variable, the unknown id (-1) and instance writes under a write check
+    // take the full way.
+    if (id < BUILTIN_VARIABLE_ID_LIMIT) [[unlikely]] {
+        if (id < 0 || object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
     }
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE && g_VariableWriteHooks.instanceWriteAllowed)
+        [[unlikely]]
+        return nullptr;
     const VariableMap* map = object->m_variables;
-    if (!map) return nullptr;
-    RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
+    if (!map) [[unlikely]]
+        return nullptr;
+    RValue* cell = VariableMap_FindHintedKnown(map, id, lastIndex);
     if (!cell || (cell->kind == VALUE_OBJECT && cell->pObj &&
                   cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)) [[unlikely]]
         return nullptr;

@@ -55,12 +55,29 @@ inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
 // made alike (the instances of one object type, the structs of one literal) have their variables
 // at the same indexes, so compiled code keeps one hint per name and usually finds the entry at the
 // first try. The hint follows every find.
-RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* lastIndex);
+// The hint is masked into the map (a hint from a larger map lands on some entry of a smaller one,
+// where the hash test rejects it), so a hit costs one load of the entry and one comparison.
+[[gnu::cold]] RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* lastIndex);
 [[gnu::always_inline]] inline RValue* VariableMap_FindHinted(const VariableMap* map, int32_t id,
                                                              int32_t* lastIndex) {
-    const uint32_t at = static_cast<uint32_t>(*lastIndex);
-    if (at <= static_cast<uint32_t>(map->m_mask) && map->m_entries[at].hash == VariableMap_Hash(id))
-        return map->m_entries[at].cell;
+    // Unsigned: the index needs no sign extension. An unknown id (-1) hashes to 0 and may meet an
+    // empty entry here, whose null cell is the answer "absent".
+    const VariableMapEntry& at =
+        map->m_entries[static_cast<uint32_t>(*lastIndex) & static_cast<uint32_t>(map->m_mask)];
+    if (at.hash == VariableMap_Hash(id)) [[likely]]
+        return at.cell;
+    return VariableMap_FindRemember(map, id, lastIndex);
+}
+// The same for an id known to be 0 or above: its hash is above 0, so the entry it matches is live
+// and its cell never null (one test less where the hint hits).
+[[gnu::always_inline]] inline RValue* VariableMap_FindHintedKnown(const VariableMap* map, int32_t id,
+                                                                  int32_t* lastIndex) {
+    const VariableMapEntry& at =
+        map->m_entries[static_cast<uint32_t>(*lastIndex) & static_cast<uint32_t>(map->m_mask)];
+    if (at.hash == VariableMap_Hash(id)) [[likely]] {
+        if (!at.cell) __builtin_unreachable();
+        return at.cell;
+    }
     return VariableMap_FindRemember(map, id, lastIndex);
 }
 // Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).

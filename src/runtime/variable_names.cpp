@@ -152,6 +152,14 @@ const char* Variable_NameOfId(int32_t id) {
     return t.names[position];
 }
 
+bool Variable_IdHasName(int32_t id) {
+    if (id < 0) return false;
+    if (id < VARIABLE_ID_FIRST_USER) return id < BuiltinVariable_Count();
+    const VariableTables& t = Tables();
+    const size_t position = static_cast<size_t>(id - VARIABLE_ID_FIRST_USER);
+    return position < t.names.size() && t.names[position] != nullptr;
+}
+
 int32_t Variable_NameCount() {
     return static_cast<int32_t>(Tables().names.size());
 }

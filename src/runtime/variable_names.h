@@ -48,6 +48,8 @@ void Variable_MapName(const char* name, int32_t id);
 // Below 100000 the built-in variable's name; else the table's name, "<unknown variable>" when the
 // position holds none.
 const char* Variable_NameOfId(int32_t id);
+// Whether the id names a variable: a built-in variable's row, or a table position holding a name.
+bool Variable_IdHasName(int32_t id);
 // Binding slots that carry no id, and the variable records of older data files: the same lookup as
 // Variable_IdForName, so every table stays in step.
 int32_t Variable_FindOrAddName(const char* name);

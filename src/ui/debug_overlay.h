@@ -18,3 +18,12 @@ extern float g_DebugOverlayScale;          // 0.5 to 4, 1 at start
 extern float g_DebugOverlayAlpha;          // 0 to 1, 0.8 at start
 extern bool g_DebugOverlayGamepadNav;      // the overlay takes gamepad input (on at start)
 extern int32_t g_DebugOverlayGamepadIndex; // the gamepad slot it takes it from; -1 all
+
+// The gamepad the overlay reads: -1 without gamepad input, else the chosen index, -3 when every
+// gamepad may be used (index -1).
+int32_t DebugOverlay_GamepadInput();
+
+// Whether the overlay wants the mouse or the keyboard (the step then generates no such events).
+// LEAST(ui): there is no Dear ImGui context to want them yet: both answer false.
+bool IsMouseOverDebugOverlay();
+bool IsKeyboardUsedByDebugOverlay();

@@ -70,10 +70,11 @@ void Variable_BuiltIn_SetWorkingDirectory(const char* dataFilePath) {
     if (cut == std::string::npos) cut = path.find_last_of('\\');
     g_WorkingDirectory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
     if (g_WorkingDirectory.empty()) return;
+    // A start-up progress line: printed only with -debugoutput.
     const std::string hashes(73, '#');
-    g_pDebugConsole->Output("%s\n", hashes.c_str());
-    g_pDebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_WorkingDirectory.c_str());
-    g_pDebugConsole->Output("%s\n", hashes.c_str());
+    g_pStartupConsole->Output("%s\n", hashes.c_str());
+    g_pStartupConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_WorkingDirectory.c_str());
+    g_pStartupConsole->Output("%s\n", hashes.c_str());
 }
 
 void Variable_BuiltIn_ForgetWorkingDirectory() {

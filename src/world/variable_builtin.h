@@ -60,7 +60,7 @@ void Variable_BuiltIn_ResetGameGlobals();
 
 // working_directory, settled by the first call for the run (RunnerLoadGame calls it with each data
 // file path it settles): the path up to and including its last "/" (else its last "\"); a path
-// without a separator gives the empty text. A text that is not empty is printed on the debug
+// without a separator gives the empty text. A text that is not empty is printed on the start-up
 // console between two lines of 73 '#'.
 void Variable_BuiltIn_SetWorkingDirectory(const char* dataFilePath);
 // Forgets it (a test that starts another run).

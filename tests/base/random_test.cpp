@@ -17,6 +17,33 @@ TEST(Random, SeedFillsWordsFromTheShiftedCongruentialSequence) {
     EXPECT_EQ(g_RandomState.seed, 12345u);
 }
 
+TEST(Random, MaskedSeedKeepsTheLow31BitsUnshifted) {
+    EXPECT_EQ(Random_SetSeedMasked(0), 0u);
+    EXPECT_EQ(g_RandomState.words[0], 2531011u);
+    EXPECT_EQ(g_RandomState.words[1], (2531011u * 214013u + 2531011u) & 0x7FFFFFFFu);
+    EXPECT_EQ(g_RandomState.index, 0u);
+    // A large seed: the product wraps at 32 bits before the mask.
+    Random_SetSeedMasked(0xFFFFFFFFu);
+    EXPECT_EQ(g_RandomState.words[0], (0xFFFFFFFFu * 214013u + 2531011u) & 0x7FFFFFFFu);
+    EXPECT_EQ(g_RandomState.seed, 0xFFFFFFFFu);
+    for (uint32_t word : g_RandomState.words) EXPECT_LT(word, 0x80000000u);
+}
+
+TEST(Random, RestoredSnapshotRepeatsTheDrawsAfterTheSave) {
+    Random_SetSeed(2024);
+    for (int i = 0; i < 37; ++i) WELL512_Next(); // the index somewhere inside the words
+    RandomStateSnapshot snapshot;
+    RandomState_Save(&snapshot);
+    EXPECT_EQ(snapshot.index, g_RandomState.index);
+    EXPECT_EQ(snapshot.seed, 2024u);
+    uint32_t first[100];
+    for (uint32_t& v : first) v = WELL512_Next();
+    Random_SetSeedMasked(1); // anything in between
+    RandomState_Restore(&snapshot);
+    for (uint32_t v : first) ASSERT_EQ(WELL512_Next(), v);
+    EXPECT_EQ(g_RandomState.seed, 2024u);
+}
+
 TEST(Random, Well512aFirstOutputs) {
     // Checked against a second, independent transcription of the published WELL512a.
     struct Case {

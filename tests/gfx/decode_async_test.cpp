@@ -58,6 +58,10 @@ protected:
     void TearDown() override {
         RunAll();
         TextureGlobalScale_Set(1);
+        // The pool goes with its threads joined, those that ended idle included: no thread of a
+        // test outlives it.
+        delete g_pJobManager;
+        g_pJobManager = nullptr;
     }
     // Until every job has run, on the pool or on this thread.
     static void RunAll() {

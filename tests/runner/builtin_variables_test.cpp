@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/console.h"
 #include "builtins/room_functions.h"
 #include "draw/camera_manager.h"
 #include "draw/view_ports.h"
@@ -665,7 +666,9 @@ TEST_F(BuiltinVariablesTest, MouseThroughTheViewsAndWorkingDirectory) {
     self->m_Instflags |= INSTFLAG_SCREEN_UI_LAYER;
     EXPECT_EQ(Num(ReadBuiltin(self, v_mouse_x)), 100) << "screen-space UI layers: the window point, unmapped";
 
-    // The first data file path settles it; later ones leave it.
+    // The first data file path settles it; later ones leave it. Its lines are start-up progress
+    // lines, printed with -debugoutput only.
+    Console_SetStartupOutput(true);
     Variable_BuiltIn_ForgetWorkingDirectory();
     Console().clear();
     Variable_BuiltIn_SetWorkingDirectory("/games/skarrow/data.win");
@@ -679,6 +682,7 @@ TEST_F(BuiltinVariablesTest, MouseThroughTheViewsAndWorkingDirectory) {
     Variable_BuiltIn_SetWorkingDirectory("data.win");
     EXPECT_EQ(std::string(txl::Global(g_working_directory).Get().Text()), "");
     EXPECT_THAT(Console(), ::testing::Not(::testing::HasSubstr("pwd")));
+    Console_SetStartupOutput(false);
 }
 
 } // namespace

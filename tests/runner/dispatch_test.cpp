@@ -12,6 +12,7 @@
 #include "runner/step/async_delivery.h"
 #include "runtime/txl/txl.h"
 #include "world/event/event.h"
+#include "world/event/event_pass.h"
 #include "world/event/perform_event.h"
 
 namespace {
@@ -189,6 +190,16 @@ TEST_F(DispatchTest, EventListsHoldAlarmsWithoutCodeAndEveryKey) {
     EXPECT_EQ(objects(EVENT_ALARM, 1), std::vector<int32_t>{1});
     EXPECT_EQ(objects(EVENT_ALARM, 0), std::vector<int32_t>{});
     EXPECT_EQ(EventObjectLists_Get(EVENT_KEYBOARD, 256).count, 0); // outside the table
+
+    // Freed lists are empty: an asynchronous event delivered before the next game's lists are
+    // built walks nothing.
+    ObjectLists_Free();
+    EXPECT_EQ(objects(EVENT_KEYBOARD, 255), std::vector<int32_t>{});
+    int visits = 0;
+    Event_WalkList(
+        EVENT_KEYBOARD, 255, Event_TakePassStamp(), 0,
+        [](CInstance*, int32_t, void* n) { ++*static_cast<int*>(n); }, &visits);
+    EXPECT_EQ(visits, 0);
 }
 
 // [SECTION] Boundary and view tests

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 #include "base/console.h"
+#include "input/input_handlers.h"
+#include "input/io.h"
 #include "platform/window/window.h"
 #include "runner/game_options.h"
 #include "runner/options.h"
@@ -47,6 +50,7 @@ protected:
         Asset_RegisterNameLookup(7, [](int32_t i) -> const char* { return i == 1 ? "tl_intro" : nullptr; });
         g_Console.clear();
         Console_SetOutputHook([](const char* text) { g_Console += text; });
+        ClearState();
         g_Headless = true;
     }
     void TearDown() override { Reset(); }
@@ -55,6 +59,11 @@ protected:
         for (int32_t type : {0, 3, 7}) Asset_RegisterNameLookup(type, savedLookups_[type]);
         Console_SetOutputHook(nullptr);
         g_Headless = false;
+        MainWindow_Destroy();
+        ClearState();
+    }
+    // Whatever an earlier test left: the report flags, the room change and the event context.
+    static void ClearState() {
         g_ErrorDialogEnabled = true;
         g_OptionAbortOnAllErrors = false;
         g_ErrorAborting = false;
@@ -62,7 +71,6 @@ protected:
         g_ErrorsSuppressed = false;
         g_ErrorOccurred = false;
         g_RoomChangeCode = ROOM_CHANGE_NONE;
-        MainWindow_Destroy();
         g_EventType = 0;
         g_EventNumber = 0;
         g_EventAction = 0;
@@ -178,6 +186,62 @@ TEST_F(ErrorShowTest, WorkerThreadErrorIsShownAndAbortsTheGame) {
         Reset();
         SetUp();
     }
+}
+
+// A worker's reports while the main thread runs frames with key input: each report names the
+// default context, not the event the main thread is dispatching, and the input state stays the
+// main thread's: a worker's report asks for the clear, which the next frame does first.
+TEST_F(ErrorShowTest, WorkerReportsWhileFramesTakeKeys) {
+    constexpr int kVk = 'A';
+    static const std::string kReport =
+        "ERROR in action number 1\nof Create Event for object <undefined>:\nworker failed\n";
+    IO_Init();
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) {
+            Error_Show("worker failed", false, true);
+            if (LastErrorText() != kReport) mismatches.fetch_add(1);
+        }
+        done = true;
+    });
+    while (!done) { // frames of a Step event of obj_player1 with key input
+        g_EventType = 3;
+        g_EventNumber = 0;
+        g_EventObject = 3;
+        Input_KeyDown(kVk, 0, false);
+        Input_Char('a');
+        IO_StartFrame();
+        (void)IO_KeyDown(kVk);
+        (void)IO_GetKeyboardString();
+        Input_KeyUp(kVk, 0);
+        IO_StartFrame();
+    }
+    worker.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(LastErrorText(), kReport);
+    EXPECT_FALSE(g_ErrorAborting);
+    IO_Init(); // from no input and no clear asked for
+
+    Input_KeyDown(kVk, 0, false);
+    Input_Char('b');
+    IO_StartFrame();
+    ASSERT_TRUE(IO_KeyDown(kVk));
+    std::thread([] { Error_Show("worker failed", false, true); }).join();
+    EXPECT_TRUE(IO_KeyDown(kVk)); // the frame's state is not touched by the worker
+    EXPECT_STREQ(IO_GetKeyboardString(), "b");
+    IO_StartFrame();
+    EXPECT_FALSE(IO_KeyDown(kVk)); // the held key is gone at the next frame
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    IO_StartFrame();
+    EXPECT_FALSE(IO_KeyDown(kVk));
+
+    // The main thread's own report clears at once.
+    Input_KeyDown(kVk, 0, false);
+    IO_StartFrame();
+    Error_Show("main failed", false, true);
+    EXPECT_FALSE(IO_KeyDown(kVk));
+    IO_Init();
 }
 
 TEST_F(ErrorShowTest, AbortOnAllErrorsAndSuppressedErrors) {

@@ -52,6 +52,15 @@ protected:
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         Debug_ClearLogMessages();
+        ResetEventContext();
+    }
+
+    // No event running, as at start-up (a test may set the context by hand).
+    static void ResetEventContext() {
+        g_EventType = 0;
+        g_EventNumber = 0;
+        g_EventAction = 0;
+        g_EventObject = -1;
     }
 
     // Loads the game, then the start-up's last stages: the frame clocks and the game start.
@@ -92,6 +101,7 @@ protected:
         g_MarkedInstanceCount = 0;
         g_FirstRoomBuilt = false;
         g_CurrentRoom = -1;
+        ResetEventContext();
         RunnerWindowTest::TearDown();
     }
 

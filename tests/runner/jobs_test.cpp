@@ -45,9 +45,12 @@ std::atomic<int> g_Ran{0};
 void CountJob(void*) {
     ++g_Ran;
 }
-// Runs long enough for the main thread to run frames meanwhile.
+// Runs until the main thread has run two frames meanwhile (however slow a frame is), or 5 s.
+std::atomic<int> g_FramesRun{0};
 void SlowJob(void*) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_FramesRun < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++g_Ran;
 }
 
@@ -72,11 +75,12 @@ TEST_F(JobsInTheRunnerTest, RefusedTokenRaisesNothingAndTheJobIsQueued) {
 TEST_F(JobsInTheRunnerTest, WorkerReportsWhileTheMainThreadRunsFrames) {
     StartRunner();
     g_Ran = 0;
+    g_FramesRun = 0;
     for (int i = 0; i < 4; ++i) g_pJobManager->SubmitJob(SlowJob, nullptr, 5000 + i, nullptr, 0, false);
     int frames = 0;
     while (g_pJobManager->PendingJobs() > 0) {
         Turn();
-        ++frames;
+        g_FramesRun = ++frames;
     }
     EXPECT_EQ(g_Ran, 4);
     EXPECT_GT(frames, 1);

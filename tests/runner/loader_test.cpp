@@ -93,7 +93,10 @@ protected:
         g_CallMissing.id = 5;
         Runner_SetCompiledCode(&g_Descriptor);
     }
-    void TearDown() override { ResetLoaderState(); }
+    void TearDown() override {
+        ResetLoaderState();
+        Game_FreeFileImage(); // no header or caption of this game stays for later tests
+    }
     TempFolder folder;
 };
 

@@ -2,6 +2,7 @@
 // table of compiled functions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,28 @@ TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
         FAIL() << "no error";
     } catch (const BRTXLException& e) {
         EXPECT_EQ(e.message().find("not set before reading it."), e.message().size() - 26) << e.message();
+    }
+
+    // A name the game does not know (id -1) hashes to an empty entry's hash: the in-place access
+    // leaves it to the full way, whatever entry the hint meets.
+    static NameSlot unknown{"unknown_name", -1};
+    const auto outcome = [](const std::function<void()>& access) {
+        try {
+            access();
+            return std::string("done");
+        } catch (const BRTXLException& e) {
+            return e.message();
+        }
+    };
+    for (int32_t hint : {-1, 0, 3}) {
+        unknown.lastIndex = hint;
+        txl::Value s = txl::Struct({{v_count, 1}});
+        const std::string inPlace = outcome([&] { (void)(txl::VarRef(s.pObj, unknown) + 1); });
+        const std::string full = outcome([&] { (void)txl::ReadVariable(s.pObj, -1, ARRAY_INDEX_WHOLE); });
+        EXPECT_EQ(inPlace, full) << hint;
+        EXPECT_EQ(outcome([&] { txl::VarRef(s.pObj, unknown) += 1; }),
+                  outcome([&] { txl::ReadVariable(s.pObj, -1, ARRAY_INDEX_WHOLE); }))
+            << hint;
     }
 }
 

@@ -135,7 +135,8 @@ TEST_F(CallLayerTest, NewWithoutArgumentsGivesAnEmptyStruct) {
     ASSERT_EQ(result.kind, VALUE_OBJECT);
     EXPECT_STREQ(result.pObj->m_className, "struct");
     EXPECT_EQ(result.pObj->m_prototype, StructPrototype());
-    EXPECT_EQ(result.pObj->m_variables, nullptr);
+    // No variables: a record taken from the reuse list keeps its emptied map.
+    EXPECT_TRUE(result.pObj->m_variables == nullptr || result.pObj->m_variables->m_count == 0);
     EXPECT_EQ(ClassOf(result.pObj), "struct");
 }
 

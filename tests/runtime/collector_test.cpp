@@ -9,6 +9,7 @@
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
 #include "runtime/error_report.h"
+#include "runtime/global_object.h"
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"
 #include "runtime/string_record.h"
@@ -91,6 +92,41 @@ TEST_F(CollectorTest, AYoungStructStoredInAnOldOneSurvivesAGenerationZeroCollect
     old->AddReal(Id("young"), 0, 0);
     GC_Collect(4);
     EXPECT_FALSE(Alive(probe));
+}
+
+// Young objects an old container held once and dropped since are no roots: a generation-0
+// collection frees them, and the container, found holding nothing young, leaves the young sets.
+TEST_F(CollectorTest, AYoungStructAnOldOneDroppedDiesInAGenerationZeroCollection) {
+    GC_SetAllocationGeneration(4);
+    BRObjectBase* old = NewStruct();
+    GlobalObjectContainer_Add(old);
+    GC_SetAllocationGeneration(0);
+    std::vector<CWeakRef*> dropped;
+    for (int i = 0; i < 3; ++i) {
+        BRObjectBase* young = NewStruct();
+        dropped.push_back(Watch(young));
+        old->AddObject(Id("cur"), young, 0); // each store replaces the one before
+    }
+    CWeakRef* kept = Watch(old->FindVar(Id("cur"))->pObj);
+    GC_Collect(0);
+    for (CWeakRef* probe : {dropped[0], dropped[1]}) EXPECT_FALSE(Alive(probe));
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_TRUE(g_GC.generations[0].rememberedSet->Contains(old));
+
+    old->AddReal(Id("cur"), 0, 0);
+    GC_Collect(0);
+    EXPECT_FALSE(Alive(kept));
+    EXPECT_FALSE(g_GC.generations[0].rememberedSet->Contains(old));
+    EXPECT_TRUE(g_GC.generations[3].rememberedSet->Contains(old)); // not collected: kept
+    const char* message = nullptr;
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    // A new store puts it back.
+    BRObjectBase* again = NewStruct();
+    old->AddObject(Id("cur"), again, 0);
+    EXPECT_TRUE(g_GC.generations[0].rememberedSet->Contains(old));
+    GC_Collect(0);
+    EXPECT_EQ(old->FindVar(Id("cur"))->pObj, again);
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
 }
 
 TEST_F(CollectorTest, TheHeapCheckCatchesAStoreThatSkippedTheBarrier) {
@@ -258,6 +294,33 @@ TEST_F(CollectorTest, DeadStructsAndTheirArraysAreFreedInAnyOrder) {
         const char* message = nullptr;
         EXPECT_TRUE(GC_CheckHeap(&message)) << message;
     }
+}
+
+// A global object forgotten at game end is no root any more, yet it holds its arrays until a full
+// collection frees it: the collections of the generations between keep them (freed first, an array
+// would leave the global a dangling element whose release writes the freed record), and the full
+// collection frees the global and its arrays together.
+TEST_F(CollectorTest, AForgottenGlobalObjectKeepsItsArraysUntilItIsFreedItself) {
+    BRObjectBase* global = GlobalObject_Create(0);
+    CWeakRef* arrayProbe = nullptr;
+    {
+        ScopedRValue value;
+        value.kind = VALUE_ARRAY;
+        value.pArray = Array_Create();
+        global->AddValue(Id("list"), &value, 0);
+        arrayProbe = Watch(value.pArray->wrapper);
+    }
+    CWeakRef* globalProbe = Watch(global);
+    GlobalObject_Forget();
+    for (int32_t generation = 0; generation < GC_GENERATION_COUNT - 1; ++generation) {
+        GC_Collect(generation);
+        EXPECT_TRUE(Alive(arrayProbe)) << generation;
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << generation << ": " << message;
+    }
+    GC_FullCollect();
+    EXPECT_FALSE(Alive(globalProbe));
+    EXPECT_FALSE(Alive(arrayProbe));
 }
 
 TEST_F(CollectorTest, WithTheThreadStringsAreReleasedOnlyByProcessFreeLists) {

@@ -17,15 +17,25 @@
 #include "base/memory_manager.h"
 #include "base/system_heap.h"
 #include "runtime/error_report.h"
+#include "runtime/variable_map.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-// The pools are on in every test here, as in the runner after Runner_Init.
+// The pools are on in every test here, as in the runner after Runner_Init (the sanitizer build's
+// bypass is off while they run).
 class MemoryManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { MemoryManager_Init(); }
+    void SetUp() override {
+        MemoryManager_Init();
+        bypass_ = MemoryManager_PoolBypass();
+        MemoryManager_SetPoolBypass(false);
+    }
+    void TearDown() override { MemoryManager_SetPoolBypass(bypass_); }
+
+private:
+    bool bypass_ = false;
 };
 
 unsigned char* Alloc(uint64_t size, bool clear = true) {
@@ -115,6 +125,45 @@ TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
     EXPECT_FALSE(MemoryManager_IsOwnBlock(nullptr));
     MemoryManager_Free(nullptr);
 }
+
+// Bypassed, pool-sized requests are guarded blocks: reallocated, grown and freed as such, and the
+// pools take over again when the bypass ends, whatever either side allocated before.
+TEST_F(MemoryManagerTest, BypassedPoolsGiveGuardedBlocks) {
+    unsigned char* pooled = Alloc(48);
+    MemoryManager_SetPoolBypass(true);
+    unsigned char* guarded = Alloc(48);
+    EXPECT_EQ(MemoryManager_PoolItemSize(guarded), 0u);
+    EXPECT_TRUE(MemoryManager_IsOwnBlock(guarded));
+    EXPECT_EQ(MemoryManager_BlockSize(guarded), 48u);
+    FillPattern(guarded, 48);
+    guarded = Realloc(guarded, 100);
+    EXPECT_TRUE(HasPattern(guarded, 48));
+    EXPECT_TRUE(AllZero(guarded + 48, 52));
+    EXPECT_EQ(MemoryManager_BlockSize(guarded), 100u);
+    MemoryManager_Free(pooled);
+    MemoryManager_SetPoolBypass(false);
+    unsigned char* again = Alloc(48);
+    EXPECT_EQ(MemoryManager_PoolItemSize(again), 64u);
+    MemoryManager_Free(guarded);
+    MemoryManager_Free(again);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build bypasses the pools from the start, so a write into a released block of pool
+// size is reported instead of landing in the item's next owner.
+TEST(MemoryManagerSanitizer, AWriteAfterReleaseOfAPoolSizedBlockIsReported) {
+    MemoryManager_Init();
+    EXPECT_TRUE(MemoryManager_PoolBypass());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* block = static_cast<volatile int32_t*>(MemMgr_Alloc(48));
+            MemMgr_Free(const_cast<int32_t*>(block));
+            block[6] -= 1;
+        },
+        "heap-use-after-free");
+}
+#endif
 
 TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
     enum Pointer { kMoves, kKeeps, kEither };
@@ -483,6 +532,36 @@ TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(MemoryManager_ValidatePools());
+}
+
+// Figures asked for on another thread while the main thread takes and gives value cells on the
+// runtime's own list: that list is the main thread's, so only the main thread's figures count it.
+TEST_F(MemoryManagerTest, FiguresOfAnotherThreadWhileTheMainThreadAllocates) {
+    std::vector<RValue*> cells;
+    for (int i = 0; i < 1000; ++i) cells.push_back(ValueCell_Alloc());
+    for (RValue* cell : cells) ValueCell_Free(cell, nullptr);
+    ASSERT_GE(ValueCell_FreeListCount(), 1000);
+    const int64_t listed = int64_t{ValueCell_FreeListCount()} * 16;
+    int64_t worker = -1;
+    std::thread([&] { worker = ValueCellPool_Bytes(); }).join();
+    EXPECT_EQ(ValueCellPool_Bytes() - worker, listed);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reporter([&] {
+        while (!stop.load()) {
+            int64_t total = -1, free = -1, peak = -1;
+            Debug_GetMemoryUsage(&total, &free, &peak);
+            if (total < 0 || free < 0 || peak < total) bad.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        for (RValue*& cell : cells) cell = ValueCell_Alloc();
+        for (RValue* cell : cells) ValueCell_Free(cell, nullptr);
+    }
+    stop = true;
+    reporter.join();
+    EXPECT_EQ(bad.load(), 0);
 }
 
 #if defined(SKARROW_REPLACE_NEW)

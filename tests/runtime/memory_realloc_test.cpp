@@ -10,6 +10,8 @@ namespace {
 // Growth through a pool item and then within it: every byte past the old contents reads zero.
 TEST(MemoryRealloc, GrowthWithinAPoolItemReadsZero) {
     MemoryManager_Init();
+    const bool bypass = MemoryManager_PoolBypass();
+    MemoryManager_SetPoolBypass(false);
     for (uint64_t first : {24u, 48u, 80u, 200u}) {
         auto* p = static_cast<unsigned char*>(MemMgr_Alloc(first));
         memset(p, 0xAB, first);
@@ -20,6 +22,7 @@ TEST(MemoryRealloc, GrowthWithinAPoolItemReadsZero) {
         for (uint64_t i = first; i < item; ++i) ASSERT_EQ(p[i], 0) << first << " byte " << i;
         MemMgr_Free(p);
     }
+    MemoryManager_SetPoolBypass(bypass);
 }
 
 TEST(MemoryRealloc, GrownArrayElementsAreTheNumberZero) {

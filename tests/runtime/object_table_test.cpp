@@ -56,7 +56,7 @@ TEST_F(ObjectTableTest, AReusedStructComesBackEmptyWithoutPrototype) {
     BRObjectBase_Release(proto, true);
 }
 
-TEST_F(ObjectTableTest, AYoungStructStoredInAnOlderOneIsRemembered) {
+TEST_F(ObjectTableTest, AnOlderStructGivenAYoungOneIsRemembered) {
     GC_SetAllocationGeneration(3);
     BRObjectBase* old = NewStruct();
     GC_SetAllocationGeneration(0);
@@ -64,24 +64,28 @@ TEST_F(ObjectTableTest, AYoungStructStoredInAnOlderOneIsRemembered) {
     old->AddObject(Variable_IdForName("child"), young, 0);
 
     GCGeneration* gens = g_GC.generations;
-    EXPECT_TRUE(young->m_flags & OBJFLAG_REMEMBERED_OWN);
-    EXPECT_TRUE(gens[0].rememberedSet->Contains(young));
-    // The container is remembered by every generation strictly between the two.
+    // The container is remembered from the young object's generation up to below its own.
+    EXPECT_FALSE(gens[0].rememberedSet->Contains(young));
     EXPECT_EQ(old->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID),
               OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID);
+    EXPECT_TRUE(gens[0].rememberedSet->Contains(old));
     EXPECT_TRUE(gens[1].rememberedSet->Contains(old));
     EXPECT_TRUE(gens[2].rememberedSet->Contains(old));
     EXPECT_FALSE(gens[3].rememberedSet->Contains(old));
 
     // Stores through value copies use the container stack.
+    GC_SetAllocationGeneration(1);
+    BRObjectBase* holder = NewStruct();
+    GC_SetAllocationGeneration(0);
     BRObjectBase* other = NewStruct();
     ScopedRValue value;
     RValue_InitObject(&value, other);
-    RValue* cell = BRObjectBase_FindOrAddVar(old, Variable_IdForName("other"));
-    GCContainer_Push(old);
+    RValue* cell = BRObjectBase_FindOrAddVar(holder, Variable_IdForName("other"));
+    GCContainer_Push(holder);
     RValue_Assign(cell, &value);
     GCContainer_Pop();
-    EXPECT_TRUE(gens[0].rememberedSet->Contains(other));
+    EXPECT_TRUE(gens[0].rememberedSet->Contains(holder));
+    EXPECT_FALSE(gens[1].rememberedSet->Contains(holder));
 }
 
 TEST_F(ObjectTableTest, VariableShortcutsStoreKindsAndFlags) {

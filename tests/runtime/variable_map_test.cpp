@@ -82,6 +82,32 @@ TEST(VariableMap, ManyIdsSurviveGrowthAndRemoval) {
     FreeMap(map);
 }
 
+// A hint is only a first try: one from a larger map, a stale one or the first (-1) still finds the
+// entry and follows it; an absent id, and the unknown id -1 (whose hash is an empty entry's), find
+// nothing.
+TEST(VariableMap, HintedFindsFollowTheEntryAndMissCleanly) {
+    auto* small = new VariableMap();
+    auto* large = new VariableMap();
+    for (int32_t id = 0; id < 40; ++id) VariableMap_Insert(large, id, NewCell(id));
+    VariableMap_Insert(small, 37, NewCell(137));
+    int32_t hint = -1;
+    EXPECT_EQ(VariableMap_FindHinted(large, 37, &hint)->val, 37);
+    const int32_t largeHint = hint;
+    EXPECT_EQ(VariableMap_FindHinted(small, 37, &hint)->val, 137);
+    hint = 2; // stale: another entry's index
+    EXPECT_EQ(VariableMap_FindHinted(small, 37, &hint)->val, 137);
+    EXPECT_EQ(VariableMap_FindHinted(large, 37, &hint)->val, 37);
+    hint = largeHint;
+    EXPECT_EQ(VariableMap_FindHinted(small, 5, &hint), nullptr);
+    for (int32_t start : {-1, 0, 3, 7, 1 << 20}) {
+        hint = start;
+        EXPECT_EQ(VariableMap_FindHinted(small, -1, &hint), nullptr) << start;
+        EXPECT_EQ(VariableMap_FindHinted(large, -1, &hint), nullptr) << start;
+    }
+    FreeMap(small);
+    FreeMap(large);
+}
+
 TEST(ValueCells, ReleasingAStructFreesItsStringsAndCells) {
     BRObjectBase* object = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
     object->AddString(100, "first", 0);

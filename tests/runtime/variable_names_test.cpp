@@ -35,6 +35,9 @@ TEST_F(VariableNamesTest, NewNamesTakeTheNextPositionAndBuiltinsTheirRows) {
     EXPECT_STREQ(Variable_NameOfId(99999), "<unknown built-in variable>");
     EXPECT_STREQ(Variable_NameOfId(100002), "<unknown variable>");
     EXPECT_STREQ(Variable_NameOfId(-1), "<unknown built-in variable>");
+    // Only the ids that got a name above name a variable.
+    for (int32_t id : {100001, 1}) EXPECT_TRUE(Variable_IdHasName(id)) << id;
+    for (int32_t id : {99999, 100002, -1}) EXPECT_FALSE(Variable_IdHasName(id)) << id;
 }
 
 // Globals used to get their position in the global-name list as id: 0, 1 ... the ids of the first

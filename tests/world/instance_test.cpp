@@ -310,6 +310,16 @@ TEST_F(InstanceTest, ADestroyedInstanceLeavesNoEntryInTheIdMap) {
     EXPECT_EQ(Instance_IdMapCount(), 0);
 }
 
+TEST_F(InstanceTest, AnInstanceDeletedOutsideTheCollectorLeavesItsWeakReferencesEmpty) {
+    auto* a = new CInstance(0, 0, 100007, -1, false);
+    CWeakRef* first = WeakRef_Create(a);
+    CWeakRef* second = WeakRef_Create(a);
+    delete a; // as a room frees it while collection is off
+    EXPECT_EQ(first->m_target, nullptr);
+    EXPECT_EQ(second->m_target, nullptr);
+    second->SetTarget(nullptr); // leaving the freed target's list would read it
+}
+
 TEST_F(InstanceTest, TeardownLeavesEverySetAndTree) {
     AddObject(1, AddSprite(8, 8), OBJECT_FLAG_SOLID | OBJECT_FLAG_COLLISIONS | OBJECT_FLAG_COLLISION_EVENT);
     auto* a = new CInstance(0, 0, 100001, 1, true);

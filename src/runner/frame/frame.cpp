@@ -12,6 +12,7 @@
 #include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
 #include "gfx/texture_load_manager.h"
+#include "gfx/video_player.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
 #include "io/pause_event.h"
@@ -219,7 +220,7 @@ void Runner_DrawOnly() {
         Runner_ApplyDeferredChanges();
     }
     FrameTiming_End();
-    Video_Tick();
+    Video_Update();
     Runner_ApplyDeferredChanges();
     ++g_DrawCounter;
 }

@@ -70,10 +70,13 @@ struct TakenRecord {
 
 void DeliverProgress(HTTP_REQ_CONTEXT* record) {
     AsyncLoadScope map;
-    g_AsyncLoad = CreateDsMap(5, "id", static_cast<double>(record->m_id), nullptr, "status", 1.0, nullptr,
-                              "url", 0.0, record->m_pURL ? record->m_pURL : "", "contentLength",
-                              static_cast<double>(record->m_contentLength), nullptr, "sizeDownloaded",
-                              static_cast<double>(record->m_downloaded), nullptr);
+    // The request's thread still counts the bytes.
+    const int32_t contentLength = __atomic_load_n(&record->m_contentLength, __ATOMIC_RELAXED);
+    const int32_t downloaded = __atomic_load_n(&record->m_downloaded, __ATOMIC_RELAXED);
+    g_AsyncLoad =
+        CreateDsMap(5, "id", static_cast<double>(record->m_id), nullptr, "status", 1.0, nullptr, "url", 0.0,
+                    record->m_pURL ? record->m_pURL : "", "contentLength", static_cast<double>(contentLength),
+                    nullptr, "sizeDownloaded", static_cast<double>(downloaded), nullptr);
     PerformAsyncEvent(OTHER_ASYNC_HTTP);
 }
 
@@ -129,7 +132,10 @@ void ProcessAsyncRequests() {
             continue;
         }
         if (record->m_pProgress) record->m_pProgress(record);
-        if (record->m_status == HTTP_STATUS_COMPLETE) {
+        // A request's thread moves the status on with a release store: what it wrote before is
+        // seen here.
+        const int32_t status = __atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE);
+        if (status == HTTP_STATUS_COMPLETE) {
             (previous ? previous->m_pNext : head) = record->m_pNext;
             record->m_pNext = nullptr;
             DeliverComplete(record);
@@ -138,7 +144,7 @@ void ProcessAsyncRequests() {
             record = head;
             continue;
         }
-        if (record->m_status == HTTP_STATUS_PROGRESS && record->m_pProcess) DeliverProgress(record);
+        if (status == HTTP_STATUS_PROGRESS && record->m_pProcess) DeliverProgress(record);
         previous = record;
         record = record->m_pNext;
     }

@@ -117,9 +117,9 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
     }
 
     // The platform window carries no icons: there are none to load.
-    g_pDebugConsole->Output("AdjustWindowRectEx\n");
-    g_pDebugConsole->Output("RegisterClassEx\n");
-    g_pDebugConsole->Output("CreateWindowEx\n");
+    g_pStartupConsole->Output("AdjustWindowRectEx\n");
+    g_pStartupConsole->Output("RegisterClassEx\n");
+    g_pStartupConsole->Output("CreateWindowEx\n");
     params.visible = false; // shown by the first presented frame
     params.proc = Runner_WndProc;
     PlatformWindow* window = PlatformWindow_Create(params);

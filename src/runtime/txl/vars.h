@@ -75,9 +75,16 @@ inline RValue RealConstant(double k) {
     return v;
 }
 
+// How an operand reaches the full (out-of-line) paths: a small reference (VarRef: an object and a
+// slot) by value, so the in-place path never has to keep it in memory; anything else by reference.
+template <class T>
+using Passed = std::conditional_t<std::is_trivially_copy_constructible_v<T> &&
+                                      std::is_trivially_destructible_v<T> && sizeof(T) <= 16,
+                                  T, const T&>;
+
 // Applies a binary form to two operands: in place when both can be, else both read in full.
 template <Operand A, Operand B, class F>
-[[gnu::noinline]] Value ApplyRead(const A& a, const B& b, F form) {
+[[gnu::noinline]] Value ApplyRead(Passed<A> a, Passed<B> b, F form) {
     Value r, ha, hb;
     const RValue* pa = Read(a, ha);
     const RValue* pb = Read(b, hb);
@@ -92,20 +99,70 @@ template <Operand A, Operand B, class F>
         form(&r, pa, pb);
         return r;
     }
-    return ApplyRead(a, b, form);
+    return ApplyRead<A, B>(a, b, form);
+}
+// The same with a number constant on one side (left when constantLeft). The constant is made only
+// where the form runs, after the reference has been looked up, so it stays in registers.
+template <Reference A, class F>
+[[gnu::noinline]] Value ApplyConstantRead(Passed<A> a, double k, bool constantLeft, F form) {
+    Value r, held;
+    const RValue* pa = Read(a, held);
+    const RValue kv = RealConstant(k);
+    if (constantLeft)
+        form(&r, &kv, pa);
+    else
+        form(&r, pa, &kv);
+    return r;
+}
+template <Reference A, class F>
+[[gnu::always_inline]] inline Value ApplyConstant(const A& a, double k, bool constantLeft, F form) {
+    const RValue* pa;
+    if (Peek(a, &pa)) [[likely]] {
+        const RValue kv = RealConstant(k);
+        Value r;
+        if (constantLeft)
+            form(&r, &kv, pa);
+        else
+            form(&r, pa, &kv);
+        return r;
+    }
+    return ApplyConstantRead<A>(a, k, constantLeft, form);
 }
 template <Operand A, Operand B, class F>
-[[gnu::noinline]] bool TestRead(const A& a, const B& b, F compare) {
+[[gnu::noinline]] bool TestRead(Passed<A> a, Passed<B> b, F compare) {
     Value ha, hb;
     const RValue* pa = Read(a, ha);
     const RValue* pb = Read(b, hb);
     return compare(pa, pb);
 }
-template <Operand A, Operand B, class F>
-[[gnu::always_inline]] inline bool Test(const A& a, const B& b, F compare) {
+// `reals` is the comparison's row for two numbers, taken when both operands hold one.
+template <Operand A, Operand B, class F, class G>
+[[gnu::always_inline]] inline bool Test(const A& a, const B& b, F compare, G reals) {
     const RValue *pa, *pb;
-    if (Peek(a, &pa) && Peek(b, &pb)) return compare(pa, pb);
-    return TestRead(a, b, compare);
+    if (Peek(a, &pa) && Peek(b, &pb)) [[likely]] {
+        if (RValue_BothReal(pa, pb)) [[likely]]
+            return reals(pa->val, pb->val);
+        return compare(pa, pb);
+    }
+    return TestRead<A, B>(a, b, compare);
+}
+template <Reference A, class F>
+[[gnu::noinline]] bool TestConstantRead(Passed<A> a, double k, bool constantLeft, F compare) {
+    Value held;
+    const RValue* pa = Read(a, held);
+    const RValue kv = RealConstant(k);
+    return constantLeft ? compare(&kv, pa) : compare(pa, &kv);
+}
+template <Reference A, class F, class G>
+[[gnu::always_inline]] inline bool TestConstant(const A& a, double k, bool constantLeft, F compare, G reals) {
+    const RValue* pa;
+    if (Peek(a, &pa)) [[likely]] {
+        if (pa->kind == VALUE_REAL) [[likely]]
+            return constantLeft ? reals(k, pa->val) : reals(pa->val, k);
+        const RValue kv = RealConstant(k);
+        return constantLeft ? compare(&kv, pa) : compare(pa, &kv);
+    }
+    return TestConstantRead<A>(a, k, constantLeft, compare);
 }
 
 // Operators with at least one reference operand (two values use value.h's).
@@ -117,13 +174,11 @@ template <Operand A, Operand B, class F>
     }                                                                                                        \
     template <Reference A>                                                                                   \
     [[gnu::always_inline]] inline Value operator op(const A& a, double k) {                                  \
-        const RValue kv = RealConstant(k);                                                                   \
-        return Apply(a, kv, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });               \
+        return ApplyConstant(a, k, false, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); }); \
     }                                                                                                        \
     template <Reference B>                                                                                   \
     [[gnu::always_inline]] inline Value operator op(double k, const B& b) {                                  \
-        const RValue kv = RealConstant(k);                                                                   \
-        return Apply(kv, b, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });               \
+        return ApplyConstant(b, k, true, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });  \
     }                                                                                                        \
     /* An int constant is a number too (and a literal 0 no text pointer). */                                 \
     template <Reference A>                                                                                   \
@@ -158,21 +213,25 @@ inline Value operator+(const A& a, const char* text) {
     return a.Get() + text;
 }
 
-#define TXL_REF_COMPARE(op, fn)                                                                              \
+#define TXL_REF_COMPARE(op, fn, reals)                                                                       \
     template <Operand A, Operand B>                                                                          \
     requires(Reference<A> || Reference<B>) [[gnu::always_inline]] inline bool operator op(const A& a,        \
                                                                                           const B& b) {      \
-        return Test(a, b, [](const RValue* x, const RValue* y) { return fn(x, y); });                        \
+        return Test(                                                                                         \
+            a, b, [](const RValue* x, const RValue* y) { return fn(x, y); },                                 \
+            [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
     template <Reference A>                                                                                   \
     [[gnu::always_inline]] inline bool operator op(const A& a, double k) {                                   \
-        const RValue kv = RealConstant(k);                                                                   \
-        return Test(a, kv, [](const RValue* x, const RValue* y) { return fn(x, y); });                       \
+        return TestConstant(                                                                                 \
+            a, k, false, [](const RValue* x, const RValue* y) { return fn(x, y); },                          \
+            [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
     template <Reference B>                                                                                   \
     [[gnu::always_inline]] inline bool operator op(double k, const B& b) {                                   \
-        const RValue kv = RealConstant(k);                                                                   \
-        return Test(kv, b, [](const RValue* x, const RValue* y) { return fn(x, y); });                       \
+        return TestConstant(                                                                                 \
+            b, k, true, [](const RValue* x, const RValue* y) { return fn(x, y); },                           \
+            [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
     template <Reference A>                                                                                   \
     [[gnu::always_inline]] inline bool operator op(const A& a, int k) {                                      \
@@ -182,12 +241,12 @@ inline Value operator+(const A& a, const char* text) {
     [[gnu::always_inline]] inline bool operator op(int k, const B& b) {                                      \
         return static_cast<double>(k) op b;                                                                  \
     }
-TXL_REF_COMPARE(==, RValue_OpEqual)
-TXL_REF_COMPARE(!=, RValue_OpNotEqual)
-TXL_REF_COMPARE(<, RValue_OpLess)
-TXL_REF_COMPARE(<=, RValue_OpLessEqual)
-TXL_REF_COMPARE(>, RValue_OpGreater)
-TXL_REF_COMPARE(>=, RValue_OpGreaterEqual)
+TXL_REF_COMPARE(==, RValue_OpEqual, Reals_Equal)
+TXL_REF_COMPARE(!=, RValue_OpNotEqual, Reals_NotEqual)
+TXL_REF_COMPARE(<, RValue_OpLess, Reals_Less)
+TXL_REF_COMPARE(<=, RValue_OpLessEqual, Reals_LessEqual)
+TXL_REF_COMPARE(>, RValue_OpGreater, Reals_Greater)
+TXL_REF_COMPARE(>=, RValue_OpGreaterEqual, Reals_GreaterEqual)
 #undef TXL_REF_COMPARE
 template <Reference A>
 inline bool operator==(const A& a, const char* text) {
@@ -227,6 +286,21 @@ private:
 
 // --- assignment ------------------------------------------------------------------------------------
 
+// The full compound assignment: the right side read first, then the variable, combined and written.
+template <class Ref, Operand T, class F>
+[[gnu::noinline]] void Combine(Passed<Ref> ref, Passed<T> r, F combine) {
+    Value held;
+    const RValue* rv = Read(r, held);
+    Value v = ref.Get();
+    combine(v, *rv);
+    ref.Set(v);
+}
+template <class Ref, class F>
+[[gnu::noinline]] void CombineConstant(Passed<Ref> ref, double k, F combine) {
+    const RValue kv = RealConstant(k);
+    Combine<Ref, RValue>(ref, kv, combine);
+}
+
 // Assignment and compound assignment for a reference type with Get(), Set() and TrySet() (a store
 // that runs nothing, or false). A compound assignment reads the right side first, then the
 // variable, combines and writes back; two numbers in place go through TryUpdate (false: the full
@@ -235,29 +309,25 @@ private:
     template <Operand T>                                                                                     \
     [[gnu::always_inline]] Ref& operator op(const T& r) {                                                    \
         const RValue* rv;                                                                                    \
-        if (Peek(r, &rv) && rv->kind == VALUE_REAL && TryUpdate([rv](double& x) { x inplace rv->val; }))     \
-            return *this;                                                                                    \
-        return Combine(r, [](Value& v, const RValue& x) { v op x; });                                        \
+        if (Peek(r, &rv) && rv->kind == VALUE_REAL) {                                                        \
+            const double k = rv->val;                                                                        \
+            if (TryUpdate([k](double& x) { x inplace k; })) [[likely]]                                       \
+                return *this;                                                                                \
+        }                                                                                                    \
+        Combine<Ref, T>(*this, r, [](Value& v, const RValue& x) { v op x; });                                \
+        return *this;                                                                                        \
     }                                                                                                        \
     [[gnu::always_inline]] Ref& operator op(double k) {                                                      \
-        const RValue kv = RealConstant(k);                                                                   \
-        return *this op kv;                                                                                  \
+        if (TryUpdate([k](double& x) { x inplace k; })) [[likely]]                                           \
+            return *this;                                                                                    \
+        CombineConstant<Ref>(*this, k, [](Value& v, const RValue& x) { v op x; });                           \
+        return *this;                                                                                        \
     }                                                                                                        \
     Ref& operator op(const char* text) {                                                                     \
         return *this op Value(text);                                                                         \
     }
 
 #define TXL_COMPOUND_OPS(Ref)                                                                                \
-    /* The full compound assignment: the right side read first, then the variable. */                        \
-    template <Operand T, class F>                                                                            \
-    [[gnu::noinline]] Ref& Combine(const T& r, F combine) {                                                  \
-        Value held;                                                                                          \
-        const RValue* rv = Read(r, held);                                                                    \
-        Value v = Get();                                                                                     \
-        combine(v, *rv);                                                                                     \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
     [[gnu::always_inline]] Ref& operator=(const RValue& v) {                                                 \
         Set(v);                                                                                              \
         return *this;                                                                                        \
@@ -295,7 +365,8 @@ private:
     TXL_COMPOUND_OP(Ref, /=, /=)                                                                             \
     template <Operand T>                                                                                     \
     Ref& operator%=(const T& r) {                                                                            \
-        return Combine(r, [](Value& v, const RValue& x) { v %= x; });                                        \
+        Combine<Ref, T>(*this, r, [](Value& v, const RValue& x) { v %= x; });                                \
+        return *this;                                                                                        \
     }                                                                                                        \
     Ref& operator%=(double k) {                                                                              \
         return *this %= Value(k);                                                                            \
@@ -358,6 +429,7 @@ public:
     Value Get() const { return ReadVariable(object_, slot_.id, index_); }
     void Set(const RValue& v) const { WriteVariable(object_, slot_.id, index_, v); }
     TXL_FULL_ACCESS_ONLY
+    ElementRef(const ElementRef&) = default; // passed by value to the full paths
     TXL_COMPOUND_OPS(ElementRef)
 
 private:
@@ -405,6 +477,7 @@ public:
     ElementRef operator[](const RValue& index) const {
         return ElementRef(object_, slot_, RValue_AsInt32(&index));
     }
+    VarRef(const VarRef&) = default; // passed by value to the full paths
     TXL_COMPOUND_OPS(VarRef)
 
 private:
@@ -422,6 +495,7 @@ public:
     GlobalRef operator[](int32_t index) const { return GlobalRef(slot_, index); }
     GlobalRef operator[](const RValue& index) const { return GlobalRef(slot_, RValue_AsInt32(&index)); }
     TXL_FULL_ACCESS_ONLY
+    GlobalRef(const GlobalRef&) = default; // passed by value to the full paths
     TXL_COMPOUND_OPS(GlobalRef)
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/main_thread.h"
 #include "runtime/asset_names.h"
 #include "world/event/event_describe.h"
 
@@ -20,9 +21,15 @@ constexpr int32_t kAssetTimeline = 7;
 } // namespace
 
 int EventContext_FormatErrorHeader(char* out, int size, const char* message) {
-    const int32_t action = g_EventAction + 1;
+    // The event context belongs to the main thread's dispatch, which writes it at any time: the
+    // report of another thread names the default context (a Create event of no object).
+    const bool main = IsMainThread();
+    const int32_t type = main ? g_EventType : 0;
+    const int32_t number = main ? g_EventNumber : 0;
+    const int32_t object = main ? g_EventObject : -1;
+    const int32_t action = (main ? g_EventAction : 0) + 1;
     int n = 0;
-    switch (g_EventType) {
+    switch (type) {
     case EVENT_TYPE_ROOM_CREATION:
         n = snprintf(out, size, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
                      Asset_GetName(g_CurrentRoom, kAssetRoom), message);
@@ -35,12 +42,11 @@ int EventContext_FormatErrorHeader(char* out, int size, const char* message) {
         break;
     case EVENT_TYPE_TIMELINE:
         n = snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "",
-                     action, g_EventNumber, Asset_GetName(g_EventObject, kAssetTimeline), message);
+                     action, number, Asset_GetName(object, kAssetTimeline), message);
         break;
     default:
         n = snprintf(out, size, "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
-                     Event_Describe(g_EventType, g_EventNumber), Asset_GetName(g_EventObject, kAssetObject),
-                     message);
+                     Event_Describe(type, number), Asset_GetName(object, kAssetObject), message);
         break;
     }
     return n < 0 ? 0 : (n < size ? n : size - 1);

@@ -22,5 +22,5 @@ extern bool g_ShaderErrorIsFragment;
 
 // The header of a runtime error's report by the event being run, followed by the message: the
 // error reporter's formatHeader hook (runtime/error_show.h). Writes at most size - 1 characters
-// -> the number written.
+// -> the number written. Off the main thread it names the default context, not the dispatch's.
 int EventContext_FormatErrorHeader(char* out, int size, const char* message);

@@ -79,6 +79,7 @@ void ObjectLists_Free() {
         for (EventObjectList& list : row) {
             MemoryManager_Free(list.objects);
             list.objects = nullptr;
+            list.count = 0; // a pass before the next build walks nothing
             list.capacity = 0;
         }
     }

@@ -1,5 +1,6 @@
 #include "world/event/event_pass.h"
 
+#include "runtime/code_entry.h"
 #include "world/deferred_changes.h"
 #include "world/event/event_object_lists.h"
 #include "world/event/perform_event.h"
@@ -16,6 +17,13 @@ bool Event_PassSkips(const CInstance* instance, uint64_t stamp, uint32_t mask) {
 
 namespace {
 
+// The next instance's lines that the pass reads first (the instance, its flags),
+// fetched while this one runs.
+inline void Instance_Prefetch(const CInstance* instance) {
+    __builtin_prefetch(instance);
+    __builtin_prefetch(&instance->m_Instflags);
+}
+
 // The one walk over the instances of the objects listed for (type, subtype): objects in list order,
 // each object's own instances in joining order, the next node read before the visit.
 template <typename Visit>
@@ -28,6 +36,12 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
         for (ObjectInstanceNode* node = object->m_instances.first; node && node->instance;) {
             CInstance* instance = node->instance;
             node = node->next;
+            // The walk runs ahead of the events: the node after next and the next instance are
+            // fetched while this one runs (the nodes lie apart, each read would wait otherwise).
+            if (node) {
+                __builtin_prefetch(node->next);
+                if (node->instance) Instance_Prefetch(node->instance);
+            }
             if (Event_PassSkips(instance, stamp, mask)) continue;
             visit(instance, index, object);
         }
@@ -41,14 +55,16 @@ void Event_Pass(int32_t type, int32_t subtype) {
     // the list takes the full lookup.
     const CObjectType* found = nullptr;
     const CEvent* event = nullptr;
+    CodeEventFunction compiled = nullptr;
     WalkListed(type, subtype, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
                [&](CInstance* instance, int32_t index, const CObjectType* object) {
                    if (object != found) {
                        found = object;
                        event = object->GetEvent(type, subtype);
+                       compiled = event ? Code_CompiledEvent(event->m_code) : nullptr;
                    }
                    if (event && instance->i_objectindex == index)
-                       PerformEventGuardedFound(instance, event, type, subtype);
+                       PerformEventGuardedFound(instance, event, compiled, type, subtype);
                    else
                        PerformEventGuarded(instance, instance, type, subtype);
                });

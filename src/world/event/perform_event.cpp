@@ -1,5 +1,6 @@
 #include "world/event/perform_event.h"
 
+#include "runtime/code_entry.h"
 #include "runtime/error_report.h"
 #include "runtime/script_exception.h"
 #include "world/event/event.h"
@@ -102,10 +103,23 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
     return true;
 }
 
-bool PerformEventGuardedFound(CInstance* self, const CEvent* event, int32_t type, int32_t subtype) {
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled, int32_t type,
+                              int32_t subtype) {
     try {
         if (!Admitted(self, type, false)) return false;
-        DispatchFound(self, self, event, type, subtype);
+        if (!compiled) {
+            DispatchFound(self, self, event, type, subtype);
+            return true;
+        }
+        // DispatchFound with the entry's function found once for the pass.
+        if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
+            --g_Depth;
+            ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check "
+                               "objects for parenting");
+            return true;
+        }
+        DispatchScope scope(type, subtype, event->m_owner);
+        Code_ExecuteCompiledEvent(compiled, self, self);
         return true;
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "runtime/code_entry.h"
+
 class BRObjectBase;
 class CEvent;
 class CInstance;
@@ -27,8 +29,10 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 // ends the game (the unhandled-exception path). False for a null self or a refused event.
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype);
 // PerformEventGuarded with self as other for an event pass that has found the event once for the
-// instances of one object type: `event` is what self's own object type has for (type, subtype).
-bool PerformEventGuardedFound(CInstance* self, const CEvent* event, int32_t type, int32_t subtype);
+// instances of one object type: `event` is what self's own object type has for (type, subtype),
+// `compiled` its code entry's Code_CompiledEvent (null: the entry runs through Code_Execute).
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled, int32_t type,
+                              int32_t subtype);
 // The lookup, depth limit, context and run of PerformEvent without the instance-kind check, the
 // room-change and CleanUp rules or an exception handler (the asynchronous delivery).
 void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type,

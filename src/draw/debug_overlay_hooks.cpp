@@ -1,0 +1,3 @@
+#include "draw/debug_overlay_hooks.h"
+
+DebugOverlayHooks g_DebugOverlayHooks{};
