@@ -17,10 +17,18 @@ namespace {
 
 class DisplayTest : public GfxTest {
 protected:
+    // Each case starts from the display's start-up switches, whatever ran before it.
+    void SetUp() override {
+        GfxTest::SetUp();
+        ResetSwitches();
+    }
     void TearDown() override {
         GfxTest::TearDown();
         if (window) PlatformWindow_Destroy(window);
         platform::ResetMessageQueue();
+        ResetSwitches();
+    }
+    static void ResetSwitches() {
         g_DisplayHooks = {};
         g_TimingMethod = 1;
         g_SyncInterval = 0;

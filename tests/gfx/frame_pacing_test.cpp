@@ -90,6 +90,7 @@ protected:
         g_TargetFrameRate = 60;
         g_FrameRateLimited = true;
         g_SyncInterval = 0;
+        g_DisplayResetCountdown = 0;
     }
     static std::string& Console() {
         static std::string text;

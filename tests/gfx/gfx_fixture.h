@@ -15,6 +15,7 @@
 #include "base/memory_manager.h"
 #include "gfx/clear.h"
 #include "gfx/display.h"
+#include "gfx/main_window_state.h"
 #include "gfx/render_targets.h"
 #include "gfx/texture.h"
 #include "gfx/texture_stages.h"
@@ -65,6 +66,8 @@ protected:
         for (GRTexture* t : textures) GR_Texture_Free(t);
         Display_Shutdown();
         Console_SetOutputHook(nullptr);
+        // A reset a case asked for and never ran would hold back the next case's presents.
+        g_DisplayResetCountdown = 0;
     }
 
     static std::string& Console() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/job_manager.h"
+#include "draw/camera_manager.h"
 #include "draw/draw_frame.h"
 #include "runner/frame/frame_wait.h"
 #include "runner_window_fixture.h"
@@ -124,7 +125,15 @@ TEST(FrameTimingRecord, FixedRateFollowsTheSpeedAndOtherwiseTheClock) {
 
 // [SECTION] Frames in-process
 
-class FrameTest : public RunnerWindowTest {};
+class FrameTest : public RunnerWindowTest {
+protected:
+    void TearDown() override {
+        // A room start makes the cameras' script instance on the loaded internal object; it lets the
+        // object go here, before a later test frees the object types and the collector frees it.
+        g_CameraManager.Reset();
+        RunnerWindowTest::TearDown();
+    }
+};
 
 std::vector<std::string> Sections() {
     std::vector<std::string> names;
