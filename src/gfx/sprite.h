@@ -280,6 +280,17 @@ private:
     std::vector<TPageEntry*> ownedFrames_; // the records in `frames` this sprite allocated
 };
 
+// ---- Cell tests (sprite_collision.cpp), for tilemap collisions ----
+
+// A corner of a cell rectangle; cells list top-left, top-right, bottom-right, bottom-left.
+struct SpritePoint {
+    float x, y;
+};
+// Whether the ellipse inscribed in (x1, y1)-(x2, y2) reaches an integer sample of the cell.
+bool Sprite_EllipseInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2);
+// Whether the segment (x1 <= x2) crosses the cell at an integer column (or row, for steep ones).
+bool Sprite_SegmentInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2);
+
 // ---- The sprite table (sprite_table.cpp) ----
 //
 // Indices are stable: every added sprite takes a new slot and deleted slots stay empty.

@@ -366,3 +366,44 @@ bool CSprite::PreciseCollisionCompat(int32_t frame1, const SpriteBox& box1, floa
     }
     return false;
 }
+
+bool Sprite_EllipseInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2) {
+    const float left = cell[0].x, top = cell[0].y, right = cell[2].x, bottom = cell[2].y;
+    const float mx = (x1 + x2) / 2, my = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+    // Starts are floor + 0.5 truncated: one more than the floor at -1 and below.
+    const int64_t i0 = SatInt(float(FloorRoom(std::max(x1, left))) + 0.5f),
+                  i1 = CeilRoom(std::min(x2, right));
+    const int64_t j0 = SatInt(float(FloorRoom(std::max(y1, top))) + 0.5f),
+                  j1 = CeilRoom(std::min(y2, bottom));
+    for (int64_t px = i0; px <= i1; ++px) {
+        const float ex = (float(px) - mx) / rx;
+        for (int64_t py = j0; py <= j1; ++py) {
+            const float ey = (float(py) - my) / ry;
+            if (ex * ex + ey * ey <= 1.0f) return true;
+        }
+    }
+    return false;
+}
+
+bool Sprite_SegmentInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2) {
+    const float left = cell[0].x, top = cell[0].y, right = cell[1].x, bottom = cell[2].y;
+    const float dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0 && dy == 0) return left <= x1 && x1 < right && top <= y2 && y2 < bottom;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        const int64_t i0 = SatInt(std::max(left, x1)), i1 = SatInt(std::min(right, x2));
+        if (!(float(i0) >= left && float(i0) <= right)) return false;
+        const float step = dy / dx;
+        float y = (float(i0) - x1) / dx * dy + y1;
+        for (int64_t i = i0; i <= i1; ++i, y += step)
+            if (y >= top && y <= bottom) return true;
+        return false;
+    }
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    const int64_t j0 = SatInt(std::max(top, y1)), j1 = SatInt(std::min(bottom, y2));
+    if (!(float(j0) >= top && float(j0) <= bottom)) return false;
+    const float step = (x2 - x1) / (y2 - y1);
+    float x = (float(j0) - y1) / (y2 - y1) * (x2 - x1) + x1;
+    for (int64_t j = j0; j <= j1; ++j, x += step)
+        if (x >= left && x <= right) return true;
+    return false;
+}

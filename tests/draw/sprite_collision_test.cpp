@@ -144,4 +144,26 @@ TEST_F(SpriteCollisionTest, DegenerateScalesAndPositionsNeverCollide) {
     EXPECT_FALSE(full->PreciseCollisionLine(0, box, 0, 0, 1, 1, 0, -1e30f, 1e30f, 1e30f, 1e30f));
 }
 
+TEST_F(SpriteCollisionTest, CellsMeetSegmentsAndEllipsesAtIntegerSamples) {
+    const SpritePoint cell[4] = {{4, 0}, {6, 0}, {6, 8}, {4, 8}};
+    const struct {
+        float x1, y1, x2, y2;
+        bool hit;
+    } segments[] = {
+        {0, 5, 10, 5, true},                                // across
+        {0, 9, 10, 9, false},                               // below
+        {6, 4, 6, 4, false},                                // a point on the right edge
+        {4, 4, 4, 4, true},                                 // a point on the left edge
+        {5, -5, 5, 20, true},                               // steep, through
+        {7, -5, 8, 20, false}, {-1e30f, 5, 1e30f, 5, true}, // walked across the cell only
+    };
+    for (const auto& c : segments)
+        EXPECT_EQ(Sprite_SegmentInCell(cell, c.x1, c.y1, c.x2, c.y2), c.hit) << c.x1 << "," << c.y1;
+    EXPECT_TRUE(Sprite_EllipseInCell(cell, 0, 0, 10, 8));   // centre (5, 4) inside
+    EXPECT_FALSE(Sprite_EllipseInCell(cell, 7, 0, 17, 8));  // starts right of the cell
+    EXPECT_FALSE(Sprite_EllipseInCell(cell, -9, -9, 4, 0)); // only its box corner touches
+    const SpritePoint negative[4] = {{-8, -8}, {-6, -8}, {-6, -6}, {-8, -6}};
+    EXPECT_TRUE(Sprite_EllipseInCell(negative, -10, -10, -4, -4));
+}
+
 } // namespace
