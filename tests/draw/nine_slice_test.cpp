@@ -77,15 +77,21 @@ TEST_F(NineSliceTest, StretchedBordersKeepTheirSizeAndNarrowTargetsCutThem) {
     ASSERT_EQ(v.size(), 54u);
     EXPECT_EQ(Xs(v), (std::set<float>{0, 8, 56, 64}));
     for (const DrawnVertex& d : v) {
-        if (d.x == 56) EXPECT_FLOAT_EQ(d.u, 24 * texel);
-        if (d.x == 64) EXPECT_FLOAT_EQ(d.u, 32 * texel);
+        if (d.x == 56) {
+            EXPECT_FLOAT_EQ(d.u, 24 * texel);
+        }
+        if (d.x == 64) {
+            EXPECT_FLOAT_EQ(d.u, 32 * texel);
+        }
         EXPECT_EQ(d.colour, 0xFFFFFFFFu);
     }
     // Width 10: 8 pixels of the left border, then the right border's first 2, no middle.
     v = Vertices(Capture([&] { s->DrawStretched(0, 0, 0, 10, 32, 0xFFFFFF, 1); }));
     EXPECT_EQ(Xs(v), (std::set<float>{0, 8, 10}));
     for (const DrawnVertex& d : v)
-        if (d.x == 10) EXPECT_FLOAT_EQ(d.u, 26 * texel);
+        if (d.x == 10) {
+            EXPECT_FLOAT_EQ(d.u, 26 * texel);
+        }
     // Width 6: the left border's first 6 pixels; every other cell has no width.
     v = Vertices(Capture([&] { s->DrawStretched(0, 0, 0, 6, 32, 0xFFFFFF, 1); }));
     EXPECT_EQ(Xs(v), (std::set<float>{0, 6}));
@@ -104,7 +110,9 @@ TEST_F(NineSliceTest, NegativeWidthsMirrorAndKeepTheWinding) {
     ASSERT_EQ(mirrored.size(), 54u);
     EXPECT_EQ(Xs(mirrored), (std::set<float>{0, 8, 56, 64}));
     for (const DrawnVertex& d : mirrored)
-        if (d.x == 64) EXPECT_FLOAT_EQ(d.u, 0.0f); // the frame's left edge on the right
+        if (d.x == 64) {
+            EXPECT_FLOAT_EQ(d.u, 0.0f); // the frame's left edge on the right
+        }
     EXPECT_GT(Cross(plain) * Cross(mirrored), 0.0f);
     // Drawn with the origin: the origin (16, 16) scaled to 64 x 32 is (32, 16).
     auto placed = Vertices(Capture([&] { s->Draw(0, 100, 100, 2, 1, 0, 0xFFFFFF, 1); }));
@@ -138,7 +146,9 @@ TEST_F(NineSliceTest, TiledCentresRepeatMirrorOrHide) {
             EXPECT_FLOAT_EQ(centre[1].uAtX0, (c.mode == NINESLICE_MIRROR ? 24 : 8) * texel);
         }
         // The hidden centre leaves the other eight regions.
-        if (c.mode == NINESLICE_HIDE) EXPECT_EQ(quads.size(), 8u);
+        if (c.mode == NINESLICE_HIDE) {
+            EXPECT_EQ(quads.size(), 8u);
+        }
     }
 }
 

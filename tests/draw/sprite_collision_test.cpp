@@ -166,4 +166,31 @@ TEST_F(SpriteCollisionTest, CellsMeetSegmentsAndEllipsesAtIntegerSamples) {
     EXPECT_TRUE(Sprite_EllipseInCell(negative, -10, -10, -4, -4));
 }
 
+TEST_F(SpriteCollisionTest, TilesMapRoomPixelsThroughTheirSourceQuads) {
+    // A 16 x 16 tileset whose only solid pixel is its top-right one.
+    CSprite* tileset = Make(16, 16, 0, 0, [](int x, int y) { return x == 15 && y == 0; });
+    tileset->bboxLeft = tileset->bboxTop = 0, tileset->bboxRight = tileset->bboxBottom = 15;
+    tileset->BuildPreciseMasks();
+    const uint8_t* bits = tileset->GetMask(0);
+    ASSERT_TRUE(bits);
+    const SpritePoint room[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    const SpritePoint plain[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    const SpritePoint flipped[4] = {{16, 0}, {0, 0}, {0, 16}, {16, 16}};
+    // The tile's top-left room pixel shows the flipped source's top-right pixel.
+    EXPECT_TRUE(TileMask_CollideRectangle(tileset, bits, room, flipped, 0, 0, 1, 1));
+    EXPECT_FALSE(TileMask_CollideRectangle(tileset, bits, room, plain, 0, 0, 1, 1));
+    EXPECT_TRUE(TileMask_CollideRectangle(tileset, bits, room, plain, 15, 0, 16, 1));
+    EXPECT_TRUE(TileMask_CollideEllipse(tileset, bits, room, flipped, -2, -2, 2, 2));
+    EXPECT_TRUE(TileMask_CollideLine(tileset, bits, room, flipped, 0, 0.5f, 3, 0.5f));
+    EXPECT_FALSE(TileMask_CollideLine(tileset, bits, room, flipped, 2, 4, 9, 4));
+    // A tile quad of no width never collides.
+    const SpritePoint flat[4] = {{0, 0}, {0, 0}, {0, 16}, {0, 16}};
+    EXPECT_FALSE(TileMask_CollideRectangle(tileset, bits, flat, plain, -5, -5, 5, 5));
+    // An instance of a solid 4 x 4 sprite over the tile's top-right corner, and away from it.
+    CSprite* block = Make(4, 4, 0, 0, [](int, int) { return true; });
+    EXPECT_TRUE(block->PreciseCollisionTile(0, {13, 0, 17, 4}, 13, 0, 1, 1, 0, room, plain, bits, tileset));
+    EXPECT_FALSE(block->PreciseCollisionTile(0, {4, 0, 8, 4}, 4, 0, 1, 1, 0, room, plain, bits, tileset));
+    EXPECT_TRUE(block->PreciseCollisionTile(0, {4, 0, 8, 4}, 4, 0, 1, 1, 0, room, plain, nullptr, tileset));
+}
+
 } // namespace
