@@ -102,6 +102,13 @@ int32_t RegionMode(const CNineSliceData& n, int c, int r) {
     return NINESLICE_STRETCH;
 }
 
+// Tile copies over a target extent: ceil(extent / tile), converted with saturation (2^24 copies
+// is already far beyond any screen).
+int64_t Copies(float extent, float tile) {
+    const float n = std::ceil(extent / tile);
+    return n > 0.0f ? static_cast<int64_t>(std::min(n, 16777216.0f)) : 0;
+}
+
 bool Drawable(const CSprite& s) {
     return s.type == SPRITE_TYPE_BITMAP && s.frameCount > 0 && s.width > 0 && s.height > 0;
 }
@@ -236,8 +243,8 @@ void CNineSliceData::BuildMesh(float targetWidth, float targetHeight, int32_t fr
             const float sw = s1 - s0, sh = t1 - t0;
             int64_t across = 1, down = 1;
             if (mode != NINESLICE_BLANK_REPEAT) {
-                across = static_cast<int64_t>(std::ceil((d1 - d0) / sw));
-                down = static_cast<int64_t>(std::ceil((e1 - e0) / sh));
+                across = Copies(d1 - d0, sw);
+                down = Copies(e1 - e0, sh);
             }
             // The tile clipped to the stored rectangle, as offsets inside the tile.
             const float a0 = std::max(s0, src.targetX) - s0, a1 = std::min(s1, storedRight) - s0;

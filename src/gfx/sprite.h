@@ -65,6 +65,11 @@ struct SpriteBox {
     float left, top, right, bottom;
 };
 
+// A corner of a cell or tile quad; quads list top-left, top-right, bottom-right, bottom-left.
+struct SpritePoint {
+    float x, y;
+};
+
 // A collision mask: one bit per pixel of the bounding box, rows of ((int)(right - left + 1) + 7)
 // >> 3 bytes from the top, the most significant bit the leftmost pixel.
 struct SpriteMask {
@@ -265,6 +270,14 @@ public:
                                 const SpriteBox& box2, float x2, float y2, float xscale2, float yscale2,
                                 float angle2) const;
 
+    // The instance (this sprite's frame, box, position, scales, angle) against a tile: the tile's room
+    // and source quads (top-left, top-right, bottom-right, bottom-left; the source already turned by
+    // the tile's mirror, flip and rotation), the tileset's mask bits (null: solid) and sprite.
+    bool PreciseCollisionTile(int32_t frame, const SpriteBox& box, float x, float y, float xscale,
+                              float yscale, float angle, const struct SpritePoint room[4],
+                              const struct SpritePoint source[4], const uint8_t* tileBits,
+                              const CSprite* tileset) const;
+
 private:
     // A new owned frame record (known to the texture-value resolver while it lives).
     TPageEntry* NewFrameRecord(const TPageEntry& from);
@@ -279,6 +292,22 @@ private:
 
     std::vector<TPageEntry*> ownedFrames_; // the records in `frames` this sprite allocated
 };
+
+// ---- Cell tests (sprite_collision.cpp), for tilemap collisions ----
+
+// Whether the ellipse inscribed in (x1, y1)-(x2, y2) reaches an integer sample of the cell.
+bool Sprite_EllipseInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2);
+// Whether the segment (x1 <= x2) crosses the cell at an integer column (or row, for steep ones).
+bool Sprite_SegmentInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2);
+
+// A rectangle, an ellipse (its bounding rectangle) and a line (x1 <= x2) against a tile's pixels in
+// the tileset, through the tile's room and source quads.
+bool TileMask_CollideRectangle(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                               const SpritePoint source[4], float x1, float y1, float x2, float y2);
+bool TileMask_CollideEllipse(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                             const SpritePoint source[4], float x1, float y1, float x2, float y2);
+bool TileMask_CollideLine(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                          const SpritePoint source[4], float x1, float y1, float x2, float y2);
 
 // ---- The sprite table (sprite_table.cpp) ----
 //

@@ -366,3 +366,197 @@ bool CSprite::PreciseCollisionCompat(int32_t frame1, const SpriteBox& box1, floa
     }
     return false;
 }
+
+bool Sprite_EllipseInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2) {
+    const float left = cell[0].x, top = cell[0].y, right = cell[2].x, bottom = cell[2].y;
+    const float mx = (x1 + x2) / 2, my = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+    // Starts are floor + 0.5 truncated: one more than the floor at -1 and below.
+    const int64_t i0 = SatInt(float(FloorRoom(std::max(x1, left))) + 0.5f),
+                  i1 = CeilRoom(std::min(x2, right));
+    const int64_t j0 = SatInt(float(FloorRoom(std::max(y1, top))) + 0.5f),
+                  j1 = CeilRoom(std::min(y2, bottom));
+    for (int64_t px = i0; px <= i1; ++px) {
+        const float ex = (float(px) - mx) / rx;
+        for (int64_t py = j0; py <= j1; ++py) {
+            const float ey = (float(py) - my) / ry;
+            if (ex * ex + ey * ey <= 1.0f) return true;
+        }
+    }
+    return false;
+}
+
+bool Sprite_SegmentInCell(const SpritePoint cell[4], float x1, float y1, float x2, float y2) {
+    const float left = cell[0].x, top = cell[0].y, right = cell[1].x, bottom = cell[2].y;
+    const float dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0 && dy == 0) return left <= x1 && x1 < right && top <= y2 && y2 < bottom;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        const int64_t i0 = SatInt(std::max(left, x1)), i1 = SatInt(std::min(right, x2));
+        if (!(float(i0) >= left && float(i0) <= right)) return false;
+        const float step = dy / dx;
+        float y = (float(i0) - x1) / dx * dy + y1;
+        for (int64_t i = i0; i <= i1; ++i, y += step)
+            if (y >= top && y <= bottom) return true;
+        return false;
+    }
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    const int64_t j0 = SatInt(std::max(top, y1)), j1 = SatInt(std::min(bottom, y2));
+    if (!(float(j0) >= top && float(j0) <= bottom)) return false;
+    const float step = (x2 - x1) / (y2 - y1);
+    float x = (float(j0) - y1) / (y2 - y1) * (x2 - x1) + x1;
+    for (int64_t j = j0; j <= j1; ++j, x += step)
+        if (x >= left && x <= right) return true;
+    return false;
+}
+
+// ---- Tiles ----
+
+namespace {
+
+// Room point to tileset pixel through a tile's room and source quads; degenerate quads map nothing.
+struct TileMap {
+    float x0, y0, sx0, sy0, dudx, dvdx, dudy, dvdy;
+    float umin, umax, vmin, vmax;
+    bool valid;
+
+    TileMap(const SpritePoint room[4], const SpritePoint source[4]) {
+        x0 = room[0].x, y0 = room[0].y, sx0 = source[0].x, sy0 = source[0].y;
+        const float w = room[1].x - room[0].x, h = room[3].y - room[0].y;
+        valid = w != 0 && h != 0 && std::isfinite(w) && std::isfinite(h);
+        dudx = valid ? (source[1].x - source[0].x) / w : 0;
+        dvdx = valid ? (source[1].y - source[0].y) / w : 0;
+        dudy = valid ? (source[3].x - source[0].x) / h : 0;
+        dvdy = valid ? (source[3].y - source[0].y) / h : 0;
+        umin = std::min({source[0].x, source[1].x, source[2].x});
+        umax = std::max({source[0].x, source[1].x, source[2].x});
+        vmin = std::min({source[0].y, source[1].y, source[2].y});
+        vmax = std::max({source[0].y, source[1].y, source[2].y});
+    }
+    void Map(float px, float py, float* u, float* v) const {
+        *u = sx0 + (px - x0) * dudx + (py - y0) * dudy;
+        *v = sy0 + (px - x0) * dvdx + (py - y0) * dvdy;
+    }
+    bool InSource(float u, float v) const { return u >= umin && u < umax && v >= vmin && v < vmax; }
+};
+
+bool TilePixel(const CSprite* tileset, const uint8_t* bits, float u, float v) {
+    if (!bits) return true;
+    return tileset && tileset->PointInMask(u, v, bits, 1.0f, 1.0f, false);
+}
+
+bool SaneQuad(const SpritePoint q[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (q[i].x != q[i].x || q[i].y != q[i].y) return false;
+    return true;
+}
+
+} // namespace
+
+bool CSprite::PreciseCollisionTile(int32_t frame, const SpriteBox& box, float x, float y, float xscale,
+                                   float yscale, float angle, const SpritePoint room[4],
+                                   const SpritePoint source[4], const uint8_t* tileBits,
+                                   const CSprite* tileset) const {
+    const TileMap tile(room, source);
+    if (!tile.valid || !ScalesUsable(xscale, yscale) || !Sane(box) || !SaneQuad(room)) return false;
+    LocalRange range(*this);
+    if (collisionKind == SPRITE_COLLISION_PRECISE) {
+        range.left = std::max(range.left, 0.0f), range.top = std::max(range.top, 0.0f);
+        range.right = std::min(range.right, float(width)),
+        range.bottom = std::min(range.bottom, float(height));
+    }
+    const uint8_t* bits = frameCount > 0 ? GetMask(frame) : nullptr;
+    const LocalMap map(*this, x, y, xscale, yscale, angle, std::fabs(angle) > Epsilon());
+    const int64_t i0 = FloorRoom(std::max(box.left, room[0].x)),
+                  i1 = CeilRoom(std::min(box.right, room[2].x));
+    const int64_t j0 = FloorRoom(std::max(box.top, room[0].y)),
+                  j1 = CeilRoom(std::min(box.bottom, room[2].y));
+    for (int64_t i = i0; float(i) + 0.5f < float(i1); ++i) {
+        const float sx = float(i) + 0.5f;
+        const float columnX = map.LocalX(sx);
+        if (!map.rotated && !range.InX(columnX)) continue;
+        for (int64_t j = j0; float(j) + 0.5f < float(j1); ++j) {
+            const float sy = float(j) + 0.5f;
+            float lx = columnX, ly;
+            if (map.rotated) {
+                map.Map(sx, sy, &lx, &ly);
+                if (!range.InX(lx) || !range.InY(ly)) continue;
+                if (!PointInMask(lx, ly, bits, xscale, yscale, false)) continue;
+            } else if (bits) {
+                ly = map.LocalY(sy);
+                if (!range.InY(ly) || !PointInMask(lx, ly, bits, xscale, yscale, false)) continue;
+            }
+            if (!tileBits) return true;
+            float u, v;
+            tile.Map(sx, sy, &u, &v);
+            if (tile.InSource(u, v) && TilePixel(tileset, tileBits, u, v)) return true;
+        }
+    }
+    return false;
+}
+
+bool TileMask_CollideRectangle(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                               const SpritePoint source[4], float x1, float y1, float x2, float y2) {
+    const TileMap tile(room, source);
+    if (!tile.valid || !SaneQuad(room) || !Sane(SpriteBox{x1, y1, x2, y2})) return false;
+    const int64_t i0 = FloorRoom(std::max(x1, room[0].x)), i1 = CeilRoom(std::min(x2, room[2].x));
+    const int64_t j0 = FloorRoom(std::max(y1, room[0].y)), j1 = CeilRoom(std::min(y2, room[2].y));
+    for (int64_t i = i0; float(i) + 0.5f < float(i1); ++i) {
+        for (int64_t j = j0; float(j) + 0.5f < float(j1); ++j) {
+            float u, v;
+            tile.Map(float(i) + 0.5f, float(j) + 0.5f, &u, &v);
+            if (tile.InSource(u, v) && TilePixel(tileset, tileBits, u, v)) return true;
+        }
+    }
+    return false;
+}
+
+bool TileMask_CollideEllipse(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                             const SpritePoint source[4], float x1, float y1, float x2, float y2) {
+    const TileMap tile(room, source);
+    if (!tile.valid || !SaneQuad(room) || !Sane(SpriteBox{x1, y1, x2, y2})) return false;
+    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+    const int64_t i0 = FloorRoom(std::max(x1, room[0].x)), i1 = CeilRoom(std::min(x2, room[2].x));
+    const int64_t j0 = FloorRoom(std::max(y1, room[0].y)), j1 = CeilRoom(std::min(y2, room[2].y));
+    for (int64_t i = i0; float(i) + 0.5f <= float(i1); ++i) {
+        const float sx = float(i) + 0.5f, ex = (sx - cx) / rx;
+        for (int64_t j = j0; float(j) + 0.5f <= float(j1); ++j) {
+            const float sy = float(j) + 0.5f, ey = (sy - cy) / ry;
+            if (!(ex * ex + ey * ey <= 1.0f)) continue;
+            float u, v;
+            tile.Map(sx, sy, &u, &v);
+            if (tile.InSource(u, v) && TilePixel(tileset, tileBits, u, v)) return true;
+        }
+    }
+    return false;
+}
+
+bool TileMask_CollideLine(const CSprite* tileset, const uint8_t* tileBits, const SpritePoint room[4],
+                          const SpritePoint source[4], float x1, float y1, float x2, float y2) {
+    const TileMap tile(room, source);
+    if (!tile.valid || !SaneQuad(room) || !Sane(SpriteBox{x1, y1, x2, y2})) return false;
+    // One point, bounds inclusive; a coordinate on the far bound reads the last pixel.
+    auto test = [&](float px, float py) {
+        float u, v;
+        tile.Map(px, py, &u, &v);
+        if (!(v >= tile.vmin && v <= tile.vmax && u >= tile.umin && u <= tile.umax)) return false;
+        if (SatInt(u) == SatInt(tile.umax)) u = tile.umax - 1;
+        if (SatInt(v) == SatInt(tile.vmax)) v = tile.vmax - 1;
+        return TilePixel(tileset, tileBits, float(SatInt(u)), float(SatInt(v)));
+    };
+    if (x1 == x2 && y1 == y2) return test(x1, y1);
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        const int64_t i0 = SatInt(std::max(room[0].x, x1)), i1 = SatInt(std::min(room[1].x, x2));
+        const float step = (y1 - y2) / (x1 - x2);
+        float y = (float(i0) - x1) / (x2 - x1) * (y2 - y1) + y1;
+        for (int64_t i = i0; i <= i1; ++i, y += step)
+            if (test(float(i), y)) return true;
+        return false;
+    }
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    const float from = std::max(room[0].y, y1), to = std::min(room[2].y, y2);
+    const float step = (x2 - x1) / (y2 - y1);
+    float x = (from - y1) * step + x1;
+    const int64_t steps = SatInt(to - from);
+    for (int64_t k = 0; k <= steps; ++k, x += step)
+        if (test(x, from + float(k))) return true;
+    return false;
+}

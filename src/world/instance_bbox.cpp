@@ -65,11 +65,11 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
     } else if (!mask) {
         return collapse();
     } else {
-        const double ox = mask->xOrigin, oy = mask->yOrigin;
-        const double xs = i_imagescalex, ys = i_imagescaley;
+        // The mask box relative to the position at the instance's scale (nine-slice edges mapped
+        // into their slices, mirrored axes already turned round).
+        const SpriteBox scaled = mask->GetScaledBoundingBox(i_imagescalex, i_imagescaley, false);
+        const double l = scaled.left, r = scaled.right, t = scaled.top, b = scaled.bottom;
         if (i_imageangle != 0) {
-            const double l = (mask->bboxLeft - ox) * xs, r = (mask->bboxRight - ox + 1) * xs;
-            const double t = (mask->bboxTop - oy) * ys, b = (mask->bboxBottom - oy + 1) * ys;
             const double a = i_imageangle * kPi / 180.0, c = std::cos(a), s = std::sin(a);
             double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
             for (double px : {l, r}) {
@@ -92,12 +92,7 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
                                        static_cast<float>(maxX), static_cast<float>(maxY)};
             }
         } else {
-            double left = (mask->bboxLeft - ox) * xs + i_x;
-            double right = left + xs * (mask->bboxRight - mask->bboxLeft + 1);
-            if (right < left) std::swap(left, right);
-            double top = (mask->bboxTop - oy) * ys + i_y;
-            double bottom = top + ys * (mask->bboxBottom - mask->bboxTop + 1);
-            if (bottom < top) std::swap(top, bottom);
+            const double left = l + i_x, right = r + i_x, top = t + i_y, bottom = b + i_y;
             if (integer) {
                 i_bbox = CInstanceBBox{RoundPixel(left), RoundPixel(top), RoundPixel(right) - 1,
                                        RoundPixel(bottom) - 1};

@@ -1,9 +1,12 @@
 // Nine-slice drawing as the batch receives it (null device): the stretched layout's columns and
 // texture coordinates, narrow targets, mirroring, and the tiled layouts' copies.
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "draw/draw_clear.h"
 #include "gfx/nine_slice.h"
+#include "gfx/render_state.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -74,15 +77,21 @@ TEST_F(NineSliceTest, StretchedBordersKeepTheirSizeAndNarrowTargetsCutThem) {
     ASSERT_EQ(v.size(), 54u);
     EXPECT_EQ(Xs(v), (std::set<float>{0, 8, 56, 64}));
     for (const DrawnVertex& d : v) {
-        if (d.x == 56) EXPECT_FLOAT_EQ(d.u, 24 * texel);
-        if (d.x == 64) EXPECT_FLOAT_EQ(d.u, 32 * texel);
+        if (d.x == 56) {
+            EXPECT_FLOAT_EQ(d.u, 24 * texel);
+        }
+        if (d.x == 64) {
+            EXPECT_FLOAT_EQ(d.u, 32 * texel);
+        }
         EXPECT_EQ(d.colour, 0xFFFFFFFFu);
     }
     // Width 10: 8 pixels of the left border, then the right border's first 2, no middle.
     v = Vertices(Capture([&] { s->DrawStretched(0, 0, 0, 10, 32, 0xFFFFFF, 1); }));
     EXPECT_EQ(Xs(v), (std::set<float>{0, 8, 10}));
     for (const DrawnVertex& d : v)
-        if (d.x == 10) EXPECT_FLOAT_EQ(d.u, 26 * texel);
+        if (d.x == 10) {
+            EXPECT_FLOAT_EQ(d.u, 26 * texel);
+        }
     // Width 6: the left border's first 6 pixels; every other cell has no width.
     v = Vertices(Capture([&] { s->DrawStretched(0, 0, 0, 6, 32, 0xFFFFFF, 1); }));
     EXPECT_EQ(Xs(v), (std::set<float>{0, 6}));
@@ -101,7 +110,9 @@ TEST_F(NineSliceTest, NegativeWidthsMirrorAndKeepTheWinding) {
     ASSERT_EQ(mirrored.size(), 54u);
     EXPECT_EQ(Xs(mirrored), (std::set<float>{0, 8, 56, 64}));
     for (const DrawnVertex& d : mirrored)
-        if (d.x == 64) EXPECT_FLOAT_EQ(d.u, 0.0f); // the frame's left edge on the right
+        if (d.x == 64) {
+            EXPECT_FLOAT_EQ(d.u, 0.0f); // the frame's left edge on the right
+        }
     EXPECT_GT(Cross(plain) * Cross(mirrored), 0.0f);
     // Drawn with the origin: the origin (16, 16) scaled to 64 x 32 is (32, 16).
     auto placed = Vertices(Capture([&] { s->Draw(0, 100, 100, 2, 1, 0, 0xFFFFFF, 1); }));
@@ -135,7 +146,9 @@ TEST_F(NineSliceTest, TiledCentresRepeatMirrorOrHide) {
             EXPECT_FLOAT_EQ(centre[1].uAtX0, (c.mode == NINESLICE_MIRROR ? 24 : 8) * texel);
         }
         // The hidden centre leaves the other eight regions.
-        if (c.mode == NINESLICE_HIDE) EXPECT_EQ(quads.size(), 8u);
+        if (c.mode == NINESLICE_HIDE) {
+            EXPECT_EQ(quads.size(), 8u);
+        }
     }
 }
 
@@ -156,6 +169,94 @@ TEST_F(NineSliceTest, TheMeshIsKeptForItsSizeFrameAndSprite) {
     Capture([&] { slices_->Draw(0, 0, 56, 32, 0, 0xFFFFFF, 1, 1, *other, true); });
     EXPECT_EQ(slices_->meshSpriteIndex, other->index);
     EXPECT_NE(slices_->meshPositions[0], 1000);
+}
+
+// Drawn by OpenGL offscreen (skipped where it cannot start) and read back: every texel of the
+// 32 x 32 frame names its own position, so each screen pixel says which frame pixel it shows.
+class NineSlicePixelsTest : public DrawTest {
+protected:
+    void SetUp() override {
+        StartDisplay("gl");
+        if (IsSkipped()) return;
+        GR_Draw_Clear(0xFF000000u);
+        for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
+        std::vector<uint32_t> texels(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) texels[y * 32 + x] = Texel(x, y);
+        page_ =
+            TexturePage_CreateFromPixels(32, 32, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0);
+        entry_ = {0, 0, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<int16_t>(page_)};
+        sprite_ = Sprite_Get(Sprite_AddNew("spr_sliced"));
+        sprite_->width = sprite_->height = 32;
+        sprite_->frameCount = 1;
+        sprite_->frames.push_back(&entry_);
+        slices_ = new CNineSliceData;
+        slices_->left = slices_->top = slices_->right = slices_->bottom = 8;
+        slices_->enabled = true;
+        sprite_->SetNineSlice(slices_);
+        g_SpriteCullOff = true;
+    }
+    void TearDown() override {
+        Sprite_FreeAll();
+        if (page_ >= 0) TexturePage_Unload(page_);
+        g_SpriteCullOff = false;
+        DrawTest::TearDown();
+    }
+    static uint32_t Texel(int x, int y) { return 0xFF000000u | uint32_t(y * 8) << 8 | uint32_t(x * 8); }
+    // Every pixel against the frame pixel `source` names (-1: the clear colour).
+    static void ExpectImage(int width, int height, const std::function<int(int)>& sourceX,
+                            const std::function<int(int)>& sourceY) {
+        const std::vector<uint32_t> screen = ReadScreen();
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const int sx = x < width ? sourceX(x) : -1, sy = y < height ? sourceY(y) : -1;
+                const uint32_t expected = sx < 0 || sy < 0 ? 0xFF000000u : Texel(sx, sy);
+                if (screen[y * kSize + x] != expected && ++wrong <= 8)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << screen[y * kSize + x]
+                                  << " for " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // Frame pixel of a target pixel on a stretched axis of `target` pixels (borders 8 of 32).
+    static int Stretched(int p, int target) {
+        if (p < 8) return p;
+        if (p >= target - 8) return 24 + p - (target - 8);
+        return 8 + int((float(p) + 0.5f - 8) * 16 / float(target - 16));
+    }
+
+    int32_t page_ = -1;
+    TPageEntry entry_{};
+    CSprite* sprite_ = nullptr;
+    CNineSliceData* slices_ = nullptr;
+};
+
+TEST_F(NineSlicePixelsTest, StretchedRegionsShowTheirFramePixels) {
+    sprite_->DrawStretched(0, 0, 0, 64, 32, 0xFFFFFF, 1);
+    ExpectImage(
+        64, 32, [](int x) { return Stretched(x, 64); }, [](int y) { return y; });
+}
+
+TEST_F(NineSlicePixelsTest, RepeatedAndMirroredCentresShowCopies) {
+    slices_->tileModes[NINESLICE_CENTRE] = NINESLICE_MIRROR;
+    sprite_->DrawStretched(0, 0, 0, 56, 32, 0xFFFFFF, 1);
+    // Rows 8..23 hold the left edge, the centre's copies (forward, flipped, forward cut) and the
+    // right edge; the other rows stretch their middle.
+    const std::vector<uint32_t> screen = ReadScreen();
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 56; ++x) {
+            int sx = Stretched(x, 56);
+            if (y >= 8 && y < 24 && x >= 8 && x < 48) {
+                const int copy = (x - 8) / 16, at = (x - 8) % 16;
+                sx = 8 + (copy == 1 ? 15 - at : at);
+            }
+            if (screen[y * kSize + x] != Texel(sx, y) && ++wrong <= 8)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << screen[y * kSize + x];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

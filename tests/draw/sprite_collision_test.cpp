@@ -144,4 +144,53 @@ TEST_F(SpriteCollisionTest, DegenerateScalesAndPositionsNeverCollide) {
     EXPECT_FALSE(full->PreciseCollisionLine(0, box, 0, 0, 1, 1, 0, -1e30f, 1e30f, 1e30f, 1e30f));
 }
 
+TEST_F(SpriteCollisionTest, CellsMeetSegmentsAndEllipsesAtIntegerSamples) {
+    const SpritePoint cell[4] = {{4, 0}, {6, 0}, {6, 8}, {4, 8}};
+    const struct {
+        float x1, y1, x2, y2;
+        bool hit;
+    } segments[] = {
+        {0, 5, 10, 5, true},                                // across
+        {0, 9, 10, 9, false},                               // below
+        {6, 4, 6, 4, false},                                // a point on the right edge
+        {4, 4, 4, 4, true},                                 // a point on the left edge
+        {5, -5, 5, 20, true},                               // steep, through
+        {7, -5, 8, 20, false}, {-1e30f, 5, 1e30f, 5, true}, // walked across the cell only
+    };
+    for (const auto& c : segments)
+        EXPECT_EQ(Sprite_SegmentInCell(cell, c.x1, c.y1, c.x2, c.y2), c.hit) << c.x1 << "," << c.y1;
+    EXPECT_TRUE(Sprite_EllipseInCell(cell, 0, 0, 10, 8));   // centre (5, 4) inside
+    EXPECT_FALSE(Sprite_EllipseInCell(cell, 7, 0, 17, 8));  // starts right of the cell
+    EXPECT_FALSE(Sprite_EllipseInCell(cell, -9, -9, 4, 0)); // only its box corner touches
+    const SpritePoint negative[4] = {{-8, -8}, {-6, -8}, {-6, -6}, {-8, -6}};
+    EXPECT_TRUE(Sprite_EllipseInCell(negative, -10, -10, -4, -4));
+}
+
+TEST_F(SpriteCollisionTest, TilesMapRoomPixelsThroughTheirSourceQuads) {
+    // A 16 x 16 tileset whose only solid pixel is its top-right one.
+    CSprite* tileset = Make(16, 16, 0, 0, [](int x, int y) { return x == 15 && y == 0; });
+    tileset->bboxLeft = tileset->bboxTop = 0, tileset->bboxRight = tileset->bboxBottom = 15;
+    tileset->BuildPreciseMasks();
+    const uint8_t* bits = tileset->GetMask(0);
+    ASSERT_TRUE(bits);
+    const SpritePoint room[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    const SpritePoint plain[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    const SpritePoint flipped[4] = {{16, 0}, {0, 0}, {0, 16}, {16, 16}};
+    // The tile's top-left room pixel shows the flipped source's top-right pixel.
+    EXPECT_TRUE(TileMask_CollideRectangle(tileset, bits, room, flipped, 0, 0, 1, 1));
+    EXPECT_FALSE(TileMask_CollideRectangle(tileset, bits, room, plain, 0, 0, 1, 1));
+    EXPECT_TRUE(TileMask_CollideRectangle(tileset, bits, room, plain, 15, 0, 16, 1));
+    EXPECT_TRUE(TileMask_CollideEllipse(tileset, bits, room, flipped, -2, -2, 2, 2));
+    EXPECT_TRUE(TileMask_CollideLine(tileset, bits, room, flipped, 0, 0.5f, 3, 0.5f));
+    EXPECT_FALSE(TileMask_CollideLine(tileset, bits, room, flipped, 2, 4, 9, 4));
+    // A tile quad of no width never collides.
+    const SpritePoint flat[4] = {{0, 0}, {0, 0}, {0, 16}, {0, 16}};
+    EXPECT_FALSE(TileMask_CollideRectangle(tileset, bits, flat, plain, -5, -5, 5, 5));
+    // An instance of a solid 4 x 4 sprite over the tile's top-right corner, and away from it.
+    CSprite* block = Make(4, 4, 0, 0, [](int, int) { return true; });
+    EXPECT_TRUE(block->PreciseCollisionTile(0, {13, 0, 17, 4}, 13, 0, 1, 1, 0, room, plain, bits, tileset));
+    EXPECT_FALSE(block->PreciseCollisionTile(0, {4, 0, 8, 4}, 4, 0, 1, 1, 0, room, plain, bits, tileset));
+    EXPECT_TRUE(block->PreciseCollisionTile(0, {4, 0, 8, 4}, 4, 0, 1, 1, 0, room, plain, nullptr, tileset));
+}
+
 } // namespace

@@ -218,6 +218,39 @@ TEST_F(CollisionTest, PreciseMasksRefineTheBox) {
     EXPECT_FALSE(a->CollidePoint(101, 101, true));
 }
 
+TEST_F(CollisionTest, ADotPassingThroughARingMeetsItOnlyOnItsPixels) {
+    // A ring around (8, 8) of the 16 x 16 frame: pixel centres 4 to 7 away from the centre.
+    auto solid = [](int x, int y) {
+        const float dx = x + 0.5f - 8, dy = y + 0.5f - 8, d2 = dx * dx + dy * dy;
+        return d2 >= 16 && d2 <= 49;
+    };
+    for (bool integer : {false, true}) {
+        g_CollisionCompatibility = integer;
+        CInstance* ring = Shape(100, 100, 16, 16, SPRITE_COLLISION_PRECISE);
+        CSprite* sprite = Sprite_Get(ring->i_spriteindex);
+        SpriteMask mask{32, new uint8_t[32]()};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (solid(x, y)) mask.bits[y * 2 + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+        sprite->masks = {mask};
+        sprite->maskCount = 1;
+        sprite->masksBuilt = 1;
+        ring->MarkBBoxDirty();
+        CInstance* dot = Shape(96, 108, 1, 1, SPRITE_COLLISION_PRECISE);
+        // One pixel a step along row 8, from left of the ring to right of it.
+        for (int step = 0; step < 24; ++step) {
+            const int column = 96 + step - 100;
+            dot->SetPosition(float(96 + step), 108);
+            dot->MarkBBoxDirty();
+            const bool expected = column >= 0 && column < 16 && solid(column, 8);
+            EXPECT_EQ(ring->CollideInstance(dot, true), expected)
+                << "option " << integer << " column " << column;
+            EXPECT_EQ(dot->CollideInstance(ring, true), expected)
+                << "option " << integer << " column " << column;
+        }
+    }
+}
+
 TEST_F(CollisionTest, ScaledToNothingNeverCollides) {
     CInstance* a = Shape(0, 0, 10, 10, SPRITE_COLLISION_ROTATED);
     a->SetImageXScale(0);
