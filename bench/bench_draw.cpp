@@ -17,21 +17,36 @@
 //  texture_draw_entry_ns: one trimmed sprite frame (a texture-page entry, scaled and turned) into
 //    the batch, 1,000 a frame as the primitives above;
 //  surface_set_reset_pair_us: a surface set as target (a changing push: the renderer's target
-//    stack, viewport and default camera) and reset again, with one quad drawn between.
+//    stack, viewport and default camera) and reset again, with one quad drawn between;
+//  frame_draw_empty_us, frame_draw_4views_us: one whole frame draw of an empty room through the
+//    application surface at 1280 x 720 (its creation, pushes, clears, the letterboxed copy and the
+//    GUI pass), without views and with four visible views, each through its own camera;
+//  window_to_room_2views_ns: one window point mapped into the room through two overlapping views
+//    with their cameras (the search from the top view, the port test, the inverse view-projection),
+//    as mouse_x and the mouse events read it;
+//  pacing_jitter_us, pacing_jitter_us_max: over 300 frames of 5 ms of work paced by sleeping to 60
+//    a second on the real clock, the mean and the largest distance of the real frame interval from
+//    16,667 us.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
 #include "base/console.h"
+#include "base/timing.h"
+#include "draw/app_surface_state.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
+#include "draw/draw_frame.h"
 #include "draw/draw_state.h"
 #include "draw/primitives.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
+#include "draw/view_ports.h"
 #include "gfx/display.h"
+#include "gfx/frame_pacing.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
@@ -42,6 +57,8 @@
 #include "platform/gpu/gpu.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
+#include "world/room.h"
+#include "world/room_camera_hooks.h"
 
 namespace {
 
@@ -229,10 +246,125 @@ void BM_SurfaceSetResetPair(benchmark::State& state) {
     Display_Shutdown();
 }
 
+void BM_WindowToRoom2Views(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    g_CameraManager.Reset();
+    CRoom room;
+    room.m_enableViews = true;
+    const int ports[2][4] = {{0, 0, 640, 480}, {320, 0, 320, 240}};
+    for (int n = 0; n < 2; ++n) {
+        RoomView& v = room.m_views[n];
+        v.visible = true;
+        v.xport = ports[n][0], v.yport = ports[n][1], v.wport = ports[n][2], v.hport = ports[n][3];
+        CameraViewRecord record{100 * n, 50 * n, ports[n][2], ports[n][3], 32, 32, -1, -1, -1};
+        v.cameraID = g_CameraManager.CreateFromRoomView(record)->GetId();
+    }
+    CRoom* saved = CurrentRoom;
+    CurrentRoom = &room;
+    ViewPorts_RecordRoomViews();
+    int32_t i = 0, x = 0, y = 0;
+    Timed(state, "window_to_room_2views_ns", [&] {
+        ++i;
+        WindowToRoom(i % 640, (i / 7) % 480, true, &x, &y);
+        benchmark::DoNotOptimize(x);
+    });
+    CurrentRoom = saved;
+    g_CameraManager.Reset();
+    Display_Shutdown();
+}
+
+// 300 frames of 5 ms of work each, paced by sleeping to 60 a second: how far the real interval
+// between the ends of two waits strays from 16,667 us, on average and at worst.
+void BM_PacingJitter(benchmark::State& state) {
+    Timing_Init();
+    FramePacing_Reset();
+    const int32_t method = g_TimingMethod;
+    g_TimingMethod = 1;
+    g_TargetFrameRate = 60;
+    g_FrameRateLimited = true;
+    double mean = 0, worst = 0;
+    for (auto _ : state) {
+        int64_t last = -1, total = 0, count = 0, largest = 0;
+        for (int frame = 0; frame < 301; ++frame) {
+            const int64_t workEnd = Timing_Time() + 5000;
+            while (Timing_Time() < workEnd) {
+            }
+            Timing_PaceFrame();
+            const int64_t now = Timing_Time();
+            if (last >= 0) {
+                const int64_t off = std::llabs(now - last - 16667);
+                total += off, ++count;
+                largest = std::max(largest, off);
+            }
+            last = now;
+        }
+        mean = double(total) / double(count);
+        worst = double(largest);
+    }
+    state.counters["pacing_jitter_us"] = mean;
+    state.counters["pacing_jitter_us_max"] = worst;
+    g_TimingMethod = method;
+    FramePacing_Reset();
+}
+
+// Whole frame draws of an empty room through the application surface at 1280 x 720.
+void BM_FrameDraw(benchmark::State& state, int views) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 1280, 720, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    g_CameraManager.Reset();
+    Camera_CreateDefault();
+    g_AppSurfaceState = AppSurfaceState{};
+    g_AppSurfaceState.width = 1280, g_AppSurfaceState.height = 720;
+    CRoom room;
+    room.m_width = 1280, room.m_height = 720;
+    room.m_clearDisplayBuffer = true;
+    room.m_enableViews = views > 0;
+    for (int n = 0; n < views; ++n) {
+        RoomView& v = room.m_views[n];
+        v.visible = true;
+        v.xport = 640 * (n % 2), v.yport = 360 * (n / 2), v.wport = 640, v.hport = 360;
+        CameraViewRecord record{100 * n, 50 * n, 640, 360, 32, 32, -1, -1, -1};
+        v.cameraID = g_CameraManager.CreateFromRoomView(record)->GetId();
+    }
+    CRoom* saved = CurrentRoom;
+    CurrentRoom = &room;
+    state.SetLabel(GR_D3D_Device->BackendName());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        GR_D3D_StartFrame();
+        Runner_DrawFrame();
+        GR_D3D_Present(false);
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters[views ? "frame_draw_4views_us" : "frame_draw_empty_us"] = us / double(state.iterations());
+    CurrentRoom = saved;
+    g_AppSurfaceState = AppSurfaceState{};
+    g_CameraManager.Reset();
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_TextureDrawEntry);
 BENCHMARK(BM_SurfaceSetResetPair);
+BENCHMARK_CAPTURE(BM_FrameDraw, empty, 0);
+BENCHMARK_CAPTURE(BM_FrameDraw, four_views, 4);
+BENCHMARK(BM_WindowToRoom2Views);
+BENCHMARK(BM_PacingJitter)->Iterations(1);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);
 BENCHMARK_CAPTURE(BM_CameraGet, scan64, false);
 BENCHMARK(BM_CameraUpdateFollow);

@@ -5,12 +5,16 @@
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
 #include "draw/surface_table.h"
+#include "draw/window_state.h"
 #include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
 #include "gfx/texture_draw.h"
+#include "runtime/ref_type.h"
+#include "runtime/value.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -68,6 +72,16 @@ void Draw_RegisterHooks() {
         const CCamera* camera = g_CameraManager.GetActiveCamera();
         return camera && !camera->Is2D();
     };
+    g_DisplayHooks.keepOnVisibleMonitor = Window_KeepOnVisibleMonitor;
+    // The application surface the frame draw keeps, as a surface reference.
+    BuiltinVariable_Provide(
+        "application_surface",
+        [](BRObjectBase*, int32_t, RValue* out) {
+            RValue_Release(out);
+            RValue_InitRefValue(out, REFTYPE_SURFACE, GR_Surface_GetApplicationSurface());
+            return true;
+        },
+        nullptr);
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

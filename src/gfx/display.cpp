@@ -9,6 +9,7 @@
 #include "gfx/clear.h"
 #include "gfx/display_hooks.h"
 #include "gfx/display_internal.h"
+#include "gfx/frame_pacing.h"
 #include "gfx/main_window_state.h"
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
@@ -109,7 +110,9 @@ bool CreateDisplay(PlatformWindow* window, int width, int height, uint32_t flags
     // in the shared runner block otherwise.
     SharedRunnerBlock& block = *g_pSharedRunnerBlock;
     const bool fresh = g_SharedRunnerBlockFreshStart;
-    block.fullscreen = window && (fresh ? (flags & kOptionFullscreen) != 0 : block.fullscreen != 0);
+    // A live wallpaper never starts in full screen.
+    block.fullscreen = window && !Display_WallpaperMode() &&
+                       (fresh ? (flags & kOptionFullscreen) != 0 : block.fullscreen != 0);
     d.exclusive = false;
     block.exclusiveFullscreen = block.fullscreen && !block.borderlessFullscreen;
     if (block.fullscreen) {
@@ -206,6 +209,7 @@ bool GR_D3D_Init(PlatformWindow* window, int width, int height, uint32_t optionF
     const int resets = d.resetCount;
     d = DisplayState{};
     d.resetCount = resets;
+    FramePacing_Reset();
     d.window = window;
     d.optionFlags = optionFlags;
     d.firstShowPending = window && !window->IsVisible();

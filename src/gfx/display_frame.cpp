@@ -92,7 +92,12 @@ void PresentSwapChain() {
         g_AllowTearing && d.tearingSupported && !d.exclusive ? gpu::kPresentAllowTearing : 0;
     if (g_TimingMethod == 2) {
         if (g_Sync) {
-            // The containing output's vertical-blank wait comes with the window's outputs.
+            gpu::Output* output = nullptr;
+            if (d.swapChain && d.swapChain->GetContainingOutput(&output) == gpu::kOk && output) {
+                output->WaitForVBlank();
+                Present(0, 0);
+                return;
+            }
             g_pDebugConsole->Output("Failed to get containing output\n");
         }
         Present(0, tearing);
@@ -150,7 +155,7 @@ void Flip() {
     } else if (monitor != d.rememberedMonitor) {
         d.rememberedMonitor = monitor;
         FramePacing_SetVBlankBroken(false);
-        FramePacing_Check();
+        FramePacing_ClearWaitRing();
         g_DisplayResetCountdown = 1;
         Verbose("Flip() calling to reset in response to monitor change detection\n");
     }

@@ -21,6 +21,14 @@ extern int32_t g_CanvasRequestHeight;
 extern int32_t g_WindowRequestWidth;
 extern int32_t g_WindowRequestHeight;
 
+// A window position asked for while a display reset was pending (window_set_position), applied
+// by the reset; and the reset's request to centre the window after it has run (window_center,
+// borderless full screen). Both are cleared by every display reset.
+extern bool g_WindowPositionPending;
+extern int32_t g_WindowPendingX;
+extern int32_t g_WindowPendingY;
+extern bool g_WindowCentreRequest;
+
 // The main window, null when there is none. Any thread may read it.
 extern std::atomic<PlatformWindow*> g_MainWindow;
 inline PlatformWindow* MainWindow_Get() {

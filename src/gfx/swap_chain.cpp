@@ -77,10 +77,12 @@ bool Resize(int width, int height) {
     if (window && WindowFullscreen() && !WindowBorderlessFullscreen()) {
         window->SetExclusiveFullscreen(true);
         d.exclusive = true;
+        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
         g_pDebugConsole->Output("Successfully set fullscreen state during resize\n");
     } else {
         if (window) window->SetExclusiveFullscreen(false);
         d.exclusive = false;
+        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
     }
     const gpu::HRESULT hr = d.swapChain->ResizeBuffers(uint32_t(width), uint32_t(height));
     if (hr == gpu::kDeviceRemoved) {
@@ -89,6 +91,71 @@ bool Resize(int width, int height) {
     }
     CheckHResult(hr, "", kSource, __LINE__);
     return true;
+}
+
+// The decorations around the client area: the frame's left (and right, and bottom) width and
+// its top height with the caption.
+void FrameInsets(PlatformWindow* window, int* side, int* top) {
+    int frameWidth = 0, frameHeight = 0, clientWidth = 0, clientHeight = 0;
+    window->GetFrameSize(&frameWidth, &frameHeight);
+    window->GetClientSize(&clientWidth, &clientHeight);
+    *side = std::max(0, (frameWidth - clientWidth) / 2);
+    *top = std::max(0, frameHeight - clientHeight - *side);
+}
+
+// The rectangle of the monitor nearest the window (the primary screen's when none can be asked).
+WindowDisplay MonitorOf(PlatformWindow* window) {
+    WindowDisplay monitor;
+    if (!window->GetDisplay(std::max(0, window->DisplayOfCentre()), &monitor)) {
+        monitor = WindowDisplay{};
+        window->GetScreenSize(&monitor.width, &monitor.height);
+    }
+    return monitor;
+}
+
+// A full-screen frame of the back-buffer size centred on its monitor. The platform's full screen
+// covers the monitor itself; the rectangle is worked out for the log.
+void CentreFullscreenFrame(PlatformWindow* window) {
+    DisplayState& d = g_Display;
+    g_pDebugConsole->Output("Resizing fullscreen window...\n");
+    const WindowDisplay monitor = MonitorOf(window);
+    const int x = monitor.x + (monitor.width - d.backBufferWidth + 1) / 2;
+    const int y = monitor.y + (monitor.height - d.backBufferHeight + 1) / 2;
+    Verbose("GraphicsResetM3 setting windowrect to %d %d %d %d pos to %d %d\n", x, y, x + d.backBufferWidth,
+            y + d.backBufferHeight, x, y);
+}
+
+// Windowed: the client area gets the back-buffer size, centred on the monitor when asked, else at
+// the pending position or where it is. Positions here are the client area's, as the window layer
+// takes them; the frame's are logged.
+void PlaceWindow(PlatformWindow* window) {
+    DisplayState& d = g_Display;
+    int side = 0, top = 0, x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    FrameInsets(window, &side, &top);
+    window->GetPosition(&x, &y);
+    window->GetClientSize(&clientWidth, &clientHeight);
+    const int frameWidth = d.backBufferWidth + 2 * side, frameHeight = d.backBufferHeight + top + side;
+    const bool move = g_WindowCentreRequest || g_WindowPositionPending;
+    if (g_WindowCentreRequest) {
+        g_pDebugConsole->Output("Resizing window...\n");
+        if (g_WindowPositionPending) {
+            x = g_WindowPendingX, y = g_WindowPendingY;
+        } else {
+            const WindowDisplay monitor = MonitorOf(window);
+            x = monitor.x + (monitor.width - frameWidth) / 2 + side;
+            y = monitor.y + (monitor.height - frameHeight) / 2 + top;
+        }
+        Verbose("GraphicsResetM2 setting windowrect to %d %d %d %d pos to %d %d\n", x - side, y - top,
+                x - side + frameWidth, y - top + frameHeight, x - side, y - top);
+    } else {
+        if (g_WindowPositionPending) x = g_WindowPendingX, y = g_WindowPendingY;
+        Verbose("GraphicsResetM setting windowrect to %d %d %d %d pos to %d %d\n", x - side, y - top,
+                x - side + frameWidth, y - top + frameHeight, x - side, y - top);
+        window->SetTopmost(false);
+    }
+    if (clientWidth != d.backBufferWidth || clientHeight != d.backBufferHeight)
+        window->SetClientSize(d.backBufferWidth, d.backBufferHeight);
+    if (move) window->SetPosition(x, y);
 }
 
 } // namespace
@@ -154,6 +221,7 @@ void CreateSwapChain(PlatformWindow* window, int width, int height, uint32_t fla
             Verbose("Adding DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING to swap chain flags\n");
         d.legacy = false;
         d.exclusive = false;
+        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
         if (window) window->SetExclusiveFullscreen(false);
     } else {
         Verbose(exclusiveWanted
@@ -161,6 +229,7 @@ void CreateSwapChain(PlatformWindow* window, int width, int height, uint32_t fla
                     : "IDXGIFactory2 not available, falling back to legacy CreateSwapChain API\n");
         d.legacy = true;
         d.exclusive = exclusiveWanted;
+        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
         if (window) window->SetExclusiveFullscreen(exclusiveWanted);
     }
     d.recordedSync = g_Sync;
@@ -175,7 +244,6 @@ void GraphicsResetM() {
     PlatformWindow* window = d.window;
     Verbose("GraphicsResetM called with %d %d\n", g_CanvasRequestWidth, g_CanvasRequestHeight);
     FramePacing_SetVBlankBroken(false);
-    FramePacing_Check();
     const bool fullscreen = window && WindowFullscreen();
     bool requested = g_CanvasRequestWidth > 0 && g_CanvasRequestHeight > 0;
     bool leavingExclusive = d.exclusive;
@@ -195,7 +263,7 @@ void GraphicsResetM() {
     const bool sameSize = (targetWidth == d.backBufferWidth && targetHeight == d.backBufferHeight) || staying;
     if (window && !fullscreen && leavingExclusive && window->IsFullscreen()) window->SetFullscreen(false);
     if (window && fullscreen && !staying) {
-        if (d.firstShowPending) {
+        if (d.firstShowPending && !Display_WallpaperMode()) {
             window->Show(SW_SHOW);
             d.firstShowPending = false;
         }
@@ -207,6 +275,7 @@ void GraphicsResetM() {
             d.backBufferHeight = d.clientHeight = d.displayHeight = monitor.height;
             Verbose("GraphicsResetM setting width to %d height to %d\n", monitor.width, monitor.height);
         }
+        if (WindowBorderlessFullscreen()) g_WindowCentreRequest = true;
     }
     if (requested && !fullscreen && !staying) {
         d.backBufferWidth = targetWidth, d.backBufferHeight = targetHeight;
@@ -214,6 +283,7 @@ void GraphicsResetM() {
     }
     if (fullscreen) {
         if (requested && !staying) d.lastWindowedWidth = targetWidth, d.lastWindowedHeight = targetHeight;
+        if (g_WindowCentreRequest && window) CentreFullscreenFrame(window);
         CreateSwapChain(window, d.backBufferWidth, d.backBufferHeight, d.screenFlags);
     } else {
         if (!requested && d.lastWindowedWidth > 0)
@@ -225,15 +295,9 @@ void GraphicsResetM() {
             Verbose("GraphicsResetM(3) setting width to %d height to %d\n", targetWidth, targetHeight);
         }
         CreateSwapChain(window, d.backBufferWidth, d.backBufferHeight, d.screenFlags);
-        int clientWidth = 0, clientHeight = 0;
-        if (window) window->GetClientSize(&clientWidth, &clientHeight);
-        if (window && !window->IsMinimised() &&
-            (clientWidth != d.backBufferWidth || clientHeight != d.backBufferHeight)) {
-            int x = 0, y = 0;
-            window->GetPosition(&x, &y);
-            Verbose("GraphicsResetM setting windowrect to %d %d %d %d pos to %d %d\n", x, y,
-                    x + d.backBufferWidth, y + d.backBufferHeight, x, y);
-            window->SetClientSize(d.backBufferWidth, d.backBufferHeight);
+        if (window && !window->IsMinimised()) {
+            PlaceWindow(window);
+            if (g_DisplayHooks.keepOnVisibleMonitor) g_DisplayHooks.keepOnVisibleMonitor();
         }
     }
     if (window) UpdateClientSize();
@@ -249,6 +313,9 @@ void GraphicsResetM() {
     GR_D3D_SetScreenSize(d.backBufferWidth, d.backBufferHeight);
     Graphics_Clear(0, 1.0f, 0, kClearColour | kClearDepthBuffer | kClearStencilBuffer);
     g_CanvasRequestWidth = g_CanvasRequestHeight = -1;
+    g_WindowRequestWidth = g_WindowRequestHeight = -1;
+    g_WindowPositionPending = false;
+    g_WindowCentreRequest = false;
 }
 
 bool Graphics_ResetDevice() {

@@ -1,6 +1,7 @@
 #include "input/input_events.h"
 
 #include "base/profiler_hook.h"
+#include "draw/view_ports.h"
 #include "input/io.h"
 #include "world/event/event.h"
 #include "world/event/event_pass.h"
@@ -102,8 +103,8 @@ void MouseEvent_EnterLeave() {
 void MouseEvents() {
     ProfilerStageScope section(PROFILE_STAGE_HANDLE_MOUSE);
     // The gesture pass runs first here with gestures.
-    g_PointerX = static_cast<float>(IO_GetDeviceX(0));
-    g_PointerY = static_cast<float>(IO_GetDeviceY(0));
+    g_PointerX = static_cast<float>(MouseGetRoomX(0));
+    g_PointerY = static_cast<float>(MouseGetRoomY(0));
     for (int32_t button = 1; button <= 3; ++button) {
         if (!IO_MouseButtonPressed(button, 0)) continue;
         MouseEvent_UnderPointer(3 + button);

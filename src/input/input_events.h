@@ -3,8 +3,9 @@
 // Every pass walks the runner's per-event object lists with a pass stamp of its own, so an instance
 // made by an event of a pass gets nothing in it.
 //
-// LEAST(input) until the input devices land: no gestures, no debug-overlay checks, the pointer's
-// room position is its window position (no views), and no gamepads (the joystick stage is empty).
+// LEAST(input) until the input devices land: no gestures, no debug-overlay checks and no gamepads
+// (the joystick stage is empty). The pointer's room position goes through the views
+// (MouseGetRoomX, draw/view_ports.h).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The built-in variables the input state answers, and the input layer's other registrations.
 #include "input/input_hooks.h"
 
-#include "draw/mouse_room.h"
+#include "draw/view_ports.h"
 #include "input/io.h"
 #include "io/window_to_room.h"
 #include "runtime/error_show.h"
@@ -32,12 +32,12 @@ bool OnScreenSpaceLayer(const BRObjectBase* self) {
 bool GV_MouseX(BRObjectBase* self, int32_t, RValue* out) {
     const int32_t x = IO_GetWindowMouseX(), y = IO_GetWindowMouseY();
     if (OnScreenSpaceLayer(self)) return Real(out, WindowToRoomX(x, y));
-    return Real(out, MouseGetRoomX(x, y));
+    return Real(out, MouseGetRoomX(0));
 }
 bool GV_MouseY(BRObjectBase* self, int32_t, RValue* out) {
     const int32_t x = IO_GetWindowMouseX(), y = IO_GetWindowMouseY();
     if (OnScreenSpaceLayer(self)) return Real(out, WindowToRoomY(x, y));
-    return Real(out, MouseGetRoomY(x, y));
+    return Real(out, MouseGetRoomY(0));
 }
 bool GV_MouseButton(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, IO_GetMouseButton(0));
@@ -114,4 +114,11 @@ void Input_RegisterHooks() {
     BuiltinVariable_Provide("keyboard_lastchar", GV_KeyboardLastchar, SV_KeyboardLastchar);
     BuiltinVariable_Provide("keyboard_string", GV_KeyboardString, SV_KeyboardString);
     g_ErrorShowHooks.clearInput = IO_Clear;
+    // The window and view mappings read the devices' window positions.
+    g_MouseStateHooks.windowPosition = [](int32_t device, int32_t* x, int32_t* y) {
+        if (device < 0 || device >= IO_DEVICE_COUNT) return false;
+        *x = IO_GetDeviceX(device);
+        *y = IO_GetDeviceY(device);
+        return true;
+    };
 }

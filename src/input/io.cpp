@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "draw/window_state.h"
 #include "input/input_handlers.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
@@ -150,6 +151,8 @@ void IO_StartFrame() {
         pd.wheelUp = pd.wheelDown = false;
         pd.wheelY = 0;
     }
+    // The mouse deltas of this update (and the locked pointer back to the client centre).
+    Window_UpdateMouseDelta(v.devices[0].x, v.devices[0].y);
 }
 
 // The input recorder's frame end joins here; the live state needs nothing at the end of a frame.

@@ -20,6 +20,8 @@
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
 #include "draw/vertex_format_functions.h"
+#include "draw/view_ports.h"
+#include "draw/window_state.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
@@ -245,6 +247,8 @@ bool Runner_Init() {
         // the camera built-ins.
         AsyncRequests_Init();
         GR_Draw_InitCirclePrecision();
+        Window_ResetState();
+        ViewPort_ResetAll();
         TimeLine_Init();
         // C.UTF-8 stands for the ".UTF8" code page: UTF-8 characters, C rules for the rest.
         setlocale(LC_CTYPE, "C.UTF-8");

@@ -11,6 +11,7 @@
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
+#include "draw/screen_size.h"
 #include "gfx/render_state.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
@@ -153,6 +154,7 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
 
     CollisionTree_Rebuild(false);
     g_CameraManager.RoomStart();
+    Runner_SizeScreenForRoom();
     // The particle systems and view surfaces join here in this order.
     Layer_FlushPendingLayers(room);
     // The UI layers are laid out here with UI layers.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "draw/draw_debug_log.h"
 #include "draw/draw_hooks.h"
 #include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
@@ -108,6 +109,8 @@ void Runner_RegisterHooks() {
     GameChange_RegisterHooks();
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
+    g_DrawDebugHooks.queueMessage = Debug_QueueLogMessage;
+    g_DisplayHooks.wallpaperMode = [] { return g_Wallpaper; };
 
     g_ErrorShowHooks.showDialog = ShowErrorDialog;
     g_ErrorShowHooks.abortGame = AbortGame;

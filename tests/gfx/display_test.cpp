@@ -26,12 +26,16 @@ protected:
         g_AllowTearing = g_PresentRestart = g_PresentDoNotWait = true;
         g_DisplayVerbose = false;
         g_DisplayResetCountdown = 0;
-        FramePacing_SetVBlankBroken(true);
+        g_FrameRateLimited = true;
+        FramePacing_Reset();
     }
 
     // A display on `backend` for a null window of the size (none: offscreen at that size).
     void Start(const char* backend, int width, int height, bool withWindow, uint32_t flags = 0) {
         setenv("SKARROW_GPU", backend, 1);
+        // The presents here are about intervals and flags: the pacing finds no wait (its own tests
+        // hold the rate).
+        g_FrameRateLimited = false;
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
         if (withWindow) {
@@ -345,6 +349,24 @@ TEST_F(DisplayTest, AHandedOverWindowKeepsTheBlocksFullScreenAndPlacement) {
     EXPECT_TRUE(window->IsMaximised());
     g_SharedRunnerBlockFreshStart = true;
     block = saved;
+}
+
+TEST_F(DisplayTest, ALiveWallpaperNeverStartsInFullScreen) {
+    SharedRunnerBlock& block = *g_pSharedRunnerBlock;
+    const SharedRunnerBlock saved = block;
+    for (bool wallpaper : {false, true}) {
+        SCOPED_TRACE(wallpaper ? "wallpaper" : "game");
+        g_DisplayHooks.wallpaperMode = nullptr;
+        if (wallpaper) g_DisplayHooks.wallpaperMode = [] { return true; };
+        Start("null", 640, 480, true, 0x1); // the header asks for full screen
+        EXPECT_EQ(block.fullscreen != 0, !wallpaper);
+        EXPECT_EQ(block.exclusiveFullscreen != 0, !wallpaper);
+        EXPECT_EQ(Display_BackBufferWidth(), wallpaper ? 640 : 1920);
+        Display_Shutdown();
+        PlatformWindow_Destroy(window);
+        window = nullptr;
+        block = saved;
+    }
 }
 
 TEST_F(DisplayTest, MovingToTheOtherDisplayAsksForOneReset) {

@@ -9,16 +9,20 @@
 #include <string>
 
 #include "builtins/room_functions.h"
+#include "draw/camera_manager.h"
+#include "draw/view_ports.h"
 #include "game_fixture.h"
 #include "gfx/display.h"
 #include "input/input_handlers.h"
 #include "input/io.h"
 #include "platform/gpu/gpu.h"
+#include "platform/shared_block/shared_block.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/code_entry.h"
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
 #include "world/layers/layers.h"
+#include "world/room_camera_hooks.h"
 
 namespace {
 
@@ -640,18 +644,23 @@ TEST_F(BuiltinVariablesTest, InputStateThroughTheVariables) {
     EXPECT_EQ(IO_GetMouseButton(0), 2) << "buttons 1 to 5 only";
 }
 
-TEST_F(BuiltinVariablesTest, MouseThroughViewZeroAndWorkingDirectory) {
+TEST_F(BuiltinVariablesTest, MouseThroughTheViewsAndWorkingDirectory) {
     StartGame();
     Input_MouseMove(100, 50);
     IO_StartFrame();
     CInstance* self = Fresh();
-    EXPECT_EQ(Num(ReadBuiltin(self, v_mouse_x)), 100) << "views off: the window point";
+    // Views off: the client area stretched over the room.
+    EXPECT_EQ(Num(ReadBuiltin(self, v_mouse_x)),
+              100 * CurrentRoom->m_width / g_pSharedRunnerBlock->clientWidth);
     CurrentRoom->m_enableViews = true;
     RoomView& v = CurrentRoom->m_views[0];
-    v.xview = 1000;
-    v.wview = 320; // half the port's width
+    v.visible = true;
     v.xport = 20;
     v.wport = 640;
+    // The view's camera shows 320 room pixels from x 1000 across the port's 640.
+    CameraViewRecord record{1000, 0, 320, 240, 32, 32, -1, -1, -1};
+    v.cameraID = g_CameraManager.CreateFromRoomView(record)->GetId();
+    ViewPorts_RecordRoomViews(); // as the frame draw records the visible views
     EXPECT_EQ(Num(ReadBuiltin(self, v_mouse_x)), 1040);
     self->m_Instflags |= INSTFLAG_SCREEN_UI_LAYER;
     EXPECT_EQ(Num(ReadBuiltin(self, v_mouse_x)), 100) << "screen-space UI layers: the window point, unmapped";

@@ -305,12 +305,16 @@ TEST_F(WindowMessagesTest, AltEnterTogglesFullScreenOnlyWhenTheOptionAllows) {
         Window()->InjectMessage(WM_SYSKEYDOWN, VK_RETURN, altEnter);
         Window()->InjectMessage(WM_SYSCHAR, 13, altEnter);
         Runner_ProcessMessages();
+        // Exclusive full screen is the display reset's to switch: the next frame does it.
+        EXPECT_EQ(Window_GetFullscreen(), toggle);
+        Turn();
         EXPECT_EQ(Window()->IsFullscreen(), toggle);
         // Taken either way: no menu, no beep.
         EXPECT_EQ(Window()->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 13), 0);
+        Turn();
         EXPECT_FALSE(Window()->IsFullscreen()); // toggled back, or never toggled
         Window_SetFullscreen(false);
-        Runner_ProcessMessages();
+        Turn();
     }
     EXPECT_EQ(Window()->SendMessage(WM_MENUCHAR, 'x', 0), 0x10000);
 }
@@ -318,7 +322,7 @@ TEST_F(WindowMessagesTest, AltEnterTogglesFullScreenOnlyWhenTheOptionAllows) {
 TEST_F(WindowMessagesTest, CursorAndTrackingLimits) {
     StartRunner(WINDOW_OPTION_SHOW_CURSOR | WINDOW_OPTION_RESIZABLE);
     EXPECT_EQ(Window()->Cursor(), WindowCursor::Arrow);
-    g_WindowMessageState.cursorSetting = 0;
+    Window_SetCursor(-1); // the script hides it
     EXPECT_EQ(Window()->SendMessage(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
     EXPECT_EQ(Window()->Cursor(), WindowCursor::Hidden);
 

@@ -1,7 +1,9 @@
 #include "platform/gpu/gpu.h"
 
+#include "platform/clock.h"
 #include "platform/gpu/gpu_backends.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,8 +82,36 @@ uint32_t FormatSupportAt11(Format format) {
     }
 }
 
+Output::Output(float refreshRate) : rate_(refreshRate > 0 ? refreshRate : 60.0f) {
+    const int64_t frequency = platform::Clock_Frequency() > 0 ? platform::Clock_Frequency() : 1000000;
+    periodTicks_ = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(frequency) / rate_));
+}
+
+int64_t Output::VBlankAtOrAfter(int64_t counter) const {
+    const int64_t whole = counter / periodTicks_;
+    return (counter % periodTicks_ == 0 ? whole : whole + 1) * periodTicks_;
+}
+
+HRESULT Output::WaitForVBlank() {
+    const int64_t now = platform::Clock_Counter();
+    const int64_t next = (now / periodTicks_ + 1) * periodTicks_;
+    const int64_t frequency = platform::Clock_Frequency() > 0 ? platform::Clock_Frequency() : 1000000;
+    // Whole microseconds, rounded up so the wait never ends before the boundary.
+    platform::Clock_Wait(((next - now) * 1000000 + frequency - 1) / frequency);
+    return kOk;
+}
+
+HRESULT SwapChain::GetFrameStatistics(FrameStatistics* out) {
+    Output* output = nullptr;
+    if (GetContainingOutput(&output) != kOk || !output) return kFail;
+    out->presentCount = static_cast<uint32_t>(presents_);
+    out->syncQPCTime = presents_ ? output->VBlankAtOrAfter(lastPresentCounter_) : 0;
+    return kOk;
+}
+
 HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
     ++presents_;
+    lastPresentCounter_ = platform::Clock_Counter();
     last_ = {syncInterval, flags, kOk};
     if (injectedCount_ > 0) {
         --injectedCount_;

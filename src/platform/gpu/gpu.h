@@ -160,6 +160,33 @@ protected:
     using StateObject::StateObject;
 };
 
+// The display output a window's swap chain is shown on, as far as frame pacing uses it (DXGI's
+// IDXGIOutput). This stand-in has no vertical-blank interrupt: its vertical blanks are the ticks
+// of a clock at the display mode's refresh rate.
+class Output {
+public:
+    explicit Output(float refreshRate);
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    virtual ~Output() = default;
+    // Blocks until the next vertical blank (the next period boundary of the clock) -> kOk.
+    virtual HRESULT WaitForVBlank();
+    // The first vertical blank at or after a performance-counter value (platform/clock.h).
+    int64_t VBlankAtOrAfter(int64_t counter) const;
+    float RefreshRate() const { return rate_; }
+
+private:
+    float rate_;
+    int64_t periodTicks_; // performance-counter ticks per refresh
+};
+
+// DXGI's frame statistics: the presents made and the performance-counter time of the vertical
+// blank that showed the latest one.
+struct FrameStatistics {
+    uint32_t presentCount = 0;
+    int64_t syncQPCTime = 0;
+};
+
 // The buffers shown in a window. Present shows buffer 0 (turning its rows over for the window's
 // framebuffer); without a window of the device's own it only records the present.
 class SwapChain : public DeviceChild {
@@ -181,6 +208,15 @@ public:
     // The last present asked for, and how many were asked for.
     const PresentRecord& LastPresent() const { return last_; }
     uint64_t PresentCount() const { return presents_; }
+    // The output the swap chain is shown on (owned by the swap chain) -> kFail with null where
+    // there is none: offscreen and on the null device.
+    virtual HRESULT GetContainingOutput(Output** out) {
+        *out = nullptr;
+        return kFail;
+    }
+    // The statistics of the presents so far: their count and the vertical blank at or after the
+    // latest -> kFail without an output.
+    HRESULT GetFrameStatistics(FrameStatistics* out);
     // Test hook: the next `count` presents give `hr` without showing anything.
     void InjectPresentResult(HRESULT hr, int count = 1);
 
@@ -191,6 +227,7 @@ protected:
 private:
     PresentRecord last_;
     uint64_t presents_ = 0;
+    int64_t lastPresentCounter_ = 0; // performance counter when the latest present was asked for
     HRESULT injected_ = kOk;
     int injectedCount_ = 0;
 };

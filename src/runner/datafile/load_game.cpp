@@ -11,6 +11,7 @@
 #include "base/file_image.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "draw/window_state.h"
 #include "gfx/render_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_groups.h"
@@ -26,6 +27,7 @@
 #include "runner/room_change.h"
 #include "runner/scripts/script_prepare.h"
 #include "runner/timeline/timeline_table.h"
+#include "runner/window/main_window.h"
 #include "runtime/code_entry.h"
 #include "runtime/debug_info.h"
 #include "runtime/functions/compiled_binding.h"
@@ -261,6 +263,8 @@ bool PrepareGame() {
     g_pErrorConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequences_Prepare()) return fail("Failed to prepare Sequences");
+    // The window's cursor at every game start: the arrow, or none when the options hide it.
+    Window_SetCursor((g_GameOptionFlags & WINDOW_OPTION_SHOW_CURSOR) ? 0 : -1);
     // The states every game start returns to: one entry on the GPU state stack.
     RenderStateManager::PushStates();
     g_pErrorConsole->Output("Finished PrepareGame() \n");

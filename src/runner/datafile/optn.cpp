@@ -5,7 +5,9 @@
 #include "base/data_file.h"
 #include "base/timing.h"
 #include "draw/draw_state.h"
+#include "draw/window_state.h"
 #include "runner/datafile/optn.h"
+
 #include "runner/game_options.h"
 #include "runner/options.h"
 #include "runtime/array.h"
@@ -95,6 +97,7 @@ bool Options_LoadChunk(const DataChunk& chunk) {
     GameOptions& o = g_GameOptions;
     ApplyFlags(v.U64(chunk.offset + 8));
     o.windowColour = v.U32(chunk.offset + 20) | 0xFF000000u;
+    g_Window.colour = o.windowColour;
 
     o.constantNames.clear();
     o.constantValues.clear();

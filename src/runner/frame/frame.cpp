@@ -7,6 +7,7 @@
 #include "base/profiler_hook.h"
 #include "base/timing.h"
 #include "draw/draw_frame.h"
+#include "draw/window_state.h"
 #include "gfx/display.h"
 #include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
@@ -106,7 +107,7 @@ void DisplayRecovery() {
 void MeasureInterval() {
     FrameClocks& c = g_Clocks;
     const int64_t now = Timing_Time();
-    int64_t interval = Display_GetFrameInterval();
+    int64_t interval = GR_D3D_MeasureFrameInterval();
     if (interval < 0) {
         if (c.lastFrameEnd == -1) c.lastFrameEnd = now - kMicrosPerSecond / (c.stepFps > 0 ? c.stepFps : 60);
         interval = now - c.lastFrameEnd;
@@ -134,6 +135,10 @@ int32_t FrameBody() {
         c.stepFps = WholeFps(Timing_GetFPS());
         c.stepSpeedSet = true;
     }
+
+    // What the display's pacing holds the present to; test frames run back to back.
+    g_TargetFrameRate = c.stepFps > 0 ? c.stepFps : 60;
+    g_FrameRateLimited = c.stepSpeedSet && !g_TestNoWait;
 
     FrameWaitInput in{};
     in.timingActive = g_FrameTiming.fixedRate.load();
@@ -210,6 +215,7 @@ void Runner_DrawOnly() {
     TheTextureLoadManager().Update();
     Runner_RemoveMarkedInstances();
     if (g_DrawEnabled) {
+        DrawFrame_SetFrameNumber(g_FrameCount);
         Runner_DrawFrame();
         Runner_ApplyDeferredChanges();
     }
@@ -261,9 +267,7 @@ void Frame_ResetClocks(int64_t now) {
 }
 
 void Frame_SetTimingMethod(int32_t method) {
-    if (method < 0 || method > 3) return;
-    g_TimingMethod = method;
-    Timing_SetFixedRate(method != TIMING_METHOD_NO_WAIT);
+    Display_SetTimingMethod(method);
 }
 
 int32_t Frame_TimingMethod() {

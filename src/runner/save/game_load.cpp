@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/screen_size.h"
 #include "input/input_records.h"
 #include "io/buffer.h"
 #include "io/buffer_io.h"
@@ -250,8 +251,9 @@ bool GameSave_ReadRooms(BufferReader& r) {
     CurrentRoom = room;
     g_CurrentRoom = current;
     Room_SetRunning(true);
-    // LEAST(draw): the window and the application surface are fitted to the room's views here
-    // with drawing; the room's pending layers are flushed here with layers.
+    // The drawing size for the room's views. The room's pending layers are flushed here with
+    // layers.
+    Runner_SizeScreenForRoom();
     EnterCurrentRoom(room);
     Runner_RestorePersistent();
     CollisionTree_Rebuild(false);

@@ -136,7 +136,8 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
         block.windowX = layout.frameX;
         block.windowY = layout.frameY;
         block.createStyle = layout.createStyle;
-        block.currentStyle = layout.createStyle;
+        // The style a windowed window has: borderless when the options (or the wallpaper) ask.
+        block.currentStyle = layout.borderless ? layout.borderlessStyle : layout.windowedStyle;
         block.borderlessStyle = layout.borderlessStyle;
         block.borderStyle = layout.windowedStyle;
         if (layout.fullscreen) {
@@ -155,6 +156,8 @@ void Runner_CreateWindow(int32_t width, int32_t height) {
     block.windowHandle = reinterpret_cast<uintptr_t>(window);
 
     g_MainWindow = window;
+    g_Window.showCursorOption = (g_GameOptionFlags & WINDOW_OPTION_SHOW_CURSOR) != 0;
+    g_Window.captionMode = Window_CaptionModeFromFlags(g_GameOptionFlags);
     Window_SetCaption(g_GameDisplayName && *g_GameDisplayName ? g_GameDisplayName : kDefaultCaption, true);
     WindowMessages_Reset();
     window->SetCursor(Runner_GameCursor());

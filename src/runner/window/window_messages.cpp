@@ -200,9 +200,7 @@ void CloseRequested() {
 } // namespace
 
 WindowCursor Runner_GameCursor() {
-    return (g_GameOptionFlags & WINDOW_OPTION_SHOW_CURSOR) && g_WindowMessageState.cursorSetting == 1
-               ? WindowCursor::Arrow
-               : WindowCursor::Hidden;
+    return (g_GameOptionFlags & WINDOW_OPTION_SHOW_CURSOR) ? Window_ShownCursor() : WindowCursor::Hidden;
 }
 
 void WindowMessages_Reset() {

@@ -21,15 +21,14 @@ void Runner_ThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void Runner_KeyDown(int key, bool repeat);
 void Runner_KeyUp(int key);
 
-// The cursor shown over the client area: the arrow when the header's option bit 5 is set and the
-// cursor setting is 1, else none.
+// The cursor shown over the client area: the one window_set_cursor chose (draw/window_state.h) when
+// the header's option bit 5 shows the cursor, else none.
 WindowCursor Runner_GameCursor();
 
 // Window-message state, reset when a main window is created.
 struct WindowMessageState {
-    int32_t captureCount = 0;  // mouse buttons held down inside the window
-    bool resizing = false;     // between WM_SIZING and WM_EXITSIZEMOVE
-    int32_t cursorSetting = 1; // the cursor built-ins' setting; 1: the game cursor
+    int32_t captureCount = 0; // mouse buttons held down inside the window
+    bool resizing = false;    // between WM_SIZING and WM_EXITSIZEMOVE
 };
 extern WindowMessageState g_WindowMessageState;
 void WindowMessages_Reset();

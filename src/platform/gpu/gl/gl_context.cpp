@@ -1,5 +1,6 @@
 #include "platform/gpu/gl/gl_device.h"
 
+#include "platform/window/display_mode.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -594,6 +595,7 @@ GlSwapChain::GlSwapChain(GlDevice* device, PlatformWindow* window)
 GlSwapChain::~GlSwapChain() {
     if (readFbo_) glDeleteFramebuffers(1, &readFbo_);
     SafeRelease(buffer_);
+    delete output_;
 }
 
 HRESULT GlSwapChain::MakeBuffer(uint32_t width, uint32_t height) {
@@ -617,6 +619,14 @@ HRESULT GlSwapChain::MakeBuffer(uint32_t width, uint32_t height) {
 HRESULT GlSwapChain::ResizeBuffers(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return kInvalidArg;
     return MakeBuffer(width, height);
+}
+
+HRESULT GlSwapChain::GetContainingOutput(Output** out) {
+    *out = nullptr;
+    if (!HasWindow()) return kFail;
+    if (!output_) output_ = new Output(platform::Display_GetModeRefreshRate(window_));
+    *out = output_;
+    return kOk;
 }
 
 bool GlSwapChain::HasWindow() const {

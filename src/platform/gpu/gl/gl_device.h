@@ -158,6 +158,8 @@ public:
     Texture2D* GetBuffer() override { return buffer_; }
     HRESULT ResizeBuffers(uint32_t width, uint32_t height) override;
     bool HasWindow() const override;
+    // The window's display: vertical blanks at its mode's refresh rate (60 Hz when it is not known).
+    HRESULT GetContainingOutput(Output** out) override;
     HRESULT MakeBuffer(uint32_t width, uint32_t height);
 
 protected:
@@ -169,6 +171,7 @@ private:
     GlTexture* buffer_ = nullptr;
     GLuint readFbo_ = 0;
     int swapInterval_ = -1; // what the window's swaps were last told
+    Output* output_ = nullptr;
 };
 
 class GlContext final : public Context {
