@@ -5,6 +5,9 @@
 //
 // Saved games over a room of 1,000 instances with 5 variables each: game_save_buffer into a
 // script's buffer (ms, and the saved game's bytes) and the load of that buffer at a frame's start.
+// Rooms in saved games: one room of those 1,000 instances with a 256 x 256 tilemap, written by
+// CRoom::Serialise (ms) and loaded back through game_load_buffer at a frame's start (ms: the room
+// read, the running one replaced, the instances entered).
 // Asset tags: asset_has_tags of two tags on an asset among 1,000 tagged ones, as compiled code
 // calls the built-in (ns per call).
 #include <benchmark/benchmark.h>
@@ -137,7 +140,8 @@ constexpr int kInstances = 1000;
 // A running game whose one room holds 1,000 instances; torn down with the benchmark.
 class SavedGame {
 public:
-    SavedGame() {
+    // tilemapSide: a tile layer of that many cells square beside the instances (0: none).
+    explicit SavedGame(int32_t tilemapSide = 0) {
         MemoryManager_Init();
         Quiet();
         Variable_Global_Init();
@@ -147,6 +151,12 @@ public:
         w.AddObject("obj_saved").On(datafile::kEventCreate, 0, "txl_Object_obj_saved_Create_0");
         datafile::RoomDef& room = w.AddRoom("rm");
         for (int i = 0; i < kInstances; ++i) room.Instance(i % 100, i / 100, "obj_saved");
+        if (tilemapSide > 0) {
+            datafile::RoomLayerDef& tiles = room.Layer("Tiles", datafile::kLayerTiles, 100);
+            tiles.tiles.tileset = 0;
+            tiles.tiles.width = tiles.tiles.height = tilemapSide;
+            for (int32_t c = 0; c < tilemapSide * tilemapSide; ++c) tiles.tiles.cells.push_back(c % 97);
+        }
         const std::vector<uint8_t> bytes = w.Build();
         char folder[] = "/tmp/skarrow_bench_save_XXXXXX";
         const std::string dir = mkdtemp(folder);
@@ -201,6 +211,31 @@ void BM_GameLoadBuffer(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(GetIBuffer(index)->usedSize);
 }
 BENCHMARK(BM_GameLoadBuffer)->Unit(benchmark::kMillisecond);
+
+void BM_RoomSave(benchmark::State& state) {
+    SavedGame game(256);
+    if (!game.ok) return state.SkipWithError("the game did not start");
+    Buffer_Standard buffer(1 << 20, BUFFER_GROW, 1);
+    for (auto _ : state) {
+        buffer.Seek(0, 0);
+        if (!CurrentRoom->Serialise(&buffer)) state.SkipWithError("the save failed");
+    }
+    state.counters["bytes"] = static_cast<double>(buffer.position);
+}
+BENCHMARK(BM_RoomSave)->Unit(benchmark::kMillisecond);
+
+void BM_RoomLoad(benchmark::State& state) {
+    SavedGame game(256);
+    if (!game.ok) return state.SkipWithError("the game did not start");
+    const int32_t index = BufferManager_CreateBuffer(1 << 20, BUFFER_GROW, 1);
+    GameSave_ToBuffer(index);
+    for (auto _ : state) {
+        GameLoad_FromBuffer(index);
+        if (!Game_RunPendingLoad()) state.SkipWithError("the load failed");
+    }
+    state.counters["bytes"] = static_cast<double>(GetIBuffer(index)->usedSize);
+}
+BENCHMARK(BM_RoomLoad)->Unit(benchmark::kMillisecond);
 
 void BM_AssetHasTags(benchmark::State& state) {
     SavedGame game;

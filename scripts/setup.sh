@@ -21,6 +21,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   # UUIDs naming crash dumps
   uuid-dev
+  # the rigid-body library under the physics world
+  libbox2d-dev
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

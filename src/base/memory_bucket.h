@@ -9,10 +9,27 @@
 // ascending address order, so the item with the highest address is handed out first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/memory_manager.h"
-#include "platform/sync.h"
+
+// The memory manager's locks (each pool's, the global one, the address locks, the chunk range
+// table's): held for a few instructions, so taking one is a single atomic exchange; a waiter spins
+// briefly, then yields its time slice. Not recursive.
+class MemoryLock {
+public:
+    constexpr MemoryLock() = default;
+    void Lock() {
+        if (!held_.exchange(true, std::memory_order_acquire)) return;
+        LockContended();
+    }
+    void Unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    void LockContended();
+    std::atomic<bool> held_{false};
+};
 
 class CBucketBase {
 public:
@@ -33,7 +50,7 @@ protected:
     void* chunks_ = nullptr;   // newest chunk
     void* freeList_ = nullptr; // first free item
     int32_t freeCount_ = 0;
-    platform::SlimLock lock_;
+    MemoryLock lock_;
 };
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>

@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "base/console.h"
 #include "base/error_hook.h"
 #include "base/memory_bucket.h"
+#include "base/system_heap.h"
 #include "platform/sync.h"
 
 // The sanitizers keep their own heap: its figures come from their allocator interface.
@@ -62,28 +64,22 @@ static_assert(sizeof(GuardedHeader) == 32, "the guarded header is 32 bytes");
 static_assert(offsetof(GuardedHeader, guard1) == 12 && offsetof(GuardedHeader, guard2) == 16,
               "guard words at -20 and -16");
 
-void* SystemHeapAlloc(size_t bytes, bool clear) {
-    return clear ? calloc(1, bytes) : malloc(bytes);
-}
-void SystemHeapFree(void* block) {
-    free(block);
-}
-
-constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeapAlloc, SystemHeapFree};
+constinit MemoryManagerSystemHeap g_SystemHeap = {SystemHeap_Alloc, SystemHeap_Free, SystemHeap_BlockBytes,
+                                                  SystemHeap_Realloc};
 constinit std::atomic<bool> g_PoolsEnabled{false};
 
 // The global lock: guarded-block statistics and IsOwnBlock. Only the bookkeeping runs under it;
 // the C heap is thread-safe on its own, so malloc, free and clearing happen outside.
-constinit platform::SlimLock g_GlobalLock;
+constinit MemoryLock g_GlobalLock;
 constinit int64_t g_CurrentBytes = 0;
 constinit int64_t g_PeakBytes = 0;
 constinit int64_t g_LastPoolFree = 0;
 constinit int64_t g_LastValueCellFree = 0;
 
 // Releases of blocks whose addresses hash alike are serialised.
-constinit platform::SlimLock g_AddressLocks[32];
+constinit MemoryLock g_AddressLocks[32];
 
-inline platform::SlimLock& AddressLock(const void* p) {
+inline MemoryLock& AddressLock(const void* p) {
     const uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
     return g_AddressLocks[(((a >> 8) ^ a) * 7u) % 32u];
 }
@@ -143,6 +139,43 @@ void* GuardedAlloc(uint64_t size, bool clear) {
     return h + 1;
 }
 
+// Resizes a guarded block within its C heap block when that has room for `size` bytes and is not
+// more than twice what is needed; the growth reads as zero with clear. False: nothing changed.
+bool GuardedResizeInPlace(GuardedHeader* h, uint64_t size, bool clear) {
+    if (!g_SystemHeap.blockBytes) return false;
+    const uint64_t room = g_SystemHeap.blockBytes(h);
+    const uint64_t needed = size + sizeof(GuardedHeader);
+    if (needed > room || needed < room / 2) return false;
+    const uint64_t old = BlockSize(h);
+    if (clear && size > old) memset(reinterpret_cast<char*>(h + 1) + old, 0, static_cast<size_t>(size - old));
+    h->sizeLow = static_cast<uint32_t>(size);
+    h->sizeHigh = static_cast<uint32_t>(size >> 32);
+    g_GlobalLock.Lock();
+    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
+    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    return true;
+}
+
+// Resizes a guarded block through the C heap's own reallocation (which moves nothing when the block
+// can grow where it lies); the growth reads as zero with clear. Null: failed, the block unchanged.
+void* GuardedRealloc(GuardedHeader* h, uint64_t size, bool clear) {
+    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
+    const uint64_t old = BlockSize(h);
+    auto* moved = static_cast<GuardedHeader*>(
+        g_SystemHeap.realloc(h, static_cast<size_t>(size) + sizeof(GuardedHeader)));
+    if (!moved) return nullptr;
+    if (clear && size > old)
+        memset(reinterpret_cast<char*>(moved + 1) + old, 0, static_cast<size_t>(size - old));
+    moved->sizeLow = static_cast<uint32_t>(size);
+    moved->sizeHigh = static_cast<uint32_t>(size >> 32);
+    g_GlobalLock.Lock();
+    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
+    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    return moved + 1;
+}
+
 // Releases a guarded or aligned block; a pointer with no header goes to the C heap unchanged.
 void GuardedFree(void* p) {
     GuardedHeader* h = HeaderOf(UnderlyingBlock(p));
@@ -163,22 +196,38 @@ void GuardedFree(void* p) {
 
 // One pair per registered chunk, sorted by first address. A pointer p belongs to the chunk with
 // first < p <= last. The pairs live on the C heap, not in the manager.
+//
+// Searches take no lock: the table has a version, odd while a writer (holding the range lock)
+// changes it, and a search that saw it odd or changed searches again under the lock. A writer that
+// outgrows the array keeps the old one (a search may still be reading it); there are a few dozen at
+// most, since the array grows by half each time.
 struct ChunkRange {
     uintptr_t first;
     uintptr_t last;
 };
 
-constinit platform::SlimLock g_RangeLock;
-constinit ChunkRange* g_Ranges = nullptr;
-constinit uint32_t g_RangeCount = 0;
+constinit MemoryLock g_RangeLock;
+constinit std::atomic<uint32_t> g_RangeVersion{0};
+constinit std::atomic<ChunkRange*> g_Ranges{nullptr};
+constinit std::atomic<uint32_t> g_RangeCount{0};
 constinit uint32_t g_RangeCapacity = 0;
+constinit ChunkRange* g_RetiredRanges[64] = {};
+constinit uint32_t g_RetiredCount = 0;
+
+inline uintptr_t LoadWord(const uintptr_t* word) {
+    return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+inline void StoreRange(ChunkRange* at, const ChunkRange& range) {
+    __atomic_store_n(&at->first, range.first, __ATOMIC_RELAXED);
+    __atomic_store_n(&at->last, range.last, __ATOMIC_RELAXED);
+}
 
 // Index of the first pair whose first address is not below `address`.
-inline uint32_t LowerBound(uintptr_t address) {
-    uint32_t lo = 0, hi = g_RangeCount;
+inline uint32_t LowerBound(const ChunkRange* ranges, uint32_t count, uintptr_t address) {
+    uint32_t lo = 0, hi = count;
     while (lo < hi) {
         const uint32_t mid = (lo + hi) / 2;
-        if (g_Ranges[mid].first < address)
+        if (LoadWord(&ranges[mid].first) < address)
             lo = mid + 1;
         else
             hi = mid;
@@ -186,25 +235,42 @@ inline uint32_t LowerBound(uintptr_t address) {
     return lo;
 }
 
+// The first address of the chunk holding `address`, or 0.
+inline uintptr_t FindChunk(const ChunkRange* ranges, uint32_t count, uintptr_t address) {
+    const uint32_t at = LowerBound(ranges, count, address); // pairs before `at` start below it
+    if (at > 0 && address <= LoadWord(&ranges[at - 1].last)) return LoadWord(&ranges[at - 1].first);
+    return 0;
+}
+
 bool RecordChunk(void* chunk, uint64_t bytes) {
     const ChunkRange range = {reinterpret_cast<uintptr_t>(chunk),
                               reinterpret_cast<uintptr_t>(chunk) + bytes - 1};
-    platform::SlimLock& lock = g_RangeLock;
+    MemoryLock& lock = g_RangeLock;
     lock.Lock();
-    if (!g_Ranges || g_RangeCount + 1 >= g_RangeCapacity) {
-        const uint32_t capacity = g_Ranges ? g_RangeCapacity * 3 / 2 : 16;
-        auto* grown = static_cast<ChunkRange*>(realloc(g_Ranges, capacity * sizeof(ChunkRange)));
-        if (!grown) {
+    ChunkRange* ranges = g_Ranges.load(std::memory_order_relaxed);
+    const uint32_t count = g_RangeCount.load(std::memory_order_relaxed);
+    if (!ranges || count + 1 >= g_RangeCapacity) {
+        const uint32_t capacity = ranges ? g_RangeCapacity * 3 / 2 : 16;
+        auto* grown = static_cast<ChunkRange*>(malloc(capacity * sizeof(ChunkRange)));
+        if (!grown || (ranges && g_RetiredCount == std::size(g_RetiredRanges))) {
+            free(grown);
             lock.Unlock();
             return false;
         }
-        g_Ranges = grown;
+        for (uint32_t i = 0; i < count; ++i) StoreRange(&grown[i], ranges[i]);
+        if (ranges) g_RetiredRanges[g_RetiredCount++] = ranges;
+        g_Ranges.store(grown, std::memory_order_release);
+        ranges = grown;
         g_RangeCapacity = capacity;
     }
-    const uint32_t at = LowerBound(range.first);
-    memmove(g_Ranges + at + 1, g_Ranges + at, (g_RangeCount - at) * sizeof(ChunkRange));
-    g_Ranges[at] = range;
-    ++g_RangeCount;
+    const uint32_t version = g_RangeVersion.load(std::memory_order_relaxed);
+    g_RangeVersion.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const uint32_t at = LowerBound(ranges, count, range.first);
+    for (uint32_t i = count; i > at; --i) StoreRange(&ranges[i], ranges[i - 1]);
+    StoreRange(&ranges[at], range);
+    g_RangeCount.store(count + 1, std::memory_order_relaxed);
+    g_RangeVersion.store(version + 2, std::memory_order_release);
     lock.Unlock();
     return true;
 }
@@ -212,11 +278,20 @@ bool RecordChunk(void* chunk, uint64_t bytes) {
 // The registered bucket whose chunk holds p, or null.
 CBucketBase* OwningBucket(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    const uint32_t version = g_RangeVersion.load(std::memory_order_acquire);
     uintptr_t chunk = 0;
-    g_RangeLock.Lock();
-    const uint32_t at = LowerBound(address); // pairs before `at` start below p
-    if (at > 0 && address <= g_Ranges[at - 1].last) chunk = g_Ranges[at - 1].first;
-    g_RangeLock.Unlock();
+    if (!(version & 1)) {
+        const ChunkRange* ranges = g_Ranges.load(std::memory_order_acquire);
+        const uint32_t count = g_RangeCount.load(std::memory_order_relaxed);
+        chunk = ranges ? FindChunk(ranges, count, address) : 0;
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    if ((version & 1) || g_RangeVersion.load(std::memory_order_relaxed) != version) {
+        g_RangeLock.Lock();
+        const ChunkRange* ranges = g_Ranges.load(std::memory_order_relaxed);
+        chunk = ranges ? FindChunk(ranges, g_RangeCount.load(std::memory_order_relaxed), address) : 0;
+        g_RangeLock.Unlock();
+    }
     return chunk ? reinterpret_cast<CBucketBase* const*>(chunk)[1] : nullptr;
 }
 
@@ -227,6 +302,22 @@ void ReportAllocFailure(uint64_t size);
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Buckets
 // ---------------------------------------------------------------------------------------------
+
+void MemoryLock::LockContended() {
+    for (int spins = 0;; ++spins) {
+        while (held_.load(std::memory_order_relaxed)) {
+            if (spins < 100) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+                ++spins;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        if (!held_.exchange(true, std::memory_order_acquire)) return;
+    }
+}
 
 int32_t CBucketBase::FreeCount() {
     lock_.Lock();
@@ -358,10 +449,14 @@ inline void* PoolAlloc(uint64_t size, bool clear) {
     }
 }
 
-// Old size of a block being reallocated; fatal for a pointer that is neither pool nor guarded.
-uint64_t ReallocSourceSize(const void* p) {
+// Old size of a block being reallocated, and its header when it is a guarded block; fatal for a
+// pointer that is neither pool nor guarded.
+uint64_t ReallocSourceSize(const void* p, GuardedHeader** header = nullptr) {
     if (CBucketBase* bucket = OwningBucket(p)) return bucket->ItemSize();
-    if (const GuardedHeader* h = HeaderOf(p)) return BlockSize(h);
+    if (GuardedHeader* h = HeaderOf(p)) {
+        if (header) *header = h;
+        return BlockSize(h);
+    }
     g_pDebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
     std::abort();
 }
@@ -395,6 +490,8 @@ bool MemoryManager_ValidatePools() {
 // ---------------------------------------------------------------------------------------------
 
 void MemoryManager_Init() {
+    static const bool configured = (SystemHeap_Configure(), true);
+    (void)configured;
     g_PoolsEnabled.store(true, std::memory_order_relaxed);
 }
 
@@ -438,7 +535,7 @@ void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char*,
 
 void MemoryManager_FreeBlock(void* p, bool skipAddressLock) {
     if (!p) return;
-    platform::SlimLock* addressLock = skipAddressLock ? nullptr : &AddressLock(p);
+    MemoryLock* addressLock = skipAddressLock ? nullptr : &AddressLock(p);
     if (addressLock) addressLock->Lock();
     CBucketBase* bucket = OwningBucket(p);
     if (!bucket || !bucket->Free(p)) GuardedFree(p);
@@ -463,13 +560,29 @@ uint32_t MemoryManager_PoolItemSize(const void* p) {
     return bucket ? bucket->ItemSize() : 0;
 }
 
+uint64_t MemoryManager_BlockSize(const void* p) {
+    if (!p) return 0;
+    if (CBucketBase* bucket = OwningBucket(p)) return bucket->ItemSize();
+    const GuardedHeader* h = HeaderOf(p);
+    return h ? BlockSize(h) : 0;
+}
+
 void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, bool clear) {
     if (!p) return MemoryManager_Alloc(size, file, line, clear);
-    const uint64_t oldSize = ReallocSourceSize(p);
+    GuardedHeader* header = nullptr;
+    const uint64_t oldSize = ReallocSourceSize(p, &header);
     if (size == oldSize) return p;
     if (size == 0) {
         MemoryManager_FreeBlock(p, true);
         return nullptr;
+    }
+    if (header && !(IsPoolSize(size) && g_PoolsEnabled.load(std::memory_order_relaxed))) {
+        if (GuardedResizeInPlace(header, size, clear)) return p;
+        if (g_SystemHeap.realloc) {
+            if (void* moved = GuardedRealloc(header, size, clear)) return moved;
+            ReportAllocFailure(size);
+            return nullptr;
+        }
     }
     auto* fresh = static_cast<char*>(MemoryManager_Alloc(size, file, line, false));
     if (!fresh) return nullptr;
@@ -548,7 +661,7 @@ void ReportAllocFailure(uint64_t size) {
 
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak) {
     const int64_t heap = HeapBytesInUse();
-    int64_t poolFree = int64_t{g_VMStacks.FreeCount()} * g_VMStacks.ItemSize();
+    int64_t poolFree = int64_t{g_VMStacks.FreeCount()} * g_VMStacks.ItemSize() + SystemHeap_KeptBytes();
     for (CBucketBase* pool : g_RegisteredPools) poolFree += int64_t{pool->FreeCount()} * pool->ItemSize();
     const int64_t cellFree = ValueCellPool_Bytes();
     const int64_t used = std::max<int64_t>(heap - poolFree - cellFree, 0);

@@ -18,7 +18,7 @@
 // test and benchmark binaries that want the pools call it themselves (it is idempotent).
 //
 // Lock order: address lock, then a bucket lock, then the global lock or the range-table lock.
-// "MemoryManagerMutex" (string reference counts) is independent of all of them.
+// "MemoryManagerMutex" (handing string records between threads) is independent of all of them.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,10 @@ void* MemoryManager_Alloc(uint64_t size, const char* file, int line, bool clear)
 // Power-of-two alignment; never clears and makes no failure report; null for size 0.
 void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char* file, int line);
 // Pool and guarded blocks only (an aligned block is only ever freed). A pool block's old size is
-// its item size, so a new size equal to it keeps the pointer. Size 0 frees and gives null; a
-// failed allocation gives null and keeps the old block. With clear set, growth reads as zero.
+// its item size, so a new size equal to it keeps the pointer. A guarded block whose C heap block
+// has room for the new size (its size class) keeps its pointer too, unless the new size belongs to
+// a pool or is under half the room. Size 0 frees and gives null; a failed allocation gives null
+// and keeps the old block. With clear set, growth reads as zero.
 void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, bool clear);
 void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, int line);
 // Pool, guarded or aligned block; a pointer that is none of them goes to the C heap's free.
@@ -46,10 +48,12 @@ bool MemoryManager_IsOwnBlock(const void* p);
 // Unless quiet, the figures are also printed on the error console.
 using MemoryStatsCallback = bool (*)(void* context, const char* name, int64_t value);
 bool MemoryManager_ReportStats(MemoryStatsCallback callback, void* context, bool quiet);
-// total = C heap bytes in use minus the free pool items and free value cells; free = those free
-// bytes; peak = the guarded-block peak, raised to total when total is larger. Any may be null.
+// total = C heap bytes in use minus the free pool items, the free value cells and the released
+// blocks the C heap keeps for reuse; free = those free bytes; peak = the guarded-block peak, raised
+// to total when total is larger. Any may be null.
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak);
-// The two free amounts of the last Debug_GetMemoryUsage (for the debugger's memory report).
+// The two free amounts of the last Debug_GetMemoryUsage (for the debugger's memory report); the
+// kept C heap blocks count with the pools.
 void MemoryManager_LastFreeAmounts(int64_t* poolFree, int64_t* valueCellFree);
 
 // Turns the pools on. Idempotent.
@@ -64,14 +68,24 @@ int64_t MemoryManager_CurrentBytes();
 int64_t MemoryManager_PeakBytes();
 // Item size of the registered pool that owns p, or 0 when p is not a pool item.
 uint32_t MemoryManager_PoolItemSize(const void* p);
+// The bytes a block of the manager holds: a pool item's item size, a guarded block's size; 0 for
+// null and for anything else (a foreign pointer, an aligned block). Growing texts in place use it.
+uint64_t MemoryManager_BlockSize(const void* p);
 // Walks the free list of every pool; a free item outside its pool's chunks stops the process.
 bool MemoryManager_ValidatePools();
 
 // The C heap beneath guarded blocks, replaceable so tests can inject failures or stand-in blocks.
-// Swap it only while no other thread allocates, and restore the previous one afterwards.
+// Swap it only while no other thread allocates, and restore the previous one afterwards. The
+// default one keeps released blocks for reuse in size classes (base/system_heap.h). blockBytes
+// tells how many bytes a block it gave can hold, so a reallocation can grow in place; null: the
+// blocks are exactly as large as asked.
 struct MemoryManagerSystemHeap {
     void* (*alloc)(size_t bytes, bool clear);
     void (*free)(void* block);
+    size_t (*blockBytes)(void* block) = nullptr;
+    // Resizes a block it gave, moving it when it must (the old block is then released); null on
+    // failure, the old block kept. Null: a reallocation allocates, copies and frees.
+    void* (*realloc)(void* block, size_t bytes) = nullptr;
 };
 MemoryManagerSystemHeap MemoryManager_SetSystemHeap(MemoryManagerSystemHeap heap);
 

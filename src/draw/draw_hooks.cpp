@@ -5,6 +5,7 @@
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
 #include "draw/surface_table.h"
+#include "draw/tile_draw.h"
 #include "draw/window_state.h"
 #include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
@@ -18,10 +19,13 @@
 
 namespace {
 
-// The drawing's services to the layer code: the script and effect checks and the view state.
+// The drawing's services to the layer code: the script and effect checks, the tile drawing and
+// the view state.
 void RegisterLayerHooks() {
     LayerHooks& h = g_LayerHooks;
     h.checkScriptReference = CheckScriptReference;
+    h.tileDraw = Tile_Draw;
+    h.tilemapDraw = Tilemap_Draw;
     h.isFXStruct = Value_IsFXStruct;
     h.getViewport = [](int32_t out[4]) {
         for (int k = 0; k < 4; ++k) out[k] = g_RoomDrawState.viewport[k];

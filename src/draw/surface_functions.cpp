@@ -10,7 +10,7 @@
 #include "draw/draw_debug_log.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
-#include "gfx/image/png_write.h"
+#include "gfx/image/png_writer.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
@@ -152,12 +152,12 @@ void Save(const RValue* args, bool part, const char* name) {
     const int32_t id = SurfaceArg(args, 0);
     const bool toFile = (args[1].kind & KIND_MASK) == VALUE_STRING;
     const char* file = nullptr;
-    IBuffer* buffer = nullptr;
+    int32_t bufferId = -1;
     if (toFile) {
         file = Arg_GetString(args, 1);
     } else {
-        buffer = GetIBuffer(Arg_GetRefChecked(args, 1, REFTYPE_BUFFER, BufferExists));
-        if (!buffer) return;
+        bufferId = Arg_GetRefChecked(args, 1, REFTYPE_BUFFER, BufferExists);
+        if (!GetIBuffer(bufferId)) return;
     }
     GRTexture* texture = ColourTexture(id);
     if (!GR_Surface_Exists(id) || !texture) {
@@ -186,14 +186,8 @@ void Save(const RValue* args, bool part, const char* name) {
     uint8_t* pixels =
         GR_Texture_ReadRect(texture, static_cast<int32_t>(left), static_cast<int32_t>(top), cw, ch);
     if (!pixels) return;
-    std::vector<uint8_t> png;
-    const bool encoded = PNG_EncodeRGBA(pixels, cw, ch, &png);
+    write_png_file(file, pixels, cw, ch, bufferId);
     MemMgr_Free(pixels);
-    if (!encoded) return;
-    if (toFile)
-        WriteSaveFile(file, png.data(), static_cast<int64_t>(png.size()));
-    else
-        buffer->WriteBytes(png.data(), 1, static_cast<int>(png.size()));
 }
 
 // surface_copy and surface_copy_part: the source rectangle drawn unblended into the destination.

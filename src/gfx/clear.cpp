@@ -4,6 +4,7 @@
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
+#include "gfx/shader_program.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_builder.h"
@@ -78,6 +79,9 @@ void DrawClearQuad(uint32_t colour, float depth) {
 
 void ClearByQuads(const Targets& t, uint32_t colour, float depth, int stencil, uint32_t flags) {
     VertexBuilder_Flush();
+    // The colour pair draws the quads; a user shader is set aside first, so none of its uniforms
+    // sees the identity matrices, and comes back last.
+    const BuiltinShaderScope builtinShaders;
     Matrix44 saved[3], identity;
     for (int i = 0; i < 3; ++i) GR_GetMatrix(i, &saved[i]);
     Matrix_Identity(&identity);

@@ -14,6 +14,7 @@
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
+#include "gfx/shader_program.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
@@ -163,7 +164,7 @@ void CreateDeviceObjects() {
     GR_UpdateMaxTextureSize();
     GR_CreateSystemTextures();
     VertexBuilder_CreateDeviceObjects();
-    // Shader programs are made here with them.
+    ShaderProgram_RecreateAll();
     D3DStateCache_MarkDirty(0x7FFF);
     g_Display.deviceReady = true;
 }
@@ -171,6 +172,7 @@ void CreateDeviceObjects() {
 void ReleaseDeviceObjects() {
     GR_ReleaseSystemTextures();
     VertexBuilder_ReleaseDeviceObjects();
+    ShaderProgram_ReleaseAll();
     D3DStateCache_Release();
 }
 

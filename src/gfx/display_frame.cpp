@@ -136,7 +136,7 @@ int FirstShowCommand() {
 void Flip() {
     DisplayState& d = g_Display;
     d.inFlip = true;
-    Display_BlitToSwapChain(GR_ScreenTexture(), d.swapChain ? d.swapChain->GetBuffer() : nullptr);
+    Display_BlitToSwapChain();
     PresentSwapChain();
     PlatformWindow* window = d.window;
     if (window && d.firstShowPending) {

@@ -1,10 +1,14 @@
 #include "gfx/matrix_set.h"
 
 #include "gfx/display.h"
+#include "gfx/shader_asset.h"
+#include "gfx/shader_program.h"
+#include "gfx/shader_uniforms.h"
 #include "gfx/state_cache.h"
 #include "gfx/vertex_builder.h"
 
 #include <cmath>
+#include <cstring>
 
 bool g_SpriteCullOff = false;
 
@@ -27,8 +31,12 @@ void Recompute(bool worldView) {
     }
     Matrix_MultiplyNoAlias(&g_Matrices[MATRIX_WORLD_VIEW_PROJECTION], g_Matrices[MATRIX_WORLD_VIEW],
                            g_Matrices[MATRIX_PROJECTION]);
-    // LEAST(gfx): with shader programs the five matrices (320 bytes) also go to the current user
-    // shader's matrix uniform.
+    // The current user shader's matrix uniform takes all five, in their order (320 bytes).
+    if (const CShader* shader = GR_Shader_Current()) {
+        float five[5 * 16];
+        memcpy(five, g_Matrices, sizeof five);
+        Shader_SetUniformMatrices(shader->builtinUniforms[SHADER_U_MATRICES], 5, five);
+    }
     D3DStateCache_MarkDirty(kStateMatrices);
 }
 

@@ -1,6 +1,7 @@
 // The matrix set: view, projection and world (set by callers) and the two products made from them,
 // world-view = world x view and world-view-projection = world-view x projection (row vectors, so a
-// point goes through world first). It feeds the built-in shaders through the device-state cache.
+// point goes through world first). It feeds the built-in shaders through the device-state cache and
+// the current user shader through its tx_Matrices uniform (all five, view first).
 #pragma once
 
 #include "gfx/matrix.h"
@@ -19,8 +20,9 @@ void GR_GetMatrix(int n, Matrix44* out);
 // Matrix n in the set (read-only use).
 const Matrix44* GR_GetMatrixPointer(int n);
 // Sets matrix 0..2: nothing without a device; otherwise flushes the vertex batch (pending vertices
-// draw with the old matrices), stores, recomputes both products and marks the shaders' matrices
-// dirty; a view or projection makes the view-projection stale.
+// draw with the old matrices), stores, recomputes both products, writes the five to the current
+// user shader and marks the built-in shaders' matrices dirty; a view or projection makes the
+// view-projection stale.
 void GR_SetMatrix(int n, const Matrix44& m);
 // Sets the given matrices (null: keep) at once: world-view is recomputed when world or view was
 // given, world-view-projection always.

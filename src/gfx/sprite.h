@@ -259,6 +259,8 @@ int32_t Sprite_FindByName(const char* name);
 int32_t Sprite_CountLive();
 // Destroys the sprite and empties its slot -> false when the slot holds none.
 bool Sprite_Delete(int32_t index);
+// The slots of the table, freed ones included: the bound of sprite indices.
+int32_t Sprite_Count();
 // Deletes every sprite and empties the table (before the SPRT chunk loads, and at game end).
 void Sprite_FreeAll();
 

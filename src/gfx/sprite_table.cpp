@@ -83,6 +83,10 @@ int32_t Sprite_CountLive() {
     return count;
 }
 
+int32_t Sprite_Count() {
+    return static_cast<int32_t>(Table().size());
+}
+
 bool Sprite_Delete(int32_t index) {
     SpriteSlot* slot = Slot(index);
     if (!slot || !slot->sprite) return false;

@@ -6,6 +6,7 @@
 #include "gfx/check_hresult.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
+#include "gfx/shader_program.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture_stages.h"
 #include "gfx/vertex_format.h"
@@ -190,9 +191,7 @@ void VertexBuilder_Flush() {
                 memcpy(to, g_Batch.staging, bytes);
             }
             GR_D3D_Context->Unmap(ring->buffer, 0);
-            // LEAST(gfx): the base-texture stage is the current user shader's sampler index once
-            // user shaders exist; without one it is 0.
-            GR_SetTexture(0, g_Batch.texture);
+            GR_SetTexture(GR_Shader_BaseTextureStage(), g_Batch.texture);
             VertexBuilder_DrawBuffer(fan ? PRIM_TRIANGLELIST : g_Batch.type, static_cast<int>(vertices),
                                      offset, g_Batch.format, ring->buffer);
             ring->offset = offset + bytes;
@@ -225,11 +224,23 @@ void VertexBuilder_DrawBuffer(int type, int count, uint32_t byteOffset, uint32_t
     const BuiltinShaders& s = g_BuiltinShaders;
     gpu::InputLayout* layout = s.layout36;
     int pair = SHADER_PAIR_COLOUR;
-    // LEAST(gfx): with shader programs, a current user shader draws with its program's shaders,
-    // its layout for this format and its own constants (built-in buffers left flagged).
-    const bool emulation = true;
+    gpu::VertexShader* vertexShader = nullptr;
+    gpu::PixelShader* pixelShader = nullptr;
+    bool emulation = true;
     const int normalPair = D3DStateCache_LightingEnabled() ? SHADER_PAIR_LIT : SHADER_PAIR_NORMAL;
-    if (format & kVertexFormatUserBit) {
+    if (GR_Shader_Current()) {
+        // A user shader: its program's shaders, its layout for the format and its own constants;
+        // the built-in buffers stay flagged for when the built-in shaders return.
+        emulation = false;
+        ShaderProgram* program = GR_Shader_CurrentProgram();
+        // A shader without a program (its error was reported when it was set) draws nothing.
+        if (!program || !program->vertexShader) return;
+        vertexShader = program->vertexShader;
+        pixelShader = program->pixelShader;
+        layout = ShaderProgram_GetInputLayout(program, format);
+        ShaderProgram_CommitConstants(program);
+        D3DStateCache_MarkDirty(kStateBuiltinBuffers);
+    } else if (format & kVertexFormatUserBit) {
         VertexFormat* f = VertexFormat_Get(format);
         switch (f->usageMask) {
         case 6:
@@ -265,8 +276,8 @@ void VertexBuilder_DrawBuffer(int type, int count, uint32_t byteOffset, uint32_t
     GR_D3D_Context->IASetVertexBuffers(0, 1, &buffer, &stride, &byteOffset);
     GR_D3D_Context->IASetPrimitiveTopology(TopologyOf(type));
     GR_D3D_Context->IASetInputLayout(layout);
-    GR_D3D_Context->VSSetShader(s.vertex[pair]);
-    GR_D3D_Context->PSSetShader(s.pixel[pair]);
+    GR_D3D_Context->VSSetShader(emulation ? s.vertex[pair] : vertexShader);
+    GR_D3D_Context->PSSetShader(emulation ? s.pixel[pair] : pixelShader);
     D3DStateCache_Apply(emulation);
     GR_D3D_Context->Draw(static_cast<uint32_t>(count), 0);
 }
@@ -275,7 +286,7 @@ void VertexBuilder_DrawVertexBuffer(int type, int count, uint32_t byteOffset, ui
                                     GRTexture* texture, VertexBufferGPU* record) {
     if (!record) return;
     VertexBuilder_Flush();
-    GR_SetTexture(0, texture);
+    GR_SetTexture(GR_Shader_BaseTextureStage(), texture);
     VertexBuilder_DrawBuffer(type, count, byteOffset, format, record->buffer);
     ++g_Stats.batchesThisFrame;
 }

@@ -67,9 +67,12 @@ inline constexpr uint32_t VertexBuilder_MinDynamicBufferBytes() {
 }
 // Closes the frame: frame number + 1, the batch closed, the per-frame counts restarted.
 void VertexBuilder_EndFrame();
-// Binds the layout, shaders and state for a format and draws count vertices from the buffer.
+// Binds the layout, shaders and state for a format and draws count vertices from the buffer: with a
+// current user shader its program's shaders, its layout for the format and its committed constants
+// (nothing drawn when the shader has no program), else the built-in pair of the format.
 void VertexBuilder_DrawBuffer(int type, int count, uint32_t byteOffset, uint32_t format, gpu::Buffer* buffer);
-// Flushes, binds the texture and draws from a frozen buffer (nothing for a null record).
+// Flushes, binds the texture at the base-texture stage and draws from a frozen buffer (nothing for
+// a null record).
 void VertexBuilder_DrawVertexBuffer(int type, int count, uint32_t byteOffset, uint32_t format,
                                     GRTexture* texture, VertexBufferGPU* record);
 // False only for a triangle fan, which is never drawn from a frozen buffer.

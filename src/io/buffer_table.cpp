@@ -61,6 +61,15 @@ IBuffer* GetIBuffer(int32_t index) {
     return buffer == kReserved ? nullptr : buffer;
 }
 
+int32_t Buffer_WriteBytes(int32_t index, const void* bytes, int32_t count) {
+    IBuffer* buffer = GetIBuffer(index);
+    if (!buffer) {
+        ReportRuntimeError("Illegal Buffer Index %d", index);
+        return -1;
+    }
+    return buffer->WriteBytes(bytes, 1, count);
+}
+
 void FreeBuffer(int32_t index) {
     std::lock_guard<Mutex> lock(AllocMutex());
     auto& table = Table();

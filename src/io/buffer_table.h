@@ -14,6 +14,10 @@ class IBuffer;
 int32_t BufferManager_CreateBuffer(int32_t size, int32_t kind, int32_t alignment);
 // The buffer of an index, or null (outside the table or an empty slot).
 IBuffer* GetIBuffer(int32_t index);
+// Writes count bytes at the position of the buffer of an index (IBuffer::WriteBytes: a grow
+// buffer grows, a wrap buffer wraps, a fixed one takes what fits) -> the bytes written; an index
+// without a buffer raises "Illegal Buffer Index %d" and gives -1.
+int32_t Buffer_WriteBytes(int32_t index, const void* bytes, int32_t count);
 // Deletes the buffer of the slot, if any (the in-use count is not consulted).
 void FreeBuffer(int32_t index);
 // Deletes every buffer (shut-down, game change).

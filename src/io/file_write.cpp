@@ -8,17 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "io/file_read.h"
 
 namespace {
 
-// Makes every missing folder on the way to the file.
-bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    return true;
+bool IsFolder(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool Fail(const char** why, const char* reason) {
@@ -33,7 +30,7 @@ bool WriteSaveFile(const char* name, const void* block, int64_t size, const char
     if (size < 0 || (size > 0 && !block)) return Fail(why, "nothing to write");
     if (ResolveSavePath(resolved, sizeof resolved, name) < 0) return Fail(why, "the name is not allowed");
     const std::string path(resolved);
-    if (!MakeFolders(path)) return Fail(why, "its folder cannot be made");
+    if (!CreateFoldersForPath(path.c_str())) return Fail(why, "its folder cannot be made");
     // Beside the target, so the rename stays on one file system.
     const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
     FILE* file = fopen(temporary.c_str(), "wb");
@@ -51,4 +48,26 @@ bool WriteSaveFile(const char* name, const void* block, int64_t size, const char
         return Fail(why, "the file cannot be replaced");
     }
     return true;
+}
+
+bool CreateDirectoryRecursive(const char* path) {
+    if (!path || !*path) return false;
+    if (IsFolder(path)) return true;
+    const std::string folder(path);
+    const size_t cut = folder.find_last_of("/\\");
+    // The parent first, unless the path has none (or is the root's child).
+    if (cut != std::string::npos && cut > 0 && !CreateDirectoryRecursive(folder.substr(0, cut).c_str()))
+        return false;
+    if (mkdir(path, 0777) == 0 || (errno == EEXIST && IsFolder(path))) return true;
+    g_pDebugConsole->Output("Error creating directory %s (error code %u)\n", path,
+                            static_cast<unsigned>(errno));
+    return false;
+}
+
+bool CreateFoldersForPath(const char* path) {
+    if (!path) return true;
+    const std::string file(path);
+    const size_t cut = file.find_last_of("/\\");
+    if (cut == std::string::npos || cut == 0) return true;
+    return CreateDirectoryRecursive(file.substr(0, cut).c_str());
 }

@@ -5,6 +5,7 @@
 #include "motion/path.h"
 #include "motion/physics.h"
 #include "motion/physics_body.h"
+#include "motion/physics_variables.h"
 #include "world/layers/layer_hooks.h"
 #include "world/motion_hooks.h"
 
@@ -40,9 +41,15 @@ void Motion_RegisterHooks() {
     g_LayerHooks.particleAssetExists = [](int32_t asset) {
         return ParticleSystemAsset_Get(asset) != nullptr;
     };
+    g_LayerHooks.particleSystemAsset = [](int32_t handle) {
+        const CParticleSystem* system = ParticleSystemTable::Get(handle);
+        return system ? system->m_asset : -1;
+    };
     g_LayerHooks.particleInstantiate = [](int32_t asset, int32_t layerId, LayerElement* element,
                                           int32_t handle) {
         ParticleSystemAsset::Instantiate(asset, layerId, 0, element, handle);
     };
     ParticleSystemAssets_RegisterLookups();
+    // The physics block of the built-in variables.
+    PhysicsVariables_Provide();
 }

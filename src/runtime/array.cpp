@@ -1,5 +1,6 @@
 #include "runtime/array.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory_manager.h"
@@ -41,35 +42,34 @@ void ReportAllocationFailure(int64_t elements) {
                        static_cast<unsigned long long>(elements) * sizeof(RValue));
 }
 
-// Reallocates the storage to exactly `capacity` elements and zeroes the added slots. False, with
-// the array unchanged, when the allocation fails.
-bool ResizeStorage(RValueArray* array, int32_t capacity) {
-    if (capacity == array->capacity) return true;
-    if (capacity == 0) {
-        MemMgr_Free(array->items);
-        array->items = nullptr;
-        array->capacity = 0;
-        return true;
+// Reallocates the storage to `reserved` elements (at least `capacity`) and makes capacity
+// `capacity`, zeroing the slots that join it. False, with the array unchanged, when the allocation
+// fails.
+bool ResizeStorage(RValueArray* array, int32_t capacity, int32_t reserved) {
+    if (reserved != array->reserved) {
+        if (reserved == 0) {
+            MemMgr_Free(array->items);
+            array->items = nullptr;
+        } else {
+            // Not cleared: the slots past the capacity are never read.
+            auto* items = static_cast<RValue*>(MemoryManager_Realloc(
+                array->items, sizeof(RValue) * static_cast<uint64_t>(reserved), __FILE__, __LINE__, false));
+            if (!items) {
+                ReportAllocationFailure(reserved);
+                return false;
+            }
+            array->items = items;
+        }
+        array->reserved = reserved;
     }
-    auto* items =
-        static_cast<RValue*>(MemMgr_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(capacity)));
-    if (!items) {
-        ReportAllocationFailure(capacity);
-        return false;
-    }
-    if (capacity > array->capacity) {
-        memset(static_cast<void*>(items + array->capacity), 0,
-               sizeof(RValue) * static_cast<size_t>(capacity - array->capacity));
-    }
-    array->items = items;
-    array->capacity = capacity;
+    Array_GrowCapacity(array, capacity);
     return true;
 }
 
 // Makes element `index` (>= length) part of the array: length = index + 1; a short capacity becomes
-// capacity x 3/2 when `byHalf`, never less than the new length, else exactly the new length.
-// Computed in 64 bits so large arrays cannot wrap; false, array unchanged, when the length cannot
-// be represented or allocated.
+// capacity x 3/2 when `byHalf`, never less than the new length, else exactly the new length. The
+// storage doubles (at least) when it is short. Computed in 64 bits so large arrays cannot wrap;
+// false, array unchanged, when the length cannot be represented or allocated.
 bool ExtendTo(RValueArray* array, int32_t index, bool byHalf) {
     int64_t length = static_cast<int64_t>(index) + 1;
     if (length > INT32_MAX) {
@@ -80,7 +80,10 @@ bool ExtendTo(RValueArray* array, int32_t index, bool byHalf) {
         int64_t capacity = byHalf ? static_cast<int64_t>(array->capacity) * 3 / 2 : length;
         if (capacity < length) capacity = length;
         if (capacity > INT32_MAX) capacity = INT32_MAX;
-        if (!ResizeStorage(array, static_cast<int32_t>(capacity))) return false;
+        int64_t reserved = array->reserved;
+        if (reserved < capacity) reserved = std::min<int64_t>(std::max(capacity, reserved * 2), INT32_MAX);
+        if (!ResizeStorage(array, static_cast<int32_t>(capacity), static_cast<int32_t>(reserved)))
+            return false;
     }
     array->length = static_cast<int32_t>(length);
     return true;
@@ -124,7 +127,7 @@ void StoreElement(RValueArray* array, const RValue* value, BRObjectBase* self, i
     if (index >= array->length) {
         auto at = reinterpret_cast<uintptr_t>(value);
         auto first = reinterpret_cast<uintptr_t>(array->items);
-        auto end = first + sizeof(RValue) * static_cast<uintptr_t>(array->capacity);
+        auto end = first + sizeof(RValue) * static_cast<uintptr_t>(array->reserved);
         bool inside = array->items && at >= first && at < end;
         size_t offset = inside ? (at - first) / sizeof(RValue) : 0;
         if (!ExtendTo(array, index, (array->flags & ARRAY_FLAG_GROW_BY_HALF) != 0)) return;
@@ -164,7 +167,7 @@ RValueArray* Array_CopyForOwner(RValueArray* source, int64_t owner, int32_t star
 
     RValueArray* copy = Array_Create();
     copy->ownerStamp = owner;
-    if (ResizeStorage(copy, count)) {
+    if (ResizeStorage(copy, count, count)) {
         copy->length = count;
         ContainerScope scope(copy->wrapper);
         for (int32_t i = 0; i < count; ++i) RValue_CopyInto(&copy->items[i], &source->items[start + i]);
@@ -180,7 +183,7 @@ void Array_SetLength(RValueArray* array, int32_t count) {
         memset(static_cast<void*>(array->items + count), 0,
                sizeof(RValue) * static_cast<size_t>(array->length - count));
     }
-    if (!ResizeStorage(array, count)) return;
+    if (!ResizeStorage(array, count, count)) return;
     array->length = count;
 }
 

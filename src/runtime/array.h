@@ -6,10 +6,18 @@
 // a write through a value whose current owner stamp differs from the array's first makes a private
 // copy, so the other holders keep the unchanged elements.
 //
-// Invariants: 0 <= length <= capacity; items holds capacity elements (null when capacity is 0);
-// the slots from length to capacity are zero bytes (the number 0), so growth within the capacity
-// only moves the length: code that shortens an array releases and zeroes the slots it drops. An element
-// pointer (and an element reference) is valid only until the array's storage moves: any growth may move it.
+// Capacity and storage: `capacity` follows the growth rules exactly (an indexed write past the end
+// makes it the new length, or capacity x 3/2 with the grow-by-half flag); the storage behind it,
+// `reserved` elements, grows geometrically, so a run of writes past the end (a[i] = v for i = 0, 1,
+// 2 ...) moves and copies the elements a bounded number of times instead of at every write. The
+// reservation is the runtime's own: nothing a script reads depends on it.
+//
+// Invariants: 0 <= length <= capacity <= reserved; items holds reserved elements (null when
+// reserved is 0); the slots from length to capacity are zero bytes (the number 0), so growth within
+// the capacity only moves the length: code that shortens an array releases and zeroes the slots it
+// drops. The slots past the capacity are not initialised (nothing reads them): a capacity that
+// grows zeroes the slots it takes in (Array_GrowCapacity). An element pointer (and an element
+// reference) is valid only until the array's storage moves: any growth may move it.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +26,13 @@
 
 struct RValueArray {
     GCArrayThing* wrapper; // the collected object that owns this record
-    RValue* items;         // capacity x RValue, or null; slots added by growth are zero (the number 0)
+    RValue* items;         // reserved x RValue, or null; slots added by growth are zero (the number 0)
     int64_t ownerStamp;    // copy-on-write owner; 0 = none yet
     int32_t refCount;      // values holding the array, counted only while copy-on-write is on
     uint32_t flags;        // ARRAY_FLAG_*
     int32_t length;
     int32_t capacity;
+    int32_t reserved; // elements the storage holds (after the specified fields)
 };
 
 constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 0x1;
@@ -70,8 +79,21 @@ RValueArray* Array_Create();
 // owner, count 1; the source's count - 1 (the caller replaces a reference to the source by the
 // copy). Null for a null source. The range is clamped to the source's elements.
 RValueArray* Array_CopyForOwner(RValueArray* source, int64_t owner, int32_t start, int32_t count);
-// Sets length and capacity to exactly `count` elements: new slots zero, dropped elements released.
+// Sets length, capacity and storage to exactly `count` elements: new slots zero, dropped elements
+// released.
 void Array_SetLength(RValueArray* array, int32_t count);
+// Capacity becomes `capacity` (at most reserved), the slots it takes in zeroed.
+inline void Array_GrowCapacity(RValueArray* array, int32_t capacity) {
+    if (capacity > array->capacity) {
+        RValue* first = array->items + array->capacity;
+        for (RValue* slot = first; slot != array->items + capacity; ++slot) {
+            slot->v64 = 0;
+            slot->flags = 0;
+            slot->kind = VALUE_REAL;
+        }
+    }
+    array->capacity = capacity;
+}
 
 // --- compiled code ----------------------------------------------------------------------------------
 // The element to assign, after making value an array, copy-on-write and growth (by half with the

@@ -35,9 +35,12 @@ void GCArrayThing::ThreadFree(bool reuse, GCFreePool* pool) {
     ReleaseVariables(reuse, pool);
     m_prototype = nullptr;
     if (m_array && m_array->items) {
+        // Only elements that hold a reference need work: the length becomes 0 below, so no one
+        // reads the others again before the storage is freed.
         for (int32_t i = 0; i < m_array->length; ++i) {
             RValue* element = &m_array->items[i];
             const uint32_t kind = element->kind & KIND_MASK;
+            if (!Kind_IsReference(kind)) continue;
             if (pool && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
                 GCFreePool_PushValue(pool, element, false);
             } else {

@@ -56,7 +56,7 @@ void RefString_Append(RValue* value, const RValue* other) {
     RefCountedString* record = RefString_Create(joined, static_cast<uint32_t>(leftLength + rightLength));
     MemMgr_Free(joined);
     MemMgr_Free(otherText);
-    RValue_Release(value); // the old record is released under "MemoryManagerMutex" by the string layer
+    RValue_Release(value); // the string layer releases the old record
     value->pString = record;
     value->flags = 0;
     value->kind = VALUE_STRING;

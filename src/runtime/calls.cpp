@@ -100,8 +100,8 @@ struct ContainerScope {
 };
 
 int32_t LengthId() {
-    static const int32_t id = Variable_IdForName("length");
-    return id;
+    static KeptVariableId id("length");
+    return id.Get();
 }
 
 // A method's declared "length" (a number variable), or -1.
@@ -194,8 +194,8 @@ CScriptRef* AccessorMethod(const RValue* accessor, int32_t slot) {
 // The native accessor a method keeps under "[[Call_Cpp_Builtin]]", or null.
 using NativeAccessor = void (*)(BRObjectBase* self, int32_t index, RValue* value);
 NativeAccessor NativeAccessorOf(CScriptRef* method) {
-    static const int32_t id = Variable_IdForName("[[Call_Cpp_Builtin]]");
-    RValue* cell = method->FindVar(id);
+    static KeptVariableId id("[[Call_Cpp_Builtin]]");
+    RValue* cell = method->FindVar(id.Get());
     if (!cell || KindOf(cell) != VALUE_PTR) return nullptr;
     return reinterpret_cast<NativeAccessor>(cell->ptr);
 }
@@ -433,9 +433,10 @@ BRObjectBase* Locals_Create(int32_t slotCount) {
 // --- toString of the text form ----------------------------------------------------------------------------
 
 bool Object_CallToString(BRObjectBase* object, RValue* result) {
-    static const int32_t id = Variable_IdForName("toString");
+    static KeptVariableId id("toString");
+    const int32_t toString = id.Get();
     RValue* cell = nullptr;
-    for (BRObjectBase* p = object; p && !cell; p = p->m_prototype) cell = p->FindVar(id);
+    for (BRObjectBase* p = object; p && !cell; p = p->m_prototype) cell = p->FindVar(toString);
     if (!cell) return false;
     RValue method;
     RValue_InitUndefined(&method);

@@ -134,6 +134,17 @@ void ChooseNextGeneration(int32_t g) {
     }
 }
 
+// A sweep under way is finished at once (never abandoned: the dead objects it has not reached may
+// hold what it freed) and its cycle completes.
+void CompleteSweep() {
+    if (g_GC.state != GC_STATE_MARKING || g_GC.sweep.phase == GC_SWEEP_NONE) return;
+    const int32_t g = g_GC.collectingGeneration;
+    GC_FinishCycle(g, true, GC_Now(), INT64_MAX);
+    g_GC.lastGeneration = g;
+    ChooseNextGeneration(g);
+    ++g_GC.gcFrame;
+}
+
 void StressCollect() {
     GC_Collect(GC_GENERATION_COUNT - 1);
     const char* message = nullptr;
@@ -158,8 +169,9 @@ void GC_Collect(int32_t generation) {
     }
     bool forced = false;
     if (g_GC.forceRequested || generation >= 0) {
+        CompleteSweep();
         if (g_GC.state != GC_STATE_IDLE) {
-            // An abandoned incremental cycle: begin again from scratch.
+            // An abandoned incremental marking: begin again from scratch.
             g_GC.state = GC_STATE_IDLE;
             g_GC.markGeneration = GC_NO_GENERATION;
         }
@@ -186,6 +198,7 @@ void GC_Collect(int32_t generation) {
         Guard() { g_GC.collecting = true; }
         ~Guard() { g_GC.collecting = false; }
     } guard;
+    if (!forced) GC_HandOverBatch(false); // what the last step swept, once the thread is free
     GC_Step(g, forced);
 
     if (g_GC.state == GC_STATE_MARKING) return;
@@ -213,14 +226,12 @@ void GC_FullCollect() {
     const bool allowed = g_GC.collectAllowed;
     g_GC.collectAllowed = true;
     GC_Collect(GC_GENERATION_COUNT - 1);
-    GC_WaitForThread();
-    GC_ProcessFreeLists();
+    GC_DrainThread();
     g_GC.collectAllowed = allowed;
 }
 
 void GC_Shutdown() {
-    GC_WaitForThread();
-    GC_ProcessFreeLists();
+    GC_DrainThread();
     if (g_InstanceHooks.forgetCollectorRoots) g_InstanceHooks.forgetCollectorRoots();
     GlobalObject_Forget();
     Struct_ForgetSharedPrototype();
@@ -229,13 +240,14 @@ void GC_Shutdown() {
 }
 
 void GC_Reset() {
-    GC_WaitForThread();
-    GC_ProcessFreeLists();
+    CompleteSweep();
+    GC_DrainThread();
     GC_EnsureGenerations();
     g_GC.nextGeneration = 0;
     g_GC.gcFrame = 0;
     g_GC.state = GC_STATE_IDLE;
     g_GC.markGeneration = GC_NO_GENERATION;
+    GC_EndSweep();
     for (GCGeneration& generation : g_GC.generations) {
         generation.rememberedSet->ForEach([](BRObjectBase* object, BRObjectBase*) {
             object->m_flags &= ~(OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID);

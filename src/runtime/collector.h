@@ -16,9 +16,13 @@
 // marked object never ends a cycle pointing at an unmarked one. Objects created during a cycle
 // are never swept by it.
 //
-// Cycle: state 0 idle -> 1 marking (spread over frame steps by the budget) -> sweep in one step.
-// Dispose methods of unreachable objects run inside the sweep step; the objects they ran on and
-// everything those reach survive the cycle (and are freed by a later one), the rest is swept.
+// Cycle: state 0 idle -> 1 marking, then gathering the unreachable objects (the candidates) and
+// sweeping them, all spread over frame steps: a step works to its budget once it has done its
+// minimum work, which follows the allocation rate. Between marking's end and the sweep's end the
+// candidates are condemned (GC_IsCondemned): unreachable, and not handed out by weak references. A
+// forced collection finishes a sweep under way first. Dispose methods of unreachable objects run
+// once the candidates are gathered; the objects they ran on and everything those reach survive
+// the cycle (and are freed by a later one), the rest is swept.
 //
 // Freeing is split: the main thread unlinks dead objects and, while the collector thread runs,
 // hands them over; the thread releases their variables (strings and arrays go on a decref list for
@@ -29,8 +33,9 @@
 
 #include <cstdint>
 
+#include "runtime/value.h"
+
 class BRObjectBase;
-struct RValue;
 
 constexpr int32_t GC_GENERATION_COUNT = 5;
 
@@ -57,6 +62,10 @@ inline BRObjectBase* GCContainerStack_Top() {
 // A value holding `object` was overwritten with undefined: the hint rises to its generation.
 void GC_NoteDroppedRef(BRObjectBase* object);
 
+// Whether the object is one the cycle in progress has found unreachable and not swept yet (nothing
+// may hand it out again: a weak reference to it reads undefined).
+bool GC_IsCondemned(const BRObjectBase* object);
+
 // --- generations ---------------------------------------------------------------------------------
 int32_t GC_GetAllocationGeneration();
 // 4 while the data file loads, 0 otherwise.
@@ -70,7 +79,11 @@ void GC_RemoveFromRememberedSets(BRObjectBase* object);
 // being marked.
 void GC_PushToMarkStack(BRObjectBase* object, bool force);
 // An array value pushes its wrapper; a struct, method or accessor value its object. Never forces.
-void GC_MarkValue(const RValue* value, BRObjectBase* owner);
+// Values of other kinds are passed over inline (most of what objects hold).
+void GC_MarkValueHeld(const RValue* value);
+inline void GC_MarkValue(const RValue* value, BRObjectBase*) {
+    if (Kind_IsDropped(value->kind)) GC_MarkValueHeld(value);
+}
 void GC_MarkValueRoot(const RValue* value);
 
 // --- collection ----------------------------------------------------------------------------------

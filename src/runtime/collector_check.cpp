@@ -154,7 +154,8 @@ bool GC_CheckHeap(const char** message) {
             if (g_GC.state == GC_STATE_IDLE && (object->m_flags & OBJFLAG_ON_MARK_STACK)) {
                 return Fail("object %p is flagged as queued outside marking", object);
             }
-            if (!CheckReferences(object)) return false;
+            // A condemned object waits for the sweep in progress: what it holds may be gone already.
+            if (!GC_IsCondemned(object) && !CheckReferences(object)) return false;
         }
         if (used != t.used)
             return Fail("table %p: used count %ld, occupied slots %ld", nullptr, t.used, used);

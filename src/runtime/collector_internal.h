@@ -37,6 +37,7 @@ struct GCGeneration {
     int32_t referenceGeneration;
     int64_t traversalTime; // -1 initially
     int64_t previousTraversalTime;
+    BRObjectBase* lastRemembered; // the object last put in the set as an intermediate container
 };
 
 struct GCMarkEntry {
@@ -78,6 +79,10 @@ struct GCSettings {
     int32_t clockCheckInterval = 32;
     double smoothingFactor = 3.0;
     double smoothingWeight = 0.02;
+    // Units of work a step does at least per object allocated since the previous step: enough that
+    // a cycle (marking, gathering, sweeping) ends within a few frames however much a frame makes,
+    // so the objects born during it stay few.
+    double allocationWork = 8.0;
     int32_t escalationMarked = 200;
     int64_t escalationTraversal = 500;
     double survivorGrowth = 2.0;
@@ -92,6 +97,17 @@ struct GCSettings {
 
 enum GCCollectionState : int32_t { GC_STATE_IDLE = 0, GC_STATE_MARKING = 1, GC_STATE_DISPOSED = 2 };
 constexpr int32_t GC_NO_GENERATION = 5;
+
+// The end of a cycle spread over steps (state 1 after marking): gathering the candidates over the
+// slot range, then sweeping them from the last to the first.
+enum GCSweepPhase : int32_t { GC_SWEEP_NONE = 0, GC_SWEEP_GATHER = 1, GC_SWEEP_CANDIDATES = 2 };
+struct GCSweep {
+    int32_t phase = GC_SWEEP_NONE;
+    int32_t cursor = 0;             // gather: the next slot; sweep: one past the next candidate
+    int32_t markedMet = 0;          // marked slots met by the gathering
+    int32_t firstCandidateSlot = 0; // the first unmarked slot met
+    int32_t freed = 0;
+};
 
 struct GCState {
     bool enabled = true;
@@ -124,6 +140,9 @@ struct GCState {
     uint32_t* markBitmap = nullptr;
     int32_t markBitmapWords = 0;
     GCObjectList candidates{nullptr, 0, 0, -1};
+    GCSweep sweep;
+    // Without the thread: swept arrays whose records are deleted once the cycle's sweep is done.
+    GCObjectList deadArrays{nullptr, 0, 0, -1};
 
     BRObjectBase** containerStack = nullptr;
     int32_t containerDepth = 0;
@@ -132,8 +151,12 @@ struct GCState {
     GCGeneration generations[GC_GENERATION_COUNT]{};
     bool generationsReady = false;
 
-    // Budget.
+    // Budget. A step does at least stepMinimum units of work before it looks at the clock: the
+    // minimum work, and never less than settings.allocationWork units per object allocated since
+    // the previous step, so the collector keeps up with the frames.
     double minimumWork = 0.0;
+    double stepMinimum = 0.0;
+    int64_t allocatedSinceStep = 0; // objects registered since the previous step
     int32_t previousLiveCount = 0;
     bool frameTimingActive = false;
     std::atomic<double> framesPerSecond{60.0}; // also read by the collector thread
@@ -142,7 +165,13 @@ struct GCState {
     int64_t stepStartInFrame = 0; // start of the previous step within its frame
     int64_t stepDuration = 0;     // duration of the previous step
 
-    // Thread handover.
+    // Thread handover. The sweep fills the batch; it is handed over (becoming `handed`) whenever the
+    // thread is free. A pass deletes the arrays queued by earlier passes only when it is the first
+    // of a new cycle: the earlier cycles' dead values are all released by then.
+    GCObjectList batch{nullptr, 0, 0, -1};
+    uint32_t batchCycle = 0;
+    uint32_t handedCycle = 0;
+    std::atomic<bool> deleteArraysInPass{false};
     GCObjectList handed{nullptr, 0, 0, -1};
     int32_t handedCount = 0;
     GCFreePool pool{};
@@ -185,8 +214,13 @@ void GC_BeginCycle(int32_t generation);
 // Processes the mark stack; false when the deadline stopped it (never when forced).
 bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed);
 void GC_ForgetQueued(BRObjectBase* object);
-// The end of a cycle: candidates, dispose methods, sweep, hand-over, promotion, statistics.
-void GC_FinishCycle(int32_t generation, bool forced, int64_t stepStart);
+// The end of a cycle: candidates, dispose methods, sweep, hand-over, promotion, statistics; true when
+// the cycle is complete, false when the deadline stopped it (never when forced).
+bool GC_FinishCycle(int32_t generation, bool forced, int64_t stepStart, int64_t deadline);
+// Clears the sweep's record (its candidates and phase): the sweep is over.
+void GC_EndSweep();
+// Deletes the records of the dead arrays the sweep kept (the sweep without the thread).
+void GC_DeleteDeadArrays();
 
 // Thread side (collector_thread.cpp).
 bool GC_ThreadActive(); // started and enabled
@@ -194,6 +228,11 @@ bool GC_ThreadPending();
 void GC_WaitForThread();
 void GC_RequestThreadWork();
 void GC_DeleteQueuedArrays();
+// Hands the sweep's batch to the thread when it is free (with wait: waiting until it is), after
+// taking back what it produced.
+void GC_HandOverBatch(bool wait);
+// Waits until the thread has done everything, the batch included, and takes the results back.
+void GC_DrainThread();
 
 // Clock.
 int64_t GC_Now();

@@ -50,7 +50,7 @@ void GC_PushToMarkStack(BRObjectBase* object, bool force) {
     AppendEntry(object, false, force);
 }
 
-void GC_MarkValue(const RValue* value, BRObjectBase*) {
+void GC_MarkValueHeld(const RValue* value) {
     GC_PushToMarkStack(ObjectOfValue(value), false);
 }
 
@@ -132,7 +132,7 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
             }
         }
         ++processed;
-        if (forced || processed < g_GC.minimumWork || ++sinceCheck < interval) continue;
+        if (forced || processed < g_GC.stepMinimum || ++sinceCheck < interval) continue;
         sinceCheck = 0;
         if (GC_Now() > deadline) {
             *entriesProcessed += processed;
@@ -163,49 +163,61 @@ void GC_Step(int32_t g, bool forced) {
     GCGeneration& G = g_GC.generations[g];
     const int64_t deadline = forced ? INT64_MAX : stepStart + GC_StepBudget(stepStart);
 
-    // Extra roots of this step: the runtime instances of the running room.
-    GCObjectList_Clear(&G.roots);
-    BRObjectBase* roots[8];
-    const int32_t rootCount = g_InstanceHooks.collectorRoots ? g_InstanceHooks.collectorRoots(roots, 8) : 0;
-    for (int32_t i = 0; i < rootCount; ++i) GCObjectList_Push(&G.roots, roots[i], true);
-    for (int32_t i = 0; i < G.roots.count; ++i) GC_PushToMarkStack(G.roots.items[i], true);
-
     // The minimum work follows the growth of the live object count.
     const int32_t live = g_ObjectSlotTable.used;
     const GCSettings& s = g_GC.settings;
     g_GC.minimumWork = std::max(live - g_GC.previousLiveCount, 0) * s.smoothingFactor * s.smoothingWeight +
                        (1.0 - s.smoothingWeight) * g_GC.minimumWork;
     g_GC.previousLiveCount = live;
+    g_GC.stepMinimum =
+        std::max(g_GC.minimumWork, s.allocationWork * static_cast<double>(g_GC.allocatedSinceStep));
+    g_GC.allocatedSinceStep = 0;
 
-    int64_t processed = 0;
-    if (!GC_DrainMarkStack(forced, deadline, &processed)) {
-        G.traversalTime += GC_Now() - stepStart;
-        recordStep();
-        return;
-    }
-    // The sweep waits for the next step when the last cycle suggests it would overrun this one.
-    if (!forced && processed > 0 && G.traversalTime > 0 &&
-        stepStart + (G.previousTraversalTime - G.traversalTime) > deadline) {
-        G.traversalTime += GC_Now() - stepStart;
-        recordStep();
-        return;
-    }
+    if (g_GC.sweep.phase == GC_SWEEP_NONE) {
+        // Extra roots of this step: the runtime instances of the running room.
+        GCObjectList_Clear(&G.roots);
+        BRObjectBase* roots[8];
+        const int32_t rootCount =
+            g_InstanceHooks.collectorRoots ? g_InstanceHooks.collectorRoots(roots, 8) : 0;
+        for (int32_t i = 0; i < rootCount; ++i) GCObjectList_Push(&G.roots, roots[i], true);
+        for (int32_t i = 0; i < G.roots.count; ++i) GC_PushToMarkStack(G.roots.items[i], true);
 
-    if (g_GC.threadStarted) {
-        if (GC_ThreadActive() && !forced && GC_ThreadPending()) {
+        int64_t processed = 0;
+        if (!GC_DrainMarkStack(forced, deadline, &processed)) {
             G.traversalTime += GC_Now() - stepStart;
             recordStep();
             return;
         }
-        GC_WaitForThread();
-        GC_ProcessFreeLists();
-    }
-    if (g_GC.threadEnabled != g_GC.threadRequested) {
-        g_GC.threadEnabled = g_GC.threadRequested;
-        if (!g_GC.threadEnabled) GC_DeleteQueuedArrays();
-    }
-    g_GC.markGeneration = GC_NO_GENERATION;
+        // The sweep waits for the next step when the last cycle suggests it would overrun this one.
+        if (!forced && processed > 0 && G.traversalTime > 0 &&
+            stepStart + (G.previousTraversalTime - G.traversalTime) > deadline) {
+            G.traversalTime += GC_Now() - stepStart;
+            recordStep();
+            return;
+        }
 
-    GC_FinishCycle(g, forced, stepStart);
+        if (g_GC.threadStarted) {
+            if (GC_ThreadActive() && !forced) {
+                GC_HandOverBatch(false); // what an earlier cycle swept last
+                if (GC_ThreadPending()) {
+                    G.traversalTime += GC_Now() - stepStart;
+                    recordStep();
+                    return;
+                }
+            }
+            GC_DrainThread();
+        }
+        if (g_GC.threadEnabled != g_GC.threadRequested) {
+            g_GC.threadEnabled = g_GC.threadRequested;
+            if (!g_GC.threadEnabled) GC_DeleteQueuedArrays();
+        }
+        g_GC.markGeneration = GC_NO_GENERATION;
+    }
+
+    if (!GC_FinishCycle(g, forced, stepStart, deadline)) {
+        G.traversalTime += GC_Now() - stepStart;
+        recordStep();
+        return;
+    }
     recordStep();
 }

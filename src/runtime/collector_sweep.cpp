@@ -1,5 +1,11 @@
 // The end of a cycle: candidates, dispose methods, sweep, the hand-over to the collector thread,
 // the move of the remembered sets, compaction and promotion, and the statistics.
+//
+// A step that is not forced does this work within its deadline (after the minimum work) and
+// resumes where it stopped in the next step: the candidates are gathered over the slot range, then
+// swept from the last to the first. Between steps the candidates are condemned (GC_IsCondemned):
+// nothing reaches them, and a weak reference to one already reads undefined. Objects swept while
+// the collector thread runs go to it in batches, one handed while the previous is done.
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -19,44 +25,85 @@ inline bool MarkBit(int32_t slot) {
     return word < g_GC.markBitmapWords && (g_GC.markBitmap[word] >> (slot & 31) & 1u);
 }
 
-// Every occupied, unmarked slot of the range in ascending order; returns the marked slots met.
-int32_t GatherCandidates(int32_t* firstCandidateSlot) {
-    GCObjectList_Clear(&g_GC.candidates);
+inline bool Sweepable(const BRObjectBase* object, int32_t g) {
+    return object->m_creationCycle != g_GC.cycle && object->m_generation <= g;
+}
+
+// Work of the finishing steps is counted in units of about one mark entry's work, so the step's
+// minimum work (which follows the allocation rate) sweeps at least what a frame makes: a slot the
+// gathering only looks up in the bitmaps is a sixteenth of a unit, a candidate it takes half a
+// unit, a candidate swept one unit. The clock is read every kClockUnits units once the minimum
+// work is done.
+constexpr int32_t kClockUnits = 32;
+constexpr double kGatherUnit = 1.0 / 16;
+constexpr double kCandidateUnit = 0.5;
+
+class StepClock {
+public:
+    StepClock(bool forced, int64_t deadline) : forced_(forced), deadline_(deadline) {}
+    // False once the step is out of time (never when forced).
+    bool Continue(double units = 1) {
+        work_ += units;
+        if (forced_ || work_ < g_GC.stepMinimum) return true;
+        sinceCheck_ += units;
+        if (sinceCheck_ < kClockUnits) return true;
+        sinceCheck_ = 0;
+        return GC_Now() <= deadline_;
+    }
+
+private:
+    bool forced_;
+    int64_t deadline_;
+    double work_ = 0;
+    double sinceCheck_ = 0;
+};
+
+// Gathers the range's occupied, unmarked slots from the cursor on: the sweepable objects become
+// candidates; the first unmarked slot and the marked slots met are kept for the compaction.
+// True when the range is done.
+bool GatherCandidates(int32_t g, StepClock& clock) {
+    GCSweep& w = g_GC.sweep;
     const ObjectSlotTable& t = g_ObjectSlotTable;
     const int32_t high = std::min(g_GC.rangeHigh, t.capacity);
-    int32_t marked = 0;
-    *firstCandidateSlot = INT32_MAX;
-    for (int32_t s = std::max(g_GC.rangeLow, 0); s < high; ++s) {
+    for (int32_t& s = w.cursor; s < high; ++s) {
         const int32_t word = s >> 5;
         if ((s & 31) == 0 && s + 32 <= high) {
             const uint32_t occupied = t.bitmap[word];
             const uint32_t markedBits = word < g_GC.markBitmapWords ? g_GC.markBitmap[word] : 0u;
             if ((occupied & ~markedBits) == 0) { // nothing unmarked in these 32 slots
-                marked += __builtin_popcount(occupied & markedBits);
+                w.markedMet += __builtin_popcount(occupied & markedBits);
                 s += 31;
+                if (!clock.Continue(32 * kGatherUnit)) {
+                    ++s;
+                    return false;
+                }
                 continue;
             }
         }
         BRObjectBase* object = t.slots[s];
         if (!object) continue;
         if (MarkBit(s)) {
-            ++marked;
+            ++w.markedMet;
+            if (!clock.Continue(kGatherUnit)) {
+                ++s;
+                return false;
+            }
             continue;
         }
-        if (*firstCandidateSlot == INT32_MAX) *firstCandidateSlot = s;
-        GCObjectList_Push(&g_GC.candidates, object, true);
+        if (w.firstCandidateSlot == INT32_MAX) w.firstCandidateSlot = s;
+        if (Sweepable(object, g)) GCObjectList_Push(&g_GC.candidates, object, true);
+        if (!clock.Continue(kCandidateUnit)) {
+            ++s;
+            return false;
+        }
     }
-    return marked;
-}
-
-inline bool Sweepable(const BRObjectBase* object, int32_t g) {
-    return object->m_creationCycle != g_GC.cycle && object->m_generation <= g;
+    return true;
 }
 
 // Dispose methods of unreachable objects. The objects they ran on survive this cycle with
 // everything they reach, and stores the methods make go through the barrier as during marking;
-// the candidates are gathered again afterwards. Returns whether any ran; the first script error a
-// method raised is kept in *error.
+// the cycle is then abandoned. Returns whether any ran; the first script error a method raised is
+// kept in *error.
 bool RunDisposeMethods(int32_t g, std::exception_ptr* error) {
     if (!Runner_IsRunning() || Variable_FindId("@@Dispose@@") < 0) return false;
     GCObjectList disposed{nullptr, 0, 0, -1};
@@ -98,33 +145,38 @@ bool RunDisposeMethods(int32_t g, std::exception_ptr* error) {
     return true;
 }
 
-// Frees the candidates. Objects release their variables before any array wrapper is deleted, and
-// every dead array gives up its elements before the first wrapper goes: releasing an array value
-// touches the array's record, so a record must outlive every dead value that holds it.
-int32_t Sweep(int32_t g, bool forced) {
+// Sweeps the candidates from the cursor down to the first. While the collector thread runs (and
+// the step is not forced) the unlinked objects gather in the sweep's batch for the thread; else
+// they are freed here, dead arrays giving up their elements now and their records at the end of
+// the sweep: releasing an array value touches the array's record, so a record must outlive every
+// dead value that holds it. True when every candidate is swept.
+bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
+    GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
-    GCObjectList arrays{nullptr, 0, 0, -1};
-    int32_t freed = 0;
-    for (int32_t i = g_GC.candidates.count - 1; i >= 0; --i) {
-        BRObjectBase* object = g_GC.candidates.items[i];
+    while (w.cursor > 0) {
+        BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
         GC_RemoveFromRememberedSets(object);
-        ++freed;
+        ++w.freed;
         if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
             object->DetachWeakRefs();
             ObjectSlotTable_Release(object->m_slot);
             object->m_slot = -1;
-            GCObjectList_Push(&g_GC.handed, object, true);
+            GCObjectList_Push(&g_GC.batch, object, true);
+            g_GC.batchCycle = g_GC.cycle;
         } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
-            GCObjectList_Push(&arrays, object, true);
+            object->DetachWeakRefs();
+            static_cast<GCArrayThing*>(object)->ReleaseElements();
+            ObjectSlotTable_Release(object->m_slot);
+            object->m_slot = -1;
+            object->m_generation = 0;
+            GCObjectList_Push(&g_GC.deadArrays, object, true);
         } else {
             BRObjectBase_Release(object, true);
         }
+        if (!clock.Continue()) return false;
     }
-    for (int32_t i = 0; i < arrays.count; ++i) static_cast<GCArrayThing*>(arrays.items[i])->ReleaseElements();
-    for (int32_t i = 0; i < arrays.count; ++i) BRObjectBase_Release(arrays.items[i], true);
-    MemMgr_Free(arrays.items);
-    return freed;
+    return true;
 }
 
 // After a collection of g >= 2 the sets follow the promotion: g - 2's entries join g - 1's set,
@@ -137,6 +189,7 @@ void MoveRememberedSets(int32_t g) {
     for (int32_t k = g - 3; k >= 0; --k) gens[k + 1].rememberedSet = gens[k].rememberedSet;
     old->Destroy();
     gens[0].rememberedSet = old;
+    for (GCGeneration& generation : g_GC.generations) generation.lastRemembered = nullptr;
 }
 
 void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot) {
@@ -210,20 +263,80 @@ void RecordStatistics(int32_t g, int32_t freed, int64_t stepStart) {
 
 } // namespace
 
-void GC_FinishCycle(int32_t g, bool forced, int64_t stepStart) {
-    int32_t firstCandidateSlot;
-    int32_t markedMet = GatherCandidates(&firstCandidateSlot);
-    if (RunDisposeMethods(g, &g_GCDisposeError)) markedMet = GatherCandidates(&firstCandidateSlot);
+bool GC_IsCondemned(const BRObjectBase* object) {
+    return g_GC.sweep.phase != GC_SWEEP_NONE && object->m_markStamp != g_GC.cycle &&
+           Sweepable(object, g_GC.collectingGeneration) && object->m_slot >= g_GC.rangeLow &&
+           object->m_slot < g_GC.rangeHigh;
+}
 
-    const int32_t freed = Sweep(g, forced);
-    if (GC_ThreadActive() && !forced) {
-        if (g_GC.handed.count == 0 && g_GC.pool.arrayCount == 0)
-            g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
-        else
-            GC_RequestThreadWork();
+void GC_DeleteDeadArrays() {
+    for (int32_t i = 0; i < g_GC.deadArrays.count; ++i) {
+        BRObjectBase* wrapper = g_GC.deadArrays.items[i];
+        wrapper->m_className = nullptr;
+        wrapper->m_prototype = nullptr;
+        wrapper->m_flags = OBJFLAG_EXTENSIBLE;
+        wrapper->Free(true);
     }
+    GCObjectList_Clear(&g_GC.deadArrays);
+}
+
+void GC_EndSweep() {
+    g_GC.sweep.phase = GC_SWEEP_NONE;
     GCObjectList_Clear(&g_GC.candidates);
+}
+
+bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline) {
+    GCSweep& w = g_GC.sweep;
+    StepClock clock(forced, deadline);
+    auto startGathering = [&w] {
+        w.phase = GC_SWEEP_GATHER;
+        w.cursor = std::max(g_GC.rangeLow, 0);
+        w.markedMet = 0;
+        w.firstCandidateSlot = INT32_MAX;
+        GCObjectList_Clear(&g_GC.candidates);
+    };
+    if (w.phase == GC_SWEEP_NONE) {
+        startGathering();
+        w.freed = 0;
+    }
+    while (w.phase == GC_SWEEP_GATHER) {
+        if (!GatherCandidates(g, clock)) return false;
+        // The objects dispose methods ran on, and what they reach, are marked now: the candidates
+        // are gathered again without them.
+        if (RunDisposeMethods(g, &g_GCDisposeError)) {
+            startGathering();
+            continue;
+        }
+        w.phase = GC_SWEEP_CANDIDATES;
+        w.cursor = g_GC.candidates.count;
+    }
+    if (w.phase == GC_SWEEP_CANDIDATES) {
+        const bool done = SweepCandidates(g, forced, clock);
+        GC_HandOverBatch(false);
+        if (!done) return false;
+    }
+    // Every dead object of the cycle has released its values: the dead arrays' records can go.
+    GC_DeleteDeadArrays();
+    // The pool is read only while the thread is idle (it owns it while work is pending).
+    if (GC_ThreadActive() && !forced && g_GC.batch.count == 0 && g_GC.handedCycle != g_GC.cycle &&
+        !GC_ThreadPending()) {
+        if (g_GC.pool.arrayCount > 0) {
+            // Nothing swept to hand over, but the arrays earlier cycles queued can go now.
+            g_GC.batchCycle = g_GC.cycle;
+            GC_ProcessFreeLists();
+            g_GC.deleteArraysInPass.store(true, std::memory_order_relaxed);
+            g_GC.handedCycle = g_GC.cycle;
+            GC_RequestThreadWork();
+        } else {
+            g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
+        }
+    }
+    const int32_t markedMet = w.markedMet;
+    const int32_t firstCandidateSlot = w.firstCandidateSlot;
+    const int32_t freed = w.freed;
+    GC_EndSweep();
     if (g >= 2) MoveRememberedSets(g);
     CompactAndPromote(g, markedMet, firstCandidateSlot);
     RecordStatistics(g, freed, stepStart);
+    return true;
 }

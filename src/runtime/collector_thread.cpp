@@ -41,7 +41,7 @@ void DeleteQueuedArrays(GCFreePool& pool) {
 
 void DoWork() {
     GCFreePool& pool = g_GC.pool;
-    DeleteQueuedArrays(pool);
+    if (g_GC.deleteArraysInPass.load(std::memory_order_relaxed)) DeleteQueuedArrays(pool);
     for (int32_t i = 0; i < g_GC.handedCount; ++i)
         BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
     g_GC.done.fetch_add(1, std::memory_order_release);
@@ -113,8 +113,7 @@ void GC_StartThread() {
 
 void GC_StopThread() {
     if (!g_GC.threadStarted) return;
-    GC_WaitForThread();
-    GC_ProcessFreeLists();
+    GC_DrainThread();
     g_Thread->RequestStop();
     g_Thread->Join();
     delete g_Thread;
@@ -138,7 +137,35 @@ void GC_WaitForThread() {
 }
 
 void GC_DeleteQueuedArrays() {
-    DeleteQueuedArrays(g_GC.pool);
+    GCFreePool& pool = g_GC.pool;
+    if (g_GC.sweep.phase == GC_SWEEP_NONE) {
+        DeleteQueuedArrays(pool);
+        return;
+    }
+    // Dead objects the sweep in progress has not reached may still hold these arrays: their records
+    // go with the sweep's own dead arrays once it is done.
+    for (int32_t i = 0; i < pool.arrayCount; ++i) GCObjectList_Push(&g_GC.deadArrays, pool.arrays[i], true);
+    pool.arrayCount = 0;
+}
+
+void GC_HandOverBatch(bool wait) {
+    if (g_GC.batch.count == 0 || !g_GC.threadStarted) return;
+    if (WorkPending()) {
+        if (!wait) return;
+        GC_WaitForThread();
+    }
+    GC_ProcessFreeLists(); // the previous batch's results; empties the handed list
+    std::swap(g_GC.handed, g_GC.batch);
+    g_GC.deleteArraysInPass.store(g_GC.batchCycle != g_GC.handedCycle, std::memory_order_relaxed);
+    g_GC.handedCycle = g_GC.batchCycle;
+    GC_RequestThreadWork();
+}
+
+void GC_DrainThread() {
+    if (!g_GC.threadStarted) return;
+    GC_HandOverBatch(true);
+    GC_WaitForThread();
+    GC_ProcessFreeLists();
 }
 
 void GC_ProcessFreeLists() {

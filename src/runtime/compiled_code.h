@@ -16,6 +16,9 @@ struct StackTraceFrame;
 struct NameSlot {
     const char* name;
     int32_t id; // filled in at load; -1 while unknown
+    // Variable slots: the index of the variable-map entry where compiled code last found the
+    // variable, tried first at the next access (VariableMap_FindHinted); -1 at first.
+    mutable int32_t lastIndex = -1;
 };
 
 // The three shapes of compiled code. A row stores every entry point as a BuiltinFunction and the

@@ -86,10 +86,6 @@ BRObjectBase::~BRObjectBase() {
 
 // --- variables ----------------------------------------------------------------------------------
 
-RValue* BRObjectBase::FindVar(int32_t id) const {
-    return m_variables ? VariableMap_Find(m_variables, id) : nullptr;
-}
-
 RValue* BRObjectBase::GetVarRef(int32_t id) {
     VariableMap* map = EnsureMap(this);
     RValue* cell = VariableMap_Find(map, id);
@@ -142,7 +138,7 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
             break;
         }
     }
-    return BRObjectBase_FindOrAddVar(object, id);
+    return VariableMap_AddCell(EnsureMap(object), id, object->m_defaultVariableKind); // absent: added
 }
 
 void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
@@ -376,6 +372,9 @@ RValue& WeakRefGetRef(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t
     }
     BRObjectBase* target =
         self && self->m_objectKind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(self)->m_target : nullptr;
+    // A target the collector has found unreachable is as good as freed: handing it out would
+    // bring it back while its sweep is under way.
+    if (target && GC_IsCondemned(target)) target = nullptr;
     if (target)
         RValue_AssignObject(&result, target);
     else

@@ -18,8 +18,8 @@
 
 #include "runtime/function_types.h"
 #include "runtime/value.h"
+#include "runtime/variable_map.h"
 
-class VariableMap;
 class CWeakRef;
 struct GCFreePool;
 class GCPointerSet;
@@ -119,7 +119,7 @@ public:
     virtual BRObjectBase* GetDisposeMethod();
 
     // Own cell or null; never creates the map.
-    RValue* FindVar(int32_t id) const;
+    RValue* FindVar(int32_t id) const { return m_variables ? VariableMap_Find(m_variables, id) : nullptr; }
 
     // The write of one variable (runtime/variable_access.cpp): the managed-object rules, an
     // instance's built-in setters, else the cell BRObjectBase_GetVarRefForWrite gives, stored through

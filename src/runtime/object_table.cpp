@@ -134,6 +134,7 @@ void ObjectSlotTable_ResetRuns(int32_t first) {
 
 void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
     GC_EnsureGenerations();
+    ++g_GC.allocatedSinceStep;
     object->m_objectKind = kind;
     object->m_slot = ObjectSlotTable_Add(object);
     object->m_generation = g_GC.allocationGeneration;
@@ -292,16 +293,22 @@ void GCGeneration_RememberObject(GCGeneration* generation, BRObjectBase* object)
 }
 
 void GCGeneration_ForgetObject(GCGeneration* generation, BRObjectBase* object) {
+    if (generation->lastRemembered == object) generation->lastRemembered = nullptr;
     generation->rememberedSet->Remove(object);
 }
 
+// A container stored into again and again (the global object, a long-lived struct) is found in
+// the set at once: the last one put there is known.
 void GCGeneration_RememberIntermediate(GCGeneration* generation, BRObjectBase* object) {
     object->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
+    if (generation->lastRemembered == object) return;
     generation->rememberedSet->Insert(object, object);
+    generation->lastRemembered = object;
 }
 
 void GCGeneration_Clear(GCGeneration* generation) {
     if (generation->rememberedSet) generation->rememberedSet->Destroy();
+    generation->lastRemembered = nullptr;
     generation->roots.count = 0;
     generation->roots.generation = -1;
     GCGeneration_ResetRange(generation);

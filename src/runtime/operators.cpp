@@ -1,5 +1,6 @@
 #include "runtime/operators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -119,24 +120,11 @@ int32_t CompareStrings(const RValue* left, const RValue* right) {
     return Sign(l.length, r.length);
 }
 
-// string += string: a new record holding both texts, count 1, replacing the left's record. The new
-// record is made before the old one is released, so `s += s` reads valid text.
+// string += string (RefString_Append): the new record is made before the old one is released, so
+// `s += s` reads valid text.
 void String_Append(RValue* v, const RValue* r) {
-    TextView l = TextOf(v), t = TextOf(r);
-    uint64_t total = static_cast<uint64_t>(l.length) + t.length;
-    if (total > 0x7FFFFFFFu) {
-        ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
-                           static_cast<unsigned long long>(total + 1));
-        return;
-    }
-    auto* text = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
-    if (!text) return; // reported by the allocator
-    if (l.length) memcpy(text, l.text, l.length);
-    if (t.length) memcpy(text + l.length, t.text, t.length);
-    text[total] = '\0';
-    RefCountedString* old = v->pString;
-    v->pString = new RefCountedString{text, 1, static_cast<uint32_t>(total)};
-    if (old) RefString_Release(old);
+    const TextView t = TextOf(r);
+    RefString_Append(v, t.text, t.length);
 }
 
 [[gnu::cold]] void RaiseStringAdd() {
@@ -172,7 +160,7 @@ public:
     ResultBuilder(const ResultBuilder&) = delete;
     ResultBuilder& operator=(const ResultBuilder&) = delete;
     void Commit() {
-        *result_ = *static_cast<RValue*>(this);
+        RValue_CopyBits(result_, this);
         result_ = nullptr;
     }
 

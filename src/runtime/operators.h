@@ -44,7 +44,7 @@ int32_t RValue_Compare(const RValue* left, const RValue* right, double epsilon, 
 
 // The epsilon rule on two doubles: |l - r| <= epsilon is equal; a NaN difference of two equal
 // infinities is equal; any other NaN (a NaN operand) is incomparable.
-inline int32_t Compare_Reals(double l, double r, double epsilon) {
+[[gnu::always_inline]] inline int32_t Compare_Reals(double l, double r, double epsilon) {
     double d = l - r;
     if (d <= epsilon && d >= -epsilon) return COMPARE_EQUAL;
     if (d < 0) return COMPARE_LESS;
@@ -52,34 +52,51 @@ inline int32_t Compare_Reals(double l, double r, double epsilon) {
     return l == r ? COMPARE_EQUAL : COMPARE_INCOMPARABLE;
 }
 
-inline bool RValue_BothReal(const RValue* a, const RValue* b) {
+[[gnu::always_inline]] inline bool RValue_BothReal(const RValue* a, const RValue* b) {
     return (a->kind | b->kind) == VALUE_REAL; // upper kind bits are always zero
 }
 
-inline int32_t RValue_CompareFast(const RValue* a, const RValue* b, int32_t mode) {
+[[gnu::always_inline]] inline int32_t RValue_CompareFast(const RValue* a, const RValue* b, int32_t mode) {
     if (RValue_BothReal(a, b)) return Compare_Reals(a->val, b->val, g_MathEpsilon);
     return RValue_Compare(a, b, g_MathEpsilon, mode);
 }
 
-inline bool RValue_OpEqual(const RValue* a, const RValue* b) {
-    return RValue_CompareFast(a, b, COMPARE_MODE_EQUALITY) == 0;
+// Two numbers decide each comparison with one test of the difference d = l - r against the
+// epsilon (Compare_Reals' results read off directly: a NaN difference is equal only for two
+// equal infinities, and is neither less nor greater).
+[[gnu::always_inline]] inline bool RValue_OpEqual(const RValue* a, const RValue* b) {
+    if (RValue_BothReal(a, b)) {
+        const double d = a->val - b->val;
+        return (d <= g_MathEpsilon && d >= -g_MathEpsilon) || (d != d && a->val == b->val);
+    }
+    return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_EQUALITY) == 0;
 }
-inline bool RValue_OpNotEqual(const RValue* a, const RValue* b) {
-    return RValue_CompareFast(a, b, COMPARE_MODE_EQUALITY) != 0;
+[[gnu::always_inline]] inline bool RValue_OpNotEqual(const RValue* a, const RValue* b) {
+    return !RValue_OpEqual(a, b);
 }
-inline bool RValue_OpLess(const RValue* a, const RValue* b) {
-    int32_t c = RValue_CompareFast(a, b, COMPARE_MODE_ORDER);
+[[gnu::always_inline]] inline bool RValue_OpLess(const RValue* a, const RValue* b) {
+    if (RValue_BothReal(a, b)) return a->val - b->val < -g_MathEpsilon;
+    int32_t c = RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER);
     return c < 0 && c != COMPARE_INCOMPARABLE;
 }
-inline bool RValue_OpLessEqual(const RValue* a, const RValue* b) {
-    int32_t c = RValue_CompareFast(a, b, COMPARE_MODE_ORDER);
+[[gnu::always_inline]] inline bool RValue_OpLessEqual(const RValue* a, const RValue* b) {
+    if (RValue_BothReal(a, b)) {
+        const double d = a->val - b->val;
+        return d <= g_MathEpsilon || (d != d && a->val == b->val);
+    }
+    int32_t c = RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER);
     return c <= 0 && c != COMPARE_INCOMPARABLE;
 }
-inline bool RValue_OpGreater(const RValue* a, const RValue* b) {
-    return RValue_CompareFast(a, b, COMPARE_MODE_ORDER) > 0;
+[[gnu::always_inline]] inline bool RValue_OpGreater(const RValue* a, const RValue* b) {
+    if (RValue_BothReal(a, b)) return a->val - b->val > g_MathEpsilon;
+    return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER) > 0;
 }
-inline bool RValue_OpGreaterEqual(const RValue* a, const RValue* b) {
-    return RValue_CompareFast(a, b, COMPARE_MODE_ORDER) >= 0;
+[[gnu::always_inline]] inline bool RValue_OpGreaterEqual(const RValue* a, const RValue* b) {
+    if (RValue_BothReal(a, b)) {
+        const double d = a->val - b->val;
+        return d >= -g_MathEpsilon || (d != d && a->val == b->val);
+    }
+    return RValue_Compare(a, b, g_MathEpsilon, COMPARE_MODE_ORDER) >= 0;
 }
 
 // Constant on the right: an int as a number.
@@ -120,25 +137,25 @@ void RValue_OpSubAssignSlow(RValue* v, const RValue* r);
 void RValue_OpMulAssignSlow(RValue* v, const RValue* r);
 void RValue_OpDivAssignSlow(RValue* v, const RValue* r);
 
-inline void RValue_OpAddAssign(RValue* v, const RValue* r) {
+[[gnu::always_inline]] inline void RValue_OpAddAssign(RValue* v, const RValue* r) {
     if (RValue_BothReal(v, r))
         v->val += r->val;
     else
         RValue_OpAddAssignSlow(v, r);
 }
-inline void RValue_OpSubAssign(RValue* v, const RValue* r) {
+[[gnu::always_inline]] inline void RValue_OpSubAssign(RValue* v, const RValue* r) {
     if (RValue_BothReal(v, r))
         v->val -= r->val;
     else
         RValue_OpSubAssignSlow(v, r);
 }
-inline void RValue_OpMulAssign(RValue* v, const RValue* r) {
+[[gnu::always_inline]] inline void RValue_OpMulAssign(RValue* v, const RValue* r) {
     if (RValue_BothReal(v, r))
         v->val *= r->val;
     else
         RValue_OpMulAssignSlow(v, r);
 }
-inline void RValue_OpDivAssign(RValue* v, const RValue* r) {
+[[gnu::always_inline]] inline void RValue_OpDivAssign(RValue* v, const RValue* r) {
     if (RValue_BothReal(v, r))
         v->val /= r->val;
     else
@@ -158,30 +175,30 @@ void RValue_OpSubSlow(RValue* result, const RValue* a, const RValue* b);
 void RValue_OpMulSlow(RValue* result, const RValue* a, const RValue* b);
 void RValue_OpDivSlow(RValue* result, const RValue* a, const RValue* b);
 
-inline void RValue_SetRealResult(RValue* result, const RValue* a, double d) {
+[[gnu::always_inline]] inline void RValue_SetRealResult(RValue* result, const RValue* a, double d) {
     result->flags = a->flags; // the result is a copy of the left operand
     result->val = d;
     result->kind = VALUE_REAL;
 }
-inline void RValue_OpAdd(RValue* result, const RValue* a, const RValue* b) {
+[[gnu::always_inline]] inline void RValue_OpAdd(RValue* result, const RValue* a, const RValue* b) {
     if (RValue_BothReal(a, b))
         RValue_SetRealResult(result, a, a->val + b->val);
     else
         RValue_OpAddSlow(result, a, b);
 }
-inline void RValue_OpSub(RValue* result, const RValue* a, const RValue* b) {
+[[gnu::always_inline]] inline void RValue_OpSub(RValue* result, const RValue* a, const RValue* b) {
     if (RValue_BothReal(a, b))
         RValue_SetRealResult(result, a, a->val - b->val);
     else
         RValue_OpSubSlow(result, a, b);
 }
-inline void RValue_OpMul(RValue* result, const RValue* a, const RValue* b) {
+[[gnu::always_inline]] inline void RValue_OpMul(RValue* result, const RValue* a, const RValue* b) {
     if (RValue_BothReal(a, b))
         RValue_SetRealResult(result, a, a->val * b->val);
     else
         RValue_OpMulSlow(result, a, b);
 }
-inline void RValue_OpDiv(RValue* result, const RValue* a, const RValue* b) {
+[[gnu::always_inline]] inline void RValue_OpDiv(RValue* result, const RValue* a, const RValue* b) {
     if (RValue_BothReal(a, b))
         RValue_SetRealResult(result, a, a->val / b->val);
     else

@@ -1,5 +1,6 @@
 #include "runtime/string_record.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,19 +41,73 @@ RefCountedString* RefString_CreateFromCString(const char* text) {
     return RefString_Create(text, text ? ClampLength(strlen(text)) : 0);
 }
 
-// Increments run on the copy path without the lock; atomic so they never race a release on the
-// collector thread, which decrements inside "MemoryManagerMutex".
+// Both ends of the count are atomic, so a release on another thread never races a copy or a
+// release here, and only the release that takes the count to 0 frees the record: no lock is needed
+// on either path. (Code that hands a record between threads, like the last error text, holds
+// "MemoryManagerMutex" around its own read and swap.)
 void RefString_AddRef(RefCountedString* record) {
     __atomic_add_fetch(&record->count, 1, __ATOMIC_RELAXED);
 }
 
 void RefString_Release(RefCountedString* record) {
-    MemoryManager_Lock();
-    if (__atomic_sub_fetch(&record->count, 1, __ATOMIC_ACQ_REL) == 0) {
-        if (!(record->length & STRING_NOT_OWNED)) MemMgr_Free(const_cast<char*>(record->text));
-        delete record;
+    if (__atomic_sub_fetch(&record->count, 1, __ATOMIC_ACQ_REL) != 0) return;
+    if (!(record->length & STRING_NOT_OWNED)) MemMgr_Free(const_cast<char*>(record->text));
+    delete record;
+}
+
+// --- appending -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Appends in place when v alone holds its record and owns its text: the text grows within its
+// block, else into one of twice the size, so a run of appends copies each byte a bounded number of
+// times. False when the record is shared, a constant's or not a block of the manager.
+bool AppendInPlace(RValue* v, const char* more, uint32_t moreLength, uint64_t total) {
+    RefCountedString* record = v->pString;
+    if (!record || !record->text || (record->length & STRING_NOT_OWNED) ||
+        __atomic_load_n(&record->count, __ATOMIC_RELAXED) != 1) {
+        return false;
     }
-    MemoryManager_Unlock();
+    const uint64_t room = MemoryManager_BlockSize(record->text);
+    if (room == 0) return false;
+    auto* text = const_cast<char*>(record->text);
+    const uint32_t length = RefString_Length(record);
+    if (room < total + 1) {
+        const bool self = more == text; // s += s
+        const uint64_t grown = std::max<uint64_t>(total + 1, std::min<uint64_t>(room * 2, 0x80000000u));
+        text = static_cast<char*>(MemoryManager_Realloc(text, grown, __FILE__, __LINE__, false));
+        if (!text) return true; // reported by the allocator; the string is unchanged
+        record->text = text;
+        if (self) more = text;
+    }
+    if (moreLength) memmove(text + length, more, moreLength);
+    text[total] = '\0';
+    record->length = static_cast<uint32_t>(total);
+    return true;
+}
+
+} // namespace
+
+void RefString_Append(RValue* v, const char* text, uint32_t length) {
+    const RefCountedString* record = v->pString;
+    const char* left = record ? record->text : nullptr;
+    const uint32_t leftLength = left ? RefString_Length(record) : 0;
+    if (!text) length = 0;
+    const uint64_t total = uint64_t{leftLength} + length;
+    if (total > kMaxStringLength) {
+        ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                           static_cast<unsigned long long>(total + 1));
+        return;
+    }
+    if (AppendInPlace(v, text, length, total)) return;
+    auto* joined = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
+    if (!joined) return; // reported by the allocator
+    if (leftLength) memcpy(joined, left, leftLength);
+    if (length) memcpy(joined + leftLength, text, length);
+    joined[total] = '\0';
+    RefCountedString* old = v->pString;
+    v->pString = new RefCountedString{joined, 1, static_cast<uint32_t>(total)};
+    if (old) RefString_Release(old);
 }
 
 // --- string values ---------------------------------------------------------------------------------------

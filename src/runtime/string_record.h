@@ -2,9 +2,8 @@
 //
 // RefCountedString, 16 bytes: {text, count, length}. length bits 0-30 hold the text's byte length;
 // bit 31 set means the record does not own the text (a script string constant's literal) and the
-// text is never freed with the record. Counts are decremented, and records freed, only inside
-// "MemoryManagerMutex" because the collector thread also releases strings of freed objects;
-// increments are atomic so they never race with such a release.
+// text is never freed with the record. Counts change atomically on both ends (other threads may
+// release strings), and the release that takes a count to 0 frees the record.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +26,12 @@ inline uint32_t RefString_Length(const RefCountedString* r) {
 // text gives a record with a null text and length 0.
 RefCountedString* RefString_Create(const char* text, uint32_t length);
 RefCountedString* RefString_CreateFromCString(const char* text);
+
+// string += text on a string value (v's kind is string): v's record comes to hold its text followed
+// by the `length` bytes of text (null: nothing). When v alone holds its record and owns the text,
+// the text grows in place (geometrically, so a run of appends is linear); a shared or constant
+// record is replaced by a new one, count 1, and released. The text may be v's own.
+void RefString_Append(RValue* v, const char* text, uint32_t length);
 
 // Every string literal of the compiled scripts: a record pointing at the literal itself (not
 // copied, bit 31 set), count 1, made by a static initialiser. Compiled code copies it wherever it

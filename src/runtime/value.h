@@ -101,6 +101,19 @@ inline int64_t MakeRefPayload(int32_t refType, int32_t index) {
                                 static_cast<uint32_t>(index));
 }
 
+// --- bit copies --------------------------------------------------------------------------------------
+// The 16 bytes of a value copied field by field. Values are mostly written field by field, and a
+// single 16-byte load of bytes just written by smaller stores stalls the processor (the stores
+// cannot be forwarded to it); loads of the fields' own sizes are forwarded.
+inline void RValue_CopyBits(RValue* dest, const RValue* src) {
+    const uint64_t payload = src->v64;
+    const uint32_t flags = src->flags;
+    const uint32_t kind = src->kind;
+    dest->v64 = payload;
+    dest->flags = flags;
+    dest->kind = kind;
+}
+
 // --- initialisers: the value holds nothing to release --------------------------------------------
 inline void RValue_InitUnset(RValue* v) {
     v->v64 = 0;
@@ -210,7 +223,8 @@ inline void RValue_CopyInto(RValue* dest, const RValue* src) {
 
 inline void RValue_Assign(RValue* dest, const RValue* src) {
     if (dest == src) return;
-    RValue snapshot = *src;
+    RValue snapshot;
+    RValue_CopyBits(&snapshot, src);
     RValue_Release(dest);
     RValue_CopyInto(dest, &snapshot);
 }

@@ -12,17 +12,17 @@
 #include "runtime/global_object.h"
 #include "runtime/instance_hooks.h"
 #include "runtime/object_base.h"
+#include "runtime/property_object.h"
 #include "runtime/ref_type.h"
 #include "runtime/variable_names.h"
 
 bool g_VariableInstanceNotFound = false;
+VariableAccessStatus g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
 VariableWriteHooks g_VariableWriteHooks{};
 CCode* g_RunningCode = nullptr;
 BRObjectBase* g_RunningSelf = nullptr;
 
 namespace {
-
-VariableAccessStatus g_AccessStatus = VARIABLE_ACCESS_DONE;
 
 // A damaged parent chain must not hang a lookup: no real hierarchy is this deep.
 constexpr int32_t kMaxAncestry = 4096;
@@ -122,7 +122,7 @@ void Variable_ClearLookupFlags() {
 }
 
 VariableAccessStatus Variable_LastAccessStatus() {
-    return g_AccessStatus;
+    return g_VariableAccessStatus;
 }
 
 // --- reads -------------------------------------------------------------------------------------------
@@ -197,11 +197,11 @@ bool Variable_GetValueByTarget(int32_t target, int32_t id, int32_t arrayIndex, R
 bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out, bool createArray,
                       bool extra) {
     Variable_ClearLookupFlags();
-    g_AccessStatus = VARIABLE_ACCESS_DONE;
+    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
     if ((value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj) {
         BRObjectBase* object = value->pObj;
         if (Variable_GetValue(object, id, arrayIndex, out, createArray, extra)) return true;
-        g_AccessStatus = VARIABLE_ACCESS_FAILED;
+        g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
         BRObjectBase* instance = AsInstance(object);
         if (g_ArrayIndexFailure.failed) {
             const ArrayIndexFailure failure = g_ArrayIndexFailure;
@@ -225,7 +225,7 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         BRObjectBase* instance = FindLiveId(target);
         if (!instance) {
             // Nothing to read: the caller learns it from the status and the flag, out keeps its value.
-            g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
+            g_VariableAccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             g_VariableInstanceNotFound = true;
             return true;
         }
@@ -239,7 +239,7 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         return true;
     } else if (target == TARGET_ALL) {
         if (!RoomRunning()) {
-            g_AccessStatus = VARIABLE_ACCESS_FAILED;
+            g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
             return false;
         }
         BRObjectBase* instance = FirstActive(TARGET_ALL);
@@ -247,7 +247,8 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
         ok = instance && Variable_GetValue(instance, id, arrayIndex, out, createArray, extra);
     }
     if (ok) return true;
-    g_AccessStatus = g_VariableInstanceNotFound ? VARIABLE_ACCESS_NO_INSTANCE : VARIABLE_ACCESS_FAILED;
+    g_VariableAccessStatus =
+        g_VariableInstanceNotFound ? VARIABLE_ACCESS_NO_INSTANCE : VARIABLE_ACCESS_FAILED;
     return ReportGetFailure(target, id, arrayIndex);
 }
 
@@ -273,26 +274,35 @@ bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex,
 // --- writes ------------------------------------------------------------------------------------------
 
 bool BRObjectBase::SetVariable(int32_t id, int32_t arrayIndex, const RValue* value) {
-    g_AccessStatus = VARIABLE_ACCESS_DONE;
+    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
     BRObjectBase* instance = AsInstance(this);
     if (instance && g_VariableWriteHooks.instanceWriteAllowed &&
         !g_VariableWriteHooks.instanceWriteAllowed(instance, id, value)) {
-        g_AccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
+        g_VariableAccessStatus = VARIABLE_ACCESS_MANAGED_REFUSED;
         return false;
     }
 
     if (instance && id < BUILTIN_VARIABLE_ID_LIMIT && BuiltinVariable_IsInstanceVar(id)) {
         const BuiltinVariableEntry& row = g_BuiltinVariables[id];
         if (!row.settable) {
-            g_AccessStatus = VARIABLE_ACCESS_FAILED;
+            g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
             ReportRuntimeError("unable to set built in variable %s\n", row.name);
             return false;
         }
         if (BuiltinVariable_CallSetter(id, instance, arrayIndex, value)) return true;
-        g_AccessStatus = VARIABLE_ACCESS_FAILED;
+        g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
         return false;
     }
 
+    // The whole value of anything but an array or struct needs no container for the barrier: when
+    // the cell holds no property object, Array_SetElement would come down to this assignment.
+    if (arrayIndex == ARRAY_INDEX_WHOLE && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT) {
+        RValue* cell = BRObjectBase_GetVarRefForWrite(this, id);
+        if (!RValue_IsPropertyObject(cell)) {
+            RValue_Assign(cell, value);
+            return true;
+        }
+    }
     ContainerStackScope scope(this);
     RValue* cell = BRObjectBase_GetVarRefForWrite(this, id);
     Array_SetElement(cell, value, this, arrayIndex);
@@ -312,10 +322,10 @@ bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, 
     } else if (target >= 0) {
         written = ForEachTarget(target, false, write);
     } else {
-        g_AccessStatus = VARIABLE_ACCESS_FAILED;
+        g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
         return false;
     }
-    g_AccessStatus = written > 0 ? VARIABLE_ACCESS_DONE : VARIABLE_ACCESS_NO_INSTANCE;
+    g_VariableAccessStatus = written > 0 ? VARIABLE_ACCESS_DONE : VARIABLE_ACCESS_NO_INSTANCE;
     return written > 0;
 }
 
@@ -327,19 +337,19 @@ bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     };
     if (target == TARGET_ALL) {
         if (!RoomRunning()) {
-            g_AccessStatus = VARIABLE_ACCESS_FAILED;
+            g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
             return false;
         }
         written = ForEachTarget(TARGET_ALL, false, write);
         if (written == 0) {
-            g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
+            g_VariableAccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d'", target);
             return false;
         }
     } else if (target >= TARGET_FIRST_INSTANCE_ID) {
         BRObjectBase* instance = FindLiveId(target);
         if (!instance) {
-            g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
+            g_VariableAccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d'", target);
             return false;
         }
@@ -348,17 +358,17 @@ bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     } else if (target >= 0) {
         written = ForEachTarget(target, true, write);
         if (written == 0) {
-            g_AccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
+            g_VariableAccessStatus = VARIABLE_ACCESS_NO_INSTANCE;
             ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
                                ObjectNameOrNull(target));
             return false;
         }
     } else {
-        g_AccessStatus = VARIABLE_ACCESS_FAILED;
+        g_VariableAccessStatus = VARIABLE_ACCESS_FAILED;
         return false;
     }
     // The last write's status stands when a write failed; otherwise all went through.
-    if (allOk) g_AccessStatus = VARIABLE_ACCESS_DONE;
+    if (allOk) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
     return allOk;
 }
 

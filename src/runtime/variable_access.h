@@ -19,10 +19,12 @@
 #include <cstdint>
 
 #include "runtime/array.h"
+#include "runtime/builtin_variables.h"
 #include "runtime/collector.h"
+#include "runtime/object_base.h"
 #include "runtime/value.h"
+#include "runtime/variable_map.h"
 
-class BRObjectBase;
 class CCode;
 
 constexpr int32_t TARGET_SELF = -1;
@@ -45,6 +47,7 @@ enum VariableAccessStatus : int32_t {
     VARIABLE_ACCESS_FAILED = 3,          // the access failed otherwise (reported where the path reports)
 };
 VariableAccessStatus Variable_LastAccessStatus();
+extern VariableAccessStatus g_VariableAccessStatus; // what Variable_LastAccessStatus answers
 
 // The code entry now running (its static struct starts the prototype chain of objects without a
 // prototype) and the self it runs on (named by the "Variable Get" report for target -1). Whoever
@@ -105,6 +108,75 @@ bool RValue_GetMember(const RValue* value, int32_t id, int32_t arrayIndex, RValu
 bool Variable_GetFromTarget(const RValue* value, int32_t id, int32_t arrayIndex, RValue* out,
                             BRObjectBase* self, BRObjectBase* other);
 
+// Rollback's check of writes into managed instances (net fills it while rollback checks are on):
+// answers false after reporting the refusal, and SetVariable then fails with
+// VARIABLE_ACCESS_MANAGED_REFUSED. Null: every instance write goes through (one test on the path).
+struct VariableWriteHooks {
+    bool (*instanceWriteAllowed)(BRObjectBase* instance, int32_t id, const RValue* value);
+};
+extern VariableWriteHooks g_VariableWriteHooks;
+
+// --- the cells compiled code reads and writes in place ---------------------------------------------
+// Shortcuts of Variable_GetValue and SetVariable for the whole value of an object's variable. Each
+// gives the object's own existing cell only where the full operation would come down to a plain
+// copy out of it or a plain assignment into it, and null everywhere else (an instance's built-in
+// variable, no own cell, an unset variable, a property object, a write check installed for
+// instances), where the caller takes the full operation. `lastIndex` is the name slot's hint
+// (VariableMap_FindHinted).
+
+// A read: the cell may be read where it stands (no copy is needed by a caller that only reads it
+// before any script code runs). An array without an owner stamp gets the current one, as the read
+// would give it.
+[[gnu::always_inline]] inline const RValue* Variable_ReadableCell(BRObjectBase* object, int32_t id,
+                                                                  int32_t* lastIndex) {
+    if (id < BUILTIN_VARIABLE_ID_LIMIT && object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
+    const VariableMap* map = object->m_variables;
+    if (!map) return nullptr;
+    RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
+    if (!cell) return nullptr;
+    if (cell->kind == VALUE_REAL) [[likely]]
+        return cell;
+    switch (cell->kind) {
+    case VALUE_UNSET:
+        return nullptr;
+    case VALUE_OBJECT:
+        return cell->pObj && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY ? nullptr : cell;
+    case VALUE_ARRAY:
+        if (g_ArrayCopyOnWrite && cell->pArray && cell->pArray->ownerStamp == 0)
+            cell->pArray->ownerStamp = g_CurrentArrayOwner;
+        return cell;
+    default:
+        return cell;
+    }
+}
+
+// A write of the whole value: the cell to hand to Variable_StoreInCell.
+[[gnu::always_inline]] inline RValue* Variable_WritableCell(BRObjectBase* object, int32_t id,
+                                                            int32_t* lastIndex) {
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE &&
+        (id < BUILTIN_VARIABLE_ID_LIMIT || g_VariableWriteHooks.instanceWriteAllowed)) {
+        return nullptr;
+    }
+    const VariableMap* map = object->m_variables;
+    if (!map) return nullptr;
+    RValue* cell = VariableMap_FindHinted(map, id, lastIndex);
+    if (!cell || (cell->kind == VALUE_OBJECT && cell->pObj &&
+                  cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)) [[unlikely]]
+        return nullptr;
+    return cell;
+}
+// The assignment SetVariable would make into that cell: arrays and objects with the object on the
+// container stack for the write barrier.
+inline void Variable_StoreInCell(BRObjectBase* object, RValue* cell, const RValue* value) {
+    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+    if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) {
+        ContainerStackScope scope(object);
+        RValue_Assign(cell, value);
+        return;
+    }
+    RValue_Assign(cell, value);
+}
+
 // --- writes ----------------------------------------------------------------------------------------
 // BRObjectBase::SetVariable (object_base.h) is the write of one variable of an object.
 
@@ -119,14 +191,6 @@ bool RValue_SetMemberIfTarget(const RValue* value, int32_t id, int32_t arrayInde
 bool Variable_SetByTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
 // The same without reports and without the managed rules -> true when at least one was written.
 bool Variable_SetMemberByTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
-
-// Rollback's check of writes into managed instances (net fills it while rollback checks are on):
-// answers false after reporting the refusal, and SetVariable then fails with
-// VARIABLE_ACCESS_MANAGED_REFUSED. Null: every instance write goes through (one test on the path).
-struct VariableWriteHooks {
-    bool (*instanceWriteAllowed)(BRObjectBase* instance, int32_t id, const RValue* value);
-};
-extern VariableWriteHooks g_VariableWriteHooks;
 
 // --- names -----------------------------------------------------------------------------------------
 // The name of what a failed access was made on, for error texts: an instance's object name,

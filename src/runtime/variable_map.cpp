@@ -78,9 +78,16 @@ VariableMap::~VariableMap() {
     MemMgr_Free(m_entries);
 }
 
-RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
+RValue* VariableMap_FindProbe(const VariableMap* map, int32_t id) {
     int32_t index = IndexOf(map, id);
     return index < 0 ? nullptr : map->m_entries[index].cell;
+}
+
+RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* lastIndex) {
+    int32_t index = IndexOf(map, id);
+    if (index < 0) return nullptr;
+    *lastIndex = index;
+    return map->m_entries[index].cell;
 }
 
 void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {

@@ -42,8 +42,27 @@ inline int32_t VariableMap_Hash(int32_t id) {
     return (id + 1) & 0x7FFFFFFF;
 }
 
-// The cell of the id, or null.
-RValue* VariableMap_Find(const VariableMap* map, int32_t id);
+// The cell of the id, or null. The home entry is tried inline; the probe past it is a call.
+RValue* VariableMap_FindProbe(const VariableMap* map, int32_t id);
+inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
+    const int32_t hash = VariableMap_Hash(id);
+    const VariableMapEntry& home = map->m_entries[hash & map->m_mask];
+    if (home.hash == hash) return home.cell;
+    if (home.hash == 0) return nullptr;
+    return VariableMap_FindProbe(map, id);
+}
+// The same with a hint: *lastIndex is where the id was last found, in this map or another. Objects
+// made alike (the instances of one object type, the structs of one literal) have their variables
+// at the same indexes, so compiled code keeps one hint per name and usually finds the entry at the
+// first try. The hint follows every find.
+RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* lastIndex);
+[[gnu::always_inline]] inline RValue* VariableMap_FindHinted(const VariableMap* map, int32_t id,
+                                                             int32_t* lastIndex) {
+    const uint32_t at = static_cast<uint32_t>(*lastIndex);
+    if (at <= static_cast<uint32_t>(map->m_mask) && map->m_entries[at].hash == VariableMap_Hash(id))
+        return map->m_entries[at].cell;
+    return VariableMap_FindRemember(map, id, lastIndex);
+}
 // Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).
 void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell);
 // Removes the entry and returns its cell (null when absent); the caller releases the cell.

@@ -90,7 +90,20 @@ bool Variable_NameTableExists() {
     return true;
 }
 
+namespace {
+uint32_t g_TableStarts = 1; // counts Code_Variable_Init calls: kept ids of an older count are stale
+} // namespace
+
+int32_t KeptVariableId::Get() {
+    if (tables_ != g_TableStarts) {
+        id_ = Variable_IdForName(name_);
+        tables_ = g_TableStarts;
+    }
+    return id_;
+}
+
 void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t) {
+    ++g_TableStarts;
     VariableTables& t = Tables();
     FreeNames(t.globalNames);
     FreeNames(t.names);

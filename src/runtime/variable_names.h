@@ -27,6 +27,18 @@ void Code_Variable_Init(int32_t globalCount, int32_t variableCount, int32_t flag
 // The id of a name, created when new: the name map, else the built-in variable registry, else a
 // new id 100000 + the table's used count.
 int32_t Variable_IdForName(const char* name);
+// The id of one name, kept between uses: looked up again once Code_Variable_Init has started the
+// tables anew (a new game), since ids do not survive that.
+class KeptVariableId {
+public:
+    explicit constexpr KeptVariableId(const char* name) : name_(name) {}
+    int32_t Get();
+
+private:
+    const char* name_;
+    int32_t id_ = -1;
+    uint32_t tables_ = 0; // the tables' start count the id belongs to; 0 none yet
+};
 // The id of a known name (name map, then built-in registry), or -1. Never creates.
 int32_t Variable_FindId(const char* name);
 // The name map only, or -1.

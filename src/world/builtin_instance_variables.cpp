@@ -21,6 +21,7 @@
 #include "world/layers/layer_instances.h"
 #include "world/layers/layers.h"
 #include "world/object_type.h"
+#include "world/physics_variables.h"
 #include "world/room.h"
 #include "world/variable_builtin.h"
 
@@ -289,35 +290,46 @@ bool GV_WebglEnabled(BRObjectBase*, int32_t, RValue* out) {
     return Real(out, 1);
 }
 
-// --- physics: the checks are made here; reading and changing the body waits for the physics world --
-bool PhysicsGetter(CInstance* self, RValue* out) {
-    // No room, world or body: undefined, which is also what the body's values give until the
-    // physics world reads them.
-    (void)self;
-    return Undefined(out);
-}
+} // namespace
 
-// The checks every physics setter makes in order; then the value's number is read (its errors) and
-// the write is refused as waiting.
-bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
-    if (!self) return false;
-    if (positional) {
-        if (!CurrentRoom) return true;
+PhysicsWriteCheck PhysicsVariable_CheckWrite(CInstance* self, bool needsWorld) {
+    if (needsWorld) {
+        if (!CurrentRoom) return PHYSICS_WRITE_SKIPPED;
         if (!CurrentRoom->m_pPhysicsWorld) {
             ReportRuntimeError("Can not set any physics properties as physics has not been in this room.");
-            return false;
+            return PHYSICS_WRITE_REFUSED;
         }
     }
-    if (!self->m_pPhysicsObject) {
+    if (!self || !self->m_pPhysicsObject) {
         const char* name =
-            self->m_pObject && self->m_pObject->m_pName ? self->m_pObject->m_pName : "<undefined>";
+            self && self->m_pObject && self->m_pObject->m_pName ? self->m_pObject->m_pName : "<undefined>";
         ReportRuntimeError("Can not set the physics property for object \"%s\", as physics have not been "
                            "enabled for this object.",
                            name);
+        return PHYSICS_WRITE_REFUSED;
+    }
+    return PHYSICS_WRITE_GO;
+}
+
+namespace {
+
+// --- physics: the checks are made here; the motion layer provides the accessors that act on bodies
+bool PhysicsGetter(CInstance*, RValue* out) {
+    return Undefined(out); // no body exists without the motion layer
+}
+
+bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
+    if (!self) return false;
+    switch (PhysicsVariable_CheckWrite(self, positional)) {
+    case PHYSICS_WRITE_SKIPPED:
+        return true;
+    case PHYSICS_WRITE_REFUSED:
         return false;
+    case PHYSICS_WRITE_GO:
+        break;
     }
     BuiltinValue_Number(value);
-    return BuiltinVariable_ReportWaitingWrite(); // the body takes no value until the physics world lands
+    return BuiltinVariable_ReportWaitingWrite(); // no body takes a value without the motion layer
 }
 
 #define PHYSICS_GETTER(Name)                                                                                 \
@@ -480,7 +492,7 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},
-    // LEAST(motion): the physics block's checks are real, the body's values wait for the physics world.
+    // The physics block: motion provides the accessors that act on bodies (motion/physics_variables.cpp).
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
     {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
     {"phy_position_y", GV_PhyPositionY, SV_PhyPositionY},

@@ -28,6 +28,7 @@
 #include "world/hash_map.h"
 
 class BufferReader;
+class BufferWriter;
 class CCode;
 class CInstance;
 class CPhysicsWorld;
@@ -49,6 +50,12 @@ struct RoomView {
     int32_t object = -1;                // followed object or instance, -1 none
     int32_t surfaceId = -1;             // set at construction only
     int32_t cameraID = -1;              // camera that draws the view, -1 none
+
+    // The view's record in a saved game (room_save.cpp): s32 visible; s32 xview, yview, wview,
+    // hview (truncated toward zero, read back as floats); s32 xport, yport, wport, hport; f32 angle;
+    // s32 hborder, vborder, hspeed, vspeed, object, surface id, camera id.
+    void Serialise(BufferWriter& writer) const;
+    void Deserialise(BufferReader& reader);
 };
 
 // An instance placed in the room editor: 48 bytes, the layout of the data file. After loading the
@@ -173,19 +180,23 @@ public:
     // --- saved games (room_save.cpp) -------------------------------------------------------------
     // The room entry of a saved game, little-endian through the buffer's typed writes:
     //   string caption; s32 width, height, speed, persistent; string creation code text;
-    //   s32 enable views; 8 view records; s32 layer count L, L layer records;
+    //   s32 enable views; 8 view records (RoomView::Serialise);
+    //   s32 layer count L, L layer records in the layer list's order (RoomLayer::Serialise);
     //   s32 active count A, A instance records (CInstance::Serialise), first to last;
     //   s32 deactivated count D, D instance records.
-    // View record: s32 visible; s32 xview, yview, wview, hview (truncated); s32 xport, yport,
-    // wport, hport; f32 angle; s32 hborder, vborder, hspeed, vspeed, object, surface id, camera id.
+    // Not written: the name, the clear flags, the creation code, the physics settings, the record,
+    // the definitions, the creation order and the maps; a loaded room keeps a new room's defaults.
     // A room with a physics world raises "ERROR: game_save unavailable for rooms using physics"
-    // before anything is written. -> false when a write failed.
+    // before anything of it is written. -> false when a write failed.
     bool Serialise(IBuffer* buffer);
-    // Reads a room entry into a newly constructed room. The instances it reads are dormant: in the
-    // room's lists (and the collector's global object container) but in no object list, id map,
-    // collision list or layer; the caller enters those of the room it makes current. A damaged
-    // entry fails with the reason in the reader; the instances read so far stay in the lists, for
-    // DiscardDormantInstances.
+    // Reads a room entry into a newly constructed room, every count and size checked against what
+    // the buffer still holds. Its layers come back with new element ids, not started; the
+    // instances it reads are dormant: in the room's lists (and the collector's global object
+    // container) but in no object list, id map, collision list or layer. Whoever makes the room
+    // current enters them and starts the layers' elements; so a game load can read every room
+    // before it replaces any running one. A damaged entry fails with the reason in the reader;
+    // what was read so far stays in the room, which is then to be discarded
+    // (DiscardDormantInstances, then delete).
     bool Deserialise(BufferReader& reader);
     // Frees the instances of a room whose instances were never entered (a room read from a saved
     // game and not kept): unlike deletion it leaves the id map alone, where other instances may

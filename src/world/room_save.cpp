@@ -1,12 +1,14 @@
 // A room's entry in a saved game (the layout is in room.h).
-#include <cmath>
 #include <string>
 
 #include "io/buffer_io.h"
 #include "runtime/collector.h"
+#include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "world/collision_lists.h"
 #include "world/instance.h"
+#include "world/layers/layer_records.h"
+#include "world/layers/layer_room_data.h"
 #include "world/object_type.h"
 #include "world/room.h"
 
@@ -22,23 +24,6 @@ char* CopyText(const std::string& text) {
     text.copy(copy, text.size());
     copy[text.size()] = '\0';
     return copy;
-}
-
-void WriteView(BufferWriter& w, const RoomView& v) {
-    w.Flag(v.visible);
-    for (float f : {v.xview, v.yview, v.wview, v.hview}) w.S32(static_cast<int32_t>(std::trunc(f)));
-    for (int32_t i : {v.xport, v.yport, v.wport, v.hport}) w.S32(i);
-    w.F32(v.angle);
-    for (int32_t i : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.object, v.surfaceId, v.cameraID}) w.S32(i);
-}
-
-void ReadView(BufferReader& r, RoomView& v) {
-    v.visible = r.Flag();
-    for (float* f : {&v.xview, &v.yview, &v.wview, &v.hview}) *f = static_cast<float>(r.S32());
-    for (int32_t* i : {&v.xport, &v.yport, &v.wport, &v.hport}) *i = r.S32();
-    v.angle = r.F32();
-    for (int32_t* i : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.object, &v.surfaceId, &v.cameraID})
-        *i = r.S32();
 }
 
 // Frees an instance that was read and never entered anywhere but a room list and the container.
@@ -74,6 +59,22 @@ bool ReadInstances(CRoom* room, BufferReader& r, bool deactivated) {
 
 } // namespace
 
+void RoomView::Serialise(BufferWriter& w) const {
+    w.Flag(visible);
+    for (float f : {xview, yview, wview, hview}) w.S32(Real_TruncToInt32(f));
+    for (int32_t i : {xport, yport, wport, hport}) w.S32(i);
+    w.F32(angle);
+    for (int32_t i : {hborder, vborder, hspeed, vspeed, object, surfaceId, cameraID}) w.S32(i);
+}
+
+void RoomView::Deserialise(BufferReader& r) {
+    visible = r.Flag();
+    for (float* f : {&xview, &yview, &wview, &hview}) *f = static_cast<float>(r.S32());
+    for (int32_t* i : {&xport, &yport, &wport, &hport}) *i = r.S32();
+    angle = r.F32();
+    for (int32_t* i : {&hborder, &vborder, &hspeed, &vspeed, &object, &surfaceId, &cameraID}) *i = r.S32();
+}
+
 bool CRoom::Serialise(IBuffer* buffer) {
     if (m_pPhysicsWorld) {
         ReportRuntimeError("ERROR: game_save unavailable for rooms using physics");
@@ -87,11 +88,13 @@ bool CRoom::Serialise(IBuffer* buffer) {
     w.Flag(m_persistent);
     w.String(m_pCreationCodeText);
     w.Flag(m_enableViews);
-    for (const RoomView& view : m_views) WriteView(w, view);
-    // The layers: their count, then each layer's record in the room's layer order, join here with
-    // layers (and their reader in Deserialise).
-    w.S32(0);
+    for (const RoomView& view : m_views) view.Serialise(w);
+    int32_t layers = 0;
+    for (const RoomLayer* layer = m_layersFirst; layer; layer = layer->next) ++layers;
+    w.S32(layers);
     bool ok = w.ok();
+    for (const RoomLayer* layer = m_layersFirst; layer; layer = layer->next)
+        ok = layer->Serialise(buffer) && ok;
     for (const RoomInstanceList* list : {&m_active, &m_deactivated}) {
         BufferWriter count(buffer);
         count.S32(list->count);
@@ -111,10 +114,9 @@ bool CRoom::Deserialise(BufferReader& r) {
     const std::string creationCode = r.String();
     const bool enableViews = r.Flag();
     RoomView views[ROOM_VIEW_COUNT];
-    for (RoomView& view : views) ReadView(r, view);
+    for (RoomView& view : views) view.Deserialise(r);
     const int32_t layers = r.S32();
-    if (r.failed()) return false;
-    if (layers != 0) return r.Fail("a room holds layers, which this runner does not read"), false;
+    if (!r.CheckCount(layers, LAYER_SAVED_RECORD_MIN_BYTES, "layer")) return false;
 
     delete[] m_pCaption;
     m_pCaption = CopyText(caption);
@@ -126,6 +128,10 @@ bool CRoom::Deserialise(BufferReader& r) {
     m_pCreationCodeText = CopyText(creationCode);
     m_enableViews = enableViews;
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) m_views[v] = views[v];
+    for (int32_t i = 0; i < layers; ++i) {
+        if (!Layer_ReadSaved(this, r.buffer()))
+            return r.Fail(std::string("a layer record is damaged: ") + Layer_LastSavedError()), false;
+    }
     return ReadInstances(this, r, false) && ReadInstances(this, r, true);
 }
 

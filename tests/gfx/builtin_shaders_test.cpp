@@ -12,7 +12,7 @@ namespace {
 
 class BuiltinShaderPixelTest : public GfxTest {
 protected:
-    void SetUp() override { StartDisplay("gl"); }
+    void SetUp() override { StartDisplay("gl", 64); }
 
     void Triangle16(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t colour) {
         auto* v = static_cast<Vertex16*>(VertexBuilder_AllocVertices(PRIM_TRIANGLELIST, nullptr, 16, 3));
@@ -26,8 +26,8 @@ TEST_F(BuiltinShaderPixelTest, OpaqueTriangleCoversExactlyItsPixels) {
     Triangle16(0.25f, 0.25f, 8.25f, 0.25f, 0.25f, 8.25f, kRed);
     const std::vector<uint32_t> screen = ReadScreen();
     int covered = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < screenSide; ++y) {
+        for (int x = 0; x < screenSide; ++x) {
             EXPECT_EQ(At(screen, x, y), x + y <= 7 ? kRed : 0u) << x << "," << y;
             covered += At(screen, x, y) == kRed;
         }
@@ -117,6 +117,37 @@ TEST_F(BuiltinShaderPixelTest, LitNormalsTakeTheLambertTermAndAmbient) {
     EXPECT_EQ(At(screen, 1, 1), kWhite);
     EXPECT_EQ(At(screen, 5, 1), Rgba(0x40, 0, 0));
     EXPECT_EQ(At(screen, 9, 1), kRed);
+}
+
+// A point light lights with full strength strictly inside its range: each corner of the quad lies
+// 6 from the light (offsets 4, 2 and 4), so a range of 6 adds nothing and one just above it the
+// Lambert term 4 / 6.
+TEST_F(BuiltinShaderPixelTest, APointLightAtExactlyItsRangeAddsNothing) {
+    struct Vertex36 {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    RenderStateManager::SetLighting(true);
+    Light_SetAmbient(0);
+    Light_Enable(0, true);
+    const float ranges[2] = {6.0f, 6.001f};
+    for (int i = 0; i < 2; ++i) {
+        const float cx = 20.0f + 20.0f * i, cy = 20.0f;
+        Light_DefinePoint(0, cx, cy, -4, ranges[i], 0xFFFFFF);
+        auto* v = static_cast<Vertex36*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 36, 4));
+        const float corners[4][2] = {{-4, -2}, {4, -2}, {-4, 2}, {4, 2}};
+        for (int k = 0; k < 4; ++k)
+            v[k] = {cx + corners[k][0], cy + corners[k][1], 0, 0, 0, -1, kWhite, 0, 0};
+        VertexBuilder_Flush();
+    }
+    const std::vector<uint32_t> screen = ReadScreen();
+    RenderStateManager::SetLighting(false);
+    Light_Enable(0, false);
+    EXPECT_EQ(At(screen, 20, 20), Rgba(0, 0, 0));
+    const uint32_t lit = At(screen, 40, 20);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR((lit >> (8 * channel)) & 0xFF, 170, 2) << channel;
 }
 
 TEST_F(BuiltinShaderPixelTest, UserFormatDrawsThroughItsPairsCachedLayout) {

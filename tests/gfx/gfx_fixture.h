@@ -47,12 +47,13 @@ class GfxTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 16;
 
-    // "null" or "gl"; a GL display that cannot start skips the test.
-    void StartDisplay(const char* backend) {
+    // "null" or "gl" with a screen of side `side`; a GL display that cannot start skips the test.
+    void StartDisplay(const char* backend, int side = kSize) {
         setenv("SKARROW_GPU", backend, 1);
         Console().clear();
         Console_SetOutputHook([](const char* text) { Console() += text; });
-        const bool started = GR_D3D_Init(nullptr, kSize, kSize, 0);
+        screenSide = side;
+        const bool started = GR_D3D_Init(nullptr, side, side, 0);
         if (!started || strcmp(GR_D3D_Device->BackendName(), backend) != 0) {
             GTEST_SKIP() << "no " << backend << " device here (OpenGL through EGL could not start)";
         }
@@ -100,15 +101,18 @@ protected:
     std::vector<uint32_t> ReadScreen() {
         VertexBuilder_Flush();
         int32_t format = 0;
-        uint8_t* block = GR_Screen_GrabRect(0, 0, kSize, kSize, &format);
-        std::vector<uint32_t> texels(kSize * kSize);
+        uint8_t* block = GR_Screen_GrabRect(0, 0, screenSide, screenSide, &format);
+        std::vector<uint32_t> texels(size_t(screenSide) * screenSide);
         if (block) memcpy(texels.data(), block, texels.size() * 4);
         MemMgr_Free(block);
         return texels;
     }
-    static uint32_t At(const std::vector<uint32_t>& texels, int x, int y) { return texels[y * kSize + x]; }
+    uint32_t At(const std::vector<uint32_t>& texels, int x, int y) const {
+        return texels[y * screenSide + x];
+    }
 
     std::vector<GRTexture*> textures;
+    int screenSide = kSize;
 };
 
 } // namespace gfx_test

@@ -1,3 +1,7 @@
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
 #include "motion/physics.h"
 #include "world/world_fixture.h"
 
@@ -18,6 +22,12 @@ protected:
         CaptureConsole();
     }
 
+    // The body's one fixture.
+    static const b2Fixture& Fixture(const CInstance* instance) {
+        return *instance->m_pPhysicsObject->m_body->GetFixtureList();
+    }
+    static int32_t BodyCount(const CRoom& room) { return room.m_pPhysicsWorld->m_world->GetBodyCount(); }
+
     CRoom room_;
     CObjectType* object_ = nullptr;
 };
@@ -30,17 +40,20 @@ TEST_F(PhysicsShapeTest, CircleFromCentreAndRadius) {
     a->SetImageYScale(2);
     a->BuildPhysicsFixture(&room_);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    const CPhysicsFixture& f = a->m_pPhysicsObject->m_fixture;
-    EXPECT_EQ(f.m_shape, PHYSICS_SHAPE_CIRCLE);
-    EXPECT_FLOAT_EQ(f.m_radius, 0.1f * 5 * 2);
+    const b2Fixture& f = Fixture(a);
+    ASSERT_EQ(f.GetType(), b2Shape::e_circle);
+    EXPECT_FLOAT_EQ(f.GetShape()->m_radius, 0.1f * 5 * 2);
     EXPECT_EQ(a->m_pPhysicsObject->m_offsetX, -16);
     EXPECT_EQ(a->m_pPhysicsObject->m_offsetY, -12);
-    EXPECT_EQ(f.m_density, 0.5f);
-    EXPECT_EQ(f.m_friction, 0.3f);
-    EXPECT_EQ(f.m_restitution, 0.2f);
-    EXPECT_EQ(f.m_collisionGroup, -2);
-    EXPECT_TRUE(f.m_sensor);
-    EXPECT_EQ(a->m_pPhysicsObject->m_bodyType, PHYSICS_BODY_DYNAMIC);
+    // The body sits at the circle's centre: the instance less the offset, in metres.
+    EXPECT_FLOAT_EQ(a->m_pPhysicsObject->m_body->GetPosition().x, 1.6f);
+    EXPECT_FLOAT_EQ(a->m_pPhysicsObject->m_body->GetPosition().y, 1.2f);
+    EXPECT_EQ(f.GetDensity(), 0.5f);
+    EXPECT_EQ(f.GetFriction(), 0.3f);
+    EXPECT_EQ(f.GetRestitution(), 0.2f);
+    EXPECT_EQ(f.GetFilterData().groupIndex, -2);
+    EXPECT_TRUE(f.IsSensor());
+    EXPECT_EQ(a->m_pPhysicsObject->m_body->GetType(), b2_dynamicBody);
 }
 
 TEST_F(PhysicsShapeTest, PolygonScaledAndReversedWhenMirrored) {
@@ -52,13 +65,19 @@ TEST_F(PhysicsShapeTest, PolygonScaledAndReversedWhenMirrored) {
     a->SetImageXScale(-1);
     a->BuildPhysicsFixture(&room_);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    const CPhysicsFixture& f = a->m_pPhysicsObject->m_fixture;
-    ASSERT_EQ(f.m_points.size(), 3u);
-    EXPECT_FLOAT_EQ(f.m_points[0].x, -1); // (10, 20) first
-    EXPECT_FLOAT_EQ(f.m_points[0].y, 2);
-    EXPECT_FLOAT_EQ(f.m_points[2].x, 0);
+    ASSERT_EQ(Fixture(a).GetType(), b2Shape::e_polygon);
+    const auto* polygon = static_cast<const b2PolygonShape*>(Fixture(a).GetShape());
+    ASSERT_EQ(polygon->m_count, 3);
+    // The mirrored triangle (0, 0), (-1, 0), (-1, 2) in metres, in Box2D's own order.
+    float minX = 0, maxY = 0;
+    for (int i = 0; i < 3; ++i) {
+        minX = std::min(minX, polygon->m_vertices[i].x);
+        maxY = std::max(maxY, polygon->m_vertices[i].y);
+    }
+    EXPECT_FLOAT_EQ(minX, -1);
+    EXPECT_FLOAT_EQ(maxY, 2);
     EXPECT_EQ(a->m_pPhysicsObject->m_offsetX, 0);
-    EXPECT_EQ(a->m_pPhysicsObject->m_bodyType, PHYSICS_BODY_KINEMATIC);
+    EXPECT_EQ(a->m_pPhysicsObject->m_body->GetType(), b2_kinematicBody);
 }
 
 TEST_F(PhysicsShapeTest, ShapeErrorsLeaveNoBody) {
@@ -109,7 +128,7 @@ TEST_F(PhysicsShapeTest, RebuildingReplacesTheBody) {
     a->BuildPhysicsFixture(&room_); // a second build does not leak the first body
     a->RecreatePhysicsFixture(&room_);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    EXPECT_EQ(room_.m_pPhysicsWorld->m_bodiesCreated, 3);
+    EXPECT_EQ(BodyCount(room_), 1) << "each build replaces the body before";
     // Changing to another physics object rebuilds the body in the current room.
     CurrentRoom = &room_;
     CObjectType* other = AddObject(2, AddSprite(8, 8));
@@ -118,7 +137,8 @@ TEST_F(PhysicsShapeTest, RebuildingReplacesTheBody) {
     other->m_physicsVertices = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
     a->ChangeObject(2);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    EXPECT_EQ(a->m_pPhysicsObject->m_fixture.m_shape, PHYSICS_SHAPE_POLYGON);
+    EXPECT_EQ(Fixture(a).GetType(), b2Shape::e_polygon);
+    EXPECT_EQ(BodyCount(room_), 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "motion/particle_assets.h"
 #include "runner/runner_hooks.h"
+#include "sequence/sequence.h"
 #include "sequence/sequence_manager.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"

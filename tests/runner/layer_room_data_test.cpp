@@ -219,7 +219,7 @@ TEST_F(LayerRoomDataTest, TheRunningRoomCopiesLayersAndIdsAndStartsItsElements) 
     auto* sequence = First<LayerSequenceElement>(room, "Assets");
     EXPECT_TRUE(sequence->runtimeReady);
     ASSERT_NE(SequenceManager::GetInstance(sequence->instance), nullptr);
-    EXPECT_EQ(SequenceManager::GetInstance(sequence->instance)->headPosition, 3.0f);
+    EXPECT_EQ(SequenceManager::GetInstance(sequence->instance)->m_headPosition, 3.0f);
     EXPECT_THAT(room->m_sequenceElements, ElementsAre(sequence->id));
     Layer_InitElementRuntime(room, sequence->layer, sequence);
     EXPECT_EQ(SequenceManager::InstanceCount(), 1) << "a started element starts once";

@@ -265,15 +265,16 @@ TEST_F(LayerTest, RegistrationAddsTheTableInOrderWithTheSharedAndHandedOverFunct
     EXPECT_EQ(Function_Record(Function_Find("tileset_get_texture"))->function, texture);
     EXPECT_NE(Function_Record(Function_Find("tileset_get_uvs"))->function, texture);
 
-    // A row still waiting says so under its own name.
+    // A row still waiting (a tileset row whose function was not handed over) says so under its own
+    // name.
     RValue result;
     RValue_InitUndefined(&result);
     try {
-        CurrentBuiltinScope scope(Function_Record(Function_Find("layer_get_depth")));
-        Function_Record(Function_Find("layer_get_depth"))->function(result, nullptr, nullptr, 1, nullptr);
+        CurrentBuiltinScope scope(Function_Record(Function_Find("tileset_get_name")));
+        Function_Record(Function_Find("tileset_get_name"))->function(result, nullptr, nullptr, 1, nullptr);
         ADD_FAILURE() << "a waiting built-in ran";
     } catch (const RuntimeErrorException& e) {
-        EXPECT_EQ(e.message(), "layer_get_depth :: not available yet");
+        EXPECT_EQ(e.message(), "tileset_get_name :: not available yet");
     }
     Function_Free();
 }

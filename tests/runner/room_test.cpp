@@ -98,7 +98,7 @@ TEST_F(RoomTest, EveryFieldOfARoomRecordLoads) {
     EXPECT_EQ(r->m_physicsPixToMeters, 0.05f);
     ASSERT_NE(r->m_pPhysicsWorld, nullptr);
     EXPECT_EQ(r->m_pPhysicsWorld->m_pixelToMetres, 0.05f);
-    EXPECT_EQ(r->m_pPhysicsWorld->m_gravityY, -9.0f);
+    EXPECT_EQ(r->m_pPhysicsWorld->GravityY(), -9.0f);
     ASSERT_NE(r->m_pRecord, nullptr);
     EXPECT_EQ(r->m_pRecord->level, 4);
     EXPECT_EQ(r->m_pRecord->speed, 45);

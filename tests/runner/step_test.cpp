@@ -157,6 +157,20 @@ TXL_EVENT(bouncer, Create_0) {
     c.Self(v_hspeed) = 100;
 }
 
+TXL_VAR(hp);
+TXL_VAR(copy);
+
+// Create: hp = 1. Step: hp += 1; copy = hp; the plain variables compiled code writes in place.
+TXL_EVENT(counter, Create_0) {
+    TXL_ENTER_EVENT(counter, Create_0);
+    c.Self(v_hp) = 1;
+}
+TXL_EVENT(counter, Step_0) {
+    TXL_ENTER_EVENT(counter, Step_0);
+    c.Self(v_hp) += 1;
+    c.Self(v_copy) = c.Self(v_hp);
+}
+
 #define STEP_TEST_FUNCTIONS(X)                                                                               \
     X(txl_Object_any_Log)                                                                                    \
     X(txl_Object_timed_Create_0)                                                                             \
@@ -166,7 +180,9 @@ TXL_EVENT(bouncer, Create_0) {
     X(txl_Object_deep_User0)                                                                                 \
     X(txl_Object_deep_Step_0)                                                                                \
     X(txl_Object_bouncer_OutsideRoom)                                                                        \
-    X(txl_Object_bouncer_Create_0)
+    X(txl_Object_bouncer_Create_0)                                                                           \
+    X(txl_Object_counter_Create_0)                                                                           \
+    X(txl_Object_counter_Step_0)
 
 const CompiledFunctionEntry kRows[] = {STEP_TEST_FUNCTIONS(TXL_ROW)};
 
@@ -305,6 +321,35 @@ TEST_F(StepTest, The33rdNestedDispatchFailsWithItsTextAndLeavesNoDepth) {
     EXPECT_EQ(PerformEvent_Depth(), 0);
     EXPECT_EQ(g_EventType, 0);
     EXPECT_EQ(g_EventObject, -1);
+}
+
+// Writes of plain instance variables made in place still meet the managed-write check: with it
+// installed, a refused write (a compound assignment included) leaves the variable as it was.
+int g_Refused = 0;
+TEST_F(StepTest, InPlaceWritesOfInstanceVariablesMeetTheWriteCheck) {
+    datafile::DataFileWriter w = Game();
+    w.AddObject("obj_counter")
+        .On(kEventCreate, 0, "txl_Object_counter_Create_0")
+        .On(kEventStep, 0, "txl_Object_counter_Step_0");
+    w.AddRoom("rm").Instance(0, 0, "obj_counter").id = 100001;
+    Start(w);
+    CInstance* instance = Instance_FindById(100001);
+    ASSERT_NE(instance, nullptr);
+    Frames(2);
+    EXPECT_EQ(txl::VarRef(instance, v_hp).Get().Real(), 3);
+    EXPECT_EQ(txl::VarRef(instance, v_copy).Get().Real(), 3);
+
+    g_Refused = 0;
+    g_VariableWriteHooks.instanceWriteAllowed = [](BRObjectBase*, int32_t id, const RValue*) {
+        if (id != v_hp.id) return true;
+        ++g_Refused;
+        return false;
+    };
+    Frames(2);
+    g_VariableWriteHooks.instanceWriteAllowed = nullptr;
+    EXPECT_EQ(g_Refused, 2);
+    EXPECT_EQ(txl::VarRef(instance, v_hp).Get().Real(), 3);
+    EXPECT_EQ(txl::VarRef(instance, v_copy).Get().Real(), 3);
 }
 
 TEST_F(StepTest, OutsideRoomFiresOncePerExit) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "loader_fixture.h"
+#include "runtime/property_object.h"
 #include "runtime/txl/txl.h"
 
 namespace {
@@ -139,6 +140,67 @@ TEST_F(AuthoringLayerTest, ExceptionsUnwindStackTraceFramesInOrder) {
     EXPECT_EQ(g_Trace[1], "txl_Script_scr_catch");
     EXPECT_EQ(g_Trace[2], "after catch: txl_Script_scr_catch");
     EXPECT_EQ(g_StackTraceTop, before) << "every frame popped";
+}
+
+TXL_VAR(prop);
+
+int g_Gets = 0;
+double g_SetTo = 0;
+RValue& PropGet(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    ++g_Gets;
+    RValue_AssignReal(&result, 42);
+    return result;
+}
+RValue& PropSet(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue** args) {
+    g_SetTo = args[0]->val;
+    return result;
+}
+
+// function scr_sum_fields() { return count + name; } on a struct as self.
+TXL_SCRIPT(scr_self_sum) {
+    TXL_ENTER(scr_self_sum);
+    return c.Return(result, c.Self(v_count) + 1);
+}
+
+// The operators read and write plain variables where they stand; what the runtime treats specially
+// keeps its full path: a property object's accessors, texts, an unset variable's error. Structs
+// made alike and differently share the name slots' hints without mixing their variables.
+TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
+    txl::Value withProperty = txl::Struct({});
+    ScopedRValue property;
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+    withProperty.pObj->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property); // stored as the property
+    g_Gets = 0;
+    txl::Member(withProperty, v_prop) += 1;
+    EXPECT_EQ(g_Gets, 1);
+    EXPECT_EQ(g_SetTo, 43);
+    EXPECT_EQ((txl::Member(withProperty, v_prop) + 0).Real(), 42);
+
+    txl::Value text = txl::Struct({{v_name, "a"}});
+    txl::Member(text, v_name) += "b";
+    txl::Member(text, v_name) += txl::Member(text, v_name);
+    EXPECT_STREQ(txl::Member(text, v_name).Get().Text(), "abab");
+
+    txl::Value first = txl::Struct({{v_count, 1}, {v_name, "x"}});
+    txl::Value second = txl::Struct({{v_name, "y"}, {v_prop, 7}, {v_count, 2}});
+    double sum = 0;
+    for (int i = 0; i < 10; ++i) sum += (txl::Member(first, v_count) + txl::Member(second, v_count)).Real();
+    EXPECT_EQ(sum, 30);
+    txl::Member(second, v_count) *= 5;
+    EXPECT_EQ(txl::Member(second, v_count).Get().Real(), 10);
+    EXPECT_EQ(txl::Member(first, v_count).Get().Real(), 1);
+
+    txl::Value unset = txl::Struct({});
+    ScopedRValue unsetValue;
+    RValue_InitUnset(&unsetValue);
+    RValue_CopyInit(BRObjectBase_FindOrAddVar(unset.pObj, v_count.id), &unsetValue);
+    txl::Value out;
+    try {
+        txl_Script_scr_self_sum(unset.pObj, unset.pObj, out, 0, nullptr);
+        FAIL() << "no error";
+    } catch (const BRTXLException& e) {
+        EXPECT_EQ(e.message().find("not set before reading it."), e.message().size() - 26) << e.message();
+    }
 }
 
 TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {

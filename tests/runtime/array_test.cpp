@@ -6,6 +6,7 @@
 
 #include "base/memory_manager.h"
 #include "runtime/array.h"
+#include "runtime/array_element.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/object_base.h"
@@ -70,7 +71,7 @@ BRObjectBase* NewObject(int32_t kind = OBJECT_KIND_STRUCT) {
     return BRObjectBase_Alloc(0, VALUE_UNSET, kind);
 }
 
-enum class WritePath { ElementForWrite, SetElement, SetElementDirect, IndexValueWrite };
+enum class WritePath { ElementForWrite, SetElement, SetElementDirect, IndexValueWrite, InPlace };
 
 // Writes the number 99 at index through one of the write paths.
 void WriteAt(WritePath path, RValue* target, int32_t index, bool grow = true) {
@@ -88,6 +89,9 @@ void WriteAt(WritePath path, RValue* target, int32_t index, bool grow = true) {
         return;
     case WritePath::SetElementDirect:
         Array_SetElementDirect(target, &value, nullptr, index);
+        return;
+    case WritePath::InPlace: // compiled code's store: in place when it can be, else the full one
+        if (!Array_TryStoreInPlace(target, &value, index)) Array_SetElement(target, &value, nullptr, index);
         return;
     case WritePath::IndexValueWrite: {
         ScopedRValue reference;
@@ -146,6 +150,10 @@ TEST_F(ArrayTest, GrowthByPathAndFlag) {
         {"set, exact", WritePath::SetElement, 8, false, 10, 11, 11},
         {"direct, by half", WritePath::SetElementDirect, 8, true, 10, 11, 12},
         {"runtime index grows exactly", WritePath::IndexValueWrite, 8, true, 10, 11, 11},
+        {"in place, empty array, write 5", WritePath::InPlace, 0, false, 5, 6, 6},
+        {"in place, by half", WritePath::InPlace, 8, true, 10, 11, 12},
+        {"in place, exact", WritePath::InPlace, 8, false, 10, 11, 11},
+        {"in place, inside the length", WritePath::InPlace, 8, false, 3, 8, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +176,78 @@ TEST_F(ArrayTest, GrowthByPathAndFlag) {
         }
         // Slots past the length are zero too, so later growth inside the capacity reads 0.
         for (int32_t i = array->length; i < array->capacity; ++i) EXPECT_EQ(array->items[i].v64, 0);
+        EXPECT_GE(array->reserved, array->capacity);
     }
+}
+
+// Writes past the end, one after another, keep the specified capacity (the new length) while the
+// storage behind it doubles: the elements move a logarithmic number of times, and a second write
+// past the end further on still finds the gap it opens as zeros.
+TEST_F(ArrayTest, WritesPastTheEndReserveStorageGeometrically) {
+    for (WritePath path : {WritePath::SetElement, WritePath::InPlace, WritePath::ElementForWrite}) {
+        ScopedRValue v;
+        MakeNumbers(&v, {});
+        int moves = 0;
+        const RValue* storage = nullptr;
+        for (int32_t i = 0; i < 100000; ++i) {
+            WriteAt(path, &v, i);
+            if (v.pArray->items != storage) ++moves;
+            storage = v.pArray->items;
+            ASSERT_EQ(v.pArray->length, i + 1);
+            ASSERT_EQ(v.pArray->capacity, i + 1);
+        }
+        EXPECT_LE(moves, 20);
+        EXPECT_GE(v.pArray->reserved, 100000);
+        WriteAt(path, &v, 100005);
+        ASSERT_EQ(v.pArray->length, 100006);
+        for (int32_t i = 100000; i < 100005; ++i) {
+            EXPECT_EQ(v.pArray->items[i].kind, VALUE_REAL);
+            EXPECT_EQ(v.pArray->items[i].val, 0.0) << i;
+        }
+        EXPECT_EQ(v.pArray->items[100005].val, 99.0);
+    }
+}
+
+// Compiled code's element shortcuts decline every case the full operation treats specially.
+TEST_F(ArrayTest, InPlaceElementAccessDeclinesTheSpecialCases) {
+    ScopedRValue plain, shared, copy, immutable, withProperty, notArray;
+    MakeNumbers(&plain, {1, 2, 3});
+    MakeNumbers(&shared, {1, 2, 3}, 1);
+    RValue_CopyInit(&copy, &shared);
+    g_CurrentArrayOwner = 2; // a foreign owner: writing the shared array must copy it
+    MakeNumbers(&immutable, {1, 2, 3});
+    immutable.pArray->flags |= ARRAY_FLAG_IMMUTABLE;
+    MakeNumbers(&withProperty, {1, 2, 3});
+    RValue_InitObject(&withProperty.pArray->items[1], PropertyObject_Create(nullptr, nullptr, nullptr));
+    RValue_InitReal(&notArray, 7);
+    const RValue number = Real(5);
+    ScopedRValue nested;
+    MakeNumbers(&nested, {9});
+
+    struct Case {
+        const char* name;
+        RValue* target;
+        int32_t index;
+        const RValue* value;
+        bool stores, reads;
+    };
+    const Case cases[] = {
+        {"plain element", &plain, 1, &number, true, true},
+        {"past the length", &plain, 3, &number, false, false}, // fresh array: no reservation yet
+        {"negative index", &plain, -1, &number, false, false},
+        {"shared with a foreign owner", &shared, 0, &number, false, true},
+        {"immutable", &immutable, 0, &number, false, true},
+        {"property object", &withProperty, 1, &number, false, false},
+        {"not an array", &notArray, 0, &number, false, false},
+        {"an array stored", &plain, 0, &nested, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Array_ReadableElement(c.target, c.index) != nullptr, c.reads);
+        EXPECT_EQ(Array_TryStoreInPlace(c.target, c.value, c.index), c.stores);
+    }
+    EXPECT_EQ(Numbers(plain.pArray), (std::vector<double>{1, 5, 3}));
+    EXPECT_EQ(Numbers(copy.pArray), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(ArrayTest, CopyOnWriteByOwner) {

@@ -462,6 +462,91 @@ TEST_F(CollectorTest, RandomMutatorNeverLosesAReachableObject) {
     }
 }
 
+// One step of 1 µs with no minimum work: the cycle can only spread over many steps.
+void TinyStep() {
+    g_GC.allocatedSinceStep = 0;
+    g_GC.minimumWork = 0;
+    GC_Collect(-1);
+}
+
+// Weak reference "ref" read as a script reads it.
+bool RefReadsUndefined(CWeakRef* probe) {
+    RValue* cell = BRObjectBase_FindVarByName(probe, "ref");
+    ScopedRValue out;
+    RValue_ReadAccessor(&out, cell, probe, ARRAY_INDEX_WHOLE);
+    return out.kind == VALUE_UNDEFINED;
+}
+
+// Gathering and sweeping stop at the budget like marking: a cycle over much garbage takes many
+// steps. Meanwhile its candidates are condemned: a weak reference to one already reads undefined,
+// and the heap check passes mid-sweep.
+TEST_F(CollectorTest, SweepingSpreadsOverStepsAndCondemnsItsCandidates) {
+    for (bool thread : {false, true}) {
+        SCOPED_TRACE(thread ? "with the thread" : "without the thread");
+        if (thread) GC_StartThread();
+        BRObjectBase* tail = nullptr;
+        ReachableChain(2000, &tail);
+        CWeakRef* live = Watch(tail);
+        std::vector<CWeakRef*> garbage;
+        for (int i = 0; i < 30000; ++i) {
+            BRObjectBase* object = NewStruct();
+            object->AddReal(Id("n"), i, 0);
+            if (i % 1000 == 0) garbage.push_back(Watch(object));
+        }
+        GC_SetTargetFrameTime(1);
+        g_GC.nextGeneration = 0;
+        int steps = 0, condemnedSeen = 0;
+        do {
+            TinyStep();
+            ++steps;
+            if (g_GC.sweep.phase == GC_SWEEP_CANDIDATES) {
+                for (CWeakRef* p : garbage) {
+                    if (!Alive(p) || !GC_IsCondemned(p->m_target)) continue;
+                    ++condemnedSeen;
+                    EXPECT_TRUE(RefReadsUndefined(p));
+                }
+                EXPECT_FALSE(GC_IsCondemned(live->m_target));
+                const char* message = nullptr;
+                ASSERT_TRUE(GC_CheckHeap(&message)) << message;
+            }
+        } while (GC_CollectionState() != 0);
+        EXPECT_GT(steps, 5);
+        EXPECT_GT(condemnedSeen, 0);
+        EXPECT_TRUE(Alive(live));
+        EXPECT_FALSE(RefReadsUndefined(live));
+        for (CWeakRef* p : garbage) EXPECT_FALSE(Alive(p));
+        for (CWeakRef* p : garbage) GlobalObjectContainer_Remove(p);
+        GlobalObjectContainer_Remove(live);
+        GC_StopThread();
+        GC_FullCollect();
+    }
+}
+
+// A forced collection finishes the sweep under way (its cycle counts as done) before its own.
+TEST_F(CollectorTest, AForcedCollectionFinishesASweepUnderWay) {
+    std::vector<CWeakRef*> garbage;
+    for (int i = 0; i < 20000; ++i) {
+        BRObjectBase* holder = NewStruct();
+        ScopedRValue items;
+        items.kind = VALUE_ARRAY;
+        items.pArray = Array_Create(); // dead arrays held by dead structs, swept in any order
+        Array_SetLength(items.pArray, 2);
+        holder->AddValue(Id("items"), &items, 0);
+        if (i % 500 == 0) garbage.push_back(Watch(holder));
+    }
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 0;
+    while (g_GC.sweep.phase != GC_SWEEP_CANDIDATES || g_GC.sweep.cursor > g_GC.candidates.count / 2)
+        TinyStep();
+    const int32_t frame = g_GC.gcFrame;
+    GC_Collect(0);
+    EXPECT_EQ(g_GC.gcFrame, frame + 2);
+    EXPECT_EQ(GC_CollectionState(), 0);
+    for (CWeakRef* p : garbage) EXPECT_FALSE(Alive(p));
+    const char* message = nullptr;
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+}
+
 TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
     struct Case {
         int64_t target;

@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/memory_bucket.h"
 #include "base/memory_manager.h"
+#include "base/system_heap.h"
 #include "runtime/error_report.h"
 
 namespace {
@@ -116,22 +117,28 @@ TEST_F(MemoryManagerTest, RequestSizeChoosesPoolOrGuardedBlock) {
 }
 
 TEST_F(MemoryManagerTest, ReallocKeepsOrMovesAndCopiesTheSmallerSize) {
+    enum Pointer { kMoves, kKeeps, kEither };
     struct Case {
         uint64_t from, to;
-        bool samePointer;
+        Pointer pointer;
         uint32_t toItemSize; // 0: a guarded block
     };
-    // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer.
-    const Case cases[] = {{10, 12, false, 16},    {10, 16, true, 16},       {10, 100, false, 128},
-                          {600, 700, false, 0},   {600, 600, true, 0},      {600, 100, false, 128},
-                          {600, 20000, false, 0}, {16384, 16385, false, 0}, {700, 16384, false, 16384}};
+    // A pool item's old size is its item size: 10 bytes live in 16, so 16 keeps the pointer. A
+    // guarded block grows where it lies when the C heap can extend it, else moves.
+    const Case cases[] = {{10, 12, kMoves, 16},     {10, 16, kKeeps, 16},      {10, 100, kMoves, 128},
+                          {600, 700, kEither, 0},   {600, 600, kKeeps, 0},     {600, 100, kMoves, 128},
+                          {600, 20000, kEither, 0}, {16384, 16385, kMoves, 0}, {700, 16384, kMoves, 16384},
+                          {600, 605, kKeeps, 0},    {20000, 19000, kKeeps, 0}};
     for (const Case& c : cases) {
         unsigned char* p = Alloc(c.from);
         const uint64_t oldSize = MemoryManager_PoolItemSize(p) ? MemoryManager_PoolItemSize(p) : c.from;
         FillPattern(p, oldSize);
         unsigned char* q = Realloc(p, c.to);
         ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q == p, c.samePointer) << c.from << " -> " << c.to;
+        if (c.pointer != kEither) {
+            EXPECT_EQ(q == p, c.pointer == kKeeps) << c.from << " -> " << c.to;
+        }
+        EXPECT_EQ(MemoryManager_BlockSize(q), c.toItemSize ? c.toItemSize : c.to) << c.from << " -> " << c.to;
         EXPECT_EQ(MemoryManager_PoolItemSize(q), c.toItemSize) << c.from << " -> " << c.to;
         EXPECT_TRUE(HasPattern(q, std::min(oldSize, c.to))) << c.from << " -> " << c.to;
         if (c.to > oldSize) {
@@ -324,6 +331,36 @@ TEST_F(MemoryManagerTest, ReportStatsCallbackAndQuiet) {
               3);
     EXPECT_EQ(static_cast<unsigned long long>(decimal), hex);
     EXPECT_NEAR(megabytes, static_cast<double>(decimal) / (1024.0 * 1024.0), 0.006);
+}
+
+// A released guarded block stays with the C heap's free lists and serves the next request of its
+// size class (the same block, so its pages stay mapped); the kept bytes count as free, not used.
+TEST_F(MemoryManagerTest, ReleasedBlocksAreKeptForTheirSizeClass) {
+    EXPECT_EQ(SystemHeap_ClassBytes(600), 640u);
+    EXPECT_EQ(SystemHeap_ClassBytes(1025), 1280u);
+    EXPECT_EQ(SystemHeap_ClassBytes(300), 300u); // unrounded below the guarded sizes
+    unsigned char* p = Alloc(100000);
+    memset(p, 0xAB, 100000);
+    const int64_t keptBefore = SystemHeap_KeptBytes();
+    int64_t freeBefore = 0;
+    Debug_GetMemoryUsage(nullptr, &freeBefore, nullptr);
+    MemoryManager_Free(p);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(SystemHeap_KeptBytes(), 0); // the sanitizers' heap sees every release
+#else
+    const int64_t kept = SystemHeap_KeptBytes() - keptBefore;
+    EXPECT_EQ(kept, static_cast<int64_t>(SystemHeap_ClassBytes(100000 + 32)));
+    int64_t freeAfter = 0;
+    Debug_GetMemoryUsage(nullptr, &freeAfter, nullptr);
+    EXPECT_EQ(freeAfter - freeBefore, kept);
+    unsigned char* again = Alloc(99000); // same class, cleared
+    EXPECT_EQ(again, p);
+    EXPECT_TRUE(AllZero(again, 99000));
+    EXPECT_EQ(SystemHeap_KeptBytes(), keptBefore);
+    MemoryManager_Free(again);
+#endif
+    (void)keptBefore;
+    (void)freeBefore;
 }
 
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {

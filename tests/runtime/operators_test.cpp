@@ -257,6 +257,28 @@ TEST(Compare, OperatorTruthValues) {
     EXPECT_FALSE(RValue_OpEqualObject(&object, reinterpret_cast<BRObjectBase*>(&objects[1])));
 }
 
+// Two numbers are compared in one test of their difference; every operator must still give what
+// the general rule (RValue_Compare) gives, at the epsilon's edges, for infinities and for NaN.
+TEST(Compare, TwoNumbersAgreeWithTheGeneralRule) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0,       1,   -1,   0.00001, -0.00001, 0.000011, 1.00001,
+                             0.99999, inf, -inf, nan,     1e300,    -0.0};
+    for (double l : values) {
+        for (double r : values) {
+            const RValue a = Real(l), b = Real(r);
+            const int32_t c = RValue_Compare(&a, &b, Compare_GetEpsilon(), COMPARE_MODE_ORDER);
+            SCOPED_TRACE(std::to_string(l) + " vs " + std::to_string(r));
+            EXPECT_EQ(RValue_OpEqual(&a, &b), c == COMPARE_EQUAL);
+            EXPECT_EQ(RValue_OpNotEqual(&a, &b), c != COMPARE_EQUAL);
+            EXPECT_EQ(RValue_OpLess(&a, &b), c < 0 && c != COMPARE_INCOMPARABLE);
+            EXPECT_EQ(RValue_OpLessEqual(&a, &b), c <= 0 && c != COMPARE_INCOMPARABLE);
+            EXPECT_EQ(RValue_OpGreater(&a, &b), c > 0);
+            EXPECT_EQ(RValue_OpGreaterEqual(&a, &b), c >= 0);
+        }
+    }
+}
+
 TEST(Compare, EpsilonSetting) {
     EpsilonGuard guard;
     RValue one = Real(1), near = Real(1.00002);

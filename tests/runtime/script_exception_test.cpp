@@ -9,6 +9,7 @@
 #include "runtime/err_stream_console.h"
 #include "runtime/internal_functions.h"
 #include "runtime/text_form.h"
+#include "runtime/variable_names.h"
 
 namespace {
 
@@ -52,6 +53,27 @@ TEST_F(ScriptExceptionTest, RuntimeErrorsBecomeExceptionStructs) {
         const RValue* trace = BRObjectBase_FindVarByName(object, "stacktrace");
         ASSERT_NE(trace, nullptr);
         EXPECT_EQ(ArrayText(*trace, 1), "txl_Script_outer (line 2)");
+    }
+}
+
+// The runtime keeps the ids of the names it reads itself ("toString"...); a new game starts the
+// name tables anew, and the text form must still find the methods of the new game's objects.
+TEST_F(ScriptExceptionTest, TextFormsFindToStringAfterTheNameTablesStartAgain) {
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        Code_Variable_Init(0, 8, 0);
+        JS_ForgetPrototypes();
+        // The second game names other things first: "toString" gets another id.
+        for (int i = 0; i < game * 5; ++i) Variable_IdForName(("early" + std::to_string(i)).c_str());
+        try {
+            ReportRuntimeError("game %d", game);
+            FAIL() << "no script error";
+        } catch (const BRTXLException& e) {
+            char* form = RValue_TextForm(BRTXLException_GetValue(e));
+            const std::string expected = "{ message : \"game " + std::to_string(game) + "\"";
+            EXPECT_EQ(std::string(form).rfind(expected, 0), 0u) << form;
+            MemoryManager_Free(form);
+        }
     }
 }
 

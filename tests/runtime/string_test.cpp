@@ -225,3 +225,56 @@ TEST(Nursery, ResetKeepsTheLargestNeedAndAlignsBlocks) {
     EXPECT_EQ(Nursery_Alloc(16), start); // the base block is reused frame after frame
     Nursery_Reset();
 }
+
+// `s += t` on a record the value alone holds grows that record's text in place, geometrically: a
+// long run of appends keeps one record and moves its text only a logarithmic number of times. A
+// record someone else holds, or a script constant's, is never written: the value gets a new one.
+TEST(StringRecord, AppendGrowsASoleRecordInPlaceAndCopiesAShared) {
+    MemoryManager_Init();
+    ScopedRValue s;
+    RValue_SetString(&s, "x");
+    RefCountedString* record = s.pString;
+    std::string expected = "x";
+    int moves = 0;
+    const char* text = record->text;
+    for (int i = 0; i < 20000; ++i) {
+        RefString_Append(&s, "ab", 2);
+        expected += "ab";
+        if (record->text != text) ++moves;
+        text = record->text;
+    }
+    EXPECT_EQ(s.pString, record);
+    EXPECT_EQ(std::string(record->text), expected);
+    EXPECT_EQ(RefString_Length(record), expected.size());
+    EXPECT_LE(moves, 20);
+    EXPECT_GE(MemoryManager_BlockSize(record->text), expected.size() + 1);
+
+    // s += s reads its own text, also when that text moves to a larger block.
+    ScopedRValue twice;
+    RValue_SetString(&twice, "abc");
+    for (int i = 0; i < 6; ++i)
+        RefString_Append(&twice, twice.pString->text, RefString_Length(twice.pString));
+    EXPECT_EQ(RefString_Length(twice.pString), 3u * 64);
+    EXPECT_EQ(std::string(twice.pString->text, 6), "abcabc");
+
+    // A shared record is left as it is.
+    ScopedRValue other;
+    RValue_CopyInit(&other, &s);
+    RefString_Append(&s, "!", 1);
+    EXPECT_NE(s.pString, record);
+    EXPECT_EQ(std::string(s.pString->text), expected + "!");
+    EXPECT_EQ(std::string(other.pString->text), expected);
+    EXPECT_EQ(record->count, 1);
+
+    // So is a script constant's literal, even once the copy is the record's only holder.
+    ScopedRValue fromConstant;
+    {
+        ScriptStringConstant constant("lit");
+        RValue_CopyInit(&fromConstant, &constant);
+    }
+    const char* literal = fromConstant.pString->text;
+    RefString_Append(&fromConstant, "eral", 4);
+    EXPECT_STREQ(literal, "lit");
+    EXPECT_EQ(std::string(fromConstant.pString->text), "literal");
+    EXPECT_EQ(RefString_Length(fromConstant.pString), 7u);
+}

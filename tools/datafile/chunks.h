@@ -11,6 +11,7 @@ namespace datafile {
 void WriteGen8(BuildContext& ctx); // gen8.cpp
 void WriteOptn(BuildContext& ctx); // optn.cpp
 void WriteExtn(BuildContext& ctx); // extn.cpp
+void WriteBgnd(BuildContext& ctx); // bgnd.cpp
 void WriteScpt(BuildContext& ctx); // scpt.cpp
 void WriteGlob(BuildContext& ctx); // code_lists.cpp
 void WriteTxen(BuildContext& ctx); // code_lists.cpp
@@ -40,12 +41,12 @@ bool HasBytecode(const GameData& game);
 // - STRG after every chunk that refers to a text; later chunks refer only to texts interned
 //   before it is laid out (EMBI's names are). TAGS and PSYS refer to texts, so they stand before
 //   STRG (the runner takes them in any order).
-// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT, before
-//   them, refers to entries by words patched once TPAG is laid out.
+// - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT and BGND,
+//   before them, refer to entries by words patched once TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
-// Chunks still to come take their places in the same order: SOND, AGRP before SPRT, BGND and PATH
-// after it, all before SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM,
-// UILR and FEAT after TGIN; a chunk that refers to texts before STRG.
+// Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
+// BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and
+// FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \
@@ -53,6 +54,7 @@ bool HasBytecode(const GameData& game);
     X(LANG, WriteLang, [](const GameData& g) { return !g.languages.Empty(); })  \
     X(EXTN, WriteExtn, [](const GameData& g) { return !g.extensions.empty(); }) \
     X(SPRT, WriteSprt, [](const GameData& g) { return !g.sprites.empty(); })    \
+    X(BGND, WriteBgnd, [](const GameData& g) { return !g.backgrounds.empty(); }) \
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \

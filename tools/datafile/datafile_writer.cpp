@@ -95,6 +95,11 @@ int32_t DataFileWriter::AddTexture(TextureDef texture) {
     return static_cast<int32_t>(game_.textures.size() - 1);
 }
 
+int32_t DataFileWriter::AddBackground(BackgroundDef background) {
+    game_.backgrounds.push_back(std::move(background));
+    return static_cast<int32_t>(game_.backgrounds.size() - 1);
+}
+
 int32_t DataFileWriter::AddPageEntry(TexturePageEntryDef entry) {
     game_.pageEntries.push_back(entry);
     return static_cast<int32_t>(game_.pageEntries.size() - 1);
@@ -175,7 +180,7 @@ bool DataFileWriter::TryBuild(std::vector<uint8_t>& result, std::string& error) 
     }
     if (!ctx.Failed() && ctx.StringsPending()) ctx.Fail("a chunk after STRG refers to a text");
     if (!ctx.Failed() && ctx.PageEntriesPending())
-        ctx.Fail("a sprite refers to a texture-page entry there is none of");
+        ctx.Fail("a texture-page entry is referred to and there is none of it");
     if (ctx.Failed()) {
         error = ctx.error;
         return false;

@@ -66,6 +66,8 @@ public:
     VariableDef& AddVariable(std::string name, int32_t kind = -1);
     FunctionDef& AddFunction(std::string name);
     int32_t AddTexture(TextureDef texture);
+    // A background or tileset (BGND) -> its index.
+    int32_t AddBackground(BackgroundDef background);
     // A texture-page entry (TPAG) -> its index; an embedded image (EMBI) naming one by index.
     int32_t AddPageEntry(TexturePageEntryDef entry);
     void AddEmbeddedImage(std::string name, int32_t entry);

@@ -415,6 +415,23 @@ struct TexturePageEntryDef {
     int16_t page = 0; // the TXTR texture index
 };
 
+// BGND entry: a background or tileset. The tile fields are written from format version 2 on.
+struct BackgroundDef {
+    std::string name;
+    bool transparent = false, smooth = false, preload = false;
+    int32_t pageEntry = -1; // index into GameData::pageEntries; -1: none
+    int32_t formatVersion = 2;
+    int32_t tileWidth = 0, tileHeight = 0;
+    int32_t tileSeparatorX = 0, tileSeparatorY = 0;
+    int32_t tileBorderX = 0, tileBorderY = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 1;
+    int32_t tileCount = 0;
+    int32_t maskSprite = -1;
+    int64_t frameLength = 0;      // microseconds
+    std::vector<uint32_t> frames; // tileCount x framesPerTile words; missing words are written 0
+};
+
 // EMBI entry: a named texture-page entry.
 struct EmbeddedImageDef {
     std::string name;
@@ -521,6 +538,7 @@ struct GameData {
     std::vector<std::unique_ptr<ScriptDef>> scripts;       // null: an empty slot
     std::vector<CodeRef> globalInit;                       // GLOB
     std::vector<CodeRef> gameEnd;                          // TXEN
+    std::vector<BackgroundDef> backgrounds;                // BGND
     std::vector<std::unique_ptr<TimelineDef>> timelines;
     std::vector<std::unique_ptr<ObjectDef>> objects;
     std::vector<std::unique_ptr<RoomDef>> rooms;

@@ -375,20 +375,59 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
     GPU_CREATE(DoCreateInputLayout(elements, count, shaderBytecode, bytecodeLength, out));
 }
 
-HRESULT Device::CreateVertexShader(const void* bytecode, size_t length, VertexShader** out) {
-    if (!bytecode || length == 0) {
+HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
+                                  InputLayout** out) {
+    if (!shader || (count && !elements)) {
         *out = nullptr;
         return kInvalidArg;
     }
-    GPU_CREATE(DoCreateVertexShader(bytecode, length, out));
+    GPU_CREATE(DoCreateInputLayoutFor(elements, count, shader, out));
 }
 
-HRESULT Device::CreatePixelShader(const void* bytecode, size_t length, PixelShader** out) {
-    if (!bytecode || length == 0) {
+namespace {
+
+// Every name a signature lists is present, and a vertex shader declares no more inputs than a
+// device takes.
+bool SignatureValid(const ShaderSignature* s) {
+    if (!s) return true;
+    if ((s->blockCount && !s->blocks) || (s->samplerCount && !s->samplers) || (s->inputCount && !s->inputs))
+        return false;
+    if (s->inputCount > kMaxShaderInputs) return false;
+    for (uint32_t i = 0; i < s->blockCount; ++i) {
+        if (!s->blocks[i].name) return false;
+    }
+    for (uint32_t i = 0; i < s->samplerCount; ++i) {
+        if (!s->samplers[i].name) return false;
+    }
+    for (uint32_t i = 0; i < s->inputCount; ++i) {
+        if (!s->inputs[i].semanticName) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HRESULT Device::CreateVertexShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                   VertexShader** out) {
+    if (!bytecode || length == 0 || !SignatureValid(signature)) {
         *out = nullptr;
         return kInvalidArg;
     }
-    GPU_CREATE(DoCreatePixelShader(bytecode, length, out));
+    GPU_CREATE(DoCreateVertexShader(bytecode, length, signature, out));
+}
+
+HRESULT Device::CreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                  PixelShader** out) {
+    if (!bytecode || length == 0 || !SignatureValid(signature)) {
+        *out = nullptr;
+        return kInvalidArg;
+    }
+    GPU_CREATE(DoCreatePixelShader(bytecode, length, signature, out));
+}
+
+HRESULT Device::LinkShaders(VertexShader* vertexShader, PixelShader* pixelShader) {
+    if (!vertexShader || !pixelShader) return kInvalidArg;
+    return DoLinkShaders(vertexShader, pixelShader);
 }
 
 HRESULT Device::CreateBlendState(const BlendDesc& desc, BlendState** out) {

@@ -18,6 +18,8 @@
 //    named <SEMANTIC><index> (POSITION0, TEXCOORD1) to the input-layout element of that semantic
 //    and index; each uniform block whose name ends in _vs<n> or _ps<n> to constant-buffer slot n of
 //    that stage; each sampler2D uniform whose name ends in _t<n> to texture and sampler slot n.
+//    A shader made with a ShaderSignature (gpu_types.h) binds the names the signature lists to its
+//    slots instead, and its inputs by location.
 //  - Set calls only record; Draw applies what changed. Map with WriteDiscard gives fresh storage
 //    (what the GPU still reads keeps the old), WriteNoOverwrite promises not to touch what earlier
 //    draws read.
@@ -392,8 +394,24 @@ public:
     // Fails (kInvalidArg) when an input the vertex shader declares has no element.
     HRESULT CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* shaderBytecode,
                               size_t bytecodeLength, InputLayout** out);
-    HRESULT CreateVertexShader(const void* bytecode, size_t length, VertexShader** out);
-    HRESULT CreatePixelShader(const void* bytecode, size_t length, PixelShader** out);
+    // The same against a vertex shader made with a signature: element (semantic, index) feeds the
+    // input location whose signature entry names it; every location must be fed.
+    HRESULT CreateInputLayout(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
+                              InputLayout** out);
+    HRESULT CreateVertexShader(const void* bytecode, size_t length, VertexShader** out) {
+        return CreateVertexShader(bytecode, length, nullptr, out);
+    }
+    HRESULT CreatePixelShader(const void* bytecode, size_t length, PixelShader** out) {
+        return CreatePixelShader(bytecode, length, nullptr, out);
+    }
+    // signature: null, or how the shader's names meet the slots (copied; gpu_types.h).
+    HRESULT CreateVertexShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                               VertexShader** out);
+    HRESULT CreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                              PixelShader** out);
+    // Links a pair as it will draw -> kInvalidArg when the stages do not link together (their
+    // interfaces disagree, or a block needs more than the signature's buffer size gives).
+    HRESULT LinkShaders(VertexShader* vertexShader, PixelShader* pixelShader);
     HRESULT CreateBlendState(const BlendDesc& desc, BlendState** out);
     HRESULT CreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** out);
     HRESULT CreateRasterizerState(const RasterizerDesc& desc, RasterizerState** out);
@@ -431,8 +449,13 @@ protected:
                                              DepthStencilView** out) = 0;
     virtual HRESULT DoCreateInputLayout(const InputElementDesc* elements, uint32_t count,
                                         const void* bytecode, size_t length, InputLayout** out) = 0;
-    virtual HRESULT DoCreateVertexShader(const void* bytecode, size_t length, VertexShader** out) = 0;
-    virtual HRESULT DoCreatePixelShader(const void* bytecode, size_t length, PixelShader** out) = 0;
+    virtual HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count,
+                                           VertexShader* shader, InputLayout** out) = 0;
+    virtual HRESULT DoCreateVertexShader(const void* bytecode, size_t length,
+                                         const ShaderSignature* signature, VertexShader** out) = 0;
+    virtual HRESULT DoCreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                        PixelShader** out) = 0;
+    virtual HRESULT DoLinkShaders(VertexShader* vertexShader, PixelShader* pixelShader) = 0;
     virtual HRESULT DoCreateBlendState(const BlendDesc& desc, BlendState** out) = 0;
     virtual HRESULT DoCreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** out) = 0;
     virtual HRESULT DoCreateRasterizerState(const RasterizerDesc& desc, RasterizerState** out) = 0;

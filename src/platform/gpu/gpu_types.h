@@ -214,6 +214,34 @@ struct InputElementDesc {
     uint32_t instanceDataStepRate = 0;
 };
 
+// What a shader says of itself where its GLSL names do not carry Direct3D's slots (shaders of the
+// data file, whose reflection tables give them): its uniform blocks as constant buffers of its stage,
+// its sampler2D uniforms as texture and sampler slots and, for a vertex shader, the semantic of each
+// input location (entry i: the input declared with layout(location = i)). A shader made without a
+// signature binds by the suffixes of its names (gpu.h).
+struct ShaderBlockBinding {
+    const char* name = nullptr; // the uniform block's name
+    uint32_t slot = 0;          // constant-buffer slot of the shader's stage
+    uint32_t size = 0;          // bytes of the buffer bound there: the block may not need more
+};
+struct ShaderSamplerBinding {
+    const char* name = nullptr; // the sampler2D uniform's name
+    uint32_t slot = 0;          // texture and sampler slot
+};
+struct ShaderInputBinding {
+    const char* semanticName = nullptr;
+    uint32_t semanticIndex = 0;
+};
+struct ShaderSignature {
+    const ShaderBlockBinding* blocks = nullptr;
+    uint32_t blockCount = 0;
+    const ShaderSamplerBinding* samplers = nullptr;
+    uint32_t samplerCount = 0;
+    const ShaderInputBinding* inputs = nullptr; // vertex shaders: one per input location
+    uint32_t inputCount = 0;
+};
+inline constexpr uint32_t kMaxShaderInputs = 16; // input locations a shader may declare
+
 struct RenderTargetBlendDesc {
     bool blendEnable = false;
     Blend srcBlend = Blend::One;

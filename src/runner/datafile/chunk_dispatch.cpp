@@ -7,7 +7,9 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "draw/camera_manager.h"
+#include "gfx/background.h"
 #include "gfx/embedded_images.h"
+#include "gfx/fonts.h"
 #include "gfx/texture_groups.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
@@ -33,7 +35,9 @@ namespace {
 // assets with the particle tables. The tables of subsystems still to
 // come join at their places.
 void ResetTables() {
+    Background_Clear();
     Script_Init();
+    Font_Init();
     TimeLine_Init();
     // Instances point at object types: the rooms and the carried-over instances go first.
     Runner_ClearPersistent();

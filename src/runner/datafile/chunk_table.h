@@ -6,6 +6,7 @@
 // The passes take chunks in file order; the order of this list does not matter.
 #pragma once
 
+#include "gfx/background.h"
 #include "motion/particle_assets.h"
 #include "runner/datafile/chunk_loaders.h"
 #include "runner/datafile/game_header.h"
@@ -31,7 +32,7 @@
     X(SOND, nullptr,      Chunk_Defer)  /* sounds */                               \
     X(AGRP, nullptr,      Chunk_Defer)  /* audio groups */                         \
     X(SPRT, nullptr,      SPRT_Load)          \
-    X(BGND, nullptr,      Chunk_Defer)  /* backgrounds and tilesets */             \
+    X(BGND, nullptr,      Background_LoadChunk) \
     X(PATH, nullptr,      Chunk_Defer)  /* paths */                                \
     X(SCPT, nullptr,      Script_Load)          \
     X(GLOB, nullptr,      GLOB_Load)          \

@@ -12,6 +12,7 @@
 #include "base/memory_manager.h"
 #include "base/timing.h"
 #include "draw/window_state.h"
+#include "gfx/background.h"
 #include "gfx/render_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_groups.h"
@@ -153,6 +154,7 @@ int64_t Game_FileSize() {
     return g_FileSize;
 }
 void Game_FreeFileImage() {
+    Background_Clear(); // its entries lie in the image
     FreeImage();
 }
 

@@ -124,24 +124,22 @@ void WritePhysics(DebugWriter& w, CInstance* instance) {
         for (int i = 0; i < 18; ++i) w.U32(0);
         return;
     }
-    // LEAST(motion): no rigid body is simulated yet, so the body's own states (activity, fixed
-    // rotation, angular velocity, rotation, bullet, inertia, mass, sleep) are those of a body at
-    // rest; the variables and the body type are read as they stand.
-    w.U32(1); // active
-    w.U32(0); // fixed rotation
-    w.F32(0); // angular velocity, degrees
+    // The body's states as its phy_ variables read them (degrees, room units).
+    auto flag = [&](const char* name) { w.U32(BuiltinNumber(instance, name) > 0.5f ? 1 : 0); };
+    flag("phy_active");
+    flag("phy_fixed_rotation");
+    w.F32(BuiltinNumber(instance, "phy_angular_velocity"));
     for (const char* name : {"phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
-                             "phy_position_x", "phy_position_y"})
+                             "phy_position_x", "phy_position_y", "phy_rotation"})
         w.F32(BuiltinNumber(instance, name));
-    w.F32(0); // rotation, degrees
-    w.U32(0); // bullet
+    flag("phy_bullet");
     w.F32(BuiltinNumber(instance, "phy_com_x"));
     w.F32(BuiltinNumber(instance, "phy_com_y"));
-    w.U32(body->m_bodyType == PHYSICS_BODY_DYNAMIC ? 1 : 0);
-    w.U32(body->m_bodyType == PHYSICS_BODY_KINEMATIC ? 1 : 0);
-    w.F32(0); // inertia
-    w.F32(0); // mass
-    w.U32(0); // sleeping
+    flag("phy_dynamic");
+    flag("phy_kinematic");
+    w.F32(BuiltinNumber(instance, "phy_inertia"));
+    w.F32(BuiltinNumber(instance, "phy_mass"));
+    flag("phy_sleeping");
 }
 
 // One call-stack record: the code's address, a pc, self and other, the arguments and the locals.

@@ -25,6 +25,10 @@
 #include "world/instance.h"
 #include "world/instance_list.h"
 #include "world/instance_map.h"
+#include "world/layers/layer_ids.h"
+#include "world/layers/layer_records.h"
+#include "world/layers/layer_removal.h"
+#include "world/layers/layer_runtime.h"
 #include "world/object_type.h"
 #include "world/persistent_instances.h"
 #include "world/room.h"
@@ -247,15 +251,26 @@ bool GameSave_ReadRooms(BufferReader& r) {
         }
     }
 
+    // Layers made from now on take ids above the loaded ones.
+    for (int32_t i = 0; i < slots; ++i) {
+        if (const CRoom* loaded = Room_RunningRoom(i)) {
+            for (const RoomLayer* layer = loaded->m_layersFirst; layer; layer = layer->next)
+                Layer_RaiseRoomMaxLayerId(layer->id);
+        }
+    }
+
     CRoom* room = Room_RunningRoom(current);
     CurrentRoom = room;
     g_CurrentRoom = current;
     Room_SetRunning(true);
-    // The drawing size for the room's views. The room's pending layers are flushed here with
-    // layers.
+    // The drawing size for the room's views, and the room's pending layers flushed, as at a room
+    // start.
     Runner_SizeScreenForRoom();
+    Layer_FlushPendingLayers(room);
     EnterCurrentRoom(room);
     Runner_RestorePersistent();
+    // The loaded layers' elements get their run-time parts, as at a room start.
+    Layer_InitRoomRuntime(room);
     CollisionTree_Rebuild(false);
     return true;
 }

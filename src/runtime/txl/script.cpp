@@ -84,7 +84,7 @@ void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& 
     RValue_SetMember(&holder, id, index, &value);
 }
 
-Value Element(const RValue& array, int32_t index) {
+Value ReadElement(const RValue& array, int32_t index) {
     Value out;
     ArrayIndexFailure_Clear();
     // A read never changes the array value (write is false).
@@ -93,7 +93,7 @@ Value Element(const RValue& array, int32_t index) {
     return out;
 }
 
-void SetElement(RValue& target, int32_t index, const RValue& value) {
+void StoreElement(RValue& target, int32_t index, const RValue& value) {
     Array_SetElement(&target, &value, nullptr, index);
 }
 
@@ -205,8 +205,15 @@ Value Array(std::initializer_list<Value> elements) {
 
 Value String(const RValue& value) {
     if (value.kind == VALUE_STRING) return Value(value);
+    Value result;
+    if (value.kind == VALUE_REAL) { // the common case, without the growable area
+        char text[REAL_TEXT_SIZE];
+        const int length = Real_ToText(value.val, text);
+        RValue_SetStringLength(&result, text, static_cast<uint32_t>(length));
+        return result;
+    }
     char* text = RValue_TextForm(&value);
-    Value result(text);
+    RValue_SetString(&result, text);
     MemMgr_Free(text);
     return result;
 }

@@ -38,8 +38,9 @@ public:
     void Line(int line) { frame_.SetLine(line); }
 
     int32_t ArgCount() const { return argc_; }
-    // Argument i, undefined when not passed.
-    Value Arg(int32_t i) const { return i >= 0 && i < argc_ && argv_[i] ? Value(*argv_[i]) : Value(); }
+    // Argument i, undefined when not passed: read where it stands by operators (the caller's value
+    // lives for the whole call), copied where a Value is wanted.
+    ArgRef Arg(int32_t i) const { return ArgRef(i >= 0 && i < argc_ ? argv_[i] : nullptr); }
 
     VarRef Self(const NameSlot& slot) const { return VarRef(self, slot); }
     VarRef Other(const NameSlot& slot) const { return VarRef(other, slot); }
@@ -64,6 +65,17 @@ public:
     Value CallMethod(const RValue& callable, const A&... args) {
         Value values[] = {Value(args)..., Value()};
         return CallValue(callable, static_cast<int32_t>(sizeof...(A)), values);
+    }
+    // The same with the callable read from a variable (o.method(args)): the arguments are evaluated
+    // first, then the variable is read (in place when it can be: the call reads it before any
+    // script code runs).
+    template <Reference R, class... A>
+    Value CallMethod(const R& callable, const A&... args) {
+        Value values[] = {Value(args)..., Value()};
+        const RValue* method;
+        if (Peek(callable, &method)) return CallValue(*method, static_cast<int32_t>(sizeof...(A)), values);
+        const Value read = callable.Get();
+        return CallValue(read, static_cast<int32_t>(sizeof...(A)), values);
     }
     // `new constructor(args...)`: the constructor is a method value or a script's function number.
     template <class... A>

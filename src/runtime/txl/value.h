@@ -50,7 +50,7 @@ public:
     }
     Value(const Value& other) : Value(static_cast<const RValue&>(other)) {}
     Value(Value&& other) noexcept {
-        *static_cast<RValue*>(this) = other;
+        RValue_CopyBits(this, &other);
         other.v64 = 0;
         other.kind = VALUE_UNDEFINED;
     }
@@ -64,7 +64,7 @@ public:
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             RValue_Release(this);
-            *static_cast<RValue*>(this) = other;
+            RValue_CopyBits(this, &other);
             other.v64 = 0;
             other.kind = VALUE_UNDEFINED;
         }
@@ -74,14 +74,14 @@ public:
     // Takes ownership of a value that already holds a reference (a built-in's result).
     static Value Adopt(RValue& owned) {
         Value v;
-        *static_cast<RValue*>(&v) = owned;
+        RValue_CopyBits(&v, &owned);
         owned.v64 = 0;
         owned.kind = VALUE_UNDEFINED;
         return v;
     }
     // Gives the payload to `out`, which must hold nothing to release.
     void MoveTo(RValue& out) {
-        out = *this;
+        RValue_CopyBits(&out, this);
         v64 = 0;
         kind = VALUE_UNDEFINED;
     }
@@ -119,7 +119,8 @@ public:
         return *this;
     }
     Value& operator-=(double k) {
-        RValue_OpAddAssignReal(this, -k);
+        const RValue kv{{.val = k}, 0, VALUE_REAL};
+        RValue_OpSubAssign(this, &kv);
         return *this;
     }
     Value& operator++() {
@@ -173,6 +174,18 @@ inline Value operator+(const RValue& a, const char* text) {
 }
 inline Value operator+(const char* text, const RValue& b) {
     return Value(text) + b;
+}
+// A temporary on the left is held by nothing else, so a + b can append to it: for strings the
+// text grows in place instead of being copied into a new record (string(x) + "," + ...).
+inline Value operator+(Value&& a, const RValue& b) {
+    if (a.kind != VALUE_STRING || b.kind != VALUE_STRING) return static_cast<const RValue&>(a) + b;
+    RValue_OpAddAssign(&a, &b);
+    return std::move(a);
+}
+inline Value operator+(Value&& a, const char* text) {
+    if (a.kind != VALUE_STRING) return static_cast<const RValue&>(a) + text;
+    RefString_Append(&a, text, text ? static_cast<uint32_t>(__builtin_strlen(text)) : 0);
+    return std::move(a);
 }
 
 #define TXL_COMPARE(op, fn)                                                                                  \

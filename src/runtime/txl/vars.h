@@ -3,13 +3,24 @@
 // a Value and writes when assigned; compound assignments read, combine and write back. Every access
 // goes through the runtime's variable operations, so built-in instance variables run their getters
 // and setters, property objects their accessors, and the container stack sees every store.
+//
+// Operators take references as they stand and read them inside the operator: a variable whose cell
+// can be read as it is (runtime/variable_access.h: Variable_ReadableCell) is used in place, without
+// a copy, and `x += y` on two such numbers changes the cell itself. When any operand needs the full
+// read (a getter, a property object, an unset variable and its error...), every operand is read in
+// full, left to right, as written; the in-place reads run no script code, so both ways give the
+// same result.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/array.h"
+#include "runtime/array_element.h"
 #include "runtime/compiled_code.h"
 #include "runtime/txl/value.h"
+#include "runtime/variable_access.h"
 
 class BRObjectBase;
 
@@ -24,19 +35,240 @@ void WriteGlobal(int32_t id, int32_t index, const RValue& value);
 Value ReadMember(const RValue& holder, int32_t id, int32_t index);
 void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& value);
 
-// Assignment and compound assignment for any reference type with Get() and Set().
+// --- operands --------------------------------------------------------------------------------------
+
+// A reference: Get() reads it in full; TryPeek gives the value to read in place, running nothing,
+// or false when only Get() can answer.
+template <class T>
+concept Reference = requires(const T& r, const RValue** out) {
+    { r.TryPeek(out) } -> std::same_as<bool>;
+    { r.Get() } -> std::same_as<Value>;
+};
+template <class T>
+concept Operand = Reference<T> || std::is_base_of_v<RValue, T>;
+
+template <Operand T>
+[[gnu::always_inline]] inline bool Peek(const T& operand, const RValue** out) {
+    if constexpr (Reference<T>) {
+        return operand.TryPeek(out);
+    } else {
+        *out = &operand;
+        return true;
+    }
+}
+// The full read: a reference's Get() into `held`; a value is used as it is.
+template <Operand T>
+inline const RValue* Read(const T& operand, Value& held) {
+    if constexpr (Reference<T>) {
+        held = operand.Get();
+        return &held;
+    } else {
+        return &operand;
+    }
+}
+
+inline RValue RealConstant(double k) {
+    RValue v;
+    v.val = k;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+// Applies a binary form to two operands: in place when both can be, else both read in full.
+template <Operand A, Operand B, class F>
+[[gnu::noinline]] Value ApplyRead(const A& a, const B& b, F form) {
+    Value r, ha, hb;
+    const RValue* pa = Read(a, ha);
+    const RValue* pb = Read(b, hb);
+    form(&r, pa, pb);
+    return r;
+}
+template <Operand A, Operand B, class F>
+[[gnu::always_inline]] inline Value Apply(const A& a, const B& b, F form) {
+    const RValue *pa, *pb;
+    if (Peek(a, &pa) && Peek(b, &pb)) {
+        Value r;
+        form(&r, pa, pb);
+        return r;
+    }
+    return ApplyRead(a, b, form);
+}
+template <Operand A, Operand B, class F>
+[[gnu::noinline]] bool TestRead(const A& a, const B& b, F compare) {
+    Value ha, hb;
+    const RValue* pa = Read(a, ha);
+    const RValue* pb = Read(b, hb);
+    return compare(pa, pb);
+}
+template <Operand A, Operand B, class F>
+[[gnu::always_inline]] inline bool Test(const A& a, const B& b, F compare) {
+    const RValue *pa, *pb;
+    if (Peek(a, &pa) && Peek(b, &pb)) return compare(pa, pb);
+    return TestRead(a, b, compare);
+}
+
+// Operators with at least one reference operand (two values use value.h's).
+#define TXL_REF_BINARY(op, fn)                                                                               \
+    template <Operand A, Operand B>                                                                          \
+    requires(Reference<A> || Reference<B>) [[gnu::always_inline]] inline Value operator op(const A& a,       \
+                                                                                           const B& b) {     \
+        return Apply(a, b, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });                \
+    }                                                                                                        \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(const A& a, double k) {                                  \
+        const RValue kv = RealConstant(k);                                                                   \
+        return Apply(a, kv, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });               \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(double k, const B& b) {                                  \
+        const RValue kv = RealConstant(k);                                                                   \
+        return Apply(kv, b, [](RValue* r, const RValue* x, const RValue* y) { fn(r, x, y); });               \
+    }                                                                                                        \
+    /* An int constant is a number too (and a literal 0 no text pointer). */                                 \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(const A& a, int k) {                                     \
+        return a op static_cast<double>(k);                                                                  \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline Value operator op(int k, const B& b) {                                     \
+        return static_cast<double>(k) op b;                                                                  \
+    }
+TXL_REF_BINARY(+, RValue_OpAdd)
+TXL_REF_BINARY(-, RValue_OpSub)
+TXL_REF_BINARY(*, RValue_OpMul)
+TXL_REF_BINARY(/, RValue_OpDiv)
+TXL_REF_BINARY(%, RValue_OpMod)
+#undef TXL_REF_BINARY
+
+// A temporary string on the left grows in place (value.h); a reference on the right is read first.
+template <Reference B>
+[[gnu::always_inline]] inline Value operator+(Value&& a, const B& b) {
+    if (a.kind != VALUE_STRING) return static_cast<const Value&>(a) + b;
+    const Value held = b.Get();
+    return std::move(a) + static_cast<const RValue&>(held);
+}
+
+template <Reference A>
+[[gnu::always_inline]] inline Value operator-(const A& a) {
+    return 0.0 - a;
+}
+template <Reference A>
+inline Value operator+(const A& a, const char* text) {
+    return a.Get() + text;
+}
+
+#define TXL_REF_COMPARE(op, fn)                                                                              \
+    template <Operand A, Operand B>                                                                          \
+    requires(Reference<A> || Reference<B>) [[gnu::always_inline]] inline bool operator op(const A& a,        \
+                                                                                          const B& b) {      \
+        return Test(a, b, [](const RValue* x, const RValue* y) { return fn(x, y); });                        \
+    }                                                                                                        \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(const A& a, double k) {                                   \
+        const RValue kv = RealConstant(k);                                                                   \
+        return Test(a, kv, [](const RValue* x, const RValue* y) { return fn(x, y); });                       \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(double k, const B& b) {                                   \
+        const RValue kv = RealConstant(k);                                                                   \
+        return Test(kv, b, [](const RValue* x, const RValue* y) { return fn(x, y); });                       \
+    }                                                                                                        \
+    template <Reference A>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(const A& a, int k) {                                      \
+        return a op static_cast<double>(k);                                                                  \
+    }                                                                                                        \
+    template <Reference B>                                                                                   \
+    [[gnu::always_inline]] inline bool operator op(int k, const B& b) {                                      \
+        return static_cast<double>(k) op b;                                                                  \
+    }
+TXL_REF_COMPARE(==, RValue_OpEqual)
+TXL_REF_COMPARE(!=, RValue_OpNotEqual)
+TXL_REF_COMPARE(<, RValue_OpLess)
+TXL_REF_COMPARE(<=, RValue_OpLessEqual)
+TXL_REF_COMPARE(>, RValue_OpGreater)
+TXL_REF_COMPARE(>=, RValue_OpGreaterEqual)
+#undef TXL_REF_COMPARE
+template <Reference A>
+inline bool operator==(const A& a, const char* text) {
+    return a.Get() == text;
+}
+template <Reference A>
+inline bool operator!=(const A& a, const char* text) {
+    return a.Get() != text;
+}
+
+// --- arguments -------------------------------------------------------------------------------------
+
+// An argument of a compiled script (Script::Arg): the caller's value, or undefined when not passed.
+// Operators read it in place; Get() and the conversions copy it (property flags dropped).
+class ArgRef {
+public:
+    explicit ArgRef(const RValue* value) : value_(value) {}
+    Value Get() const { return value_ ? Value(*value_) : Value(); }
+    [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
+        // A value carrying property flags is copied (Get) so none reach an operator's result.
+        if (!value_ || value_->flags != 0) return false;
+        *out = value_;
+        return true;
+    }
+    operator Value() const { return Get(); }
+    bool IsUndefined() const { return !value_ || value_->kind == VALUE_UNDEFINED; }
+    double Real() const { return Get().Real(); }
+    int32_t Int() const { return Get().Int(); }
+    int64_t Int64() const { return Get().Int64(); }
+    bool Truthy() const { return Get().Truthy(); }
+    explicit operator bool() const { return Truthy(); }
+    const char* Text() const { return value_ ? RValue_GetCString(value_) : EmptyText(); }
+
+private:
+    const RValue* value_; // null: not passed
+};
+
+// --- assignment ------------------------------------------------------------------------------------
+
+// Assignment and compound assignment for a reference type with Get(), Set() and TrySet() (a store
+// that runs nothing, or false). A compound assignment reads the right side first, then the
+// variable, combines and writes back; two numbers in place go through TryUpdate (false: the full
+// path).
+#define TXL_COMPOUND_OP(Ref, op, inplace)                                                                    \
+    template <Operand T>                                                                                     \
+    [[gnu::always_inline]] Ref& operator op(const T& r) {                                                    \
+        const RValue* rv;                                                                                    \
+        if (Peek(r, &rv) && rv->kind == VALUE_REAL && TryUpdate([rv](double& x) { x inplace rv->val; }))     \
+            return *this;                                                                                    \
+        return Combine(r, [](Value& v, const RValue& x) { v op x; });                                        \
+    }                                                                                                        \
+    [[gnu::always_inline]] Ref& operator op(double k) {                                                      \
+        const RValue kv = RealConstant(k);                                                                   \
+        return *this op kv;                                                                                  \
+    }                                                                                                        \
+    Ref& operator op(const char* text) {                                                                     \
+        return *this op Value(text);                                                                         \
+    }
+
 #define TXL_COMPOUND_OPS(Ref)                                                                                \
-    Ref& operator=(const RValue& v) {                                                                        \
+    /* The full compound assignment: the right side read first, then the variable. */                        \
+    template <Operand T, class F>                                                                            \
+    [[gnu::noinline]] Ref& Combine(const T& r, F combine) {                                                  \
+        Value held;                                                                                          \
+        const RValue* rv = Read(r, held);                                                                    \
+        Value v = Get();                                                                                     \
+        combine(v, *rv);                                                                                     \
         Set(v);                                                                                              \
         return *this;                                                                                        \
     }                                                                                                        \
-    Ref& operator=(double v) {                                                                               \
-        Set(Value(v));                                                                                       \
+    [[gnu::always_inline]] Ref& operator=(const RValue& v) {                                                 \
+        Set(v);                                                                                              \
         return *this;                                                                                        \
     }                                                                                                        \
-    Ref& operator=(int v) {                                                                                  \
-        Set(Value(v));                                                                                       \
+    [[gnu::always_inline]] Ref& operator=(double v) {                                                        \
+        const RValue kv = RealConstant(v);                                                                   \
+        if (!TrySet(kv)) Set(kv);                                                                            \
         return *this;                                                                                        \
+    }                                                                                                        \
+    [[gnu::always_inline]] Ref& operator=(int v) {                                                           \
+        return *this = static_cast<double>(v);                                                               \
     }                                                                                                        \
     Ref& operator=(bool v) {                                                                                 \
         Set(Value(v));                                                                                       \
@@ -47,63 +279,36 @@ void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& 
         return *this;                                                                                        \
     }                                                                                                        \
     Ref& operator=(const Ref& other) {                                                                       \
+        const RValue* rv;                                                                                    \
+        if (Peek(other, &rv) && TrySet(*rv)) return *this;                                                   \
         return *this = other.Get();                                                                          \
     }                                                                                                        \
-    Ref& operator+=(const RValue& r) {                                                                       \
-        Value v = Get();                                                                                     \
-        v += r;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
+    template <Reference T>                                                                                   \
+    Ref& operator=(const T& other) {                                                                         \
+        const RValue* rv;                                                                                    \
+        if (Peek(other, &rv) && TrySet(*rv)) return *this;                                                   \
+        return *this = other.Get();                                                                          \
     }                                                                                                        \
-    Ref& operator-=(const RValue& r) {                                                                       \
-        Value v = Get();                                                                                     \
-        v -= r;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
+    TXL_COMPOUND_OP(Ref, +=, +=)                                                                             \
+    TXL_COMPOUND_OP(Ref, -=, -=)                                                                             \
+    TXL_COMPOUND_OP(Ref, *=, *=)                                                                             \
+    TXL_COMPOUND_OP(Ref, /=, /=)                                                                             \
+    template <Operand T>                                                                                     \
+    Ref& operator%=(const T& r) {                                                                            \
+        return Combine(r, [](Value& v, const RValue& x) { v %= x; });                                        \
     }                                                                                                        \
-    Ref& operator*=(const RValue& r) {                                                                       \
-        Value v = Get();                                                                                     \
-        v *= r;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Ref& operator/=(const RValue& r) {                                                                       \
-        Value v = Get();                                                                                     \
-        v /= r;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Ref& operator%=(const RValue& r) {                                                                       \
-        Value v = Get();                                                                                     \
-        v %= r;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Ref& operator+=(double k) {                                                                              \
-        Value v = Get();                                                                                     \
-        v += k;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Ref& operator-=(double k) {                                                                              \
-        Value v = Get();                                                                                     \
-        v -= k;                                                                                              \
-        Set(v);                                                                                              \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Ref& operator*=(double k) {                                                                              \
-        return *this *= Value(k);                                                                            \
-    }                                                                                                        \
-    Ref& operator/=(double k) {                                                                              \
-        return *this /= Value(k);                                                                            \
+    Ref& operator%=(double k) {                                                                              \
+        return *this %= Value(k);                                                                            \
     }                                                                                                        \
     Ref& operator++() {                                                                                      \
+        if (TryUpdate([](double& x) { x += 1; })) return *this;                                              \
         Value v = Get();                                                                                     \
         ++v;                                                                                                 \
         Set(v);                                                                                              \
         return *this;                                                                                        \
     }                                                                                                        \
     Ref& operator--() {                                                                                      \
+        if (TryUpdate([](double& x) { x -= 1; })) return *this;                                              \
         Value v = Get();                                                                                     \
         --v;                                                                                                 \
         Set(v);                                                                                              \
@@ -127,7 +332,22 @@ void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& 
         return Get();                                                                                        \
     }                                                                                                        \
     explicit operator bool() const {                                                                         \
+        const RValue* v;                                                                                     \
+        if (TryPeek(&v) && v->kind == VALUE_REAL) return v->val > 0.5;                                       \
         return Get().Truthy();                                                                               \
+    }
+
+// The in-place parts of references that have none: every access is the full one.
+#define TXL_FULL_ACCESS_ONLY                                                                                 \
+    bool TryPeek(const RValue**) const {                                                                     \
+        return false;                                                                                        \
+    }                                                                                                        \
+    bool TrySet(const RValue&) const {                                                                       \
+        return false;                                                                                        \
+    }                                                                                                        \
+    template <class F>                                                                                       \
+    bool TryUpdate(F&&) const {                                                                              \
+        return false;                                                                                        \
     }
 
 // An element of an object's array variable: obj.name[index].
@@ -137,6 +357,7 @@ public:
         : object_(object), slot_(slot), index_(index) {}
     Value Get() const { return ReadVariable(object_, slot_.id, index_); }
     void Set(const RValue& v) const { WriteVariable(object_, slot_.id, index_, v); }
+    TXL_FULL_ACCESS_ONLY
     TXL_COMPOUND_OPS(ElementRef)
 
 private:
@@ -145,12 +366,41 @@ private:
     int32_t index_;
 };
 
-// A variable of an object: self.name, other.name, a struct's name.
+// A variable of an object: self.name, other.name, a struct's name. Reads and writes of its own
+// plain variables happen in place (runtime/variable_access.h); everything else takes the full way.
 class VarRef {
 public:
     VarRef(BRObjectBase* object, const NameSlot& slot) : object_(object), slot_(slot) {}
-    Value Get() const { return ReadVariable(object_, slot_.id, ARRAY_INDEX_WHOLE); }
-    void Set(const RValue& v) const { WriteVariable(object_, slot_.id, ARRAY_INDEX_WHOLE, v); }
+    [[gnu::always_inline]] Value Get() const {
+        const RValue* cell;
+        if (TryPeek(&cell)) return Value(*cell);
+        return ReadVariable(object_, slot_.id, ARRAY_INDEX_WHOLE);
+    }
+    [[gnu::always_inline]] void Set(const RValue& v) const {
+        if (!TrySet(v)) WriteVariable(object_, slot_.id, ARRAY_INDEX_WHOLE, v);
+    }
+    [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
+        if (!object_) return false;
+        *out = Variable_ReadableCell(object_, slot_.id, &slot_.lastIndex);
+        return *out != nullptr;
+    }
+    [[gnu::always_inline]] bool TrySet(const RValue& v) const {
+        if (!object_) return false;
+        RValue* cell = Variable_WritableCell(object_, slot_.id, &slot_.lastIndex);
+        if (!cell) return false;
+        Variable_StoreInCell(object_, cell, &v);
+        return true;
+    }
+    // A number variable changed in place by `update` (a compound assignment of a number).
+    template <class F>
+    [[gnu::always_inline]] bool TryUpdate(F&& update) const {
+        if (!object_) return false;
+        RValue* cell = Variable_WritableCell(object_, slot_.id, &slot_.lastIndex);
+        if (!cell || cell->kind != VALUE_REAL) return false;
+        update(cell->val);
+        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        return true;
+    }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
     ElementRef operator[](const RValue& index) const {
         return ElementRef(object_, slot_, RValue_AsInt32(&index));
@@ -171,6 +421,7 @@ public:
     void Set(const RValue& v) const { WriteGlobal(slot_.id, index_, v); }
     GlobalRef operator[](int32_t index) const { return GlobalRef(slot_, index); }
     GlobalRef operator[](const RValue& index) const { return GlobalRef(slot_, RValue_AsInt32(&index)); }
+    TXL_FULL_ACCESS_ONLY
     TXL_COMPOUND_OPS(GlobalRef)
 
 private:
@@ -179,12 +430,55 @@ private:
 };
 
 // A member of a value (a.b, a.b[i]): a struct or instance value, or a number naming a target.
+// The whole value of a struct's own plain variable is read and written in place, as VarRef does.
 class MemberRef {
 public:
     MemberRef(const RValue& holder, const NameSlot& slot, int32_t index = ARRAY_INDEX_WHOLE)
-        : holder_(holder), slot_(slot), index_(index) {}
-    Value Get() const { return ReadMember(holder_, slot_.id, index_); }
-    void Set(const RValue& v) const { WriteMember(holder_, slot_.id, index_, v); }
+        : slot_(slot), index_(index) {
+        // A collected object is not counted, so its value is held as it stands (a C++ local is no
+        // container for the write barrier); strings and arrays are held with their count.
+        if (holder.kind == VALUE_OBJECT) {
+            *static_cast<RValue*>(&holder_) = holder;
+            holder_.flags = 0;
+        } else {
+            holder_ = holder;
+        }
+    }
+    MemberRef(const MemberRef& other) : MemberRef(other.holder_, other.slot_, other.index_) {}
+    ~MemberRef() {
+        if (holder_.kind == VALUE_OBJECT) holder_.kind = VALUE_UNDEFINED; // nothing to release
+    }
+    [[gnu::always_inline]] Value Get() const {
+        const RValue* cell;
+        if (TryPeek(&cell)) return Value(*cell);
+        return ReadMember(holder_, slot_.id, index_);
+    }
+    [[gnu::always_inline]] void Set(const RValue& v) const {
+        if (!TrySet(v)) WriteMember(holder_, slot_.id, index_, v);
+    }
+    [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
+        if (!Whole()) return false;
+        *out = Variable_ReadableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!*out) return false;
+        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        return true;
+    }
+    [[gnu::always_inline]] bool TrySet(const RValue& v) const {
+        if (!Whole()) return false;
+        RValue* cell = Variable_WritableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!cell) return false;
+        Variable_StoreInCell(holder_.pObj, cell, &v);
+        return true;
+    }
+    template <class F>
+    [[gnu::always_inline]] bool TryUpdate(F&& update) const {
+        if (!Whole()) return false;
+        RValue* cell = Variable_WritableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
+        if (!cell || cell->kind != VALUE_REAL) return false;
+        update(cell->val);
+        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        return true;
+    }
     MemberRef operator[](int32_t index) const { return MemberRef(holder_, slot_, index); }
     MemberRef operator[](const RValue& index) const {
         return MemberRef(holder_, slot_, RValue_AsInt32(&index));
@@ -192,10 +486,14 @@ public:
     TXL_COMPOUND_OPS(MemberRef)
 
 private:
+    bool Whole() const { return index_ == ARRAY_INDEX_WHOLE && holder_.kind == VALUE_OBJECT && holder_.pObj; }
+
     Value holder_; // kept alive for the reference's lifetime
     const NameSlot& slot_;
     int32_t index_;
 };
+
+#undef TXL_FULL_ACCESS_ONLY
 
 inline GlobalRef Global(const NameSlot& slot) {
     return GlobalRef(slot);
@@ -205,9 +503,20 @@ inline MemberRef Member(const RValue& holder, const NameSlot& slot) {
 }
 
 // Element i of an array value (a[i] where a is a value, not a variable).
-Value Element(const RValue& array, int32_t index);
+Value ReadElement(const RValue& array, int32_t index);
+[[gnu::always_inline]] inline Value Element(const RValue& array, int32_t index) {
+    if (const RValue* element = Array_ReadableElement(&array, index)) {
+        Value out;
+        RValue_CopyInit(&out, element); // the element's flags come along, as the full read copies them
+        return out;
+    }
+    return ReadElement(array, index);
+}
 // Stores into element i of the array held by `target` (copy-on-write and growth as the runtime does).
-void SetElement(RValue& target, int32_t index, const RValue& value);
+void StoreElement(RValue& target, int32_t index, const RValue& value);
+[[gnu::always_inline]] inline void SetElement(RValue& target, int32_t index, const RValue& value) {
+    if (!Array_TryStoreInPlace(&target, &value, index)) StoreElement(target, index, value);
+}
 // The length of an array value (0 for anything else).
 int32_t Length(const RValue& array);
 

@@ -29,7 +29,7 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
             CInstance* instance = node->instance;
             node = node->next;
             if (Event_PassSkips(instance, stamp, mask)) continue;
-            visit(instance, index);
+            visit(instance, index, object);
         }
     }
 }
@@ -37,12 +37,26 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
 } // namespace
 
 void Event_Pass(int32_t type, int32_t subtype) {
+    // The event is found once per object type; an instance whose object changed since it joined
+    // the list takes the full lookup.
+    const CObjectType* found = nullptr;
+    const CEvent* event = nullptr;
     WalkListed(type, subtype, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
-               [&](CInstance* instance, int32_t) { PerformEventGuarded(instance, instance, type, subtype); });
+               [&](CInstance* instance, int32_t index, const CObjectType* object) {
+                   if (object != found) {
+                       found = object;
+                       event = object->GetEvent(type, subtype);
+                   }
+                   if (event && instance->i_objectindex == index)
+                       PerformEventGuardedFound(instance, event, type, subtype);
+                   else
+                       PerformEventGuarded(instance, instance, type, subtype);
+               });
 }
 
 void Event_WalkList(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, EventPassVisitor visit,
                     void* context) {
-    WalkListed(type, subtype, stamp, mask,
-               [&](CInstance* instance, int32_t objectIndex) { visit(instance, objectIndex, context); });
+    WalkListed(type, subtype, stamp, mask, [&](CInstance* instance, int32_t objectIndex, const CObjectType*) {
+        visit(instance, objectIndex, context);
+    });
 }

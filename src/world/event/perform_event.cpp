@@ -47,13 +47,9 @@ bool PassesRoomChange(int32_t type) {
            type == EVENT_PRECREATE;
 }
 
-// Steps shared by PerformEvent and PerformEventDirect: the object and event lookup, the depth
-// limit, the context and the run.
-void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    const CObjectType* object = Object_FindByIndex(objectIndex);
-    if (!object) return;
-    const CEvent* event = object->GetEvent(type, subtype);
-    if (!event) return;
+// The depth limit, the context and the run of an event found.
+void DispatchFound(BRObjectBase* self, BRObjectBase* other, const CEvent* event, int32_t type,
+                   int32_t subtype) {
     if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) {
         --g_Depth;
         ReportRuntimeError(
@@ -64,14 +60,18 @@ void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int3
     event->Execute(self, other);
 }
 
-} // namespace
-
-int32_t PerformEvent_Depth() {
-    return g_Depth;
+// Steps shared by PerformEvent and PerformEventDirect: the object and event lookup, the depth
+// limit, the context and the run.
+void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    const CObjectType* object = Object_FindByIndex(objectIndex);
+    if (!object) return;
+    const CEvent* event = object->GetEvent(type, subtype);
+    if (!event) return;
+    DispatchFound(self, other, event, type, subtype);
 }
 
-bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype,
-                  bool always) {
+// PerformEvent's refusals: false when the event may not run.
+bool Admitted(BRObjectBase* self, int32_t type, bool always) {
     if (!self || self->m_objectKind != OBJECT_KIND_INSTANCE) {
         ReportRuntimeError("Attempt to dispatch event on non-instance object");
         return false;
@@ -86,8 +86,30 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
         if (!(instance->m_Instflags & INSTFLAG_PERSISTENT) && !CurrentRoom->m_persistent) return false;
         if (!PassesRoomChange(type)) return false;
     }
+    return true;
+}
+
+} // namespace
+
+int32_t PerformEvent_Depth() {
+    return g_Depth;
+}
+
+bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype,
+                  bool always) {
+    if (!Admitted(self, type, always)) return false;
     Dispatch(self, other, objectIndex, type, subtype);
     return true;
+}
+
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, int32_t type, int32_t subtype) {
+    try {
+        if (!Admitted(self, type, false)) return false;
+        DispatchFound(self, self, event, type, subtype);
+        return true;
+    } catch (const BRTXLException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
 }
 
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 class BRObjectBase;
+class CEvent;
+class CInstance;
 
 // Nested dispatches allowed: the 33rd fails.
 constexpr int32_t PERFORM_EVENT_MAX_DEPTH = 32;
@@ -24,6 +26,9 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 // PerformEvent of self's own object with self as self and other; an uncaught script exception
 // ends the game (the unhandled-exception path). False for a null self or a refused event.
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype);
+// PerformEventGuarded with self as other for an event pass that has found the event once for the
+// instances of one object type: `event` is what self's own object type has for (type, subtype).
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, int32_t type, int32_t subtype);
 // The lookup, depth limit, context and run of PerformEvent without the instance-kind check, the
 // room-change and CleanUp rules or an exception handler (the asynchronous delivery).
 void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type,

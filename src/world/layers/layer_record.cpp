@@ -7,6 +7,7 @@
 #include "world/layers/layer_gc_proxy.h"
 #include "world/layers/layer_hooks.h"
 #include "world/layers/layer_records.h"
+#include "world/room.h"
 
 RoomLayer::RoomLayer() {
     RValue_InitReal(&beginScript, -1);
@@ -44,6 +45,14 @@ char* CopyText(const char* text) {
 }
 
 } // namespace
+
+const char* LayerText_Copy(const char* text) {
+    return CopyText(text);
+}
+
+void LayerText_Free(const char* text) {
+    if (text && !IsWadPointer(text)) delete[] text;
+}
 
 void RoomLayer::SetBeginScript(const RValue* value) {
     if (g_LayerHooks.checkScriptReference) g_LayerHooks.checkScriptReference(value, "layer_script_begin");

@@ -17,6 +17,7 @@
 #include "runtime/value.h"
 
 class CInstance;
+class IBuffer;
 class Layer_GCProxy;
 struct LayerElement;
 
@@ -94,6 +95,8 @@ struct RoomLayer {
     Layer_GCProxy* proxy = nullptr; // made by the first struct or method stored in the values above
 
     bool IsUILayer() const { return kind != LAYER_KIND_ROOM; }
+    // The layer's record in a saved game (layer_saved.cpp) -> false when a write failed.
+    bool Serialise(IBuffer* buffer) const;
 
     // Store a script (checked by the script-reference rule under "layer_script_begin" or
     // "layer_script_end") or an effect value (unchecked), making the proxy for a struct or method.
@@ -141,6 +144,9 @@ struct LayerBackground {
     float image_index;
     float image_speed;
     int32_t speed_type; // 0 frames per second, 1 frames per game frame
+
+    // The background's record in a saved game (layer_saved.cpp) -> false when a write failed.
+    bool Serialise(IBuffer* buffer) const;
 };
 
 struct LayerBackgroundElement : LayerElement {
@@ -298,6 +304,11 @@ struct LayerTextElement : LayerElement {
     bool wrap = false;
     int32_t wrap_mode = 0;
 };
+
+// A text element's text: an own copy (null for null); the free lets go of a copy and leaves a text
+// that lies in the data file.
+const char* LayerText_Copy(const char* text);
+void LayerText_Free(const char* text);
 
 // The element as its type when its whole type word is that type (a pending removal is no match).
 template <typename T>

@@ -1,6 +1,7 @@
 #include "world/layers/layer_removal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/error_report.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t kLayerFlags = INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER;
 // The instance id that removal never destroys.
 constexpr int32_t kNeverDestroyedId = -14;
+constexpr int32_t kNoInstance = INT32_MIN;
 
 // The held UI layers, linked through their own next and prev; added at the end, taken from the end.
 struct PendingLayers {
@@ -108,6 +110,7 @@ namespace {
 
 // Layer_FreeElement; without a room (a held layer being discarded) no map is touched.
 bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool unmark) {
+    int32_t destroyId = kNoInstance;
     if (unmark) Unmark(element);
     if (room) {
         Unmap(room->m_elementMap, element->id, element);
@@ -125,7 +128,7 @@ bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool 
             instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER);
             instance->m_layerId = -1;
         }
-        if (destroyInstance && e->inst_id != kNeverDestroyedId) DestroyById(e->inst_id);
+        if (destroyInstance && e->inst_id != kNeverDestroyedId) destroyId = e->inst_id;
         break;
     }
     case LAYER_ELEMENT_TILELIST: {
@@ -152,7 +155,7 @@ bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool 
     }
     case LAYER_ELEMENT_TEXT: {
         auto* e = static_cast<LayerTextElement*>(element);
-        if (e->text && !IsWadPointer(e->text)) delete[] e->text;
+        LayerText_Free(e->text);
         e->text = nullptr;
         break;
     }
@@ -168,6 +171,9 @@ bool FreeElement(CRoom* room, LayerElement* element, bool destroyInstance, bool 
     }
     if (element->layer) Layer_UnlinkElement(element);
     ElementPool::Return(element);
+    // Last: the Destroy event may change this layer (destroy it, free or move its elements), and
+    // finds the element gone already.
+    if (destroyId != kNoInstance) DestroyById(destroyId);
     return true;
 }
 
@@ -187,10 +193,11 @@ void Layer_RemoveElement(CRoom* room, int32_t id, bool destroyEmptyLayer, bool d
 void Layer_RemoveElementDirect(CRoom* room, LayerElement* element, bool destroyEmptyLayer,
                                bool destroyInstance, bool unmark) {
     if (!room || !element) return;
-    RoomLayer* layer = element->layer;
-    if (!Layer_FreeElement(room, layer, element, destroyInstance, unmark)) return;
-    if (destroyEmptyLayer && layer && layer->automatic && layer->elementCount == 0)
-        Layer_DestroyLayer(room, layer->id);
+    const int32_t layerId = element->layer ? element->layer->id : -1;
+    if (!Layer_FreeElement(room, element->layer, element, destroyInstance, unmark)) return;
+    // Found again: a Destroy event may have destroyed the layer meanwhile.
+    RoomLayer* layer = destroyEmptyLayer ? Layer_FindLayerById(room, layerId) : nullptr;
+    if (layer && layer->automatic && layer->elementCount == 0) Layer_DestroyLayer(room, layer->id);
 }
 
 void CRoom::RemoveInstanceFromLayer(CInstance* instance) {

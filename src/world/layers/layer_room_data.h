@@ -30,7 +30,13 @@ bool Layer_LoadRoomLayers(CRoom* room, const FileView& view, uint64_t list, cons
 // Replaces the running room's layers by copies of the definition's: same order, ids and element
 // ids; coded cells decoded; scripts and effects stored through the layer's setters.
 void Layer_CopyLayers(CRoom* target, const CRoom* source);
-// Reads one saved layer with its background, tilemap, sprite and tile elements into the room (new
-// element ids; started when the room is the current one) -> false when the record is damaged
-// (it ends early, or a tilemap's size is negative or larger than the rest of the buffer).
+// Saved layers (layer_saved.cpp; RoomLayer::Serialise writes them): reads one saved layer with its
+// background, tilemap, sprite and tile elements into the room (new element ids; started when the
+// room is the current one) -> false when the record is damaged (it ends early, a count or a
+// tilemap's grid does not fit in the rest of the buffer), the reason in Layer_LastSavedError. The
+// layer joins the room before its elements are read: a room that read a damaged layer is to be
+// discarded.
 bool Layer_ReadSaved(CRoom* room, IBuffer* buffer);
+const char* Layer_LastSavedError();
+// The fewest bytes of a saved layer record (a one-byte name, no elements).
+constexpr uint32_t LAYER_SAVED_RECORD_MIN_BYTES = 4 + 1 + 4 * 11 + 4 * 4;

@@ -54,6 +54,16 @@ uint64_t Tilemap_MaxCodedCells(uint64_t codedBytes) {
     return (codedBytes / 5 + 1) * 128;
 }
 
+void Tilemap_DecodeCells(TilemapElement* element) {
+    if (!element || !element->cells || !IsWadPointer(element->cells)) return;
+    const int64_t count = static_cast<int64_t>(std::max(element->width, 0)) * std::max(element->height, 0);
+    uint32_t* cells = count > 0 ? new uint32_t[static_cast<size_t>(count)]() : nullptr;
+    if (cells)
+        Tilemap_DecodeRLE(reinterpret_cast<const uint8_t*>(element->cells), WadEnd(), cells,
+                          static_cast<int32_t>(count));
+    element->cells = cells;
+}
+
 void TilemapElement::Resize(int32_t newWidth, int32_t newHeight) {
     if (newWidth == width && newHeight == height) return;
     newWidth = std::max(newWidth, 1);

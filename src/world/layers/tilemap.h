@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TilemapElement;
+
 // ANDed with each tilemap's own mask whenever a cell is drawn, tested or checked; 0x7FFFFFFF at
 // start and whenever the layer pools are initialised.
 extern uint32_t g_TileGlobalMask;
@@ -19,3 +21,10 @@ int32_t Tilemap_DecodeRLE(const uint8_t* source, const uint8_t* sourceEnd, uint3
 
 // The largest number of cells that coded data of the given length can stand for.
 uint64_t Tilemap_MaxCodedCells(uint64_t codedBytes);
+
+// Gives a tilemap whose cells still lie (coded) in the data file its own decoded array, once;
+// nothing for cells of its own or none.
+void Tilemap_DecodeCells(TilemapElement* element);
+
+// The largest grid a tilemap holds: width x height must not pass it.
+constexpr int64_t TILEMAP_MAX_CELLS = 0x7FFFFFFF;

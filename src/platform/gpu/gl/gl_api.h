@@ -54,6 +54,8 @@ namespace gpu::gl {
     X(PFNGLGETACTIVEATTRIBPROC, glGetActiveAttrib)                                                           \
     X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName)                                       \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)                                                   \
+    X(PFNGLGETUNIFORMBLOCKINDEXPROC, glGetUniformBlockIndex)                                                 \
+    X(PFNGLGETACTIVEUNIFORMBLOCKIVPROC, glGetActiveUniformBlockiv)                                           \
     X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                                                         \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                     \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                       \
@@ -112,10 +114,13 @@ namespace gpu::gl {
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                                     \
     X(PFNGLCLIPCONTROLPROC, glClipControl)
 
-// Entry points that may be missing (the device works without them).
+// Entry points that may be missing (the device works without them): the reset status, the
+// format query, and the uniform reflection queries tests compare the shader-record builder with.
 #define SKARROW_GL_OPTIONAL(X)                                                                               \
     X(PFNGLGETGRAPHICSRESETSTATUSPROC, glGetGraphicsResetStatus)                                             \
-    X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ)
+    X(PFNGLGETINTERNALFORMATIVPROC, glGetInternalformativ)                                                   \
+    X(PFNGLGETUNIFORMINDICESPROC, glGetUniformIndices)                                                       \
+    X(PFNGLGETACTIVEUNIFORMSIVPROC, glGetActiveUniformsiv)
 
 #define SKARROW_GL_DECLARE(type, name) extern type name;
 SKARROW_GL_REQUIRED(SKARROW_GL_DECLARE)

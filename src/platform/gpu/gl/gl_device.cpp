@@ -509,7 +509,18 @@ const AttributeNames* GlDevice::Reflect(const std::string& source) {
     return reflections_.emplace(source, std::move(names)).first->second.get();
 }
 
-HRESULT GlDevice::DoCreateVertexShader(const void* bytecode, size_t length, VertexShader** out) {
+void GlBindings::Copy(const ShaderSignature& signature) {
+    for (uint32_t i = 0; i < signature.blockCount; ++i) {
+        const ShaderBlockBinding& b = signature.blocks[i];
+        blocks.push_back({b.name, b.slot, b.size});
+    }
+    for (uint32_t i = 0; i < signature.samplerCount; ++i) {
+        samplers.push_back({signature.samplers[i].name, signature.samplers[i].slot});
+    }
+}
+
+HRESULT GlDevice::DoCreateVertexShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                       VertexShader** out) {
     const std::string source(static_cast<const char*>(bytecode), length);
     std::string log;
     GLuint name = Compile(GL_VERTEX_SHADER, source, &log);
@@ -519,12 +530,23 @@ HRESULT GlDevice::DoCreateVertexShader(const void* bytecode, size_t length, Vert
     }
     auto* vs = new GlVertexShader(this);
     vs->name = name;
-    vs->attributes = Reflect(source);
+    if (signature) {
+        vs->bySignature = true;
+        for (uint32_t i = 0; i < signature->inputCount; ++i) {
+            vs->inputs.push_back(signature->inputs[i].semanticName +
+                                 std::to_string(signature->inputs[i].semanticIndex));
+        }
+        vs->attributes = &vs->inputs;
+        vs->bindings.Copy(*signature);
+    } else {
+        vs->attributes = Reflect(source);
+    }
     *out = vs;
     return kOk;
 }
 
-HRESULT GlDevice::DoCreatePixelShader(const void* bytecode, size_t length, PixelShader** out) {
+HRESULT GlDevice::DoCreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                      PixelShader** out) {
     std::string log;
     GLuint name = Compile(GL_FRAGMENT_SHADER, std::string(static_cast<const char*>(bytecode), length), &log);
     if (!name) {
@@ -533,21 +555,38 @@ HRESULT GlDevice::DoCreatePixelShader(const void* bytecode, size_t length, Pixel
     }
     auto* ps = new GlPixelShader(this);
     ps->name = name;
+    if (signature) ps->bindings.Copy(*signature);
     *out = ps;
     return kOk;
 }
 
+HRESULT GlDevice::DoLinkShaders(VertexShader* vertexShader, PixelShader* pixelShader) {
+    return Program(static_cast<GlVertexShader*>(vertexShader), static_cast<GlPixelShader*>(pixelShader))
+               ? kOk
+               : kInvalidArg;
+}
+
 HRESULT GlDevice::DoCreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* bytecode,
                                       size_t length, InputLayout** out) {
-    const AttributeNames* names = Reflect(std::string(static_cast<const char*>(bytecode), length));
+    return MakeInputLayout(elements, count, *Reflect(std::string(static_cast<const char*>(bytecode), length)),
+                           out);
+}
+
+HRESULT GlDevice::DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count,
+                                         VertexShader* shader, InputLayout** out) {
+    return MakeInputLayout(elements, count, *static_cast<GlVertexShader*>(shader)->attributes, out);
+}
+
+HRESULT GlDevice::MakeInputLayout(const InputElementDesc* elements, uint32_t count,
+                                  const AttributeNames& names, InputLayout** out) {
     auto* layout = new GlInputLayout(this);
-    for (size_t location = 0; location < names->size(); ++location) {
+    for (size_t location = 0; location < names.size(); ++location) {
         const InputElementDesc* match = nullptr;
         for (uint32_t i = 0; i < count && !match; ++i) {
             char name[128];
             snprintf(name, sizeof name, "%s%u", elements[i].semanticName ? elements[i].semanticName : "",
                      elements[i].semanticIndex);
-            if ((*names)[location] == name) match = &elements[i];
+            if (names[location] == name) match = &elements[i];
         }
         GlInputLayout::Attribute a{static_cast<GLuint>(location), 0, GL_FLOAT, false, false, 0};
         if (match) {
@@ -629,7 +668,8 @@ GLuint GlDevice::Program(GlVertexShader* vs, GlPixelShader* ps) {
     GLuint program = glCreateProgram();
     glAttachShader(program, vs->name);
     glAttachShader(program, ps->name);
-    for (size_t i = 0; i < vs->attributes->size(); ++i) {
+    // A signature's inputs are placed by the shader's own layout qualifiers.
+    for (size_t i = 0; !vs->bySignature && i < vs->attributes->size(); ++i) {
         glBindAttribLocation(program, static_cast<GLuint>(i), (*vs->attributes)[i].c_str());
     }
     glLinkProgram(program);
@@ -668,9 +708,36 @@ GLuint GlDevice::Program(GlVertexShader* vs, GlPixelShader* ps) {
                 glUniform1i(glGetUniformLocation(program, name), unit);
             }
         }
+        // The two stages' signatures; GL has one binding space, so the pixel stage's blocks sit
+        // above the vertex stage's.
+        if (!BindSignature(program, vs->bindings, 0) ||
+            !BindSignature(program, ps->bindings, kPsConstantBase)) {
+            fprintf(stderr, "GL program: a block or sampler does not fit its slot\n");
+            glDeleteProgram(program);
+            program = 0;
+        }
     }
     programs_.push_back({vs, ps, program});
     return program;
+}
+
+bool GlDevice::BindSignature(GLuint program, const GlBindings& bindings, GLuint blockBase) {
+    for (const GlBindings::Block& b : bindings.blocks) {
+        const GLuint index = glGetUniformBlockIndex(program, b.name.c_str());
+        if (index == GL_INVALID_INDEX) continue; // not used by the program
+        GLint needed = 0;
+        glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &needed);
+        if (b.slot >= kConstantBufferSlots || needed < 0 || static_cast<uint32_t>(needed) > b.size)
+            return false;
+        glUniformBlockBinding(program, index, blockBase + b.slot);
+    }
+    for (const GlBindings::Sampler& sampler : bindings.samplers) {
+        const GLint location = glGetUniformLocation(program, sampler.name.c_str());
+        if (location < 0) continue;
+        if (sampler.slot >= kResourceSlots) return false;
+        glUniform1i(location, static_cast<GLint>(sampler.slot));
+    }
+    return true;
 }
 
 GLuint GlDevice::DrawFramebuffer(RenderTargetView* const* colours, DepthStencilView* depth) {

@@ -98,12 +98,34 @@ public:
 // As with Direct3D's input signature, an input layout must feed every declared input, read or not.
 using AttributeNames = std::vector<std::string>;
 
+// The names a shader made with a signature binds to slots when its program links (copied from the
+// signature).
+struct GlBindings {
+    struct Block {
+        std::string name;
+        uint32_t slot;
+        uint32_t size;
+    };
+    struct Sampler {
+        std::string name;
+        uint32_t slot;
+    };
+    std::vector<Block> blocks;
+    std::vector<Sampler> samplers;
+    void Copy(const ShaderSignature& signature);
+};
+
 class GlVertexShader final : public VertexShader {
 public:
     GlVertexShader(Device* d) : VertexShader(d) {}
     ~GlVertexShader() override;
     GLuint name = 0;
-    const AttributeNames* attributes = nullptr; // owned by the device's reflection cache
+    // Without a signature: owned by the device's reflection cache, bound by name at link; with one:
+    // `inputs` ("<SEMANTIC><index>" by location), which the shader's own layout qualifiers place.
+    const AttributeNames* attributes = nullptr;
+    bool bySignature = false;
+    AttributeNames inputs;
+    GlBindings bindings;
 };
 
 class GlPixelShader final : public PixelShader {
@@ -111,6 +133,7 @@ public:
     GlPixelShader(Device* d) : PixelShader(d) {}
     ~GlPixelShader() override;
     GLuint name = 0;
+    GlBindings bindings;
 };
 
 class GlInputLayout final : public InputLayout {
@@ -260,8 +283,13 @@ protected:
     HRESULT DoCreateDepthStencilView(Texture2D* t, const ViewDesc& d, DepthStencilView** out) override;
     HRESULT DoCreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* bytecode,
                                 size_t length, InputLayout** out) override;
-    HRESULT DoCreateVertexShader(const void* bytecode, size_t length, VertexShader** out) override;
-    HRESULT DoCreatePixelShader(const void* bytecode, size_t length, PixelShader** out) override;
+    HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
+                                   InputLayout** out) override;
+    HRESULT DoCreateVertexShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                 VertexShader** out) override;
+    HRESULT DoCreatePixelShader(const void* bytecode, size_t length, const ShaderSignature* signature,
+                                PixelShader** out) override;
+    HRESULT DoLinkShaders(VertexShader* vertexShader, PixelShader* pixelShader) override;
     HRESULT DoCreateBlendState(const BlendDesc& desc, BlendState** out) override;
     HRESULT DoCreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** out) override;
     HRESULT DoCreateRasterizerState(const RasterizerDesc& desc, RasterizerState** out) override;
@@ -271,6 +299,13 @@ protected:
     void DoForget(DeviceChild* object) override;
 
 private:
+    // Binds the blocks and samplers a signature names -> false when a block needs more bytes than its
+    // buffer gives or a slot is out of range.
+    bool BindSignature(GLuint program, const GlBindings& bindings, GLuint blockBase);
+    // An input layout feeding the named input locations from the elements.
+    HRESULT MakeInputLayout(const InputElementDesc* elements, uint32_t count, const AttributeNames& names,
+                            InputLayout** out);
+
     struct ProgramEntry {
         const GlVertexShader* vs;
         const GlPixelShader* ps;

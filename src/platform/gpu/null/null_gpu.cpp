@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace gpu {
 namespace {
@@ -317,6 +319,10 @@ public:
 
     NullContext context_;
 
+private:
+    // The inputs of vertex shaders made with a signature, as "<SEMANTIC><index>" by location.
+    std::unordered_map<const DeviceChild*, std::vector<std::string>> signatureInputs_;
+
 protected:
     HRESULT DoCreateBuffer(const BufferDesc& desc, const SubresourceData* initial, Buffer** out) override {
         auto* b = new NullBuffer(this, desc);
@@ -357,14 +363,41 @@ protected:
         *out = new NullLayout(this);
         return kOk;
     }
-    HRESULT DoCreateVertexShader(const void*, size_t, VertexShader** out) override {
-        *out = new NullVs(this);
+    // As the GL device: every input location of the shader is fed by an element of its semantic.
+    HRESULT DoCreateInputLayoutFor(const InputElementDesc* elements, uint32_t count, VertexShader* shader,
+                                   InputLayout** out) override {
+        const auto found = signatureInputs_.find(shader);
+        const std::vector<std::string> none;
+        for (const std::string& input : found == signatureInputs_.end() ? none : found->second) {
+            bool fed = false;
+            for (uint32_t i = 0; i < count && !fed; ++i) {
+                fed = elements[i].semanticName &&
+                      input == elements[i].semanticName + std::to_string(elements[i].semanticIndex);
+            }
+            if (!fed) return kInvalidArg;
+        }
+        *out = new NullLayout(this);
         return kOk;
     }
-    HRESULT DoCreatePixelShader(const void*, size_t, PixelShader** out) override {
+    HRESULT DoCreateVertexShader(const void*, size_t, const ShaderSignature* signature,
+                                 VertexShader** out) override {
+        auto* vs = new NullVs(this);
+        if (signature) {
+            std::vector<std::string>& inputs = signatureInputs_[vs];
+            for (uint32_t i = 0; i < signature->inputCount; ++i) {
+                inputs.push_back(signature->inputs[i].semanticName +
+                                 std::to_string(signature->inputs[i].semanticIndex));
+            }
+        }
+        *out = vs;
+        return kOk;
+    }
+    void DoForget(DeviceChild* object) override { signatureInputs_.erase(object); }
+    HRESULT DoCreatePixelShader(const void*, size_t, const ShaderSignature*, PixelShader** out) override {
         *out = new NullPs(this);
         return kOk;
     }
+    HRESULT DoLinkShaders(VertexShader*, PixelShader*) override { return kOk; }
     HRESULT DoCreateBlendState(const BlendDesc& desc, BlendState** out) override {
         *out = new NullBlend(this, desc);
         return kOk;
@@ -411,6 +444,11 @@ void NullDevice_SetRecording(Device* device, bool on) {
 
 void NullDevice_ClearDraws(Device* device) {
     if (auto* null = dynamic_cast<NullDevice*>(device)) null->context_.draws.clear();
+}
+
+std::vector<uint8_t> NullDevice_BufferBytes(const Buffer* buffer) {
+    const auto* null = dynamic_cast<const NullBuffer*>(buffer);
+    return null ? null->data : std::vector<uint8_t>{};
 }
 
 } // namespace gpu

@@ -29,5 +29,8 @@ void NullDevice_SetRecording(Device* device, bool on);
 // empty for other devices.
 const std::vector<NullDraw>& NullDevice_Draws(const Device* device);
 void NullDevice_ClearDraws(Device* device);
+// The bytes a buffer of a null device holds (constant buffers after their uploads); empty for a
+// buffer of another device.
+std::vector<uint8_t> NullDevice_BufferBytes(const Buffer* buffer);
 
 } // namespace gpu

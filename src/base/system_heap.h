@@ -1,0 +1,34 @@
+// The C heap beneath the memory manager's guarded blocks, as the manager uses it by default.
+//
+// Requests above 512 bytes are rounded up to a size class, four per power of two (640, 768, 896,
+// 1024, 1280 ...), and a released block of a class is kept on that class's free list for the next
+// request of the class, so the memory of large texts and arrays stays mapped and faulted in rather
+// than going back to the system at every release. At most kSystemHeapKeptBytes are kept; blocks
+// above kSystemHeapLargestKept, and everything past the bound, go back to the C heap at once.
+// Requests of 512 bytes or less (guarded blocks made before the pools are on) are taken exactly
+// and never kept.
+//
+// Under the sanitizers nothing is kept (their heap must see every release); classes still apply.
+// Any thread may call these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint64_t kSystemHeapKeptBytes = uint64_t{256} << 20;
+constexpr uint64_t kSystemHeapLargestKept = uint64_t{64} << 20;
+
+void* SystemHeap_Alloc(size_t bytes, bool clear);
+void SystemHeap_Free(void* block);
+// Resizes a block to the class of `bytes`: the C heap extends it where it lies when it can (a
+// large block often can), so growing a large array copies nothing.
+void* SystemHeap_Realloc(void* block, size_t bytes);
+// The bytes a block of SystemHeap_Alloc can hold: its class's size (the request when unrounded).
+size_t SystemHeap_BlockBytes(void* block);
+// Bytes held on the free lists, ready for reuse.
+int64_t SystemHeap_KeptBytes();
+// The class size a request is rounded to.
+size_t SystemHeap_ClassBytes(size_t bytes);
+// Tunes the C heap for the manager: no trimming of the heap's top at every release, and large
+// blocks from the heap rather than fresh mappings. Once, from MemoryManager_Init.
+void SystemHeap_Configure();

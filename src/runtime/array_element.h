@@ -1,0 +1,64 @@
+// Compiled code's element access in place: shortcuts of Array_IndexValue (read) and
+// Array_SetElement (write) for the cases where those come down to a plain copy out of an element
+// or a plain assignment into one. Each answers null or false everywhere else (not an array, an
+// index outside, copy-on-write, an immutable array, a property object, growth past the storage,
+// an array or struct being stored, which needs the write barrier), and the caller takes the full
+// operation.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/array.h"
+#include "runtime/object_base.h"
+
+inline bool Array_IsPropertyElement(const RValue* element) {
+    return element->kind == VALUE_OBJECT && element->pObj &&
+           element->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
+}
+
+// The element a read would copy out as it stands. The read's side effects are applied: an array
+// without an owner stamp gets the current one, no element is pending for writing, and no index
+// failure is left recorded.
+[[gnu::always_inline]] inline const RValue* Array_ReadableElement(const RValue* value, int32_t index) {
+    if (value->kind != VALUE_ARRAY || !value->pArray) return nullptr;
+    RValueArray* array = value->pArray;
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(array->length)) return nullptr;
+    const RValue* element = &array->items[index];
+    if (Array_IsPropertyElement(element)) return nullptr;
+    if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+    g_PendingElementContainer = nullptr;
+    if (g_ArrayIndexFailure.failed) ArrayIndexFailure_Clear();
+    return element;
+}
+
+// Array_SetElement(target, value, self, index) made in place: true when done.
+[[gnu::always_inline]] inline bool Array_TryStoreInPlace(RValue* target, const RValue* value, int32_t index) {
+    if (target->kind != VALUE_ARRAY || !target->pArray || index < 0) return false;
+    if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) return false;
+    RValueArray* array = target->pArray;
+    if (g_ArrayCopyOnWrite && array->ownerStamp != g_CurrentArrayOwner && array->refCount != 1) return false;
+    if (array->flags & ARRAY_FLAG_IMMUTABLE) return false;
+    if (index >= array->length) {
+        if (index >= array->reserved) return false;
+        const int32_t length = index + 1;
+        if (array->capacity < length) {
+            int64_t capacity = length;
+            if (array->flags & ARRAY_FLAG_GROW_BY_HALF) {
+                capacity = int64_t{array->capacity} * 3 / 2;
+                if (capacity < length) capacity = length;
+            }
+            if (capacity > array->reserved) return false;
+            Array_GrowCapacity(array, static_cast<int32_t>(capacity));
+        }
+        array->length = length;
+        if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+        // The slot past the old length holds the number 0: nothing to release, no accessor.
+        RValue_CopyInit(&array->items[index], value);
+        return true;
+    }
+    RValue* element = &array->items[index];
+    if (Array_IsPropertyElement(element)) return false;
+    if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+    RValue_Assign(element, value);
+    return true;
+}

@@ -1,0 +1,300 @@
+// Tilesets written by the data-file writer (BGND with its texture page and TPAG entry): the loaded
+// table, damaged entries, and tiles and tilemaps drawn offscreen through draw_tile and draw_tilemap,
+// compared with expected images pixel by pixel.
+#include <gmock/gmock.h>
+
+#include "datafile/qiof_encoder.h"
+#include "draw/draw_entries.h"
+#include "draw/draw_hooks.h"
+#include "draw/tile_draw.h"
+#include "gfx/background.h"
+#include "gfx/tpage_entry.h"
+#include "gfx_fixture.h"
+#include "runner/loader_fixture.h"
+#include "runtime/txl/value.h"
+#include "world/layers/layer_ids.h"
+#include "world/layers/layer_pools.h"
+#include "world/layers/layers.h"
+#include "world/room.h"
+#include "world/room_table.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+using namespace gfx_test;
+
+RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
+    return result;
+}
+const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
+CompiledCodeDescriptor Descriptor() {
+    CompiledCodeDescriptor d;
+    d.functionCount = 1;
+    d.functions = g_Rows;
+    return d;
+}
+const CompiledCodeDescriptor g_Descriptor = Descriptor();
+
+// Pixels by letter, as the screen reads back.
+uint32_t Colour(char c) {
+    switch (c) {
+    case 'R':
+        return Rgba(255, 0, 0);
+    case 'G':
+        return Rgba(0, 255, 0);
+    case 'B':
+        return Rgba(0, 0, 255);
+    case 'W':
+        return Rgba(255, 255, 255);
+    case 'C':
+        return Rgba(0, 255, 255);
+    case 'M':
+        return Rgba(255, 0, 255);
+    case 'Y':
+        return Rgba(255, 255, 0);
+    case 'O':
+        return Rgba(255, 128, 0);
+    case '#':
+        return Rgba(128, 128, 128); // the tiles' border on the tileset image
+    default:
+        return 0; // '.': nothing drawn
+    }
+}
+
+// The tileset image: three 2 x 2 tile images in a row, each inside a 1-pixel border (image 0 is
+// never drawn); it lies at (3, 2) of a 16 x 8 texture page.
+//   image 1: RG/BW   image 2: CM/YO
+constexpr const char* kTileset[4] = {"############", "#..##RG##CM#", "#..##BW##YO#", "############"};
+constexpr int kPageW = 16, kPageH = 8, kImageX = 3, kImageY = 2;
+
+std::vector<uint8_t> PageImage() {
+    std::vector<uint32_t> texels(kPageW * kPageH, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) texels[(kImageY + y) * kPageW + kImageX + x] = Colour(kTileset[y][x]);
+    return datafile::EncodeQIOF(reinterpret_cast<const uint8_t*>(texels.data()), kPageW, kPageH);
+}
+
+// Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round.
+datafile::DataFileWriter Game() {
+    datafile::DataFileWriter w;
+    w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
+    w.AddScript("scr_a");
+    w.AddTexture({0, 0, kPageW, kPageH, 0, PageImage()});
+    const int32_t entry = w.AddPageEntry({kImageX, kImageY, 12, 4, 0, 0, 12, 4, 12, 4, 0});
+    datafile::BackgroundDef tiles;
+    tiles.name = "ts_colours";
+    tiles.pageEntry = entry;
+    tiles.tileWidth = tiles.tileHeight = 2;
+    tiles.tileBorderX = tiles.tileBorderY = 1;
+    tiles.tileColumns = 3;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 3;
+    tiles.maskSprite = 4;
+    tiles.frameLength = 250000;
+    tiles.frames = {0, 0, 1, 2, 2, 1};
+    w.AddBackground(tiles);
+    datafile::BackgroundDef plain;
+    plain.name = "bg_plain";
+    plain.formatVersion = 1;
+    w.AddBackground(plain);
+    return w;
+}
+
+class TileDrawTest : public GfxTest {
+protected:
+    void SetUp() override {
+        ResetLoaderState();
+        Runner_SetCompiledCode(&g_Descriptor);
+        Draw_RegisterHooks();
+    }
+    void TearDown() override {
+        Background_Clear();
+        CurrentRoom = nullptr;
+        Room_FreeAll();
+        DrawSetColour(0xFFFFFF);
+        ResetLoaderState();
+        GfxTest::TearDown();
+    }
+
+    bool Load() { return LoadFile(folder.Write("data.win", Game().Build())); }
+
+    static txl::Value Call(const char* name, std::vector<txl::Value> args) {
+        const BuiltinFunctionRecord* record = Function_Record(Function_Find(name));
+        RValue result;
+        RValue_InitUndefined(&result);
+        if (record) {
+            CurrentBuiltinScope scope(record);
+            record->function(result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
+        }
+        return txl::Value::Adopt(result);
+    }
+
+    // The screen's pixels from (x, y) as rows of letters.
+    std::vector<std::string> Letters(int x, int y, int width, int height) {
+        const std::vector<uint32_t> screen = ReadScreen();
+        std::vector<std::string> rows;
+        for (int row = 0; row < height; ++row) {
+            std::string line;
+            for (int column = 0; column < width; ++column) {
+                const uint32_t texel = At(screen, x + column, y + row);
+                char letter = '?';
+                for (char c : std::string("RGBWCMYO#.")) {
+                    if (Colour(c) == texel) letter = c;
+                }
+                line += letter;
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(TileDrawTest, TheWrittenTilesetLoadsWithItsTileFieldsAndEntry) {
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    ASSERT_EQ(Background_Count(), 2);
+    const CBackground* t = Background_Get(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 12);
+    EXPECT_EQ(t->height, 4);
+    ASSERT_NE(t->entry, nullptr);
+    EXPECT_EQ(t->entry->sourceX, kImageX);
+    EXPECT_EQ(t->entry->page, g_DataFile.textureIds[0]);
+    EXPECT_EQ(t->tileWidth, 2);
+    EXPECT_EQ(t->tileBorderY, 1);
+    EXPECT_EQ(t->tileColumns, 3);
+    EXPECT_EQ(t->tileCount, 3);
+    EXPECT_EQ(t->maskSprite, 4);
+    EXPECT_EQ(t->frameTime, 250000);
+    EXPECT_THAT(t->frames, ::testing::ElementsAre(0u, 0u, 1u, 2u, 2u, 1u));
+    // Format version 1: no tile information.
+    const CBackground* plain = Background_Get(1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->tileCount, 0);
+    EXPECT_EQ(plain->maskSprite, -1);
+    EXPECT_EQ(plain->entry, nullptr);
+    EXPECT_STREQ(Background_GetName(1), "bg_plain");
+    EXPECT_STREQ(Background_GetName(2), "<undefined>");
+    EXPECT_EQ(Background_FindByName("ts_colours"), 0);
+    EXPECT_EQ(Background_FindByName("TS_COLOURS"), -1);
+}
+
+TEST_F(TileDrawTest, DamagedTilesetEntriesFailTheLoad) {
+    const std::vector<uint8_t> good = Game().Build();
+    uint32_t size = 0;
+    const uint32_t bgnd = ChunkData(good, "BGND", &size);
+    ASSERT_NE(bgnd, 0u);
+    const uint32_t entry = Word(good, bgnd + 4);
+    auto with = [&](uint32_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        SetWord(b, at, v);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"count past the chunk", with(bgnd, 40), "lists 40 backgrounds"},
+        {"entry outside the file", with(bgnd + 4, static_cast<uint32_t>(good.size() - 8)),
+         "lies outside the file"},
+        {"name outside the file", with(entry, 0xFFFFFF00), "name lies outside"},
+        {"page entry off its alignment", with(entry + 16, Word(good, entry + 16) + 1), "alignment"},
+        {"negative tile count", with(entry + 56, 0xFFFFFFFF), "has -1 tiles"},
+        {"frame table past the end", with(entry + 56, 0x40000000), "frame table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFile_ClearError();
+        EXPECT_FALSE(LoadFile(folder.Write("bad.win", c.bytes)));
+        EXPECT_THAT(DataFile_LastError(), HasSubstr(c.error));
+    }
+}
+
+TEST_F(TileDrawTest, ATilemapOfMirroredFlippedAndRotatedTilesDrawsItsExpectedImage) {
+    StartDisplay("gl");
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    auto* room = new CRoom();
+    Room_SetRunningRoom(Room_Add(), room);
+    CurrentRoom = room;
+    RoomLayer* layer = Layer_CreateLayer(room, 0, "tiles", LAYER_KIND_ROOM);
+    layer->xoffset = 50; // neither the layer's offset nor the element's position moves draw_tilemap
+    auto* map = ElementPool::Take<TilemapElement>();
+    map->tileset_index = 0;
+    map->x = 100;
+    map->width = 4;
+    map->height = 3;
+    constexpr uint32_t M = 0x10000000, F = 0x20000000, R = 0x40000000;
+    map->cells = new uint32_t[12]{1, 1 | M,     1 | F, 1 | R, //
+                                  2, 1 | M | F, 0,     1 | R | M, 2 | R, 2 | F, 1 | M | F | R, 2 | M};
+    Layer_AddElement(room, layer, map, false);
+
+    Call("draw_tilemap", {map->id, 4, 5});
+    EXPECT_THAT(Letters(4, 5, 8, 6), ::testing::ElementsAre("RGGRBWBR", //
+                                                            "BWWBRGWG", //
+                                                            "CMWB..WG", //
+                                                            "YOGR..BR", //
+                                                            "YCYOGWMC", //
+                                                            "OMCMRBOY"));
+    EXPECT_EQ(Letters(3, 4, 10, 1)[0], "..........") << "nothing above the map";
+    EXPECT_EQ(Letters(3, 5, 1, 6), std::vector<std::string>(6, ".")) << "nothing left of it";
+
+    // Frame 1 of the map shows each tile's second image; the draw colour does not tint tilemaps.
+    DrawSetColour(0x0000FF);
+    map->animationFrame = 1.75f;
+    Call("draw_tilemap", {map->id, 4, 5});
+    EXPECT_THAT(Letters(4, 5, 2, 2), ::testing::ElementsAre("CM", "YO"));
+}
+
+TEST_F(TileDrawTest, ASingleTileTakesItsFrameModuloTheFramesPerTileAndTheDrawColour) {
+    StartDisplay("gl");
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    // Tile 1 in frame 3 is frame 1: image 2, tinted yellow (red and green kept, blue dropped).
+    DrawSetColour(0x00FFFF);
+    Call("draw_tile", {0, 1, 3, 6, 7});
+    EXPECT_THAT(Letters(6, 7, 2, 2), ::testing::ElementsAre("GR", "YO"));
+    // Mirrored, flipped and rotated: a quarter turn clockwise of the picture turned half round.
+    DrawSetColour(0xFFFFFF);
+    Call("draw_tile", {0, 1 | 0x70000000, 0, 10, 2});
+    EXPECT_THAT(Letters(10, 2, 2, 2), ::testing::ElementsAre("GW", "RB"));
+
+    // Without frames, with a negative frame or an empty index nothing is drawn.
+    Background_Get(0)->framesPerTile = 0;
+    Call("draw_tile", {0, 1, 0, 0, 12});
+    Background_Get(0)->framesPerTile = 2;
+    Call("draw_tile", {0, 1, -1, 3, 12});
+    Call("draw_tile", {0, 0, 0, 6, 12});
+    EXPECT_EQ(Letters(0, 12, 8, 2), std::vector<std::string>(2, "........"));
+}
+
+TEST_F(TileDrawTest, SourceQuadsListTheTilesetPixelsTheCellsCornersShow) {
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    const CBackground* t = Background_Get(0);
+    struct Case {
+        uint32_t word;
+        float source[8];
+    };
+    // Image 1 spans x 5..7 and y 1..3 of the tileset image.
+    const Case cases[] = {
+        {1, {5, 1, 7, 1, 7, 3, 5, 3}},
+        {1 | 0x10000000, {7, 1, 5, 1, 5, 3, 7, 3}},
+        {1 | 0x20000000, {5, 3, 7, 3, 7, 1, 5, 1}},
+        {1 | 0x40000000, {5, 3, 5, 1, 7, 1, 7, 3}},
+    };
+    for (const Case& c : cases) {
+        TileQuads q;
+        ASSERT_TRUE(Tile_GetSourceQuad(t, c.word, 0, 10, 20, &q)) << c.word;
+        EXPECT_THAT(q.room, ::testing::ElementsAre(10, 20, 12, 20, 12, 22, 10, 22));
+        EXPECT_THAT(q.source, ::testing::ElementsAreArray(c.source)) << std::hex << c.word;
+    }
+    TileQuads q;
+    EXPECT_FALSE(Tile_GetSourceQuad(t, 3, 0, 0, 0, &q)) << "past the tile count";
+    EXPECT_FALSE(Tile_GetSourceQuad(t, 1, 2, 0, 0, &q)) << "past the frames per tile";
+    EXPECT_FALSE(Tile_GetSourceQuad(Background_Get(1), 1, 0, 0, 0, &q)) << "no tile geometry";
+}
+
+} // namespace
