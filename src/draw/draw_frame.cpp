@@ -7,6 +7,7 @@
 #include "draw/camera_rect.h"
 #include "draw/draw_clear.h"
 #include "draw/gui_pass.h"
+#include "draw/layer_draw.h"
 #include "draw/room_draw_state.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
@@ -21,22 +22,17 @@
 #include "runtime/error_report.h"
 #include "world/deferred_changes.h"
 #include "world/event/event.h"
-#include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/layers/layer_records.h"
 #include "world/layers/layers.h"
-#include "world/object_type.h"
 #include "world/room.h"
-#include "world/room_change_code.h"
 #include "world/variable_builtin.h"
 
 namespace {
 
 // Layer masks: the kinds of layer a walk visits.
-constexpr int32_t kMaskRoom = LAYER_KIND_ROOM;
 constexpr int32_t kMaskRoomAndUI = LAYER_KIND_ROOM | LAYER_KIND_UI;
 constexpr int32_t kMaskScreenUI = LAYER_KIND_SCREEN_UI;
-constexpr int32_t kMaskAll = kMaskRoomAndUI | kMaskScreenUI;
 
 int64_t g_FrameNumber = 0;
 int64_t g_TargetTime = 0;
@@ -55,49 +51,17 @@ void SetCullRect(const float rect[4]) {
     g_ViewCullRect = {rect[0], rect[1], rect[2], rect[3]};
 }
 
-// The kind of the layer an instance is on (a room layer when it is on none).
-int32_t LayerKindOf(const CInstance* instance) {
-    if (instance->m_layerId < 0) return kMaskRoom;
-    const RoomLayer* layer = Layer_FindLayerById(CurrentRoom, instance->m_layerId);
-    return layer ? layer->kind : kMaskRoom;
-}
-
-// LEAST(draw): the layer walks as the room's instance loop. One draw event to every visible
-// instance on a layer of the mask, in list order; an instance added by a draw event is drawn in
-// the same pass. With clear first the target is cleared just before the first instance whose
-// object has the event -> whether it cleared.
-bool InstanceWalk(int32_t subtype, int32_t mask, bool clearFirst) {
-    bool cleared = false;
-    if (!CurrentRoom || g_RoomChangeCode != ROOM_CHANGE_NONE) return cleared;
-    for (CInstance* instance = CurrentRoom->m_active.first; instance; instance = instance->m_pNext) {
-        if ((instance->m_Instflags & (INSTFLAG_EVENT_EXCLUDED | INSTFLAG_VISIBLE)) != INSTFLAG_VISIBLE)
-            continue;
-        if (!(LayerKindOf(instance) & mask)) continue;
-        if (clearFirst && !cleared && instance->m_pObject &&
-            instance->m_pObject->HasEvent(EVENT_DRAW, subtype)) {
-            ClearToWindowColour();
-            cleared = true;
-        }
-        PerformEvent(instance, instance, instance->i_objectindex, EVENT_DRAW, subtype, false);
-    }
-    return cleared;
-}
-
-// Pre-Draw over every visible layer -> whether the target was cleared.
-bool Layer_PerformPreDraw(const float rect[4], bool clearFirst) {
-    SetCullRect(rect);
-    return InstanceWalk(EVENT_DRAW_PRE, kMaskAll, clearFirst);
-}
-
-void Layer_PerformDrawEvent(const float rect[4], int32_t subtype, int32_t mask) {
-    SetCullRect(rect);
-    InstanceWalk(subtype, mask, false);
+// A draw event over the layers of the mask, then the deferred changes its events asked for.
+void DrawEventPass(const float rect[4], int32_t subtype, int32_t mask) {
+    Layer_PerformDrawEvent(rect, EVENT_DRAW, subtype, mask);
     Runner_ApplyDeferredChanges();
 }
 
-void Layer_DrawLayers(const float rect[4], int32_t mask) {
+// The Draw walk over the layers of the mask with rect as the culling rectangle, then the deferred
+// changes.
+void DrawLayersPass(const float rect[4], int32_t mask) {
     SetCullRect(rect);
-    InstanceWalk(EVENT_DRAW_NORMAL, mask, false);
+    Layer_DrawLayers(mask);
     Runner_ApplyDeferredChanges();
 }
 
@@ -205,12 +169,12 @@ void GuiPass(int width, int height) {
     const float rect[4] = {float(visible[0]), float(visible[1]), float(visible[2]), float(visible[3])};
     UILayers_Layout(rect, LAYER_KIND_SCREEN_UI);
     Runner_ApplyDeferredChanges();
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_BEGIN, kMaskScreenUI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_GUI_BEGIN, kMaskRoomAndUI);
-    Layer_DrawLayers(rect, kMaskScreenUI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_GUI, kMaskRoomAndUI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_END, kMaskScreenUI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_GUI_END, kMaskRoomAndUI);
+    DrawEventPass(rect, EVENT_DRAW_BEGIN, kMaskScreenUI);
+    DrawEventPass(rect, EVENT_DRAW_GUI_BEGIN, kMaskRoomAndUI);
+    DrawLayersPass(rect, kMaskScreenUI);
+    DrawEventPass(rect, EVENT_DRAW_GUI, kMaskRoomAndUI);
+    DrawEventPass(rect, EVENT_DRAW_END, kMaskScreenUI);
+    DrawEventPass(rect, EVENT_DRAW_GUI_END, kMaskRoomAndUI);
     g_InGUIPass = false;
 }
 
@@ -273,9 +237,9 @@ void Runner_DrawRoomView(const float rect[4], float viewWidth, float viewHeight)
     }
     const float layout[4] = {0.0f, 0.0f, viewWidth, viewHeight};
     UILayers_Layout(layout, LAYER_KIND_UI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_BEGIN, kMaskRoomAndUI);
-    Layer_DrawLayers(rect, kMaskRoomAndUI);
-    Layer_PerformDrawEvent(rect, EVENT_DRAW_END, kMaskRoomAndUI);
+    DrawEventPass(rect, EVENT_DRAW_BEGIN, kMaskRoomAndUI);
+    DrawLayersPass(rect, kMaskRoomAndUI);
+    DrawEventPass(rect, EVENT_DRAW_END, kMaskRoomAndUI);
 }
 
 void Runner_DrawFrame() {
@@ -295,7 +259,7 @@ void Runner_DrawFrame() {
 
     // 3. Pre-Draw, clearing first when the room clears the display.
     const bool roomClears = RoomClearsDisplay();
-    const bool preCleared = Layer_PerformPreDraw(back, roomClears);
+    const bool preCleared = Layer_PerformPreDraw(back, EVENT_DRAW, EVENT_DRAW_PRE, roomClears);
     Runner_ApplyDeferredChanges();
 
     // 4. The clear: now without the application surface, after the views with it.
@@ -336,7 +300,7 @@ void Runner_DrawFrame() {
     if (deferredClear) ClearToWindowColour();
 
     // 10. Post-Draw.
-    Layer_PerformDrawEvent(back, EVENT_DRAW_POST, kMaskRoomAndUI);
+    DrawEventPass(back, EVENT_DRAW_POST, kMaskRoomAndUI);
     g_RoomDrawState.portScaleX = savedScaleX, g_RoomDrawState.portScaleY = savedScaleY;
     SetCurrentDrawDepth(0.0f);
 

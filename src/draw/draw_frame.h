@@ -9,11 +9,8 @@
 // a clear deferred until then; Post-Draw; the application surface copied onto the back buffer
 // (letterboxed with keep aspect); the GUI pass in window space; the surface stack's balance
 // checked; the cursor sprite. The deferred instance and layer changes are applied after each
-// event pass. The draw event and its subtypes are world/event/event.h's.
-//
-// LEAST(draw): the layer walks are the room's instance loop (each visible instance's Draw event,
-// no sprite drawn for instances without one); a layer mask picks instances by the kind of the layer
-// they are on (1 room, 2 room-space UI, 4 screen-space UI; none: a room layer).
+// event pass. The passes are the layer walks of draw/layer_draw.h; the draw event and its subtypes
+// are world/event/event.h's.
 #pragma once
 
 #include <cstdint>

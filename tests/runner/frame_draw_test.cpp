@@ -20,6 +20,7 @@
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
 #include "runtime/error_report.h"
+#include "world/layers/layer_instances.h"
 #include "world/layers/layer_records.h"
 #include "world/layers/layers.h"
 
@@ -157,7 +158,8 @@ TEST_F(FrameDrawGame, EventsPerViewThenPostDrawThenTheGuiPass) {
     ASSERT_NE(ui, nullptr);
     CInstance* second = Instance_FindById(100002);
     ASSERT_NE(second, nullptr);
-    second->m_layerId = ui->id;
+    CurrentRoom->RemoveInstanceFromLayer(second);
+    Layer_AddInstance(CurrentRoom, ui, second, 0);
     Frames(1);
     const std::vector<std::string> expected = {
         "100001 76",
