@@ -204,4 +204,29 @@ TEST_F(LayerDrawGame, EventWalksReachOnlyLiveInstancesOnVisitedLayers) {
     EXPECT_TRUE(Logged().empty());
 }
 
+TEST_F(LayerDrawGame, ASpriteBackgroundTilesTheViewFromTheLayerOffset) {
+    datafile::DataFileWriter w = Game();
+    datafile::RoomDef& r = *w.Data().rooms[0];
+    r.instances.clear();
+    r.layers[2].tiles.cells.assign(kCols * kRowsCells, 0); // an empty map
+    datafile::RoomLayerDef& back = r.layers[0];
+    back.background.sprite = 0;
+    back.background.htiled = true;        // one row of red across the view, from the layer's offset
+    back.background.colour = 0xFFFFFFFFu; // untinted
+    back.xoffset = 4;
+    back.yoffset = 8;
+    Start(w);
+    if (strcmp(GR_D3D_Device->BackendName(), "gl") != 0) GTEST_SKIP() << "no OpenGL device here";
+    AppSurface_Enable(false);
+    Frames(1);
+    const std::vector<uint32_t> got = Screen(96, 48);
+    ASSERT_FALSE(got.empty());
+    for (int x : {0, 3, 4, 50, 95}) {
+        EXPECT_EQ(got[size_t(8) * 96 + x], kRed) << x;
+        EXPECT_EQ(got[size_t(23) * 96 + x], kRed) << x;
+        EXPECT_EQ(got[size_t(7) * 96 + x], kBlack) << "above the row, " << x;
+        EXPECT_EQ(got[size_t(24) * 96 + x], kBlack) << "below the row, " << x;
+    }
+}
+
 } // namespace
