@@ -88,6 +88,11 @@ protected:
         f.glyphs.push_back(Glyph(' ', 0, 0, 4));
         for (char c : std::string("24HMabcdefghi")) f.glyphs.push_back(Glyph(uint16_t(c), 3, 8, 4));
         f.glyphs.push_back(Glyph('z', 3, 8, 0));
+        datafile::SpriteDef& letters = w.AddSprite("spr_letters");
+        letters.width = letters.height = 32;
+        letters.xOrigin = 16;
+        letters.yOrigin = 8;
+        letters.frames = {0, 0};
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         Font_SetCurrent(0);
     }
@@ -416,6 +421,32 @@ TEST_F(TextTest, FontBuiltinsAndTheirTexts) {
     EXPECT_EQ(gone.kind & KIND_MASK, uint32_t(VALUE_UNDEFINED));
     EXPECT_EQ(ErrorOf([&] { Args().Real(ft).Call(F_FontGetTexture); }),
               "trying to get texture from non-existing font");
+}
+
+TEST_F(TextTest, SpriteFontGlyphsAreFramesPlacedByTheirOrigin) {
+    const int32_t font = Font_AddSpriteExt(0, "AB", false, 2);
+    ASSERT_GE(font, 0);
+    Font_SetCurrent(font);
+    // Fixed-width glyphs of 32 + 2: "A B" draws two frames (the space only advances), each with its
+    // origin on the pen.
+    auto frames = Capture([] { Text_Draw(10, 20, "A B", -1, -1); });
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].vertices.size(), 12u);
+    EXPECT_FLOAT_EQ(frames[0].vertices[0].x, 10 - 16);
+    EXPECT_FLOAT_EQ(frames[0].vertices[0].y, 20 - 8);
+    EXPECT_FLOAT_EQ(frames[0].vertices[6].x, 10 + 2 * 34 - 16);
+    // Laid-out lines put the frame's top-left on the pen instead.
+    TStringList list;
+    Text_LayoutParagraphs("A", &list, 100, 0, 0, false, 0, 0, 0, 0, nullptr, nullptr);
+    frames = Capture([&] { Text_DrawLines(10, 20, &list, 0, nullptr); });
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_FLOAT_EQ(frames[0].vertices[0].x, 10);
+    EXPECT_FLOAT_EQ(frames[0].vertices[0].y, 20);
+    // The colour forms draw the same placement with the gradient.
+    frames = Capture([] { Text_DrawColour(10, 20, "A", -1, -1, 0xFF, 0xFF, 0xFF, 0xFF, 1); });
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_FLOAT_EQ(frames[0].vertices[0].x, 10 - 16);
+    EXPECT_EQ(frames[0].vertices[0].colour, 0xFF0000FFu);
 }
 
 class TextPixelTest : public TextTest {
