@@ -23,6 +23,8 @@ PACKAGES=(
   uuid-dev
   # the rigid-body library under the physics world
   libbox2d-dev
+  # fonts: FreeType (run-time fonts, SDF) and the DejaVu faces (the default font is baked from one)
+  libfreetype-dev fonts-dejavu-core
   # a virtual display: the window tests run under xvfb-run in CI, and the window can be tried by hand
   xvfb xauth
 )

@@ -1,6 +1,7 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
@@ -9,6 +10,7 @@
 #include "draw/window_state.h"
 #include "gfx/display_hooks.h"
 #include "gfx/matrix.h"
+#include "gfx/text/text.h"
 #include "gfx/texture_draw.h"
 #include "runtime/ref_type.h"
 #include "runtime/value.h"
@@ -72,6 +74,12 @@ void Draw_RegisterHooks() {
     RegisterLayerHooks();
     g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
     g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextHooks.drawColour = GR_Draw_GetColour;
+    g_TextHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextHooks.resetDrawState = [] {
+        DrawState_GameStart();
+        DrawSetAlpha(1.0f);
+    };
     g_TextureDrawHooks.perspectiveCameraActive = [] {
         const CCamera* camera = g_CameraManager.GetActiveCamera();
         return camera && !camera->Is2D();

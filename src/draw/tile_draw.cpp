@@ -1,4 +1,5 @@
 #include "draw/tile_draw.h"
+#include "gfx/texture_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ bool ResolveImage(const CBackground* t, TileImage* out) {
     if (e->targetX != 0 || e->targetY != 0 || e->targetWidth != e->boundingWidth ||
         e->targetHeight != e->boundingHeight)
         return false;
-    // The texture table's page: its own texture, or a placeholder's lent while its load is pending.
+    // The page's own texture, or the placeholder lent to it while its load is pending.
     const TexturePage* page = TexturePage_Get(e->page);
     if (!page || !page->texture) return false;
     // The page may hold the image reduced.
@@ -139,9 +140,9 @@ void Tile_Draw(const CBackground* tileset, uint32_t word, int32_t frame, float x
         return;
     TileImage image;
     if (!ResolveImage(tileset, &image)) return;
-    // The shared record GR_GetQuadColours fills is read before anything else asks for one.
-    const uint32_t* colours =
-        GR_GetQuadColours(static_cast<int32_t>(GR_Draw_GetColour() & 0xFFFFFFu), GR_Draw_GetAlpha());
+    const uint32_t* shared =
+        GR_GetQuadColours(static_cast<int32_t>(GR_Draw_GetColour() & 0xFFFFFF), GR_Draw_GetAlpha());
+    const uint32_t colours[4] = {shared[0], shared[1], shared[2], shared[3]};
     auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLELIST, image.texture, 24, 6));
     if (v) WriteQuad(v, image, quads.room, quads.source, colours, depth);
 }

@@ -259,16 +259,16 @@ int32_t Sprite_FindByName(const char* name);
 int32_t Sprite_CountLive();
 // Destroys the sprite and empties its slot -> false when the slot holds none.
 bool Sprite_Delete(int32_t index);
-// The slots of the table, freed ones included: the bound of sprite indices.
-int32_t Sprite_Count();
 // Deletes every sprite and empties the table (before the SPRT chunk loads, and at game end).
 void Sprite_FreeAll();
+// The slots of the table, freed ones included: the bound of sprite indices.
+int32_t Sprite_Count();
+// The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
+// count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
+// otherwise the sprite's frame count.
+int32_t Sprite_GetFrameCount(int32_t index);
 
 // The SPRT chunk: one sprite per non-zero entry offset, in table order after the table is emptied ->
 // false (DataFile_Error naming the sprite) for a damaged chunk or entry.
 struct DataChunk;
 bool Sprite_LoadChunk(const DataChunk& chunk);
-// The frames an animation of the sprite wraps at: 0 for no sprite; for a skeleton sprite the frame
-// count of its default animation (1 without skeleton data), asked of a temporary skeleton instance;
-// otherwise the sprite's frame count.
-int32_t Sprite_GetFrameCount(int32_t index);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/console.h"
+#include "gfx/font/font_table.h"
 #include "gfx/texture.h"
 #include "gfx/texture_groups_internal.h"
 #include "gfx/texture_load_manager.h"
@@ -155,8 +156,14 @@ bool TextureGroup_Delete(int32_t index) {
     t.idStack[--t.inUse] = index;
     group->name.clear();
     group->extension.clear();
-    // LEAST(gfx): the sprite, font and tileset tables join here: each listed asset of the data file
-    // gets its data-file object back and each added one is deleted.
+    // Each listed font of the data file gets its FONT-chunk font back; each added one is deleted.
+    for (int32_t font : group->fonts) {
+        if (font < Font_GetLoadedCount())
+            Font_RestoreLoaded(font);
+        else
+            Font_Delete(font);
+    }
+    // LEAST(gfx): the sprite and tileset tables join here the same way.
     group->inUse = false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "base/game_header.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "gfx/font/font_freetype.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/builtin_variables.h"
@@ -36,7 +37,6 @@ int32_t g_Lives = -1;
 double g_Health = 100;
 int32_t g_CursorSprite = -1;
 int32_t g_TransitionKind = 0;
-int32_t g_FontTexturePageSize = 1024;
 bool g_ShowScoreAssigned = false;
 bool g_CurrentActionRelative = false;
 int32_t g_EventDataMap = -1;

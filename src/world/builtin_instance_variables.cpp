@@ -280,7 +280,7 @@ bool GV_EventData(BRObjectBase*, int32_t, RValue* out) {
     return Ref(out, REFTYPE_DS_MAP, g_EventDataMap);
 }
 bool GV_DisplayAa(BRObjectBase*, int32_t, RValue* out) {
-    return Real(out, Display_AAMask());
+    return Real(out, static_cast<int32_t>(Display_AAMask()));
 }
 // The host's frame clocks provide delta_time; until then it reads undefined.
 bool GV_DeltaTime(BRObjectBase*, int32_t, RValue* out) {

@@ -36,14 +36,13 @@ bool BuiltinVariable_Provide(const char* name, BuiltinVariableGetter getter, Bui
 void Variable_BuiltIn_ApplyProvided();
 
 // --- game state behind the global built-ins (start values set when the runner starts) ------------
-extern int32_t g_Score;               // 0
-extern int32_t g_Lives;               // -1
-extern double g_Health;               // 100
-extern int32_t g_CursorSprite;        // -1
-extern int32_t g_TransitionKind;      // always 0
-extern int32_t g_FontTexturePageSize; // 1024
-extern bool g_ShowScoreAssigned;      // show_score was set by the game (kept in saved games)
-extern bool g_CurrentActionRelative;  // argument_relative; the event runner saves, clears and restores it
+extern int32_t g_Score;              // 0
+extern int32_t g_Lives;              // -1
+extern double g_Health;              // 100
+extern int32_t g_CursorSprite;       // -1
+extern int32_t g_TransitionKind;     // always 0
+extern bool g_ShowScoreAssigned;     // show_score was set by the game (kept in saved games)
+extern bool g_CurrentActionRelative; // argument_relative; the event runner saves, clears and restores it
 // event_data: the data-structure map a sequence, skeleton-animation or gesture event hands to its
 // handler, set by whoever performs such an event for its duration; -1 outside one.
 extern int32_t g_EventDataMap;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game_fixture.h"
-#include "gfx/fonts.h"
+#include "gfx/font/font_table.h"
 #include "runner/runner_hooks.h"
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
@@ -70,9 +70,10 @@ protected:
         datafile::RoomDef& other = w.AddRoom("rm_other");
         datafile::RoomLayerDef& far = other.Layer("Far", datafile::kLayerAssets, 10);
         far.assets.sprites.emplace_back().name = "Distant";
+        w.AddFont("fnt_main");
         Start(w);
         ASSERT_NE(CurrentRoom, nullptr);
-        font_ = Font_Add("fnt_main");
+        font_ = Font_Find("fnt_main");
         sprite4_ = Sprite_AddNew("spr_four");
         Sprite_Get(sprite4_)->frameCount = 4;
     }

@@ -30,6 +30,7 @@ void WriteTags(BuildContext& ctx); // tags.cpp
 void WritePsys(BuildContext& ctx); // psys.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
 void WriteSprt(BuildContext& ctx); // sprt.cpp
+void WriteFont(BuildContext& ctx); // font.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -45,7 +46,7 @@ bool HasBytecode(const GameData& game);
 //   before them, refer to entries by words patched once TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
-// BGND and SCPT; SHDR and FONT before TMLN; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and
+// BGND and SCPT; SHDR before FONT; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and
 // FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
@@ -58,6 +59,7 @@ bool HasBytecode(const GameData& game);
     X(SCPT, WriteScpt, [](const GameData&) { return true; })                    \
     X(GLOB, WriteGlob, [](const GameData& g) { return !g.globalInit.empty(); }) \
     X(TXEN, WriteTxen, [](const GameData& g) { return !g.gameEnd.empty(); })    \
+    X(FONT, WriteFont, [](const GameData& g) { return !g.fonts.empty(); })      \
     X(TMLN, WriteTmln, [](const GameData&) { return true; })                    \
     X(OBJT, WriteObjt, [](const GameData&) { return true; })                    \
     X(ROOM, WriteRoom, [](const GameData&) { return true; })                    \

@@ -115,6 +115,12 @@ SpriteDef& DataFileWriter::AddSprite(std::string name) {
     return *game_.sprites.back();
 }
 
+FontDef& DataFileWriter::AddFont(std::string name) {
+    game_.fonts.push_back(std::make_unique<FontDef>());
+    game_.fonts.back()->name = std::move(name);
+    return *game_.fonts.back();
+}
+
 int32_t DataFileWriter::AddTextureGroup(TextureGroupDef group) {
     game_.textureGroups.push_back(std::move(group));
     return static_cast<int32_t>(game_.textureGroups.size() - 1);

@@ -76,6 +76,8 @@ public:
     // A sprite (SPRT); the reference stays valid while more are added. A gap is an empty slot.
     SpriteDef& AddSprite(std::string name);
     void AddSpriteGap() { game_.sprites.emplace_back(); }
+    FontDef& AddFont(std::string name);
+    void AddFontGap() { game_.fonts.emplace_back(); }
 
     // Index of `text` in the string table (the operand of a string push), added when new.
     int32_t StringIndex(std::string_view text);

@@ -530,6 +530,31 @@ struct SpriteDef {
     std::optional<NineSliceDef> nineSlice;        // version 3
 };
 
+// FONT glyph: written as the runner reads it in place (18 bytes, then the pairs).
+struct FontGlyphDef {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, w = 0, h = 0, shift = 0, offset = 0, yoffset = 0;
+    std::vector<std::pair<int16_t, int16_t>> kerning; // {other character, amount}
+    std::optional<int16_t> kerningCount;              // written in place of the pair count when set
+    bool missing = false;                             // its offset is written as 0
+};
+
+// FONT record. The layout follows the format version (17 and up: the SDF, ascender and line-height
+// words; below: an i32 size and no such words).
+struct FontDef {
+    std::string name, typeface = "Arial";
+    float size = 12;
+    bool bold = false, italic = false;
+    uint32_t first = 32;       // bits 0-15 of the range word
+    uint8_t charset = 0;       // bits 16-23
+    uint8_t antialiasByte = 0; // bits 24-31: the level + 1 (0: not stored)
+    int32_t last = 127;
+    int32_t pageEntry = -1; // TPAG entry index, -1: none
+    float scaleX = 1, scaleY = 1;
+    int32_t ascenderOffset = 0, ascender = 0, sdfSpread = 0, lineHeight = 0;
+    std::vector<FontGlyphDef> glyphs;
+};
+
 struct GameData {
     Gen8Header gen8;
     GameOptions options;
@@ -553,6 +578,7 @@ struct GameData {
     std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
     std::vector<TextureGroupDef> textureGroups;                      // TGIN
     std::vector<std::unique_ptr<SpriteDef>> sprites;                 // SPRT; null: an empty slot
+    std::vector<std::unique_ptr<FontDef>> fonts;                     // FONT; null: an empty slot
     uint32_t textureGroupVersion = 1;                                // TGIN's version word
     std::vector<std::string> strings; // string-table entries placed first, by index
 };

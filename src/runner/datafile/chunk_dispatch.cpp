@@ -9,8 +9,10 @@
 #include "draw/camera_manager.h"
 #include "gfx/background.h"
 #include "gfx/embedded_images.h"
-#include "gfx/fonts.h"
+#include "gfx/font/font_sdf.h"
+#include "gfx/font/font_table.h"
 #include "gfx/texture_groups.h"
+#include "gfx/texture_pages.h"
 #include "runner/datafile/chunk_table.h"
 #include "runner/datafile/optn.h"
 #include "runner/load_game.h"
@@ -116,7 +118,7 @@ bool Runner_DispatchChunks(const uint8_t* image, int64_t size) {
     if (!Room_CheckOrder()) return false;
 
     EmbeddedImage_FindFallback();
-    // The font tables are finished here once fonts load.
+    Font_InitSDFShaders();
     Runner_BindCompiledCode();
     return result;
 }

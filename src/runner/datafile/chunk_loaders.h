@@ -25,4 +25,5 @@ bool TXEN_Load(const DataChunk& chunk);
 bool FEAT_Load(const DataChunk& chunk);
 bool NINE_Load(const DataChunk& chunk);
 bool SPRT_Load(const DataChunk& chunk);         // sprt.cpp
+bool FONT_Load(const DataChunk& chunk);         // font.cpp
 bool Options_LoadChunk(const DataChunk& chunk); // optn.cpp

@@ -38,7 +38,7 @@
     X(GLOB, nullptr,      GLOB_Load)          \
     X(TXEN, nullptr,      TXEN_Load)          \
     X(SHDR, nullptr,      Chunk_Defer)  /* shaders */                              \
-    X(FONT, nullptr,      Chunk_Defer)  /* fonts */                                \
+    X(FONT, nullptr,      FONT_Load)          \
     X(TMLN, nullptr,      TMLN_Load)          \
     X(OBJT, nullptr,      Object_Load)          \
     X(ROOM, nullptr,      Room_LoadChunk)       \

@@ -13,6 +13,7 @@
 #include "base/timing.h"
 #include "draw/window_state.h"
 #include "gfx/background.h"
+#include "gfx/font/font_table.h"
 #include "gfx/render_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_groups.h"
@@ -51,6 +52,7 @@ void FreeImage() {
     // Sprites (their frame records lie in the image), then pages and groups read from the image
     // (and their textures' sources in it) go first.
     Sprite_FreeAll();
+    Font_Shutdown();
     TexturePage_ResetAll();
     TextureGroup_FreeAll();
     TPageEntry_ForgetFileEntries();

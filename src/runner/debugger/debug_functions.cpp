@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/surface_table.h"
+#include "gfx/font/font_table.h"
 #include "gfx/sprite.h"
 #include "platform/process.h"
 #include "runner/datafile/game_header.h"
@@ -211,7 +212,7 @@ void ResourceCounts(EventContext& e) {
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},
         {"spriteCount", "Sprites: %d\n", Sprite_CountLive()},
         {"pathCount", "Paths: %d\n", 0}, // LEAST(motion)
-        {"fontCount", "Fonts: %d\n", 0}, // LEAST(gfx)
+        {"fontCount", "Fonts: %d\n", Font_CountLive()},
         {"roomCount", "Rooms: %d\n", Room_CountExisting()},
         {"timelineCount", "Timelines: %d\n", TimeLine_CountUsed()},
     };

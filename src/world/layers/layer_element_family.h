@@ -23,7 +23,7 @@
 #include <limits>
 #include <utility>
 
-#include "gfx/fonts.h"
+#include "gfx/font/font_table.h"
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
 #include "runtime/ref_type.h"
