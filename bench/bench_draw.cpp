@@ -28,6 +28,9 @@
 //    the batch, 1,000 a frame as the primitives above;
 //  surface_set_reset_pair_us: a surface set as target (a changing push: the renderer's target
 //    stack, viewport and default camera) and reset again, with one quad drawn between;
+//  frame_draw_empty_us, frame_draw_4views_us: one whole frame draw of an empty room through the
+//    application surface at 1280 x 720 (its creation, pushes, clears, the letterboxed copy and the
+//    GUI pass), without views and with four visible views, each through its own camera;
 //  window_to_room_2views_ns: one window point mapped into the room through two overlapping views
 //    with their cameras (the search from the top view, the port test, the inverse view-projection),
 //    as mouse_x and the mouse events read it;
@@ -47,8 +50,10 @@
 #include "base/data_file.h"
 #include "base/timing.h"
 #include "datafile/datafile_writer.h"
+#include "draw/app_surface_state.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
+#include "draw/draw_frame.h"
 #include "draw/draw_state.h"
 #include "draw/primitives.h"
 #include "draw/shader_functions.h"
@@ -500,6 +505,49 @@ void BM_PacingJitter(benchmark::State& state) {
     FramePacing_Reset();
 }
 
+// Whole frame draws of an empty room through the application surface at 1280 x 720.
+void BM_FrameDraw(benchmark::State& state, int views) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (!GR_D3D_Init(nullptr, 1280, 720, 0)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    g_CameraManager.Reset();
+    Camera_CreateDefault();
+    g_AppSurfaceState = AppSurfaceState{};
+    g_AppSurfaceState.width = 1280, g_AppSurfaceState.height = 720;
+    CRoom room;
+    room.m_width = 1280, room.m_height = 720;
+    room.m_clearDisplayBuffer = true;
+    room.m_enableViews = views > 0;
+    for (int n = 0; n < views; ++n) {
+        RoomView& v = room.m_views[n];
+        v.visible = true;
+        v.xport = 640 * (n % 2), v.yport = 360 * (n / 2), v.wport = 640, v.hport = 360;
+        CameraViewRecord record{100 * n, 50 * n, 640, 360, 32, 32, -1, -1, -1};
+        v.cameraID = g_CameraManager.CreateFromRoomView(record)->GetId();
+    }
+    CRoom* saved = CurrentRoom;
+    CurrentRoom = &room;
+    state.SetLabel(GR_D3D_Device->BackendName());
+    const auto start = std::chrono::steady_clock::now();
+    GR_D3D_StartFrame();
+    for (auto _ : state) {
+        Runner_DrawFrame();
+        VertexBuilder_Flush();
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters[views ? "frame_draw_4views_us" : "frame_draw_empty_us"] = us / double(state.iterations());
+    CurrentRoom = saved;
+    g_AppSurfaceState = AppSurfaceState{};
+    g_CameraManager.Reset();
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_VertexWriteTyped);
@@ -508,6 +556,8 @@ BENCHMARK_CAPTURE(BM_VertexSubmit10k, unfrozen, false);
 BENCHMARK_CAPTURE(BM_VertexSubmit10k, frozen, true);
 BENCHMARK(BM_TextureDrawEntry);
 BENCHMARK(BM_SurfaceSetResetPair);
+BENCHMARK_CAPTURE(BM_FrameDraw, empty, 0);
+BENCHMARK_CAPTURE(BM_FrameDraw, four_views, 4);
 BENCHMARK(BM_WindowToRoom2Views);
 BENCHMARK(BM_PacingJitter)->Iterations(1);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);

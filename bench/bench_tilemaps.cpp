@@ -1,9 +1,12 @@
 // Tilemap and layer built-ins called by number through the built-in table, as compiled code calls
 // them: tilemap_get and tilemap_set on a 100 x 100 map, layer_get_id by name among 50 layers (the
-// name matched last); and draw_tilemap of a 100 x 100 map of 16 x 16 tiles on the null GPU (the
-// batch's work: one quad per cell, batched in large blocks).
+// name matched last); draw_tilemap of a 100 x 100 map of 16 x 16 tiles on the null GPU with
+// culling off (the batch's work: one quad per cell, batched in large blocks); and
+// tilemap_256x256_us: a 256 x 256 map of 16 x 16 tiles under a 1280 x 720 culling rectangle (the
+// 81 x 46 cells it covers, the rest culled by whole rows and columns).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "draw/draw_hooks.h"
 #include "gfx/background.h"
 #include "gfx/display.h"
+#include "gfx/matrix.h"
+#include "gfx/matrix_set.h"
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
@@ -127,15 +132,50 @@ void BM_DrawTilemap(benchmark::State& state) {
     RValue* pointers[3] = {&args[0], &args[1], &args[2]};
     RValue result;
     RValue_InitUndefined(&result);
+    g_SpriteCullOff = true;
     for (auto _ : state) {
         Builtin_CallByIndex(nullptr, nullptr, result, 3, index, pointers);
         // One map a frame: the frame's end lets the ring's buffers be reused.
         VertexBuilder_Flush();
         VertexBuilder_EndFrame();
     }
+    g_SpriteCullOff = false;
     state.counters["cells"] = kSide * kSide;
     Display_Shutdown();
 }
 BENCHMARK(BM_DrawTilemap)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTilemapCulled(benchmark::State& state) {
+    setenv("SKARROW_GPU", "null", 1);
+    GR_D3D_Init(nullptr, 1280, 720, 0);
+    GR_D3D_StartFrame();
+    World& world = TheWorld();
+    constexpr int32_t kBig = 256;
+    auto* map = ElementPool::Take<TilemapElement>();
+    map->tileset_index = 0;
+    map->width = map->height = kBig;
+    map->cells = new uint32_t[kBig * kBig];
+    for (int32_t c = 0; c < kBig * kBig; ++c) map->cells[c] = 1 + static_cast<uint32_t>(c % 63);
+    Layer_AddElement(world.room, world.room->m_layersFirst, map, false);
+    std::vector<RValue> args = {Real(map->id), Real(0), Real(0)};
+    const int32_t index = Function_Find("draw_tilemap");
+    RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+    RValue result;
+    RValue_InitUndefined(&result);
+    const ViewCullRect saved = g_ViewCullRect;
+    g_ViewCullRect = {0, 0, 1280, 720};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Builtin_CallByIndex(nullptr, nullptr, result, 3, index, pointers);
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["tilemap_256x256_us"] = us / double(state.iterations());
+    g_ViewCullRect = saved;
+    Display_Shutdown();
+}
+BENCHMARK(BM_DrawTilemapCulled)->Unit(benchmark::kMicrosecond);
 
 } // namespace

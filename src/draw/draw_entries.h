@@ -13,6 +13,12 @@ void DrawRectangle(float x1, float y1, float x2, float y2, uint8_t outline);
 // One point in the colour packed with the draw alpha.
 void DrawPointColour(float x, float y, int32_t colour);
 
+// The font made current (Font_SetCurrent: an index that names no font selects the default font).
+void DrawSetFont(int32_t font);
+// Text alignments: 1 and 2 kept, any other value 0.
+void DrawSetHalign(int32_t align);
+void DrawSetValign(int32_t align);
+
 // ---- Surfaces (surface_table.h, surface_stack.h) ----
 
 // The surface as render target of stage 0 with the depth of the depth-id surface (-1: its own).

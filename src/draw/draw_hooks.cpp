@@ -1,6 +1,7 @@
 #include "draw/draw_hooks.h"
 
 #include "draw/camera_manager.h"
+#include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
@@ -16,12 +17,15 @@
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_uniforms.h"
+#include "gfx/text/text.h"
 #include "gfx/texture_draw.h"
 #include "runtime/asset_names.h"
 #include "runtime/ref_type.h"
+#include "runtime/value.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -112,11 +116,26 @@ void Draw_RegisterHooks() {
     });
     g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
     g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextHooks.drawColour = GR_Draw_GetColour;
+    g_TextHooks.drawAlpha = GR_Draw_GetAlpha;
+    g_TextHooks.resetDrawState = [] {
+        DrawState_GameStart();
+        DrawSetAlpha(1.0f);
+    };
     g_TextureDrawHooks.perspectiveCameraActive = [] {
         const CCamera* camera = g_CameraManager.GetActiveCamera();
         return camera && !camera->Is2D();
     };
     g_DisplayHooks.keepOnVisibleMonitor = Window_KeepOnVisibleMonitor;
+    // The application surface the frame draw keeps, as a surface reference.
+    BuiltinVariable_Provide(
+        "application_surface",
+        [](BRObjectBase*, int32_t, RValue* out) {
+            RValue_Release(out);
+            RValue_InitRefValue(out, REFTYPE_SURFACE, GR_Surface_GetApplicationSurface());
+            return true;
+        },
+        nullptr);
     RoomCameraHooks& h = g_RoomCameraHooks;
     h.createFromView = [](const CameraViewRecord& record) {
         return g_CameraManager.CreateFromRoomView(record)->GetId();

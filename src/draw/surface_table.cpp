@@ -2,6 +2,7 @@
 #include "draw/surface_table.h"
 
 #include "draw/surface_stack.h"
+#include "gfx/display.h"
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
 #include "gfx/vertex_builder.h"
@@ -68,6 +69,9 @@ int32_t Abandon(int32_t id) {
 // Steps 2 to 4 of a creation on an entry in the table.
 int32_t MakeTextures(SurfaceEntry* entry, int32_t width, int32_t height, int32_t format) {
     const int32_t id = entry->id;
+    // A size the device cannot make fails here like any failed creation, before anything is
+    // allocated for it.
+    if (GR_D3D_Device && (width > GR_MaxTextureSize() || height > GR_MaxTextureSize())) return Abandon(id);
     const int32_t colour = TexturePage_CreateEmpty(width, height, true, false, format);
     if (colour < 0) return Abandon(id);
     int32_t depth = -1;
@@ -136,6 +140,19 @@ int32_t GR_Surface_GetApplicationSurface() {
 
 void GR_Surface_SetApplicationSurface(int32_t id) {
     g_Table.appSurface = id;
+}
+
+int32_t GR_Surface_CreateApplicationSurface(int32_t width, int32_t height) {
+    while (FindNode(g_Table.nextId)) ++g_Table.nextId;
+    const int32_t id = g_Table.nextId++;
+    SurfaceEntry* entry = new SurfaceEntry{id, -1, -1, 0, 0};
+    Add(entry);
+    g_Table.appSurface = id;
+    if (MakeTextures(entry, width, height, TEXFMT_RGBA8) < 0) {
+        g_Table.appSurface = kNoApplicationSurface;
+        return -1;
+    }
+    return id;
 }
 
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format) {

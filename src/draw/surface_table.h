@@ -40,6 +40,9 @@ extern bool g_SurfaceDepthEnabled;
 // life) and the size stored for it (-1 x -1 before it is first made).
 int32_t GR_Surface_GetApplicationSurface();
 void GR_Surface_SetApplicationSurface(int32_t id);
+// A new rgba8unorm surface that becomes the application surface, its size stored -> its id, or -1
+// (no application surface then).
+int32_t GR_Surface_CreateApplicationSurface(int32_t width, int32_t height);
 
 // ---- Table and queries ----
 

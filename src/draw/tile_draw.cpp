@@ -6,6 +6,8 @@
 
 #include "draw/draw_state.h"
 #include "gfx/background.h"
+#include "gfx/matrix.h"
+#include "gfx/matrix_set.h"
 #include "gfx/quad_colours.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
@@ -104,6 +106,14 @@ void WriteQuad(Vertex* v, const TileImage& image, const float room[8], const flo
     }
 }
 
+// A cell bound: the quotient truncated and kept within [low, high] (not-a-number gives low).
+int32_t CellBound(float quotient, int32_t low, int32_t high) {
+    const float t = std::trunc(quotient);
+    if (!(t > static_cast<float>(low))) return low;
+    if (t >= static_cast<float>(high)) return high;
+    return static_cast<int32_t>(t);
+}
+
 void CellQuad(float left, float top, float w, float h, float out[8]) {
     const float quad[8] = {left, top, left + w, top, left + w, top + h, left, top + h};
     std::copy(quad, quad + 8, out);
@@ -158,16 +168,27 @@ void Tilemap_Draw(const RoomLayer* layer, const TilemapElement* e, float x, floa
     const float y0 = std::trunc(y);
     static constexpr uint32_t kWhiteCorners[4] = {kWhite, kWhite, kWhite, kWhite};
 
+    // Whole rows and columns outside the culling rectangle are never visited.
+    int32_t firstColumn = 0, endColumn = e->width, firstRow = 0, endRow = e->height;
+    if (!g_SpriteCullOff) {
+        const ViewCullRect& view = g_ViewCullRect;
+        firstColumn = CellBound((view.left - x0) / w, 0, e->width);
+        endColumn = CellBound((view.right - x0 + w) / w, 0, e->width);
+        firstRow = CellBound((view.top - y0) / h, 0, e->height);
+        endRow = CellBound((view.bottom - y0 + h) / h, 0, e->height);
+    }
+    if (firstRow >= endRow || firstColumn >= endColumn) return;
+
     // Batch room is reserved lazily in large blocks; what is left unused goes back at the end.
     constexpr int64_t kQuadsPerBlock = VertexBuilder_MaxBatchVertices() / 6;
-    const int64_t cells = static_cast<int64_t>(e->width) * e->height;
+    const int64_t cells = static_cast<int64_t>(endColumn - firstColumn) * (endRow - firstRow);
     Vertex* v = nullptr;
     int64_t room = 0;
     int64_t visited = 0;
     float roomQuad[8], sourceQuad[8];
-    for (int32_t row = 0; row < e->height; ++row) {
+    for (int32_t row = firstRow; row < endRow; ++row) {
         const uint32_t* line = e->cells + static_cast<int64_t>(row) * e->width;
-        for (int32_t column = 0; column < e->width; ++column, ++visited) {
+        for (int32_t column = firstColumn; column < endColumn; ++column, ++visited) {
             const uint32_t word = line[column] & mask;
             const uint32_t drawn = DrawnTile(tileset, word, frame);
             if (drawn == 0) continue;

@@ -10,9 +10,12 @@
 //
 // The page's texture comes from the texture table (its own, or a placeholder's lent while it loads).
 //
-// LEAST(draw): no view culling, and the tileset's image must be an untrimmed texture-page entry
-// (the general path of trimmed entries and images of run-time backgrounds come with the room
-// drawing).
+// Tilemaps are culled by whole rows and columns against the view's culling rectangle
+// (g_ViewCullRect) unless sprite culling is off.
+//
+// LEAST(draw): the tileset's image must be an untrimmed texture-page entry (the general path of
+// trimmed entries, cell by cell through the tileset's part drawing, and the images of run-time
+// backgrounds wait for run-time backgrounds).
 #pragma once
 
 #include <cstdint>

@@ -274,6 +274,7 @@ void ViewPorts_RecordRoomViews() {
     }
     float sw = 0, sh = 0;
     AppSurfaceSize(&sw, &sh);
-    g_RoomDrawState.portScaleX = sw / (right - left);
-    g_RoomDrawState.portScaleY = sh / (bottom - top);
+    // Ports spanning nothing (or no visible view) leave the scale at 1 rather than divide by 0.
+    g_RoomDrawState.portScaleX = right - left > 0 ? sw / (right - left) : 1.0f;
+    g_RoomDrawState.portScaleY = bottom - top > 0 ? sh / (bottom - top) : 1.0f;
 }

@@ -28,6 +28,7 @@
 #include "gfx/display.h"
 #include "gfx/render_state.h"
 #include "gfx/skeleton_sprite.h"
+#include "gfx/text/text.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
@@ -333,7 +334,8 @@ void Runner_GameEnd() {
         Room_DeleteRunningRooms();
         g_CurrentRoom = -1;
         if (!Extension_Finalize()) return;
-        // The cursor, audio and text-drawing state are reset here with them.
+        // The cursor and audio state are reset here with them.
+        Text_ResetAll();
         RenderStateManager::Reset();
         CollisionTrees_Reset();
         // The layer effects are freed here with them.

@@ -11,7 +11,9 @@
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
+#include "draw/screen_size.h"
 #include "gfx/render_state.h"
+#include "gfx/text/text.h"
 #include "input/io.h"
 #include "runner/datafile/game_header.h"
 #include "runner/debugger/debug_link.h"
@@ -49,7 +51,9 @@ bool Runner_GameStart(bool restart) {
     RenderStateManager::PopStates(false);
     RenderStateManager::PushStates();
     RenderStateManager::Reset();
-    // Each start and restart draws in the default colour; the draw alpha carries over.
+    // A restart also forgets the text state and draws opaque again; each start and restart draws
+    // in the default colour.
+    if (restart) Text_ResetState();
     DrawState_GameStart();
     g_pErrorConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
@@ -153,6 +157,7 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
 
     CollisionTree_Rebuild(false);
     g_CameraManager.RoomStart();
+    Runner_SizeScreenForRoom();
     // The particle systems and view surfaces join here in this order.
     Layer_FlushPendingLayers(room);
     // The UI layers are laid out here with UI layers.

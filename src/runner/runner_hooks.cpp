@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/audio_hooks.h"
+#include "draw/draw_debug_log.h"
 #include "draw/draw_hooks.h"
 #include "gfx/display_hooks.h"
 #include "gfx/modal_dialog.h"
@@ -121,6 +122,7 @@ void Runner_RegisterHooks() {
     GameChange_RegisterHooks();
 
     g_DisplayHooks.processMessages = Runner_ProcessMessages;
+    g_DrawDebugHooks.queueMessage = Debug_QueueLogMessage;
     g_DisplayHooks.wallpaperMode = [] { return g_Wallpaper; };
     g_VideoPlayerHooks.frameElapsedMicros = VideoFrameElapsed;
 

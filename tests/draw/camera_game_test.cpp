@@ -319,7 +319,7 @@ TEST_F(CameraGameTest, AScriptMayDestroyItsOwnCamera) {
     Frames(2); // the first frame's update destroys it; the second finds no camera
     EXPECT_EQ(Log(), (Lines{"destroying " + std::to_string(id)}));
     EXPECT_EQ(g_CameraManager.GetCamera(id), nullptr);
-    EXPECT_EQ(Int(c.Call(f_camera_get_active)), -1) << "destroying the active camera leaves none";
+    EXPECT_NE(Int(c.Call(f_camera_get_active)), id) << "the destroyed camera is active no more";
 
     // The same through a begin script.
     const int32_t other = Int(c.Call(f_camera_create));

@@ -146,7 +146,7 @@ TEST_F(FreeTypeFontTest, KerningComesFromTheKernTable) {
         EXPECT_LT(uint16_t(v->Kerning()[2 * i - 2]), uint16_t(v->Kerning()[2 * i])) << "sorted by character";
     const int32_t av = v->KerningFor('A');
     EXPECT_LT(av, 0);
-    const uint16_t text[] = {'A', 'V', 0};
+    const uint32_t text[] = {'A', 'V', 0};
     EXPECT_EQ(f->MeasureLine(text, 0), f->GetAdvance('A') + f->GetAdvance('V') + av);
     EXPECT_EQ(f->GetAdvanceAfter('A', 'V'), f->GetAdvance('V') + av);
 

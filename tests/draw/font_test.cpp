@@ -42,8 +42,8 @@ datafile::FontGlyphDef Glyph(uint16_t c, int16_t w, int16_t h, int16_t shift,
     return g;
 }
 
-std::vector<uint16_t> Text(const char* s) {
-    std::vector<uint16_t> out(s, s + strlen(s));
+std::vector<uint32_t> Text(const char* s) {
+    std::vector<uint32_t> out(s, s + strlen(s));
     out.push_back(0);
     return out;
 }

@@ -11,6 +11,7 @@
 #include "draw/surface_table.h"
 #include "draw_fixture.h"
 #include "gfx/bitmap.h"
+#include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
 #include "gfx/texture_pages.h"
@@ -179,7 +180,8 @@ TEST_F(SurfaceTest, APopThatEmptiesTheStackDuringTheGUIPassPutsTheGUIViewBack) {
     g_InGUIPass = false;
     // The whole back buffer with the GUI view, not the viewport saved by the push.
     EXPECT_EQ(Viewport(), (std::vector<int32_t>{0, 0, kSize, kSize}));
-    EXPECT_FLOAT_EQ(g_ViewArea.width, kSize);
+    EXPECT_FLOAT_EQ(g_ViewCullRect.right, kSize);
+    EXPECT_FLOAT_EQ(GR_GetMatrixPointer(MATRIX_VIEW)->m[12], -kSize / 2);
     EXPECT_EQ(GR_Surface_GetTarget(), -1);
 }
 

@@ -8,6 +8,8 @@
 #include "draw/draw_hooks.h"
 #include "draw/tile_draw.h"
 #include "gfx/background.h"
+#include "gfx/matrix.h"
+#include "gfx/matrix_set.h"
 #include "gfx/tpage_entry.h"
 #include "gfx_fixture.h"
 #include "runner/loader_fixture.h"
@@ -284,6 +286,35 @@ TEST_F(TileDrawTest, SourceQuadsListTheTilesetPixelsTheCellsCornersShow) {
     EXPECT_FALSE(Tile_GetSourceQuad(t, 3, 0, 0, 0, &q)) << "past the tile count";
     EXPECT_FALSE(Tile_GetSourceQuad(t, 1, 2, 0, 0, &q)) << "past the frames per tile";
     EXPECT_FALSE(Tile_GetSourceQuad(Background_Get(1), 1, 0, 0, 0, &q)) << "no tile geometry";
+}
+
+TEST_F(TileDrawTest, TilemapsDrawOnlyTheRowsAndColumnsUnderTheCullingRectangle) {
+    StartDisplay("gl", 40);
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    auto* room = new CRoom();
+    Room_SetRunningRoom(Room_Add(), room);
+    CurrentRoom = room;
+    RoomLayer* layer = Layer_CreateLayer(room, 0, "tiles", LAYER_KIND_ROOM);
+    auto* map = ElementPool::Take<TilemapElement>();
+    map->tileset_index = 0;
+    map->width = 20;
+    map->height = 10;
+    map->cells = new uint32_t[200];
+    std::fill(map->cells, map->cells + 200, 1u);
+    Layer_AddElement(room, layer, map, false);
+
+    // 2 x 2 tiles under (10, 4, 30, 8): columns 5 to 15 and rows 2 to 4, edges included.
+    const ViewCullRect saved = g_ViewCullRect;
+    g_ViewCullRect = {10, 4, 30, 8};
+    Call("draw_tilemap", {map->id, 0, 0});
+    g_ViewCullRect = saved;
+    const std::vector<std::string> rows = Letters(0, 0, 40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 32 && y >= 4 && y < 10;
+            EXPECT_EQ(rows[y][x] != '.', inside) << x << ", " << y;
+        }
 }
 
 } // namespace

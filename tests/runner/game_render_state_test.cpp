@@ -1,10 +1,12 @@
 // The render states around game starts: the states saved when the game is prepared come back at
 // each game start, with one entry on the GPU state stack; the header picks the sampler filters;
-// each start draws in the options' draw colour.
+// each start draws in the options' draw colour; a restart also resets the text state, which makes
+// the draw opaque again.
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "game_fixture.h"
 #include "gfx/render_state.h"
+#include "gfx/text/text.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ TEST_F(GameRenderStateTest, EachGameStartReturnsToThePreparedStates) {
     EXPECT_TRUE(GR_GetTextureInterpolation());
 }
 
-TEST_F(GameRenderStateTest, EachGameStartDrawsInTheDefaultColourAndKeepsTheAlpha) {
+TEST_F(GameRenderStateTest, EachGameStartDrawsInTheDefaultColourAndARestartResetsTheTextState) {
     datafile::DataFileWriter w = NewGame(nullptr, 0);
     w.Options().constants.push_back({"@@DrawColour", "0xFF00FF00"});
     w.AddRoom("rm_only");
@@ -45,10 +47,12 @@ TEST_F(GameRenderStateTest, EachGameStartDrawsInTheDefaultColourAndKeepsTheAlpha
 
     DrawSetColour(0x123456);
     DrawSetAlpha(0.5f);
+    Text_SetHalign(2);
     g_RoomChangeCode = ROOM_CHANGE_RESTART_GAME;
     Frames(1);
     EXPECT_EQ(GR_Draw_GetColour(), 0xFF00FF00u);
-    EXPECT_EQ(g_DrawState.alpha, 127);
+    EXPECT_EQ(g_DrawState.alpha, 255);
+    EXPECT_EQ(Text_GetHalign(), 0);
     DrawSetAlpha(1.0f);
     DrawState_SetDefaultColour(0xFFFFFFFFu);
 }

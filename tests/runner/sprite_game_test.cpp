@@ -4,6 +4,7 @@
 // screen equals the image computed here pixel for pixel.
 #include <cmath>
 
+#include "draw/app_surface_state.h"
 #include "game_fixture.h"
 #include "gfx/render_state.h"
 #include "gfx/sprite.h"
@@ -83,6 +84,8 @@ TEST_F(SpriteGame, FramesDrawnByADrawEventMatchTheComputedImage) {
     w.AddRoom("rm_main").Instance(0, 0, "obj_painter");
     Start(w);
     if (strcmp(GR_D3D_Device->BackendName(), "gl") != 0) GTEST_SKIP() << "no OpenGL device here";
+    // Straight into the back buffer, which the room's clear makes opaque black.
+    AppSurface_Enable(false);
     Frames(1);
 
     // The expected image: the draws in order, each pixel centre mapped back into the frame.

@@ -226,10 +226,11 @@ TEST_F(StepTest, StagesRunInOrderByObjectIndexThenCreationOrder) {
     Log().clear();
 
     Frames(1);
+    // Draw follows the layer's element order: the newest instance's element stands first.
     const Lines frame1 = {
         "BeginStep 100002", "BeginStep 100003", "BeginStep 100001", "Alarm0 100002", "Alarm0 100003",
         "Alarm0 100001",    "Step 100002",      "Step 100003",      "Step 100001",   "EndStep 100002",
-        "EndStep 100003",   "EndStep 100001",   "Draw 100001",      "Draw 100002",   "Draw 100003",
+        "EndStep 100003",   "EndStep 100001",   "Draw 100003",      "Draw 100002",   "Draw 100001",
     };
     EXPECT_EQ(Log(), frame1);
     EXPECT_EQ(Instance_FindById(100002)->timer[0], 0);

@@ -23,7 +23,7 @@ void WriteBgnd(BuildContext& ctx) {
         out.U32(b.transparent);
         out.U32(b.smooth);
         out.U32(b.preload);
-        ctx.PageEntry(b.pageEntry, "background " + b.name);
+        ctx.PageEntry(b.pageEntry, "background \"" + b.name + "\"");
         out.I32(b.formatVersion);
         if (b.formatVersion < 2) continue;
         for (int32_t field : {b.tileWidth, b.tileHeight, b.tileSeparatorX, b.tileSeparatorY, b.tileBorderX,

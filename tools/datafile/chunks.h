@@ -47,8 +47,8 @@ bool HasBytecode(const GameData& game);
 //   before them, refer to entries by words patched once TPAG is laid out.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
-// BGND and SCPT; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and FEAT after TGIN; a chunk that
-// refers to texts before STRG.
+// BGND and SCPT; SHDR before FONT; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and
+// FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
     X(GEN8, WriteGen8, [](const GameData&) { return true; })                    \

@@ -194,7 +194,8 @@ bool DataFileWriter::TryBuild(std::vector<uint8_t>& result, std::string& error) 
         out.Patch32(sizeWord, out.Pos() - sizeWord - 4);
     }
     if (!ctx.Failed() && ctx.StringsPending()) ctx.Fail("a chunk after STRG refers to a text");
-    if (!ctx.Failed() && ctx.PageEntriesPending()) ctx.Fail("a texture-page entry is not in TPAG");
+    if (!ctx.Failed() && ctx.PageEntriesPending())
+        ctx.Fail("a texture-page entry is referred to and there is none of it");
     if (ctx.Failed()) {
         error = ctx.error;
         return false;

@@ -142,7 +142,7 @@ public:
     int32_t GetAdvance(int32_t character);
     int32_t GetAdvanceAfter(int32_t previous, int32_t character);
     int32_t GetLineHeight() const;
-    int32_t MeasureLine(const uint16_t* text, float spacing);
+    int32_t MeasureLine(const uint32_t* text, float spacing);
     // The page entry as an address, else the texture index.
     intptr_t GetTexture() const;
 
@@ -155,6 +155,21 @@ public:
     int32_t GetLast() const { return last; }
     const char* GetFontName() const { return fontName.c_str(); }
     int32_t GetSDFSpread() const { return sdfSpread; }
+
+    // ---- Drawing one line of zero-terminated code points (text/font_draw_line.cpp) ----
+    // Colours 24-bit, alpha 0..1, angles in degrees; the colour forms draw a gradient across the
+    // line from colour1 (top-left), colour2 (top-right), colour3 (bottom-right), colour4
+    // (bottom-left).
+    void DrawLine(float x, float y, const uint32_t* text, int32_t colour, float alpha);
+    void DrawLineColour(float x, float y, const uint32_t* text, int32_t colour1, int32_t colour2,
+                        int32_t colour3, int32_t colour4, float alpha);
+    void DrawLineTransformed(float x, float y, const uint32_t* text, float xScale, float yScale, float angle,
+                             int32_t colour, float alpha);
+    void DrawLineTransformedColour(float x, float y, const uint32_t* text, float xScale, float yScale,
+                                   float angle, int32_t colour1, int32_t colour2, int32_t colour3,
+                                   int32_t colour4, float alpha);
+    void DrawLineSpaced(float x, float y, const uint32_t* text, int32_t colour, float alpha,
+                        float charSpacing, float extraPerSpace, const FontEffectParams* params);
 
     // ---- Sprite fonts (font_sprite.cpp) ----
     // Builds the font from the sprite's frames and the UTF-8 characters; invalid when the sprite
@@ -180,4 +195,4 @@ private:
 };
 
 // The width of at most count code points (stopping at a 0), in floating point.
-float Font_MeasureRun(CFontTX* font, const uint16_t* text, int32_t count, float spacing);
+float Font_MeasureRun(CFontTX* font, const uint32_t* text, int32_t count, float spacing);

@@ -118,16 +118,16 @@ int32_t CFontTX::GetLineHeight() const {
     return static_cast<int32_t>(static_cast<float>(lineHeight) * scaleY);
 }
 
-int32_t CFontTX::MeasureLine(const uint16_t* text, float spacing) {
+int32_t CFontTX::MeasureLine(const uint32_t* text, float spacing) {
     if (!text || !*text) return 0;
     float width = 0;
     int32_t previous = -1;
-    for (const uint16_t* p = text; *p; ++p) {
-        const FontGlyph* glyph = GetGlyph(*p, false);
+    for (const uint32_t* p = text; *p; ++p) {
+        const FontGlyph* glyph = GetGlyph(static_cast<int32_t>(*p), false);
         const int32_t step = glyph ? glyph->shift + glyph->KerningFor(previous) : 0;
         width = std::trunc(width + static_cast<float>(step) * scaleX);
         if (p[1]) width = std::trunc(width + spacing);
-        previous = *p;
+        previous = static_cast<int32_t>(*p);
     }
     return static_cast<int32_t>(width);
 }
@@ -136,15 +136,15 @@ intptr_t CFontTX::GetTexture() const {
     return pageEntry ? reinterpret_cast<intptr_t>(pageEntry) : static_cast<intptr_t>(texture);
 }
 
-float Font_MeasureRun(CFontTX* font, const uint16_t* text, int32_t count, float spacing) {
+float Font_MeasureRun(CFontTX* font, const uint32_t* text, int32_t count, float spacing) {
     if (!font || !text || !*text || count <= 0) return 0;
     float width = 0;
     int32_t previous = -1;
     for (int32_t i = 0; i < count && text[i]; ++i) {
-        const FontGlyph* glyph = font->GetGlyph(text[i], false);
+        const FontGlyph* glyph = font->GetGlyph(static_cast<int32_t>(text[i]), false);
         if (glyph) width += static_cast<float>(glyph->shift + glyph->KerningFor(previous)) * font->scaleX;
         if (text[i + 1]) width += spacing;
-        previous = text[i];
+        previous = static_cast<int32_t>(text[i]);
     }
     return width;
 }

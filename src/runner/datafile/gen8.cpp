@@ -3,6 +3,8 @@
 
 #include "base/console.h"
 #include "base/data_file.h"
+#include "draw/app_surface_state.h"
+#include "draw/gui_pass.h"
 #include "runner/datafile/game_header.h"
 #include "runner/functions/function_groups.h"
 #include "runner/load_game.h"
@@ -58,6 +60,9 @@ void ReadWindow(const DataChunk& chunk, GameHeader& h) {
     h.windowWidth = v.I32(chunk.offset + 60);
     h.windowHeight = v.I32(chunk.offset + 64);
     h.optionFlags = v.U32(chunk.offset + 68);
+    // The application surface is made at the game's window size.
+    g_AppSurfaceState.width = h.windowWidth;
+    g_AppSurfaceState.height = h.windowHeight;
     if (g_Windowed) h.optionFlags &= ~GEN8_FULL_SCREEN;
 }
 
@@ -82,6 +87,9 @@ bool GEN8_Header(const DataChunk& chunk) {
     if (!ReadText(chunk, 8, "the configuration name", &h.configName, "Default")) return false;
     if (!ReadText(chunk, 40, "the project name", &h.projectName, "")) return false;
     for (int i = 0; i < 5; ++i) h.gameId[i] = v.U32(chunk.offset + 20 + 4 * i);
+    // A new run's application surface and GUI transform.
+    g_AppSurfaceState = AppSurfaceState{};
+    GUI_Reset();
     if (version >= 8) ReadWindow(chunk, h);
     const char* display = nullptr; // none below version 10
     if (version >= 10 && !DataFile_ReadText(chunk.offset + 100, "the display name", &display)) return false;

@@ -216,6 +216,7 @@ void Runner_DrawOnly() {
     TheTextureLoadManager().Update();
     Runner_RemoveMarkedInstances();
     if (g_DrawEnabled) {
+        DrawFrame_SetFrameNumber(g_FrameCount);
         Runner_DrawFrame();
         Runner_ApplyDeferredChanges();
     }

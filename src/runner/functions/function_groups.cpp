@@ -7,6 +7,7 @@
 #include "builtins/script_builtins.h"
 #include "builtins/timeline_functions.h"
 #include "builtins/type_builtins.h"
+#include "draw/app_surface_functions.h"
 #include "draw/camera_functions.h"
 #include "draw/gpu_functions.h"
 #include "draw/graphics_functions.h"
@@ -92,8 +93,9 @@ const FunctionRegistration kGamepad[] = {nullptr};
 const FunctionRegistration kBuffers[] = {&VertexFormatFunctions_Register, nullptr};
 const FunctionRegistration kNetworking[] = {nullptr};
 const FunctionRegistration kShaders[] = {&ShaderFunctions_Register, nullptr}; // shaders, then effects
-// system, display, cloud and hashing; platform-service stubs; the built-in variables' functions
-const FunctionRegistration kBrelo[] = {&PlatformStubs_Register, nullptr};
+// system, display, cloud and hashing (the application surface and GUI size among them);
+// platform-service stubs; the built-in variables' functions
+const FunctionRegistration kBrelo[] = {&AppSurfaceFunctions_Register, &PlatformStubs_Register, nullptr};
 // rollback multiplayer; the wallpaper built-ins
 const FunctionRegistration kMultiplayer[] = {&WallpaperFunctions_Register, nullptr};
 

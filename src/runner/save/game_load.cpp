@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
+#include "draw/screen_size.h"
 #include "input/input_records.h"
 #include "io/buffer.h"
 #include "io/buffer_io.h"
@@ -262,8 +263,9 @@ bool GameSave_ReadRooms(BufferReader& r) {
     CurrentRoom = room;
     g_CurrentRoom = current;
     Room_SetRunning(true);
-    // LEAST(draw): the window and the application surface are fitted to the room's views here
-    // with drawing.
+    // The drawing size for the room's views, and the room's pending layers flushed, as at a room
+    // start.
+    Runner_SizeScreenForRoom();
     Layer_FlushPendingLayers(room);
     EnterCurrentRoom(room);
     Runner_RestorePersistent();
