@@ -290,6 +290,8 @@ void Display_Shutdown() {
     g_Display.exists = false;
     g_Display.frameOpen = 0;
     GR_D3D_Finish();
+    // The window belongs to the host and may go next; a shut display must not ask it for sizes.
+    g_Display.window = nullptr;
 }
 
 // ---- Sizes, viewport, pixels ----

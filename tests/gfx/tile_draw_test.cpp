@@ -305,10 +305,14 @@ TEST_F(TileDrawTest, TilemapsDrawOnlyTheRowsAndColumnsUnderTheCullingRectangle) 
     Layer_AddElement(room, layer, map, false);
 
     // 2 x 2 tiles under (10, 4, 30, 8): columns 5 to 15 and rows 2 to 4, edges included.
+    // Culling on whatever an earlier case left.
     const ViewCullRect saved = g_ViewCullRect;
+    const bool savedCullOff = g_SpriteCullOff;
     g_ViewCullRect = {10, 4, 30, 8};
+    g_SpriteCullOff = false;
     Call("draw_tilemap", {map->id, 0, 0});
     g_ViewCullRect = saved;
+    g_SpriteCullOff = savedCullOff;
     const std::vector<std::string> rows = Letters(0, 0, 40, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
