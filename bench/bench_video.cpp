@@ -28,13 +28,13 @@ void BM_VideoFrame720p(benchmark::State& state) {
     }
     const std::string folder = pattern;
     const std::string path = folder + "/gradients.mkv";
-    TestVideoSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.fps = kFps;
-    spec.patternFrames = 60;
-    spec.sampleRate = 0;
-    const std::string failure = TestVideo_Write(path, spec);
+    TestVideoLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.fps = kFps;
+    layout.patternFrames = 60;
+    layout.sampleRate = 0;
+    const std::string failure = TestVideo_Write(path, layout);
     if (!failure.empty()) {
         state.SkipWithError(failure.c_str());
         std::filesystem::remove_all(folder);

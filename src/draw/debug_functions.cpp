@@ -287,7 +287,7 @@ void F_DbgDropDown(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
     DbgControlArgs control;
     control.controlClass = DbgControlClass::DropDown;
     control.label = labelled ? label.c_str() : nullptr;
-    std::string specification;
+    std::string itemsText;
     std::vector<std::string> labels;
     std::vector<const char*> labelTexts;
     std::vector<RValue> values;
@@ -310,8 +310,8 @@ void F_DbgDropDown(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
         control.values = values.data();
         control.itemLabels = labelTexts.data();
     } else {
-        specification = Arg_GetString(args, 1);
-        control.specification = specification.c_str();
+        itemsText = Arg_GetString(args, 1);
+        control.itemsText = itemsText.c_str();
     }
     ReturnPointer(result, MakePerReference(*overlay, args, 0, control));
     for (RValue& value : values) RValue_Release(&value);

@@ -47,8 +47,8 @@ struct DbgControlArgs {
     int32_t spriteButton[8] = {0, 0, 0, 0, 0, 0, static_cast<int32_t>(0xFF000000u), -1};
     int32_t textKind = DBG_TEXT_INPUT_STRING; // text input
     float alignment = 0.0f;                   // text separator: 0, 0.5 or 1
-    // Drop-down: a specification text, or itemCount values with their labels.
-    const char* specification = nullptr;
+    // Drop-down: an items text ("label[:number],..."), or itemCount values with their labels.
+    const char* itemsText = nullptr;
     int32_t itemCount = 0;
     const RValue* values = nullptr;
     const char* const* itemLabels = nullptr;

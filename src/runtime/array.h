@@ -32,7 +32,7 @@ struct RValueArray {
     uint32_t flags;        // ARRAY_FLAG_*
     int32_t length;
     int32_t capacity;
-    int32_t reserved; // elements the storage holds (after the specified fields)
+    int32_t reserved; // elements the storage holds (a field added behind the record's own)
 };
 
 constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 0x1;

@@ -48,9 +48,9 @@ void Unlink(Head*& first, Head*& last, DBGControl* item) {
     item->next = item->previous = nullptr;
 }
 
-// The items of a specification text "label[:number],...": each part's number is the one after
+// The items of an items text "label[:number],...": each part's number is the one after
 // its ':' or one more than the previous part's, from 0.
-void ParseSpecification(const char* text, DBGDropDown* control) {
+void ParseItemsText(const char* text, DBGDropDown* control) {
     int64_t number = 0;
     const char* part = text;
     while (true) {
@@ -102,8 +102,8 @@ DBGBoundControl* MakeControl(const DbgControlArgs& args) {
         return new DBGColour();
     case DbgControlClass::DropDown: {
         auto* c = new DBGDropDown();
-        if (args.specification)
-            ParseSpecification(args.specification, c);
+        if (args.itemsText)
+            ParseItemsText(args.itemsText, c);
         else
             CopyValues(args, c);
         return c;

@@ -61,7 +61,7 @@ public:
     ~DBGDropDown() override;
     int32_t itemCount = 0;
     std::vector<std::string> itemLabels;
-    std::vector<int64_t> itemNumbers; // from a specification text
+    std::vector<int64_t> itemNumbers; // from an items text
     RValue itemValues{};              // an array of the values (kept by the global object container)
 };
 class DBGSameLine : public DBGBoundControl {};

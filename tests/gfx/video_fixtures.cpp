@@ -66,21 +66,21 @@ uint32_t TestVideo_Pattern(int k, int x, int y) {
     return r << 16 | g << 8 | b;
 }
 
-std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec) {
+std::string TestVideo_Write(const std::string& path, const TestVideoLayout& layout) {
     Writer w;
     int r = avformat_alloc_output_context2(&w.format, nullptr, "matroska", path.c_str());
     if (r < 0) return Failure("output", r);
     w.packet = av_packet_alloc();
 
     // Pictures: the encoder's own yuv420p, from RGB through swscale.
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name(spec.codec);
-    if (!videoCodec) return std::string("no encoder ") + spec.codec;
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(layout.codec);
+    if (!videoCodec) return std::string("no encoder ") + layout.codec;
     w.video = avcodec_alloc_context3(videoCodec);
-    w.video->width = spec.width;
-    w.video->height = spec.height;
+    w.video->width = layout.width;
+    w.video->height = layout.height;
     w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.video->time_base = {1, spec.fps};
-    w.video->framerate = {spec.fps, 1};
+    w.video->time_base = {1, layout.fps};
+    w.video->framerate = {layout.fps, 1};
     w.video->gop_size = 4; // some pictures predicted from others
     w.video->max_b_frames = 0;
     w.video->flags |= AV_CODEC_FLAG_QSCALE;
@@ -91,13 +91,13 @@ std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec) 
     w.videoStream->time_base = w.video->time_base;
     avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
 
-    if (spec.sampleRate > 0) {
+    if (layout.sampleRate > 0) {
         const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         w.audio = avcodec_alloc_context3(audioCodec);
         w.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-        w.audio->sample_rate = spec.sampleRate;
-        av_channel_layout_default(&w.audio->ch_layout, spec.channels);
-        w.audio->time_base = {1, spec.sampleRate};
+        w.audio->sample_rate = layout.sampleRate;
+        av_channel_layout_default(&w.audio->ch_layout, layout.channels);
+        w.audio->time_base = {1, layout.sampleRate};
         if ((r = avcodec_open2(w.audio, audioCodec, nullptr)) < 0) return Failure("audio encoder", r);
         w.audioStream = avformat_new_stream(w.format, nullptr);
         w.audioStream->time_base = w.audio->time_base;
@@ -109,22 +109,22 @@ std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec) 
 
     w.picture = av_frame_alloc();
     w.picture->format = AV_PIX_FMT_YUV420P;
-    w.picture->width = spec.width;
-    w.picture->height = spec.height;
+    w.picture->width = layout.width;
+    w.picture->height = layout.height;
     if ((r = av_frame_get_buffer(w.picture, 0)) < 0) return Failure("picture", r);
-    w.sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB0, spec.width, spec.height,
+    w.sws = sws_getContext(layout.width, layout.height, AV_PIX_FMT_RGB0, layout.width, layout.height,
                            AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> rgb(size_t(spec.width) * spec.height * 4);
+    std::vector<uint8_t> rgb(size_t(layout.width) * layout.height * 4);
 
-    const int frames = spec.colours.empty() ? spec.patternFrames : int(spec.colours.size());
-    const int soundPerFrame = spec.sampleRate / spec.fps;
+    const int frames = layout.colours.empty() ? layout.patternFrames : int(layout.colours.size());
+    const int soundPerFrame = layout.sampleRate / layout.fps;
     int64_t soundFrame = 0;
     for (int k = 0; k < frames; ++k) {
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
+        for (int y = 0; y < layout.height; ++y) {
+            for (int x = 0; x < layout.width; ++x) {
                 const uint32_t c =
-                    spec.colours.empty() ? TestVideo_Pattern(k, x, y) : spec.colours[size_t(k)];
-                uint8_t* p = &rgb[(size_t(y) * spec.width + x) * 4];
+                    layout.colours.empty() ? TestVideo_Pattern(k, x, y) : layout.colours[size_t(k)];
+                uint8_t* p = &rgb[(size_t(y) * layout.width + x) * 4];
                 p[0] = uint8_t(c >> 16);
                 p[1] = uint8_t(c >> 8);
                 p[2] = uint8_t(c);
@@ -133,8 +133,8 @@ std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec) 
         }
         if ((r = av_frame_make_writable(w.picture)) < 0) return Failure("picture", r);
         const uint8_t* in[4] = {rgb.data(), nullptr, nullptr, nullptr};
-        const int inStride[4] = {spec.width * 4, 0, 0, 0};
-        sws_scale(w.sws, in, inStride, 0, spec.height, w.picture->data, w.picture->linesize);
+        const int inStride[4] = {layout.width * 4, 0, 0, 0};
+        sws_scale(w.sws, in, inStride, 0, layout.height, w.picture->data, w.picture->linesize);
         w.picture->pts = k;
         w.picture->quality = w.video->global_quality;
         if ((r = w.Encode(w.video, w.videoStream, w.picture)) < 0) return Failure("video", r);
@@ -143,13 +143,13 @@ std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec) 
             av_frame_free(&w.sound);
             w.sound = av_frame_alloc();
             w.sound->format = AV_SAMPLE_FMT_S16;
-            w.sound->sample_rate = spec.sampleRate;
+            w.sound->sample_rate = layout.sampleRate;
             av_channel_layout_copy(&w.sound->ch_layout, &w.audio->ch_layout);
             w.sound->nb_samples = soundPerFrame;
             if ((r = av_frame_get_buffer(w.sound, 0)) < 0) return Failure("sound", r);
             auto* samples = reinterpret_cast<int16_t*>(w.sound->data[0]);
             for (int i = 0; i < soundPerFrame; ++i, ++soundFrame)
-                for (int c = 0; c < spec.channels; ++c) *samples++ = TestVideo_Sound(soundFrame, c);
+                for (int c = 0; c < layout.channels; ++c) *samples++ = TestVideo_Sound(soundFrame, c);
             w.sound->pts = soundFrame - soundPerFrame;
             if ((r = w.Encode(w.audio, w.audioStream, w.sound)) < 0) return Failure("audio", r);
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TestVideoSpec {
+struct TestVideoLayout {
     int width = 64;
     int height = 48;
     int fps = 30;
@@ -24,4 +24,4 @@ int16_t TestVideo_Sound(int64_t n, int channel);
 uint32_t TestVideo_Pattern(int k, int x, int y);
 
 // Writes the file -> "" or what failed.
-std::string TestVideo_Write(const std::string& path, const TestVideoSpec& spec);
+std::string TestVideo_Write(const std::string& path, const TestVideoLayout& layout);

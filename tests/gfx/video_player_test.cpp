@@ -531,11 +531,11 @@ protected:
 };
 
 TEST_F(FfmpegVideoTest, AnEncodedFilePlaysEndToEndWithItsSoundAndEvents) {
-    TestVideoSpec spec;
-    spec.colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x202020, 0xFFFF00, 0x00FFFF, 0x8040C0};
-    spec.sampleRate = 24000; // 800 sample frames a picture: every chunk fits the 16 buffers
+    TestVideoLayout layout;
+    layout.colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x202020, 0xFFFF00, 0x00FFFF, 0x8040C0};
+    layout.sampleRate = 24000; // 800 sample frames a picture: every chunk fits the 16 buffers
     const std::string path = folder_ + "/clip.mkv";
-    ASSERT_EQ(TestVideo_Write(path, spec), "");
+    ASSERT_EQ(TestVideo_Write(path, layout), "");
 
     Video_Open(path.c_str());
     ASSERT_EQ(Video_GetStatus(), 2) << Console();
@@ -548,11 +548,11 @@ TEST_F(FfmpegVideoTest, AnEncodedFilePlaysEndToEndWithItsSoundAndEvents) {
 
     // Frame k is read with the clock half way through it.
     ASSERT_EQ(Read(), 1);
-    EXPECT_TRUE(ShowsColour(spec.colours[0])) << std::hex << pixels_[0];
+    EXPECT_TRUE(ShowsColour(layout.colours[0])) << std::hex << pixels_[0];
     Update(50000);
-    for (size_t k = 1; k < spec.colours.size(); ++k) {
+    for (size_t k = 1; k < layout.colours.size(); ++k) {
         ASSERT_EQ(Read(), 1) << k;
-        EXPECT_TRUE(ShowsColour(spec.colours[k])) << k << ": " << std::hex << pixels_[0];
+        EXPECT_TRUE(ShowsColour(layout.colours[k])) << k << ": " << std::hex << pixels_[0];
         EXPECT_EQ(Read(), 2); // the same frame stands until the clock moves past it
         Update(33333);
     }
@@ -560,7 +560,7 @@ TEST_F(FfmpegVideoTest, AnEncodedFilePlaysEndToEndWithItsSoundAndEvents) {
     // Past the last frame the file ends: every sample of sound has reached the queue, untouched.
     EXPECT_EQ(Read(), 2);
     EXPECT_EQ(Video_GetStateWord(), VIDEO_STATE_ENDING);
-    const int64_t soundFrames = int64_t(spec.sampleRate / spec.fps) * int64_t(spec.colours.size());
+    const int64_t soundFrames = int64_t(layout.sampleRate / layout.fps) * int64_t(layout.colours.size());
     std::vector<uint8_t> sound;
     for (int64_t n = 0; n < soundFrames; ++n) {
         for (int c = 0; c < 2; ++c) {
@@ -579,12 +579,12 @@ TEST_F(FfmpegVideoTest, AnEncodedFilePlaysEndToEndWithItsSoundAndEvents) {
 
 TEST_F(FfmpegVideoTest, SeeksAndRefusesWhatItCannotOpen) {
     // Two seconds of colours that tell the frames apart; a key picture every fourth frame.
-    TestVideoSpec spec;
+    TestVideoLayout layout;
     for (uint32_t k = 0; k < 60; ++k)
-        spec.colours.push_back((k * 4) << 16 | (255 - k * 4) << 8 | (k % 3) * 120);
-    spec.sampleRate = 0;
+        layout.colours.push_back((k * 4) << 16 | (255 - k * 4) << 8 | (k % 3) * 120);
+    layout.sampleRate = 0;
     const std::string path = folder_ + "/colours.mkv";
-    ASSERT_EQ(TestVideo_Write(path, spec), "");
+    ASSERT_EQ(TestVideo_Write(path, layout), "");
     Video_Open(path.c_str());
     width_ = 64;
     height_ = 48;
@@ -593,7 +593,7 @@ TEST_F(FfmpegVideoTest, SeeksAndRefusesWhatItCannotOpen) {
     // Into frame 45, which is decoded from the key picture of frame 44.
     Video_SeekTo(1510);
     ASSERT_EQ(Read(), 1);
-    EXPECT_TRUE(ShowsColour(spec.colours[45], 5)) << std::hex << pixels_[0];
+    EXPECT_TRUE(ShowsColour(layout.colours[45], 5)) << std::hex << pixels_[0];
     EXPECT_NEAR(Video_GetPosition(), 46000.0 / 30, 2);
     Video_Close();
     Update();

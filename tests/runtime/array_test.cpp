@@ -180,7 +180,7 @@ TEST_F(ArrayTest, GrowthByPathAndFlag) {
     }
 }
 
-// Writes past the end, one after another, keep the specified capacity (the new length) while the
+// Writes past the end, one after another, keep the capacity scripts see (the new length) while the
 // storage behind it grows geometrically: the elements move a logarithmic number of times, and a second write
 // past the end further on still finds the gap it opens as zeros.
 TEST_F(ArrayTest, WritesPastTheEndReserveStorageGeometrically) {

@@ -183,12 +183,12 @@ TEST_F(DebugViewsTest, TextsAndSeparatorsShowTextsOrReferences) {
     EXPECT_EQ(Made(Call("dbg_watch", {hp, Str("Health")}))->label, "Health");
 }
 
-TEST_F(DebugViewsTest, DropDownsTakeValuesWithLabelsOrASpecification) {
+TEST_F(DebugViewsTest, DropDownsTakeValuesWithLabelsOrAnItemsText) {
     const RValue choice = NumberRef("choice", 0);
-    auto* spec = Made<DBGDropDown>(Call("dbg_drop_down", {choice, Str("low,mid:5,high"), Str("Level")}));
-    EXPECT_EQ(spec->label, "Level");
-    EXPECT_EQ(spec->itemLabels, (std::vector<std::string>{"low", "mid", "high"}));
-    EXPECT_EQ(spec->itemNumbers, (std::vector<int64_t>{0, 5, 6}));
+    auto* dropDown = Made<DBGDropDown>(Call("dbg_drop_down", {choice, Str("low,mid:5,high"), Str("Level")}));
+    EXPECT_EQ(dropDown->label, "Level");
+    EXPECT_EQ(dropDown->itemLabels, (std::vector<std::string>{"low", "mid", "high"}));
+    EXPECT_EQ(dropDown->itemNumbers, (std::vector<int64_t>{0, 5, 6}));
 
     auto* labelled =
         Made<DBGDropDown>(Call("dbg_drop_down", {choice, ArrayOf({Number(1), Number(2), Number(3)}),
