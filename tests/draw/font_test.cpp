@@ -3,33 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "game_fixture.h"
 #include "gfx/font/font.h"
 #include "gfx/font/font_table.h"
-#include "runner/loader_fixture.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
 namespace {
-
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    return bytes;
-}
 
 datafile::FontGlyphDef Glyph(uint16_t c, int16_t w, int16_t h, int16_t shift,
                              std::vector<std::pair<int16_t, int16_t>> kerning = {}) {
@@ -48,40 +28,26 @@ std::vector<uint32_t> Text(const char* s) {
     return out;
 }
 
-class FontTest : public DrawTest {
+class FontTest : public GameDrawTest {
 protected:
-    void SetUp() override {
-        StartDisplay("null");
-        if (IsSkipped()) return;
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
-    }
     void TearDown() override {
         Font_Shutdown();
-        Game_FreeFileImage();
-        ResetLoaderState();
-        DrawTest::TearDown();
+        GameDrawTest::TearDown();
     }
     // A game with a 128 x 32 page and four 32 x 32 entries on it; frames 1 and 2 trimmed.
     static datafile::DataFileWriter Game(uint8_t version = 17) {
-        datafile::DataFileWriter w;
+        datafile::DataFileWriter w = NewGame();
         w.Gen8().version = version;
-        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
-        w.AddScript("scr_a");
-        w.AddTexture({0, 0, 128, 32, 0, RawImage(128, 32)});
         w.AddPageEntry({0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
         w.AddPageEntry({32, 0, 10, 32, 4, 0, 10, 32, 32, 32, 0});
         w.AddPageEntry({64, 0, 20, 32, 2, 0, 20, 32, 32, 32, 0});
         w.AddPageEntry({96, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
         return w;
     }
-    bool Load(const std::vector<uint8_t>& bytes) { return LoadFile(folder.Write("data.win", bytes)); }
     // The file offset of font record i in written bytes.
     static uint32_t RecordAt(const std::vector<uint8_t>& bytes, uint32_t i) {
         return Word(bytes, ChunkData(bytes, "FONT") + 4 + 4 * i);
     }
-
-    TempFolder folder;
 };
 
 TEST_F(FontTest, RecordsOfBothLayoutsFillTheTable) {
@@ -187,9 +153,7 @@ TEST_F(FontTest, DamagedRecordsFailTheLoadNamingTheFont) {
         EXPECT_FALSE(Load(bytes));
         EXPECT_NE(std::string(DataFile_LastError()).find(c.reason), std::string::npos)
             << DataFile_LastError();
-        Game_FreeFileImage();
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
+        RestartLoader();
     }
 }
 

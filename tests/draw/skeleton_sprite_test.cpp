@@ -4,36 +4,16 @@
 #include <string>
 
 #include "datafile/skeleton_text.h"
+#include "game_fixture.h"
 #include "gfx/skeleton_sprite.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "io/file_read.h"
 #include "platform/skeleton/atlas.h"
-#include "runner/loader_fixture.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
 namespace {
-
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    return bytes;
-}
 
 // Two bones and two slots; the body slot has attachments in two skins, the hand slot none.
 std::string SkeletonJson() {
@@ -70,26 +50,15 @@ std::string AtlasText(const char* first = "p1.png", int32_t size = 64) {
                                 {"p2.png", 64, 64, false, {{"r2", 0, 0, 16, 16, false, {}}}}});
 }
 
-class SkeletonSpriteTest : public DrawTest {
+class SkeletonSpriteTest : public GameDrawTest {
 protected:
-    void SetUp() override {
-        StartDisplay("null");
-        if (IsSkipped()) return;
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
-    }
     void TearDown() override {
         Sprite_FreeAll();
-        Game_FreeFileImage();
-        ResetLoaderState();
         SkeletonSprite_ResetErrors();
-        DrawTest::TearDown();
+        GameDrawTest::TearDown();
     }
     static datafile::DataFileWriter Game() {
-        datafile::DataFileWriter w;
-        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
-        w.AddScript("scr_a");
-        w.AddTexture({0, 0, 128, 32, 0, RawImage(128, 32)});
+        datafile::DataFileWriter w = NewGame();
         w.AddTexture({0, 0, 64, 64, 0, RawImage(64, 64)});
         w.AddPageEntry({0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
         w.AddPageEntry({0, 0, 64, 64, 0, 0, 64, 64, 64, 64, 1});
@@ -109,11 +78,6 @@ protected:
         s.skeleton.pageRecords = {{64, 64, 0}, {64, 64, 0}};
         return s;
     }
-    bool Load(const std::vector<uint8_t>& bytes) { return LoadFile(folder.Write("data.win", bytes)); }
-    static TPageEntry* FileEntry(uint32_t i) {
-        const FileView& v = g_DataFile.view;
-        return reinterpret_cast<TPageEntry*>(v.Base() + v.U32(g_DataFile.tpag + 4 + 4ull * i));
-    }
     static std::vector<std::string> ListTexts(int32_t list) {
         std::vector<std::string> out;
         for (int32_t i = 0; i < DsList_Size(list); ++i) {
@@ -125,8 +89,6 @@ protected:
         }
         return out;
     }
-
-    TempFolder folder;
 };
 
 TEST_F(SkeletonSpriteTest, EntriesOfEveryKindGiveValidSkeletonsOnTheirFramePages) {

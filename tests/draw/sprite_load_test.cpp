@@ -4,53 +4,19 @@
 #include <climits>
 #include <string>
 
+#include "game_fixture.h"
 #include "gfx/nine_slice.h"
-#include "runner/loader_fixture.h"
 #include "runtime/script_exception.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
 namespace {
 
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    return bytes;
-}
-
-class SpriteLoadTest : public DrawTest {
+class SpriteLoadTest : public GameDrawTest {
 protected:
-    void SetUp() override {
-        StartDisplay("null");
-        if (IsSkipped()) return;
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
-    }
-    void TearDown() override {
-        Game_FreeFileImage();
-        ResetLoaderState();
-        DrawTest::TearDown();
-    }
     // A game with a 128 x 32 page, four 32 x 32 entries on it, and the sprites the test adds.
     static datafile::DataFileWriter Game() {
-        datafile::DataFileWriter w;
-        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
-        w.AddScript("scr_a");
-        w.AddTexture({0, 0, 128, 32, 0, RawImage(128, 32)});
+        datafile::DataFileWriter w = NewGame();
         for (int16_t f = 0; f < 4; ++f) w.AddPageEntry({int16_t(f * 32), 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
         return w;
     }
@@ -63,18 +29,10 @@ protected:
         s.frames = std::move(frames);
         return s;
     }
-    bool Load(const std::vector<uint8_t>& bytes) { return LoadFile(folder.Write("data.win", bytes)); }
     // The file offset of sprite entry i in written bytes.
     static uint32_t EntryAt(const std::vector<uint8_t>& bytes, uint32_t i) {
         return Word(bytes, ChunkData(bytes, "SPRT") + 4 + 4 * i);
     }
-    // TPAG entry i of the loaded file.
-    static TPageEntry* FileEntry(uint32_t i) {
-        const FileView& v = g_DataFile.view;
-        return reinterpret_cast<TPageEntry*>(v.Base() + v.U32(g_DataFile.tpag + 4 + 4ull * i));
-    }
-
-    TempFolder folder;
 };
 
 TEST_F(SpriteLoadTest, BothLayoutsGiveTheirFramesSizesAndFlags) {
@@ -325,9 +283,7 @@ TEST_F(SpriteLoadTest, DamagedEntriesFailTheLoadNamingTheSprite) {
         c.damage(bytes, EntryAt(bytes, 0), chunk);
         EXPECT_FALSE(Load(bytes));
         EXPECT_NE(DataFile_LastError().find(c.report), std::string::npos) << DataFile_LastError();
-        Game_FreeFileImage();
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
+        RestartLoader();
     }
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "draw/text_functions.h"
+#include "game_fixture.h"
 #include "gfx/font/font.h"
 #include "gfx/font/font_table.h"
 #include "gfx/text/text.h"
-#include "runner/loader_fixture.h"
 #include "runtime/array.h"
 #include "runtime/object_base.h"
 #include "runtime/script_exception.h"
@@ -16,26 +16,6 @@
 
 namespace draw_test {
 namespace {
-
-RValue& NoScript(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue**) {
-    return result;
-}
-const CompiledFunctionEntry g_Rows[] = {{"txl_Script_scr_a", CompiledRow_Script(NoScript), nullptr}};
-CompiledCodeDescriptor Descriptor() {
-    CompiledCodeDescriptor d;
-    d.functionCount = 1;
-    d.functions = g_Rows;
-    return d;
-}
-const CompiledCodeDescriptor g_Descriptor = Descriptor();
-
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    return bytes;
-}
 
 datafile::FontGlyphDef Glyph(uint16_t c, int16_t w, int16_t h, int16_t shift) {
     datafile::FontGlyphDef g;
@@ -66,21 +46,16 @@ Colour g_Colour;
 
 // Every glyph 4 pixels wide (images 3 x 8), line height 9, on a 32 x 32 entry of a 128 x 32 page;
 // 'z' has no advance.
-class TextTest : public DrawTest {
+class TextTest : public GameDrawTest {
 protected:
     void SetUp() override {
-        StartDisplay(Backend());
+        StartGame(Backend());
         if (IsSkipped()) return;
-        ResetLoaderState();
-        Runner_SetCompiledCode(&g_Descriptor);
         g_Colour = Colour{};
         g_TextHooks.drawColour = [] { return g_Colour.colour; };
         g_TextHooks.drawAlpha = [] { return g_Colour.alpha; };
-        datafile::DataFileWriter w;
+        datafile::DataFileWriter w = NewGame();
         w.Gen8().version = 17;
-        w.SetCompiledFunctions(datafile::CompiledNamesOfRows(g_Rows, 1));
-        w.AddScript("scr_a");
-        w.AddTexture({0, 0, 128, 32, 0, RawImage(128, 32)});
         w.AddPageEntry({0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0});
         datafile::FontDef& f = w.AddFont("fnt_4");
         f.pageEntry = 0;
@@ -93,16 +68,14 @@ protected:
         letters.xOrigin = 16;
         letters.yOrigin = 8;
         letters.frames = {0, 0};
-        ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
+        ASSERT_TRUE(Load(w.Build())) << DataFile_LastError();
         Font_SetCurrent(0);
     }
     void TearDown() override {
         Text_ResetState();
         g_TextHooks = TextHooks();
         Font_Shutdown();
-        Game_FreeFileImage();
-        ResetLoaderState();
-        DrawTest::TearDown();
+        GameDrawTest::TearDown();
     }
     virtual const char* Backend() const { return "null"; }
 
@@ -119,8 +92,6 @@ protected:
         }
         return "<no error>";
     }
-
-    TempFolder folder;
 };
 
 // Arguments for calling a built-in's handler.

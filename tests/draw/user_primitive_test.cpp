@@ -108,15 +108,6 @@ TEST_F(UserPrimitiveTest, VerticesTakeTheirColourCoordinatesAndTheDrawDepth) {
     }
 }
 
-// A "RAW " image of width x height opaque white texels.
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height, 0xFF);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    return bytes;
-}
-
 // A game with two texture pages (64 and 128 texels square) and an entry on the second.
 class TexturedPrimitiveTest : public UserPrimitiveTest {
 protected:
