@@ -72,11 +72,8 @@ bool GR_Texture_DrawEntry(TPageEntry* entry, float xOrigin, float yOrigin, float
     const float right = left + float(entry->targetWidth) * xScale;
     const float bottom = top + float(entry->targetHeight) * yScale;
     const Corners c = Place(x, y, left, top, right, bottom, angle, kPartThreshold);
-    const float u0 = float(entry->sourceX) * page->texelWidth;
-    const float v0 = float(entry->sourceY) * page->texelHeight;
-    const float u1 = float(entry->sourceX + entry->sourceWidth) * page->texelWidth;
-    const float v1 = float(entry->sourceY + entry->sourceHeight) * page->texelHeight;
-    WriteQuad(page->texture, c, u0, v0, u1, v1, colours);
+    const EntryUV uv = StoredUV(*page, *entry);
+    WriteQuad(page->texture, c, uv.u0, uv.v0, uv.u1, uv.v1, colours);
     return true;
 }
 
@@ -130,11 +127,8 @@ bool GR_Texture_DrawEntryCorners(TPageEntry* entry, float x1, float y1, float x2
     uint32_t colours[4];
     QuadColours(colour, alpha, colours);
     const Corners c = {{x1, x2, x3, x4}, {y1, y2, y3, y4}};
-    const float u0 = float(entry->sourceX) * page->texelWidth;
-    const float v0 = float(entry->sourceY) * page->texelHeight;
-    const float u1 = float(entry->sourceX + entry->sourceWidth) * page->texelWidth;
-    const float v1 = float(entry->sourceY + entry->sourceHeight) * page->texelHeight;
-    WriteQuad(page->texture, c, u0, v0, u1, v1, colours);
+    const EntryUV uv = StoredUV(*page, *entry);
+    WriteQuad(page->texture, c, uv.u0, uv.v0, uv.u1, uv.v1, colours);
     return true;
 }
 
@@ -147,11 +141,8 @@ bool GR_Texture_DrawEntrySimple(TPageEntry* entry, float x, float y) {
     const float left = x + float(entry->targetX), top = y + float(entry->targetY);
     const Corners c = Place(0.0f, 0.0f, left, top, left + float(entry->targetWidth),
                             top + float(entry->targetHeight), 0.0f, kPartThreshold);
-    const float u0 = float(entry->sourceX) * page->texelWidth;
-    const float v0 = float(entry->sourceY) * page->texelHeight;
-    const float u1 = float(entry->sourceX + entry->sourceWidth) * page->texelWidth;
-    const float v1 = float(entry->sourceY + entry->sourceHeight) * page->texelHeight;
-    WriteQuad(page->texture, c, u0, v0, u1, v1, colours);
+    const EntryUV uv = StoredUV(*page, *entry);
+    WriteQuad(page->texture, c, uv.u0, uv.v0, uv.u1, uv.v1, colours);
     return true;
 }
 

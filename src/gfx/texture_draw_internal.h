@@ -65,6 +65,16 @@ inline bool WriteQuad(GRTexture* texture, const Corners& c, float u0, float v0, 
     return true;
 }
 
+// The texture coordinates of an entry's whole stored part on its page.
+struct EntryUV {
+    float u0, v0, u1, v1;
+};
+inline EntryUV StoredUV(const TexturePage& page, const TPageEntry& e) {
+    return {float(e.sourceX) * page.texelWidth, float(e.sourceY) * page.texelHeight,
+            float(e.sourceX + e.sourceWidth) * page.texelWidth,
+            float(e.sourceY + e.sourceHeight) * page.texelHeight};
+}
+
 // GR_GetQuadColours copied out (its record is shared with the next call).
 inline void QuadColours(int32_t colour, float alpha, uint32_t out[4]) {
     const uint32_t* c = GR_GetQuadColours(colour, alpha);

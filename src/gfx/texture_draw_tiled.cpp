@@ -113,10 +113,7 @@ bool GR_Texture_DrawEntryTiled(TPageEntry* entry, float xOrigin, float yOrigin, 
 
     uint32_t colours[4];
     QuadColours(colour, alpha, colours);
-    const float u0 = float(entry->sourceX) * page->texelWidth;
-    const float v0 = float(entry->sourceY) * page->texelHeight;
-    const float u1 = float(entry->sourceX + entry->sourceWidth) * page->texelWidth;
-    const float v1 = float(entry->sourceY + entry->sourceHeight) * page->texelHeight;
+    const auto [u0, v0, u1, v1] = StoredUV(*page, *entry);
     const float offsetX = float(entry->targetX) * std::fabs(xScale);
     const float offsetY = float(entry->targetY) * std::fabs(yScale);
     const float w = float(entry->targetWidth) * xScale, h = float(entry->targetHeight) * yScale;
