@@ -167,6 +167,15 @@ GRTexture* TextureFromBytes(TextureRequest* r) {
     return texture;
 }
 
+// A cancelled request, or one whose page has its own texture by now, needs no bytes: they are freed
+// and the request moves on -> true when it did.
+bool SkipsLoad(TextureRequest* r, const TexturePage* page, int32_t afterLoad) {
+    if (!r->cancelled && !OwnTexture(page)) return false;
+    FreeBytes(r);
+    r->state = r->cancelled ? kTextureCancelled : afterLoad;
+    return true;
+}
+
 void StepTexture(TextureLoadManager& manager, TextureRequest* r, bool async) {
     TexturePage* page = TexturePage_Find(r->page);
     const int32_t afterLoad = r->prefetch ? kTexturePrefetch : kTextureDone;
@@ -179,16 +188,9 @@ void StepTexture(TextureLoadManager& manager, TextureRequest* r, bool async) {
         }
         return;
     case kTextureRead: {
-        if (r->cancelled) {
-            r->state = kTextureCancelled;
-            return;
-        }
+        if (SkipsLoad(r, page, afterLoad)) return;
         if (!page) {
             r->state = kTextureNoPage;
-            return;
-        }
-        if (OwnTexture(page)) {
-            r->state = afterLoad;
             return;
         }
         std::string name;
@@ -222,16 +224,7 @@ void StepTexture(TextureLoadManager& manager, TextureRequest* r, bool async) {
         return;
     }
     case kTextureChooseDecoder: {
-        if (r->cancelled) {
-            FreeBytes(r);
-            r->state = kTextureCancelled;
-            return;
-        }
-        if (OwnTexture(page)) {
-            FreeBytes(r);
-            r->state = afterLoad;
-            return;
-        }
+        if (SkipsLoad(r, page, afterLoad)) return;
         if (!r->bytes) {
             r->state = kTextureNoFile;
             return;
@@ -250,19 +243,10 @@ void StepTexture(TextureLoadManager& manager, TextureRequest* r, bool async) {
         return;
     }
     case kTextureFromBytes:
-        if (r->cancelled) {
-            FreeBytes(r);
-            r->state = kTextureCancelled;
-            return;
-        }
+        if (SkipsLoad(r, page, afterLoad)) return;
         if (!page) {
             FreeBytes(r);
             r->state = kTextureNoPage;
-            return;
-        }
-        if (OwnTexture(page)) {
-            FreeBytes(r);
-            r->state = afterLoad;
             return;
         }
         if (!r->bytes) {
