@@ -5,22 +5,18 @@
 #include "gfx/font/font.h"
 #include "gfx/font/font_internal.h"
 #include "gfx/sprite.h"
+#include "gfx/text/text.h"
 #include "gfx/tpage_entry.h"
 
 namespace {
 
-// UTF-8 to 16-bit characters; a malformed byte stands for itself, characters beyond the 16 bits
-// keep their low 16.
+// UTF-8 to 16-bit characters; characters beyond the 16 bits keep their low 16.
 std::vector<uint16_t> Decode(const char* text) {
+    std::vector<uint32_t> points;
+    Text_Decode(text, &points);
     std::vector<uint16_t> out;
-    const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
-    while (*p) {
-        uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) c &= 0x3Fu >> extra;
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = c << 6 | (*p++ & 0x3F);
-        out.push_back(static_cast<uint16_t>(c));
-    }
+    out.reserve(points.size() - 1);
+    for (size_t i = 0; i + 1 < points.size(); ++i) out.push_back(static_cast<uint16_t>(points[i]));
     return out;
 }
 
