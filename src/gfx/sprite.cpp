@@ -43,6 +43,26 @@ TPageEntry* CSprite::NewFrameRecord(const TPageEntry& from) {
     return record;
 }
 
+void CSprite::AppendFramesOnOwnPages(const CSprite& source, float sx, float sy) {
+    const size_t firstNew = textureIds.size();
+    for (int32_t page : source.textureIds) textureIds.push_back(page >= 0 ? CopyPage(page) : -1);
+    for (const TPageEntry* from : source.frames) {
+        if (!from) {
+            frames.push_back(nullptr);
+            continue;
+        }
+        TPageEntry copy = *from;
+        copy.targetX = static_cast<int16_t>(float(from->targetX) * sx);
+        copy.targetWidth = static_cast<int16_t>(float(from->targetWidth) * sx);
+        copy.targetY = static_cast<int16_t>(float(from->targetY) * sy);
+        copy.targetHeight = static_cast<int16_t>(float(from->targetHeight) * sy);
+        const auto at = std::find(source.textureIds.begin(), source.textureIds.end(), from->page);
+        if (at != source.textureIds.end())
+            copy.page = static_cast<int16_t>(textureIds[firstNew + size_t(at - source.textureIds.begin())]);
+        frames.push_back(NewFrameRecord(copy));
+    }
+}
+
 bool CSprite::HasSharedFrames() const {
     for (const TPageEntry* f : frames) {
         if (f && std::find(ownedFrames_.begin(), ownedFrames_.end(), f) == ownedFrames_.end()) return true;
@@ -129,19 +149,7 @@ void CSprite::Assign(const CSprite& source) {
         frames = source.frames;
     } else if (source.ownsFrames && source.bitmaps.empty()) {
         // Pages of their own, copied from the source's pages; records pointing at them.
-        textureIds.reserve(source.textureIds.size());
-        for (int32_t page : source.textureIds) textureIds.push_back(page >= 0 ? CopyPage(page) : -1);
-        for (const TPageEntry* from : source.frames) {
-            if (!from) {
-                frames.push_back(nullptr);
-                continue;
-            }
-            TPageEntry copy = *from;
-            const auto at = std::find(source.textureIds.begin(), source.textureIds.end(), from->page);
-            if (at != source.textureIds.end())
-                copy.page = static_cast<int16_t>(textureIds[size_t(at - source.textureIds.begin())]);
-            frames.push_back(NewFrameRecord(copy));
-        }
+        AppendFramesOnOwnPages(source, 1.0f, 1.0f);
     } else {
         for (const CBitmap32* b : source.bitmaps) bitmaps.push_back(b ? new CBitmap32(*b) : nullptr);
         RebuildTextures(false, false);
@@ -233,25 +241,7 @@ bool CSprite::MergeFrom(const CSprite& source) {
     } else {
         // Texture-page frames: the source's records scaled to this sprite's size.
         const float sx = float(width) / float(source.width), sy = float(height) / float(source.height);
-        const size_t firstNew = textureIds.size();
-        for (int32_t page : source.textureIds) textureIds.push_back(page >= 0 ? CopyPage(page) : -1);
-        for (const TPageEntry* from : source.frames) {
-            if (!from) {
-                frames.push_back(nullptr);
-                continue;
-            }
-            TPageEntry copy = *from;
-            copy.targetX = static_cast<int16_t>(float(from->targetX) * sx);
-            copy.targetWidth = static_cast<int16_t>(float(from->targetWidth) * sx);
-            copy.targetY = static_cast<int16_t>(float(from->targetY) * sy);
-            copy.targetHeight = static_cast<int16_t>(float(from->targetHeight) * sy);
-            // Pages the source made itself are copied; the data file's pages are shared.
-            const auto at = std::find(source.textureIds.begin(), source.textureIds.end(), from->page);
-            if (at != source.textureIds.end())
-                copy.page =
-                    static_cast<int16_t>(textureIds[firstNew + size_t(at - source.textureIds.begin())]);
-            frames.push_back(NewFrameRecord(copy));
-        }
+        AppendFramesOnOwnPages(source, sx, sy);
         frameCount += source.frameCount;
         bboxLeft = std::min(bboxLeft, source.bboxLeft * sx);
         bboxRight = std::max(bboxRight, source.bboxRight * sx);

@@ -281,6 +281,9 @@ public:
 private:
     // A new owned frame record (known to the texture-value resolver while it lives).
     TPageEntry* NewFrameRecord(const TPageEntry& from);
+    // Copies of the source's own pages and owned records of its frames, their target rectangles
+    // scaled by (sx, sy), appended to this sprite's; the data file's pages stay shared.
+    void AppendFramesOnOwnPages(const CSprite& source, float sx, float sy);
     // Frees the owned frame records, and empties `frames` unless it also holds records it does
     // not own.
     void FreeOwnedFrames();
