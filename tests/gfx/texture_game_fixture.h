@@ -65,7 +65,9 @@ protected:
     void TearDown() override {
         Game_FreeFileImage(); // pages, groups and the manager's requests go with the image
         ResetLoaderState();
-        if (*savedDirectory_) EXPECT_EQ(chdir(savedDirectory_), 0);
+        if (*savedDirectory_) {
+            EXPECT_EQ(chdir(savedDirectory_), 0);
+        }
         for (const std::string& name : extraFiles_) unlink(name.c_str());
         rmdir((folder.Path() + "/pages").c_str());
         TextureLoadManager& m = TheTextureLoadManager();
