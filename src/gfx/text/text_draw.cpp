@@ -13,6 +13,16 @@ int32_t Separation(CFontTX* font, int32_t separation) {
     return separation < 0 ? font->GetLineHeight() : separation;
 }
 
+// The current font (brought up to date) and the text split into its lines -> null, with no lines,
+// when there is no text or no font.
+CFontTX* CurrentFontLines(const char* text, int32_t wrapWidth, TStringList* list) {
+    if (!text) return nullptr;
+    Font_RefreshCurrent();
+    CFontTX* font = Text_CurrentFont();
+    if (font) Text_SplitLines(text, wrapWidth, list);
+    return font;
+}
+
 void Unscaled(float x, float y, float* ox, float* oy) {
     *ox = x;
     *oy = y;
@@ -22,12 +32,9 @@ void Unscaled(float x, float y, float* ox, float* oy) {
 template <class Line>
 void DrawPlain(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, bool colourForm,
                Line drawLine) {
-    if (!text) return;
-    Font_RefreshCurrent();
-    CFontTX* font = Text_CurrentFont();
-    if (!font) return;
     TStringList list;
-    Text_SplitLines(text, wrapWidth, &list);
+    CFontTX* font = CurrentFontLines(text, wrapWidth, &list);
+    if (!font) return;
     const int32_t m = font->GetLineHeight();
     const int32_t s = Separation(font, separation);
     const int32_t n = list.count;
@@ -64,12 +71,9 @@ void DrawPlain(float x, float y, const char* text, int32_t separation, int32_t w
 template <class Line>
 void DrawRotated(float x, float y, const char* text, int32_t separation, int32_t wrapWidth, float xScale,
                  float yScale, float angle, Line drawLine) {
-    if (!text) return;
-    Font_RefreshCurrent();
-    CFontTX* font = Text_CurrentFont();
-    if (!font) return;
     TStringList list;
-    Text_SplitLines(text, wrapWidth, &list);
+    CFontTX* font = CurrentFontLines(text, wrapWidth, &list);
+    if (!font) return;
     const float s = float(Separation(font, separation));
     const float n = float(list.count);
     const float radians = angle * 3.1415927f / 180.0f;
@@ -147,12 +151,9 @@ void Text_DrawTransformedColour(float x, float y, const char* text, int32_t sepa
 }
 
 int32_t Text_GetWidth(const char* text, int32_t wrapWidth, float spacing) {
-    if (!text) return 0;
-    Font_RefreshCurrent();
-    CFontTX* font = Text_CurrentFont();
-    if (!font) return 0;
     TStringList list;
-    Text_SplitLines(text, wrapWidth, &list);
+    CFontTX* font = CurrentFontLines(text, wrapWidth, &list);
+    if (!font) return 0;
     int32_t widest = 0;
     for (TextLine* line = list.first; line; line = line->next) {
         const int32_t w = font->MeasureLine(line->text, spacing);
@@ -162,12 +163,9 @@ int32_t Text_GetWidth(const char* text, int32_t wrapWidth, float spacing) {
 }
 
 int32_t Text_GetHeight(const char* text, int32_t separation, int32_t wrapWidth) {
-    if (!text) return 0;
-    Font_RefreshCurrent();
-    CFontTX* font = Text_CurrentFont();
-    if (!font) return 0;
     TStringList list;
-    Text_SplitLines(text, wrapWidth, &list);
+    CFontTX* font = CurrentFontLines(text, wrapWidth, &list);
+    if (!font) return 0;
     if (list.count == 0) return 0;
     const int32_t m = font->GetLineHeight();
     const int32_t s = Separation(font, separation);
