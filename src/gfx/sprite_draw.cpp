@@ -16,7 +16,7 @@
 #include "gfx/view_frustum.h"
 #include "runtime/error_report.h"
 
-using sprite_detail::WrapFrame;
+using sprite_detail::FrameIndex;
 
 namespace {
 
@@ -112,7 +112,7 @@ void CSprite::Draw(float subimage, float x, float y, float xScale, float yScale,
             std::max(std::fabs(float(cullRadius) * xScale), std::fabs(float(cullRadius) * yScale));
         if (!InView(x, y, radius)) return;
     }
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     switch (type) {
     case SPRITE_TYPE_SWF:
     case SPRITE_TYPE_SVG:
@@ -137,7 +137,7 @@ void CSprite::DrawInstance(const SpriteInstanceView& v) const {
             std::max(std::fabs(float(cullRadius) * v.xScale), std::fabs(float(cullRadius) * v.yScale));
         if (!InView(v.x, v.y, radius)) return;
     }
-    const int32_t frame = WrapFrame(v.imageIndex, frameCount, false);
+    const int32_t frame = FrameIndex(v.imageIndex, frameCount, false);
     switch (type) {
     case SPRITE_TYPE_SWF:
     case SPRITE_TYPE_SVG:
@@ -157,7 +157,7 @@ void CSprite::DrawInstance(const SpriteInstanceView& v) const {
 void CSprite::DrawSimple(float subimage, float x, float y) const {
     const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW_SIMPLE);
     if (frameCount < 1 || (sequence && subimage < 0.0f)) return;
-    const int32_t frame = type == SPRITE_TYPE_SKELETON ? 0 : WrapFrame(subimage, frameCount, false);
+    const int32_t frame = type == SPRITE_TYPE_SKELETON ? 0 : FrameIndex(subimage, frameCount, false);
     if (type != SPRITE_TYPE_SKELETON && !InView(x, y, float(cullRadius))) return;
     switch (type) {
     case SPRITE_TYPE_SWF:
@@ -177,7 +177,7 @@ void CSprite::DrawSimpleInstance(const SpriteInstanceView& v) const {
     const ProfilerScope profile(PROFILE_KIND_STAGE, PROFILE_STAGE_SPRITE_DRAW_SIMPLE);
     if (type != SPRITE_TYPE_SKELETON && !InView(v.x, v.y, float(cullRadius))) return;
     if (frameCount <= 0) return;
-    const int32_t frame = WrapFrame(v.imageIndex, frameCount, true);
+    const int32_t frame = FrameIndex(v.imageIndex, frameCount, true);
     switch (type) {
     case SPRITE_TYPE_SWF:
     case SPRITE_TYPE_SVG:
@@ -202,7 +202,7 @@ void CSprite::DrawGeneral(float subimage, float left, float top, float w, float 
                           float xScale, float yScale, float angle, int32_t colour1, int32_t colour2,
                           int32_t colour3, int32_t colour4, float alpha) const {
     if (frameCount < 1 || (sequence && subimage < 0.0f) || type != SPRITE_TYPE_BITMAP) return;
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     if (!g_SpriteCullOff) {
         const double sw = double(w) * xScale, sh = double(h) * yScale;
         const double radians = double(angle) * kDegreesToRadians;
@@ -229,7 +229,7 @@ void CSprite::DrawGeneral(float subimage, float left, float top, float w, float 
 void CSprite::DrawPart(float subimage, float left, float top, float w, float h, float x, float y,
                        float xScale, float yScale, int32_t colour, float alpha) const {
     if (frameCount < 1 || (sequence && subimage < 0.0f) || type != SPRITE_TYPE_BITMAP) return;
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     if (NineSliceOn(*this)) return RefuseNineSlice();
     if (!frames.empty()) {
         TPageEntry* e = FrameEntry(*this, frame);
@@ -247,7 +247,7 @@ void CSprite::DrawPos(float subimage, float x1, float y1, float x2, float y2, fl
                       float y4, float alpha) const {
     // Only bitmap frames are records of frames (a skeleton sprite's are its atlas pages).
     if (frameCount < 1 || (sequence && subimage < 0.0f) || type != SPRITE_TYPE_BITMAP) return;
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     if (NineSliceOn(*this)) return RefuseNineSlice();
     if (frames.empty()) return;
     TPageEntry* e = FrameEntry(*this, frame);
@@ -265,13 +265,13 @@ void CSprite::DrawStretched(float subimage, float x, float y, float w, float h, 
     case SPRITE_TYPE_SWF:
         return DrawVector(*this, Truncated(subimage), x, y, sx, sy, 0.0f, colour, alpha);
     case SPRITE_TYPE_SVG:
-        return DrawVector(*this, WrapFrame(subimage, frameCount, false), x, y, sx, sy, 0.0f, colour, alpha);
+        return DrawVector(*this, FrameIndex(subimage, frameCount, false), x, y, sx, sy, 0.0f, colour, alpha);
     case SPRITE_TYPE_SKELETON:
         return; // not drawn stretched
     default:
         break;
     }
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     if (NineSliceOn(*this)) return DrawNineSlice(*this, frame, x, y, w, h, 0.0f, colour, alpha, false);
     DrawBitmapFrame(*this, frame, 0.0f, 0.0f, x, y, sx, sy, 0.0f, colour, alpha, 10, 11);
 }
@@ -284,7 +284,7 @@ void CSprite::DrawTiled(float subimage, float x, float y, float xScale, float yS
     case SPRITE_TYPE_SWF:
         return DrawVector(*this, Truncated(subimage), x, y, xScale, yScale, 0.0f, colour, alpha);
     case SPRITE_TYPE_SVG:
-        return DrawVector(*this, WrapFrame(subimage, frameCount, false), x, y, xScale, yScale, 0.0f, colour,
+        return DrawVector(*this, FrameIndex(subimage, frameCount, false), x, y, xScale, yScale, 0.0f, colour,
                           alpha);
     case SPRITE_TYPE_SKELETON:
         return; // not drawn tiled
@@ -292,7 +292,7 @@ void CSprite::DrawTiled(float subimage, float x, float y, float xScale, float yS
         break;
     }
     if (NineSliceOn(*this)) return RefuseNineSlice();
-    const int32_t frame = WrapFrame(subimage, frameCount, false);
+    const int32_t frame = FrameIndex(subimage, frameCount, false);
     if (!frames.empty()) {
         TPageEntry* e = FrameEntry(*this, frame);
         if (!e) return NotLoaded(*this);

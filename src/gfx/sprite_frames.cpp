@@ -166,7 +166,7 @@ bool CSprite::GenerateBitmaps() {
 
 intptr_t CSprite::GetTexture(int32_t frame) const {
     if (type == SPRITE_TYPE_SWF || type == SPRITE_TYPE_SVG || frameCount <= 0) return -1;
-    const int32_t f = WrapFrame(frame, frameCount, true);
+    const int32_t f = FrameIndex(frame, frameCount, true);
     if (!frames.empty())
         return size_t(f) < frames.size() ? reinterpret_cast<intptr_t>(frames[size_t(f)]) : -1;
     return size_t(f) < textureIds.size() ? textureIds[size_t(f)] : -1;

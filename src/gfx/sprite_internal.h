@@ -27,7 +27,7 @@ CBitmap32* NewClearBitmap(int32_t width, int32_t height);
 
 // floor(subimage) (or its truncation) brought into [0, count); a value that is not finite counts as
 // 0. Count must be at least 1.
-inline int32_t WrapFrame(double subimage, int32_t count, bool truncate) {
+inline int32_t FrameIndex(double subimage, int32_t count, bool truncate) {
     if (!std::isfinite(subimage)) subimage = 0.0;
     double m = std::fmod(truncate ? std::trunc(subimage) : std::floor(subimage), double(count));
     if (m < 0.0) m += double(count);
