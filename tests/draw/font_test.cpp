@@ -227,6 +227,10 @@ TEST_F(FontTest, SpriteFontsTakeTheirGlyphsFromFrames) {
     CFontTX* run = Font_Get(Font_AddSprite(0, 'a', false, 0));
     EXPECT_EQ(run->glyphCount, 6);
     EXPECT_EQ(run->GetGlyph('e', false)->w, 4);
+    // Characters of two and three UTF-8 bytes keep their codes.
+    CFontTX* wide = Font_Get(Font_AddSprite(0, 0x7FE, false, 0));
+    ASSERT_NE(wide->GetGlyph(0x801, false), nullptr);
+    EXPECT_EQ(wide->GetGlyph(0x801, false)->w, 3);
 
     // A sprite without frames, or none at all, makes no font and no slot.
     const int32_t count = Font_Count();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CFontTX;
@@ -75,6 +76,8 @@ bool Text_IsWhitespace(uint32_t c);
 // UTF-8 -> code points with a terminating 0 (a malformed byte stands for itself); `reserve`
 // extra zeroed places after the terminator.
 void Text_Decode(const char* text, std::vector<uint32_t>* out, size_t reserve = 0);
+// A 16-bit character appended as UTF-8 (one to three bytes, surrogates as they are).
+void Text_AppendUtf8(std::string& out, uint16_t c);
 
 // ---- draw_text family ----
 

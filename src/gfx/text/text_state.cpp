@@ -134,3 +134,16 @@ void Text_Decode(const char* text, std::vector<uint32_t>* out, size_t reserve) {
     }
     out->resize(out->size() + 1 + reserve, 0);
 }
+
+void Text_AppendUtf8(std::string& out, uint16_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
