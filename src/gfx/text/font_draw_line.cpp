@@ -1,6 +1,7 @@
 // CFontTX's line drawing: a pen walks the code points of one line and each glyph becomes a quad of
 // the vertex batch (six vertices on the font's page), a page-part draw with gradient colours, or a
 // sprite frame for sprite fonts.
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/font/font.h"
@@ -31,22 +32,6 @@ bool IsColour(Form f) {
     return f == Form::Colour || f == Form::TransformedColour;
 }
 
-// alpha x 255 truncated and clamped as the top byte; corner numbers while marking is on.
-void PlainColours(int32_t colour, float alpha, uint32_t out[4]) {
-    float scaled = alpha * 255.0f;
-    if (!(scaled > 0.0f)) scaled = 0.0f;
-    if (scaled > 255.0f) scaled = 255.0f;
-    const uint32_t c = (static_cast<uint32_t>(colour) & 0xFFFFFFu) | static_cast<uint32_t>(scaled) << 24;
-    for (int i = 0; i < 4; ++i) {
-        out[i] = c;
-        if (g_CornerIdMarking) {
-            out[i] &= ~0x10001u;
-            if (i == 1 || i == 3) out[i] |= 1u;
-            if (i >= 2) out[i] |= 0x10000u;
-        }
-    }
-}
-
 // Each of the three colour bytes as round(a (1 - u) + b u), ties to even.
 int32_t Mix(int32_t a, int32_t b, float u) {
     uint32_t out = 0;
@@ -57,10 +42,6 @@ int32_t Mix(int32_t a, int32_t b, float u) {
     }
     return static_cast<int32_t>(out);
 }
-
-} // namespace
-
-namespace {
 
 void Walk(CFontTX& font, float x, float y, const uint32_t* text, const LineDraw& d) {
     if (!text || !*text) return;
@@ -96,8 +77,8 @@ void Walk(CFontTX& font, float x, float y, const uint32_t* text, const LineDraw&
         X += step * c;
         Y -= step * s;
     };
-    uint32_t plain[4];
-    if (!IsColour(d.form)) PlainColours(d.colour, d.alpha, plain);
+    uint32_t plain[4]; // copied out: the quad colours' record is shared with the next call
+    if (!IsColour(d.form)) std::copy_n(GR_GetQuadColours(d.colour, d.alpha), 4, plain);
     const float lineWidth = IsColour(d.form) ? float(font.MeasureLine(text, 0)) : 0.0f;
     float p = 0; // the gradient's position: shifts of the glyphs drawn so far
     const bool forget = d.form == Form::Plain || d.form == Form::Spaced;
