@@ -68,6 +68,11 @@ void UpdateClientSize() {
     g_pSharedRunnerBlock->clientHeight = d.clientHeight;
 }
 
+void SetExclusive(bool exclusive) {
+    g_Display.exclusive = exclusive;
+    g_pSharedRunnerBlock->exclusiveFullscreen = exclusive;
+}
+
 void UnbindTargets() {
     if (!GR_D3D_Context) return;
     GR_D3D_Context->OMSetRenderTargets(0, nullptr, nullptr);
@@ -114,10 +119,8 @@ bool CreateDisplay(PlatformWindow* window, int width, int height, uint32_t flags
     // A live wallpaper never starts in full screen.
     block.fullscreen = window && !Display_WallpaperMode() &&
                        (fresh ? (flags & kOptionFullscreen) != 0 : block.fullscreen != 0);
-    d.exclusive = false;
-    block.exclusiveFullscreen = block.fullscreen && !block.borderlessFullscreen;
+    SetExclusive(block.fullscreen && !block.borderlessFullscreen);
     if (block.fullscreen) {
-        d.exclusive = !block.borderlessFullscreen;
         if (fresh) block.savedWidth = width, block.savedHeight = height;
         WindowDisplay monitor;
         if (window->GetDisplay(std::max(0, window->DisplayOfCentre()), &monitor)) {

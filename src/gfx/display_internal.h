@@ -65,6 +65,8 @@ extern DisplayState g_Display;
 void Verbose(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The window's client size (the size asked for when offscreen), written to the window state.
 void UpdateClientSize();
+// The display's exclusive full screen, mirrored into the shared runner block for the host.
+void SetExclusive(bool exclusive);
 // Unbinds every render target of the device and hands its commands on.
 void UnbindTargets();
 // Releases the swap chain and its view and forgets what it was made with.

@@ -76,13 +76,11 @@ bool Resize(int width, int height) {
     PlatformWindow* window = d.window;
     if (window && WindowFullscreen() && !WindowBorderlessFullscreen()) {
         window->SetExclusiveFullscreen(true);
-        d.exclusive = true;
-        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
+        SetExclusive(true);
         g_pDebugConsole->Output("Successfully set fullscreen state during resize\n");
     } else {
         if (window) window->SetExclusiveFullscreen(false);
-        d.exclusive = false;
-        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
+        SetExclusive(false);
     }
     const gpu::HRESULT hr = d.swapChain->ResizeBuffers(uint32_t(width), uint32_t(height));
     if (hr == gpu::kDeviceRemoved) {
@@ -220,16 +218,14 @@ void CreateSwapChain(PlatformWindow* window, int width, int height, uint32_t fla
         if (d.tearingSupported && g_AllowTearing && !g_Sync)
             Verbose("Adding DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING to swap chain flags\n");
         d.legacy = false;
-        d.exclusive = false;
-        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
+        SetExclusive(false);
         if (window) window->SetExclusiveFullscreen(false);
     } else {
         Verbose(exclusiveWanted
                     ? "Using legacy CreateSwapChain API for exclusive fullscreen mode\n"
                     : "IDXGIFactory2 not available, falling back to legacy CreateSwapChain API\n");
         d.legacy = true;
-        d.exclusive = exclusiveWanted;
-        g_pSharedRunnerBlock->exclusiveFullscreen = d.exclusive;
+        SetExclusive(exclusiveWanted);
         if (window) window->SetExclusiveFullscreen(exclusiveWanted);
     }
     d.recordedSync = g_Sync;
