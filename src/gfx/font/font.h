@@ -41,6 +41,8 @@ static_assert(sizeof(FontGlyph) == 18, "FontGlyph is read in place from the data
 // A new owned glyph record with room for the pairs (zeroed); freed by FontGlyph_Free.
 FontGlyph* FontGlyph_New(int32_t kerningCount);
 void FontGlyph_Free(FontGlyph* glyph);
+// A glyph character (a UTF-16 code unit) appended to out as UTF-8, one to three bytes.
+void FontGlyph_AppendUtf8(std::string& out, uint16_t character);
 
 // Outline, glow, drop shadow and core colour of SDF text (font_enable_effects).
 struct FontEffectParams {

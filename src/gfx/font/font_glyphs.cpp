@@ -40,6 +40,20 @@ void FontGlyph_Free(FontGlyph* glyph) {
     delete[] reinterpret_cast<int16_t*>(glyph);
 }
 
+void FontGlyph_AppendUtf8(std::string& out, uint16_t character) {
+    const uint32_t c = character;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12 & 0x0F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 uint64_t Font_FrameNumber() {
     return VertexBuilder_Stats().frame;
 }

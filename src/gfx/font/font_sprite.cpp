@@ -24,26 +24,13 @@ std::vector<uint16_t> Decode(const char* text) {
     return out;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12 & 0x0F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 std::string FontSpriteCharacters(int32_t sprite, int32_t first) {
     std::string out;
     const CSprite* s = Sprite_Get(sprite);
     const int32_t frames = s ? s->frameCount : 0;
-    for (int32_t i = 0; i < frames; ++i) AppendUtf8(out, static_cast<uint32_t>(first + i) & 0xFFFF);
+    for (int32_t i = 0; i < frames; ++i) FontGlyph_AppendUtf8(out, static_cast<uint16_t>(first + i));
     return out;
 }
 
