@@ -87,6 +87,25 @@
 
 namespace {
 
+// Quiet consoles and the null device (unless SKARROW_GPU names another) at width x height -> false,
+// the benchmark skipped, when no device opens.
+bool OpenDevice(benchmark::State& state, int width = 640, int height = 480) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    g_pStartupConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 0);
+    if (GR_D3D_Init(nullptr, width, height, 0)) return true;
+    state.SkipWithError("no display");
+    return false;
+}
+
+// The time since start in Period's unit (std::nano, std::micro).
+template <typename Period>
+double Elapsed(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, Period>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_RenderStateSetApply(benchmark::State& state) {
     RenderStateManager::Init();
     RenderStateManager::Reset();
@@ -98,8 +117,7 @@ void BM_RenderStateSetApply(benchmark::State& state) {
         RenderStateManager::SetRenderState(RS_STENCILREF, value);
         RenderStateManager::ApplyDirty();
     }
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns = Elapsed<std::nano>(start);
     state.counters["render_state_set_apply_ns"] = ns / double(state.iterations());
 }
 
@@ -113,8 +131,7 @@ void BM_MatrixMultiply(benchmark::State& state) {
         Matrix_Multiply(&out, a, b);
         benchmark::DoNotOptimize(out);
     }
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns = Elapsed<std::nano>(start);
     state.counters["matrix_multiply_ns"] = ns / double(state.iterations());
 }
 
@@ -122,15 +139,7 @@ constexpr int kPrimitivesPerFrame = 1000;
 
 template <typename Draw>
 void RunPrimitives(benchmark::State& state, const char* figure, Draw draw) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     GR_D3D_StartFrame();
     GR_Draw_InitCirclePrecision();
     DrawSetColour(0x3080F0);
@@ -142,8 +151,7 @@ void RunPrimitives(benchmark::State& state, const char* figure, Draw draw) {
         VertexBuilder_EndFrame();
     }
     GR_D3D_Context->Flush();
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns = Elapsed<std::nano>(start);
     state.SetLabel(GR_D3D_Device->BackendName());
     state.counters[figure] = ns / (double(state.iterations()) * kPrimitivesPerFrame);
     Display_Shutdown();
@@ -163,8 +171,7 @@ template <typename F>
 void Timed(benchmark::State& state, const char* figure, F f) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) f();
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns = Elapsed<std::nano>(start);
     state.counters[figure] = ns / double(state.iterations());
 }
 
@@ -202,14 +209,7 @@ void BM_CameraUpdateFollow(benchmark::State& state) {
 }
 
 void BM_CameraApply(benchmark::State& state) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     GR_D3D_StartFrame();
     g_CameraManager.Reset();
     CCamera* camera = g_CameraManager.CreateCamera();
@@ -241,15 +241,7 @@ void main() { o = u_tint * texture(tx_BaseTexture, v_uv + u_offset.xy); }
 )";
 
 void BM_ShaderCycle(benchmark::State& state) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     // The shader table from a written file's SHDR chunk, as a game loads it.
     datafile::DataFileWriter w;
     w.AddShader("sh_tint", kShaderVertex, kShaderPixel);
@@ -292,8 +284,7 @@ void BM_ShaderCycle(benchmark::State& state) {
         if ((n & 1023) == 0) VertexBuilder_EndFrame();
     }
     GR_D3D_Context->Flush();
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns = Elapsed<std::nano>(start);
     state.SetLabel(GR_D3D_Device->BackendName());
     state.counters["shader_cycle_ns"] = ns / double(state.iterations());
     Shader_FreeAll();
@@ -351,14 +342,7 @@ void BM_VertexWriteChecked(benchmark::State& state) {
 }
 
 void BM_VertexSubmit10k(benchmark::State& state, bool frozen) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     GR_D3D_StartFrame();
     const auto format = static_cast<int32_t>(PositionColourFormat());
     const int32_t id = VertexBuffer_Create(32768);
@@ -381,8 +365,7 @@ void BM_VertexSubmit10k(benchmark::State& state, bool frozen) {
         if ((++n & 63) == 0) VertexBuilder_EndFrame();
     }
     GR_D3D_Context->Flush();
-    const double us =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double us = Elapsed<std::micro>(start);
     state.SetLabel(GR_D3D_Device->BackendName());
     state.counters["vertex_submit_10k_us"] = us / double(state.iterations());
     VertexBuffer_FreeAll();
@@ -411,14 +394,7 @@ void BM_TextureDrawEntry(benchmark::State& state) {
 }
 
 void BM_SurfaceSetResetPair(benchmark::State& state) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     GR_D3D_StartFrame();
     const int32_t surface = GR_Surface_Create(256, 256, -1, TEXFMT_RGBA8);
     const int32_t page = WhitePage();
@@ -429,8 +405,7 @@ void BM_SurfaceSetResetPair(benchmark::State& state) {
         SurfaceResetTarget();
     }
     VertexBuilder_Flush();
-    const double us =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double us = Elapsed<std::micro>(start);
     state.SetLabel(GR_D3D_Device->BackendName());
     state.counters["surface_set_reset_pair_us"] = us / double(state.iterations());
     TexturePage_Unload(page);
@@ -438,14 +413,7 @@ void BM_SurfaceSetResetPair(benchmark::State& state) {
 }
 
 void BM_WindowToRoom2Views(benchmark::State& state) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 640, 480, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state)) return;
     g_CameraManager.Reset();
     CRoom room;
     room.m_enableViews = true;
@@ -507,14 +475,7 @@ void BM_PacingJitter(benchmark::State& state) {
 
 // Whole frame draws of an empty room through the application surface at 1280 x 720.
 void BM_FrameDraw(benchmark::State& state, int views) {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    setenv("SKARROW_GPU", "null", 0);
-    if (!GR_D3D_Init(nullptr, 1280, 720, 0)) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (!OpenDevice(state, 1280, 720)) return;
     g_CameraManager.Reset();
     Camera_CreateDefault();
     g_AppSurfaceState = AppSurfaceState{};
@@ -539,8 +500,7 @@ void BM_FrameDraw(benchmark::State& state, int views) {
         Runner_DrawFrame();
         VertexBuilder_Flush();
     }
-    const double us =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double us = Elapsed<std::micro>(start);
     state.counters[views ? "frame_draw_4views_us" : "frame_draw_empty_us"] = us / double(state.iterations());
     CurrentRoom = saved;
     g_AppSurfaceState = AppSurfaceState{};

@@ -36,8 +36,6 @@ constexpr int32_t kMaskScreenUI = LAYER_KIND_SCREEN_UI;
 
 int64_t g_FrameNumber = 0;
 int64_t g_TargetTime = 0;
-// The texture of the surface the view being drawn renders into, -1 for none.
-int32_t g_ViewTargetTexture = -1;
 
 bool RoomClearsDisplay() {
     return CurrentRoom && CurrentRoom->m_clearDisplayBuffer;
@@ -100,7 +98,6 @@ void DrawView(const RoomView& view) {
         surface = GR_Surface_Get(view.surfaceId);
     }
     if (pushed && surface) {
-        g_ViewTargetTexture = surface->colourTexture;
         GR_D3D_SetViewPort(0, 0, surface->width, surface->height);
         viewWidth = static_cast<float>(surface->width), viewHeight = static_cast<float>(surface->height);
     } else {
@@ -120,10 +117,7 @@ void DrawView(const RoomView& view) {
     g_CameraManager.SetActiveCamera(view.cameraID);
     if (CCamera* camera = g_CameraManager.GetActiveCamera()) camera->RunEndScript();
     g_CameraManager.SetActiveCamera(-1);
-    if (pushed) {
-        SurfaceResetTarget();
-        g_ViewTargetTexture = -1;
-    }
+    if (pushed) SurfaceResetTarget();
 }
 
 void DrawViews() {
@@ -157,16 +151,13 @@ void DrawWithoutViews() {
     g_CameraManager.SetActiveCamera(-1);
 }
 
-void GuiPass(int width, int height) {
+void GuiPass() {
     g_InGUIPass = true;
-    GR_D3D_SetViewPort(0, 0, width, height);
-    Matrix44 projection;
-    Matrix_BuildOrtho(&projection, static_cast<float>(width), -static_cast<float>(height), 1.0f, 32000.0f);
-    GR_SetMatrix(MATRIX_PROJECTION, projection);
-    GUI_ApplyTransform();
-    int32_t visible[4];
-    GUI_GetVisibleRect(visible);
-    const float rect[4] = {float(visible[0]), float(visible[1]), float(visible[2]), float(visible[3])};
+    // The back buffer's viewport, the GUI projection and view, the visible GUI rectangle as the
+    // culling rectangle.
+    GUI_RestoreMatrices();
+    float rect[4];
+    CullRectOut(rect);
     UILayers_Layout(rect, LAYER_KIND_SCREEN_UI);
     Runner_ApplyDeferredChanges();
     DrawEventPass(rect, EVENT_DRAW_BEGIN, kMaskScreenUI);
@@ -274,7 +265,6 @@ void Runner_DrawFrame() {
     // 5 and 6.
     if (useApp) GR_Surface_SetTarget(0, appId, -1);
     Views_PrepareFrame();
-    g_ViewTargetTexture = -1;
 
     // 7. The room.
     if (CurrentRoom) {
@@ -310,7 +300,7 @@ void Runner_DrawFrame() {
     }
 
     // 12.
-    GuiPass(width, height);
+    GuiPass();
 
     // 13. Every surface set must have been reset; only then the cursor.
     const int32_t unbalanced = GR_Surface_StackCount();

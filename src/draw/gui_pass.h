@@ -35,7 +35,8 @@ void GUI_GetVisibleRect(int32_t rect[4]);
 // culling rectangle.
 void GUI_ApplyTransform();
 // The viewport becomes the whole back buffer with the GUI projection and view, and the culling
-// rectangle the visible GUI rectangle (a pop that empties the surface stack in the GUI pass).
+// rectangle the visible GUI rectangle (the GUI pass's start, and a pop that empties the surface
+// stack during it).
 void GUI_RestoreMatrices();
 
 // display_set_gui_size: a GUI size, maximise mode off, scales 1, offsets not given.

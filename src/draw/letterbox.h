@@ -1,6 +1,6 @@
 // The letterbox placement of a picture of one aspect in a target of another: the application
-// surface's copy onto the back buffer. (The window's mouse mapping rounds the same bars to whole
-// pixels: Letterbox_GetOffsets in view_ports.h.)
+// surface's copy onto the back buffer, and, rounded to whole pixels, the bars the window's mouse
+// mapping and the GUI transform read (Letterbox_GetOffsets, AppSurface_GetDrawRect in view_ports.h).
 #pragma once
 
 struct LetterboxRect {

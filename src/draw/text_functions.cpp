@@ -62,19 +62,6 @@ void Member(BRObjectBase* o, const char* key, double value) {
     RValue_AssignReal(BRObjectBase_VarByName(o, key), value);
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12 & 0x0F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The image's top-left on the page: the entry's source position added for fonts with an entry.
 void GlyphPosition(const CFontTX& font, const FontGlyph& g, double* x, double* y) {
     *x = g.x;
@@ -341,7 +328,7 @@ void F_FontGetInfo(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
             snprintf(buffer, sizeof buffer, "NP%d", static_cast<int>(i));
             name = buffer;
         } else {
-            AppendUtf8(name, g.character);
+            Text_AppendUtf8(name, g.character);
         }
         BRObjectBase* m = NewStruct(BRObjectBase_VarByName(glyphs, name.c_str()));
         if (spriteFont) {

@@ -153,9 +153,8 @@ void F_VertexSubmit(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, 
     VertexBuffer_Submit(BufferArg(args), Arg_GetInt32(args, 1), Arg_GetPtrOrNumber(args, 2), 0, -1);
 }
 
-void F_VertexSubmitExt(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    RValue_AssignReal(&result, -1);
-    if (!SubmitChecks("vertex_submit_ext", argc, 5, args)) return;
+// vertex_submit_ext's draw, in both modes: a negative first vertex is refused.
+void SubmitExt(const RValue* args) {
     const int64_t first = Arg_GetInt32(args, 3);
     if (first < 0) {
         ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
@@ -163,6 +162,11 @@ void F_VertexSubmitExt(RValue& result, BRObjectBase*, BRObjectBase*, int32_t arg
     }
     VertexBuffer_Submit(BufferArg(args), Arg_GetInt32(args, 1), Arg_GetPtrOrNumber(args, 2), first,
                         Arg_GetInt32(args, 4));
+}
+
+void F_VertexSubmitExt(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
+    RValue_AssignReal(&result, -1);
+    if (SubmitChecks("vertex_submit_ext", argc, 5, args)) SubmitExt(args);
 }
 
 void F_VertexSubmitUnchecked(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
@@ -173,14 +177,7 @@ void F_VertexSubmitUnchecked(RValue& result, BRObjectBase*, BRObjectBase*, int32
 
 void F_VertexSubmitExtUnchecked(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     RValue_AssignReal(&result, -1);
-    if (argc < 5) return;
-    const int64_t first = Arg_GetInt32(args, 3);
-    if (first < 0) {
-        ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
-        return;
-    }
-    VertexBuffer_Submit(BufferArg(args), Arg_GetInt32(args, 1), Arg_GetPtrOrNumber(args, 2), first,
-                        Arg_GetInt32(args, 4));
+    if (argc >= 5) SubmitExt(args);
 }
 
 // ---- Counting and sizing ----
@@ -222,23 +219,34 @@ int32_t CreateFilled(uint64_t bytes, int32_t format) {
     return id;
 }
 
+// The checks of the two fills from a byte buffer in their order: the argument count, the byte
+// buffer (argument 0), the vertex format (argument 1) -> false (reported) when one fails.
+bool FillChecks(const char* name, int32_t argc, int32_t expected, const RValue* args, const IBuffer** source,
+                uint32_t* formatId, const VertexFormat** format) {
+    if (argc != expected) {
+        ReportRuntimeError("%s: Illegal argument count", name);
+        return false;
+    }
+    *source = ByteBufferArg(args, 0);
+    if (!*source) {
+        ReportRuntimeError("%s: specified buffer doesn't exists", name);
+        return false;
+    }
+    *formatId = FormatArg(args, 1);
+    *format = VertexFormat_Get(*formatId);
+    if (!*format) {
+        ReportRuntimeError("%s: specified vertex format doesn't exist", name);
+        return false;
+    }
+    return true;
+}
+
 void F_VertexCreateBufferFromBuffer(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc,
                                     RValue* args) {
-    if (argc != 2) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer: Illegal argument count");
-        return;
-    }
-    const IBuffer* source = ByteBufferArg(args, 0);
-    if (!source) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer: specified buffer doesn't exists");
-        return;
-    }
-    const uint32_t formatId = FormatArg(args, 1);
-    const VertexFormat* format = VertexFormat_Get(formatId);
-    if (!format) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer: specified vertex format doesn't exist");
-        return;
-    }
+    const IBuffer* source = nullptr;
+    uint32_t formatId = 0;
+    const VertexFormat* format = nullptr;
+    if (!FillChecks("vertex_create_buffer_from_buffer", argc, 2, args, &source, &formatId, &format)) return;
     const uint32_t used = std::min(source->usedSize, source->size);
     const int32_t id = CreateFilled(std::max<uint32_t>(used, 256), static_cast<int32_t>(formatId));
     VertexBuffer* b = VertexBuffer_Get(id);
@@ -256,21 +264,11 @@ void F_VertexCreateBufferFromBuffer(RValue& result, BRObjectBase*, BRObjectBase*
 
 void F_VertexCreateBufferFromBufferExt(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc,
                                        RValue* args) {
-    if (argc != 4) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer_ext: Illegal argument count");
+    const IBuffer* source = nullptr;
+    uint32_t formatId = 0;
+    const VertexFormat* format = nullptr;
+    if (!FillChecks("vertex_create_buffer_from_buffer_ext", argc, 4, args, &source, &formatId, &format))
         return;
-    }
-    const IBuffer* source = ByteBufferArg(args, 0);
-    if (!source) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists");
-        return;
-    }
-    const uint32_t formatId = FormatArg(args, 1);
-    const VertexFormat* format = VertexFormat_Get(formatId);
-    if (!format) {
-        ReportRuntimeError("vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist");
-        return;
-    }
     const int32_t offset = Arg_GetInt32(args, 2);
     const int64_t count = Arg_GetInt32(args, 3);
     // In 64 bits: a count that passes what a buffer may hold is refused, never wrapped.

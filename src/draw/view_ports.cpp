@@ -6,6 +6,7 @@
 #include "draw/app_surface_state.h"
 #include "draw/camera.h"
 #include "draw/camera_manager.h"
+#include "draw/letterbox.h"
 #include "draw/room_draw_state.h"
 #include "gfx/display.h"
 #include "platform/shared_block/shared_block.h"
@@ -116,40 +117,33 @@ void Mouse_GetWindowPosition(int32_t device, int32_t* x, int32_t* y) {
 
 // ---- Letterbox ----
 
-void Letterbox_GetOffsets(int32_t* offX, int32_t* offY) {
-    *offX = *offY = 0;
-    if (!g_KeepAspect || !g_AppSurfaceState.inUse) return;
-    float sw = 0, sh = 0;
-    AppSurfaceSize(&sw, &sh);
-    if (sw <= 0 || sh <= 0) return;
+namespace {
+
+// The application surface's placement on the back buffer: letterboxed with keep-aspect while the
+// surface is in use, else the whole back buffer.
+LetterboxRect AppSurfacePlacement() {
     const auto W = static_cast<float>(Display_BackBufferWidth());
     const auto H = static_cast<float>(Display_BackBufferHeight());
-    const float a = sw / sh;
-    if (H > W / a)
-        *offY = static_cast<int32_t>(std::nearbyint((H - (sh / sw) * W) * 0.5f));
-    else
-        *offX = static_cast<int32_t>(std::nearbyint((W - a * H) * 0.5f));
+    if (!g_KeepAspect || !g_AppSurfaceState.inUse) return {0.0f, 0.0f, W, H};
+    float sw = 0, sh = 0;
+    AppSurfaceSize(&sw, &sh);
+    return Letterbox_Fit(sw, sh, 0.0f, 0.0f, W, H);
+}
+
+} // namespace
+
+void Letterbox_GetOffsets(int32_t* offX, int32_t* offY) {
+    const LetterboxRect r = AppSurfacePlacement();
+    *offX = static_cast<int32_t>(std::nearbyint(r.x));
+    *offY = static_cast<int32_t>(std::nearbyint(r.y));
 }
 
 void AppSurface_GetDrawRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    const int32_t backWidth = Display_BackBufferWidth(), backHeight = Display_BackBufferHeight();
-    *x1 = 0, *y1 = 0, *x2 = backWidth, *y2 = backHeight;
-    float sw = 0, sh = 0;
-    AppSurfaceSize(&sw, &sh);
-    if (!g_KeepAspect || !g_AppSurfaceState.inUse || sw <= 0 || sh <= 0) return;
-    const auto W = static_cast<float>(backWidth), H = static_cast<float>(backHeight);
-    const float a = sw / sh;
-    if (H > W / a) {
-        const float dh = (sh / sw) * W;
-        const float top = std::nearbyint((H - dh) * 0.5f);
-        *y1 = static_cast<int32_t>(top);
-        *y2 = static_cast<int32_t>(std::nearbyint(dh + top));
-    } else {
-        const float dw = a * H;
-        const float left = std::nearbyint((W - dw) * 0.5f);
-        *x1 = static_cast<int32_t>(left);
-        *x2 = static_cast<int32_t>(std::nearbyint(dw + left));
-    }
+    const LetterboxRect r = AppSurfacePlacement();
+    const float left = std::nearbyint(r.x), top = std::nearbyint(r.y);
+    *x1 = static_cast<int32_t>(left), *y1 = static_cast<int32_t>(top);
+    *x2 = static_cast<int32_t>(std::nearbyint(r.width + left));
+    *y2 = static_cast<int32_t>(std::nearbyint(r.height + top));
 }
 
 // ---- Conversions ----
