@@ -6,7 +6,6 @@
 // element setters warn "<name>() - invalid sequence element specified" without one; everything else
 // is silent and gives its default. The running instance is reached through the sequence hooks
 // (layer_hooks.h): a running room's element holds its instance's index, a stored room's none.
-#include <strings.h>
 
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
@@ -34,12 +33,6 @@ constexpr uint64_t kChangedHead = 0x1000000000000;
 
 constexpr int32_t kSequenceEventDestroy = 1;
 
-bool CountOk(int32_t argc, int32_t expected, const char* name) {
-    if (argc == expected) return true;
-    ReportRuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
-
 LayerSequenceElement* SequenceArg(const RValue* args) {
     return FindElement<LayerSequenceElement>(Layer_GetTargetRoom(), args, 0);
 }
@@ -66,7 +59,7 @@ bool LengthOf(int32_t sequence, float* length) {
 template <typename Apply>
 void SetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, uint64_t bit, Apply apply) {
     SetReal(result, -1);
-    if (!CountOk(argc, 2, name)) return;
+    if (!CountIsFor(argc, 2, name)) return;
     LayerSequenceElement* e = SequenceArg(args);
     if (!e) {
         ReportWarning("%s() - invalid sequence element specified", name);
@@ -80,7 +73,7 @@ void SetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, 
 template <typename Read>
 void GetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, Read read) {
     SetReal(result, -1);
-    if (!CountOk(argc, 1, name)) return;
+    if (!CountIsFor(argc, 1, name)) return;
     if (const LayerSequenceElement* e = SequenceArg(args)) SetReal(result, read(e));
 }
 
@@ -90,7 +83,7 @@ template <typename Act>
 void WithInstance(RValue& result, int32_t argc, RValue* args, int32_t expected, const char* name,
                   double fallback, Act act) {
     SetReal(result, -1);
-    if (!CountOk(argc, expected, name)) return;
+    if (!CountIsFor(argc, expected, name)) return;
     SetReal(result, fallback);
     LayerSequenceElement* e = SequenceArg(args);
     SequencePlayState state;
@@ -263,7 +256,7 @@ void F_LayerSequencePlay(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
 
 void F_LayerSequenceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
-    if (!CountOk(argc, 4, "layer_sequence_create")) return;
+    if (!CountIsFor(argc, 4, "layer_sequence_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     RoomLayer* layer = FindLayer(room, args, 0);
     if (!layer) {
@@ -291,7 +284,7 @@ void F_LayerSequenceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t
 // stages in the current room (marked meanwhile, so no built-in finds it).
 void F_LayerSequenceDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
-    if (!CountOk(argc, 1, "layer_sequence_destroy")) return;
+    if (!CountIsFor(argc, 1, "layer_sequence_destroy")) return;
     const int32_t id = Arg_GetInt32(args, 0);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
@@ -313,22 +306,18 @@ void F_LayerSequenceDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_
 
 void F_LayerSequenceExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, 0);
-    if (!CountOk(argc, 2, "layer_sequence_exists")) return;
+    if (!CountIsFor(argc, 2, "layer_sequence_exists")) return;
     if ((args[1].kind & KIND_MASK) == VALUE_UNDEFINED) return;
     const RoomLayer* layer = FindLayer(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
-    const int32_t id = Arg_GetInt32(args, 1);
-    for (const LayerElement* e = layer->first; e; e = e->next) {
-        if (e->id != id) continue;
-        if (e->type == LAYER_ELEMENT_SEQUENCE) SetReal(result, 1);
-        return;
-    }
+    const LayerElement* e = ElementWithId(layer, Arg_GetInt32(args, 1));
+    if (e && e->type == LAYER_ELEMENT_SEQUENCE) SetReal(result, 1);
 }
 
 // Only elements with a running instance count: those on the room's sequence-element list.
 void F_SequenceInstanceExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetBool(result, false);
-    if (!CountOk(argc, 1, "sequence_instance_exists")) return;
+    if (!CountIsFor(argc, 1, "sequence_instance_exists")) return;
     const int32_t sequence = Arg_GetInt32(args, 0);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
