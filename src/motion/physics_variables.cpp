@@ -149,11 +149,6 @@ bool Write(BRObjectBase* self, const RValue* value, bool needsWorld, Apply apply
     return true;
 }
 
-bool Damping(double number, float* out) {
-    *out = static_cast<float>(number);
-    return Physics_IsFinite(*out) && *out >= 0;
-}
-
 #define APPLY(Name, ...)                                                                                     \
     void Apply##Name(CPhysicsObject* o, double v, float scale) {                                             \
         b2Body* body = o->m_body;                                                                            \
@@ -172,8 +167,10 @@ APPLY(PhySpeedX,
       o->SetLinearVelocity(static_cast<float>(v) * scale * GameSpeed(), body->GetLinearVelocity().y))
 APPLY(PhySpeedY,
       o->SetLinearVelocity(body->GetLinearVelocity().x, static_cast<float>(v) * scale * GameSpeed()))
-APPLY(PhyAngularDamping, float d; if (Damping(v, &d)) body->SetAngularDamping(d))
-APPLY(PhyLinearDamping, float d; if (Damping(v, &d)) body->SetLinearDamping(d))
+APPLY(PhyAngularDamping, const float d = static_cast<float>(v);
+      if (Physics_IsDamping(d)) body->SetAngularDamping(d))
+APPLY(PhyLinearDamping, const float d = static_cast<float>(v);
+      if (Physics_IsDamping(d)) body->SetLinearDamping(d))
 // The bullet flag is written without waking the body. "Above 0.5" is the unrounded number.
 APPLY(PhyBullet, body->SetBullet(v > 0.5))
 APPLY(PhyFixedRotation, body->SetFixedRotation(v > 0.5))
