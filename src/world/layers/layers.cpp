@@ -144,10 +144,11 @@ void Layer_UnlinkElement(LayerElement* element) {
 
 int32_t Layer_AddElement(CRoom* room, RoomLayer* layer, LayerElement* element, bool start) {
     if (!room || !layer || !element) return -1;
-    element->id = Layer_TakeElementId();
+    const int32_t id = element->id = Layer_TakeElementId();
     Layer_InsertElement(room, layer, element, false);
+    // Read before the start: a sequence's create event may remove the element.
     if (start) Layer_InitElementRuntime(room, layer, element);
-    return element->id;
+    return id;
 }
 
 int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, LayerElement* element, bool start,

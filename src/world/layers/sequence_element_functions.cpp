@@ -17,7 +17,6 @@
 #include "world/layers/layer_ids.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_removal.h"
-#include "world/layers/layer_runtime.h"
 #include "world/room.h"
 
 using namespace layer_builtin;
@@ -272,12 +271,8 @@ void F_LayerSequenceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t
     e->x = static_cast<float>(Arg_GetReal(args, 1));
     e->y = static_cast<float>(Arg_GetReal(args, 2));
     e->seq_id = sequence;
-    e->id = Layer_TakeElementId();
-    Layer_InsertElement(room, layer, e, false);
-    const int32_t id = e->id;
     // Started in the current room: its instance is made and runs its create event.
-    if (room == CurrentRoom) Layer_InitElementRuntime(room, layer, e);
-    SetReal(result, id);
+    SetReal(result, Layer_AddElement(room, layer, e, room == CurrentRoom));
 }
 
 // The destroy event runs at once; the element then goes at once in a stored room, and between

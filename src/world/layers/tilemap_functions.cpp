@@ -17,7 +17,6 @@
 #include "world/layers/layer_ids.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_removal.h"
-#include "world/layers/layer_runtime.h"
 #include "world/layers/tilemap.h"
 #include "world/room.h"
 
@@ -216,10 +215,7 @@ void F_LayerTilemapCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t 
     e->height = height;
     const int64_t count = static_cast<int64_t>(width) * height;
     e->cells = count > 0 ? new uint32_t[static_cast<size_t>(count)]() : nullptr;
-    e->id = Layer_TakeElementId();
-    Layer_InsertElement(room, layer, e, false);
-    if (room == CurrentRoom) Layer_InitElementRuntime(room, layer, e);
-    SetRef(result, REFTYPE_TILEMAP, e->id);
+    SetRef(result, REFTYPE_TILEMAP, Layer_AddElement(room, layer, e, room == CurrentRoom));
 }
 
 void F_LayerTilemapDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
