@@ -26,6 +26,10 @@ bool PhysicsFixture_BuildShape(const CPhysicsFixture& fixture, b2CircleShape* ci
 inline bool Physics_IsFinite(float v) {
     return v - v == 0.0f; // false for NaN and the infinities
 }
+// A damping Box2D takes: finite and not negative.
+inline bool Physics_IsDamping(float d) {
+    return Physics_IsFinite(d) && d >= 0;
+}
 
 // Records the contacts a world step reports: a sensor contact when it begins, a solid one whenever
 // it is solved.

@@ -128,8 +128,10 @@ bool GV_PhyColNormalY(BRObjectBase* self, int32_t i, RValue* out) {
 
 // --- setters -----------------------------------------------------------------------------------------
 
-// The checks, then the number; `apply` gets the body's object, the value and the world's scale.
-template <typename Apply>
+// What a setter does once the checks pass: it gets the body's object, the value and the world's scale.
+using Apply = void (*)(CPhysicsObject* o, double v, float scale);
+
+// The checks, then the number, then `apply`.
 bool Write(BRObjectBase* self, const RValue* value, bool needsWorld, Apply apply) {
     if (!self) return false;
     CInstance* instance = static_cast<CInstance*>(self);
@@ -147,75 +149,48 @@ bool Write(BRObjectBase* self, const RValue* value, bool needsWorld, Apply apply
     return true;
 }
 
-bool Damping(double number, float* out) {
-    *out = static_cast<float>(number);
-    return Physics_IsFinite(*out) && *out >= 0;
-}
-
-#define SETTER(Name, needsWorld, ...)                                                                        \
-    bool SV_##Name(BRObjectBase* self, int32_t, const RValue* value) {                                       \
-        return Write(self, value, needsWorld, [](CPhysicsObject* o, double v, float scale) {                 \
-            b2Body* body = o->m_body;                                                                        \
-            (void)body;                                                                                      \
-            (void)scale;                                                                                     \
-            __VA_ARGS__;                                                                                     \
-        });                                                                                                  \
+#define APPLY(Name, ...)                                                                                     \
+    void Apply##Name(CPhysicsObject* o, double v, float scale) {                                             \
+        b2Body* body = o->m_body;                                                                            \
+        (void)body;                                                                                          \
+        (void)scale;                                                                                         \
+        __VA_ARGS__;                                                                                         \
     }
 
-SETTER(PhyRotation, false, o->SetRotation(static_cast<float>(v)))
-SETTER(PhyPositionX, true, o->SetPosition(static_cast<float>(v) * scale, body->GetPosition().y))
-SETTER(PhyPositionY, true, o->SetPosition(body->GetPosition().x, static_cast<float>(v) * scale))
-SETTER(PhyAngularVelocity, false, o->SetAngularVelocity(static_cast<float>(v)))
-SETTER(PhyLinearVelocityX, true,
-       o->SetLinearVelocity(static_cast<float>(v) * scale, body->GetLinearVelocity().y))
-SETTER(PhyLinearVelocityY, true,
-       o->SetLinearVelocity(body->GetLinearVelocity().x, static_cast<float>(v) * scale))
-SETTER(PhySpeedX, true,
-       o->SetLinearVelocity(static_cast<float>(v) * scale * GameSpeed(), body->GetLinearVelocity().y))
-SETTER(PhySpeedY, true,
-       o->SetLinearVelocity(body->GetLinearVelocity().x, static_cast<float>(v) * scale * GameSpeed()))
-SETTER(PhyAngularDamping, false, float d; if (Damping(v, &d)) body->SetAngularDamping(d))
-SETTER(PhyLinearDamping, false, float d; if (Damping(v, &d)) body->SetLinearDamping(d))
+APPLY(PhyRotation, o->SetRotation(static_cast<float>(v)))
+APPLY(PhyPositionX, o->SetPosition(static_cast<float>(v) * scale, body->GetPosition().y))
+APPLY(PhyPositionY, o->SetPosition(body->GetPosition().x, static_cast<float>(v) * scale))
+APPLY(PhyAngularVelocity, o->SetAngularVelocity(static_cast<float>(v)))
+APPLY(PhyLinearVelocityX, o->SetLinearVelocity(static_cast<float>(v) * scale, body->GetLinearVelocity().y))
+APPLY(PhyLinearVelocityY, o->SetLinearVelocity(body->GetLinearVelocity().x, static_cast<float>(v) * scale))
+APPLY(PhySpeedX,
+      o->SetLinearVelocity(static_cast<float>(v) * scale * GameSpeed(), body->GetLinearVelocity().y))
+APPLY(PhySpeedY,
+      o->SetLinearVelocity(body->GetLinearVelocity().x, static_cast<float>(v) * scale * GameSpeed()))
+APPLY(PhyAngularDamping, const float d = static_cast<float>(v);
+      if (Physics_IsDamping(d)) body->SetAngularDamping(d))
+APPLY(PhyLinearDamping, const float d = static_cast<float>(v);
+      if (Physics_IsDamping(d)) body->SetLinearDamping(d))
 // The bullet flag is written without waking the body. "Above 0.5" is the unrounded number.
-SETTER(PhyBullet, false, body->SetBullet(v > 0.5))
-SETTER(PhyFixedRotation, false, body->SetFixedRotation(v > 0.5))
-SETTER(PhyActive, false, body->SetEnabled(v > 0.5))
+APPLY(PhyBullet, body->SetBullet(v > 0.5))
+APPLY(PhyFixedRotation, body->SetFixedRotation(v > 0.5))
+APPLY(PhyActive, body->SetEnabled(v > 0.5))
+
+#define SETTER(text, Name, needsWorld)                                                                       \
+    bool SV_##Name(BRObjectBase* self, int32_t, const RValue* value) {                                       \
+        return Write(self, value, needsWorld, Apply##Name);                                                  \
+    }
+#define NO_SETTER(text, Name)
+PHYSICS_VARIABLE_ROWS(SETTER, NO_SETTER)
 
 struct Row {
     const char* name;
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;
 };
-const Row kRows[] = {
-    {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
-    {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
-    {"phy_position_y", GV_PhyPositionY, SV_PhyPositionY},
-    {"phy_angular_velocity", GV_PhyAngularVelocity, SV_PhyAngularVelocity},
-    {"phy_linear_velocity_x", GV_PhyLinearVelocityX, SV_PhyLinearVelocityX},
-    {"phy_linear_velocity_y", GV_PhyLinearVelocityY, SV_PhyLinearVelocityY},
-    {"phy_speed_x", GV_PhySpeedX, SV_PhySpeedX},
-    {"phy_speed_y", GV_PhySpeedY, SV_PhySpeedY},
-    {"phy_angular_damping", GV_PhyAngularDamping, SV_PhyAngularDamping},
-    {"phy_linear_damping", GV_PhyLinearDamping, SV_PhyLinearDamping},
-    {"phy_bullet", GV_PhyBullet, SV_PhyBullet},
-    {"phy_fixed_rotation", GV_PhyFixedRotation, SV_PhyFixedRotation},
-    {"phy_active", GV_PhyActive, SV_PhyActive},
-    {"phy_mass", GV_PhyMass, nullptr},
-    {"phy_inertia", GV_PhyInertia, nullptr},
-    {"phy_com_x", GV_PhyComX, nullptr},
-    {"phy_com_y", GV_PhyComY, nullptr},
-    {"phy_speed", GV_PhySpeed, nullptr},
-    {"phy_dynamic", GV_PhyDynamic, nullptr},
-    {"phy_kinematic", GV_PhyKinematic, nullptr},
-    {"phy_sleeping", GV_PhySleeping, nullptr},
-    {"phy_position_xprevious", GV_PhyPositionXprevious, nullptr},
-    {"phy_position_yprevious", GV_PhyPositionYprevious, nullptr},
-    {"phy_collision_points", GV_PhyCollisionPoints, nullptr},
-    {"phy_collision_x", GV_PhyCollisionX, nullptr},
-    {"phy_collision_y", GV_PhyCollisionY, nullptr},
-    {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
-    {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
-};
+#define RW_ROW(text, Name, needsWorld) {text, GV_##Name, SV_##Name},
+#define RO_ROW(text, Name) {text, GV_##Name, nullptr},
+const Row kRows[] = {PHYSICS_VARIABLE_ROWS(RW_ROW, RO_ROW)};
 
 } // namespace
 

@@ -21,10 +21,6 @@ void Rotate(float angle, float* x, float* y) {
     *y = ry;
 }
 
-bool Damping(float d) {
-    return Physics_IsFinite(d) && d >= 0;
-}
-
 } // namespace
 
 CPhysicsWorld::CPhysicsWorld(float pixelToMetres, int32_t updateSpeed)
@@ -90,9 +86,9 @@ CPhysicsObject* CPhysicsWorld::CreateBody(CInstance* instance, const char* name,
     Rotate(angle, &ox, &oy);
     const b2Vec2 position((instance->i_x - ox) * m_pixelToMetres, (instance->i_y - oy) * m_pixelToMetres);
     if (!PhysicsFixture_BuildShape(fixture, &circle, &polygon, &shape) || !position.IsValid() ||
-        !Physics_IsFinite(angle) || !Damping(fixture.m_linearDamping) || !Damping(fixture.m_angularDamping) ||
-        !Physics_IsFinite(fixture.m_density) || !Physics_IsFinite(fixture.m_friction) ||
-        !Physics_IsFinite(fixture.m_restitution)) {
+        !Physics_IsFinite(angle) || !Physics_IsDamping(fixture.m_linearDamping) ||
+        !Physics_IsDamping(fixture.m_angularDamping) || !Physics_IsFinite(fixture.m_density) ||
+        !Physics_IsFinite(fixture.m_friction) || !Physics_IsFinite(fixture.m_restitution)) {
         g_pDebugConsole->Output("Invalid physics shape data for %s\n", name);
         return nullptr;
     }

@@ -30,14 +30,12 @@ struct Table {
         GlobalObjectContainer_Add(entry);
         return static_cast<int32_t>(slot);
     }
+    // The entry's own index names its slot; nothing for an entry not in the table.
     void Remove(T* entry) {
-        for (T*& slot : slots) {
-            if (slot != entry) continue;
-            slot = nullptr;
-            --used;
-            Release(entry);
-            return;
-        }
+        if (Get(entry->m_index) != entry) return;
+        slots[static_cast<size_t>(entry->m_index)] = nullptr;
+        --used;
+        Release(entry);
     }
     void Clear() {
         for (T* entry : slots) {

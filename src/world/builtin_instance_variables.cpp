@@ -343,49 +343,11 @@ bool PhysicsSetter(CInstance* self, bool positional, const RValue* value) {
         return PhysicsSetter(self, positional, value);                                                       \
     }
 
-// clang-format off
-PHYSICS_GETTER(PhyRotation)
-PHYSICS_SETTER(PhyRotation, false)
-PHYSICS_GETTER(PhyPositionX)
-PHYSICS_SETTER(PhyPositionX, true)
-PHYSICS_GETTER(PhyPositionY)
-PHYSICS_SETTER(PhyPositionY, true)
-PHYSICS_GETTER(PhyAngularVelocity)
-PHYSICS_SETTER(PhyAngularVelocity, false)
-PHYSICS_GETTER(PhyLinearVelocityX)
-PHYSICS_SETTER(PhyLinearVelocityX, true)
-PHYSICS_GETTER(PhyLinearVelocityY)
-PHYSICS_SETTER(PhyLinearVelocityY, true)
-PHYSICS_GETTER(PhySpeedX)
-PHYSICS_SETTER(PhySpeedX, true)
-PHYSICS_GETTER(PhySpeedY)
-PHYSICS_SETTER(PhySpeedY, true)
-PHYSICS_GETTER(PhyAngularDamping)
-PHYSICS_SETTER(PhyAngularDamping, false)
-PHYSICS_GETTER(PhyLinearDamping)
-PHYSICS_SETTER(PhyLinearDamping, false)
-PHYSICS_GETTER(PhyBullet)
-PHYSICS_SETTER(PhyBullet, false)
-PHYSICS_GETTER(PhyFixedRotation)
-PHYSICS_SETTER(PhyFixedRotation, false)
-PHYSICS_GETTER(PhyActive)
-PHYSICS_SETTER(PhyActive, false)
-PHYSICS_GETTER(PhyMass)
-PHYSICS_GETTER(PhyInertia)
-PHYSICS_GETTER(PhyComX)
-PHYSICS_GETTER(PhyComY)
-PHYSICS_GETTER(PhySpeed)
-PHYSICS_GETTER(PhyDynamic)
-PHYSICS_GETTER(PhyKinematic)
-PHYSICS_GETTER(PhySleeping)
-PHYSICS_GETTER(PhyPositionXprevious)
-PHYSICS_GETTER(PhyPositionYprevious)
-PHYSICS_GETTER(PhyCollisionPoints)
-PHYSICS_GETTER(PhyCollisionX)
-PHYSICS_GETTER(PhyCollisionY)
-PHYSICS_GETTER(PhyColNormalX)
-PHYSICS_GETTER(PhyColNormalY)
-// clang-format on
+#define PHYSICS_RW(text, Name, needsWorld) PHYSICS_GETTER(Name) PHYSICS_SETTER(Name, needsWorld)
+#define PHYSICS_RO(text, Name) PHYSICS_GETTER(Name)
+PHYSICS_VARIABLE_ROWS(PHYSICS_RW, PHYSICS_RO)
+#undef PHYSICS_RW
+#undef PHYSICS_RO
 
 // --- layers and sequences -------------------------------------------------------------------------
 // The layer reads -1 for no layer, a layer of another room and an automatic layer.
@@ -492,36 +454,13 @@ const BuiltinRow kInstanceVariables[] = {
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},
-    // The physics block: motion provides the accessors that act on bodies (motion/physics_variables.cpp).
-    {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
-    {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
-    {"phy_position_y", GV_PhyPositionY, SV_PhyPositionY},
-    {"phy_angular_velocity", GV_PhyAngularVelocity, SV_PhyAngularVelocity},
-    {"phy_linear_velocity_x", GV_PhyLinearVelocityX, SV_PhyLinearVelocityX},
-    {"phy_linear_velocity_y", GV_PhyLinearVelocityY, SV_PhyLinearVelocityY},
-    {"phy_speed_x", GV_PhySpeedX, SV_PhySpeedX},
-    {"phy_speed_y", GV_PhySpeedY, SV_PhySpeedY},
-    {"phy_angular_damping", GV_PhyAngularDamping, SV_PhyAngularDamping},
-    {"phy_linear_damping", GV_PhyLinearDamping, SV_PhyLinearDamping},
-    {"phy_bullet", GV_PhyBullet, SV_PhyBullet},
-    {"phy_fixed_rotation", GV_PhyFixedRotation, SV_PhyFixedRotation},
-    {"phy_active", GV_PhyActive, SV_PhyActive},
-    {"phy_mass", GV_PhyMass, nullptr},
-    {"phy_inertia", GV_PhyInertia, nullptr},
-    {"phy_com_x", GV_PhyComX, nullptr},
-    {"phy_com_y", GV_PhyComY, nullptr},
-    {"phy_speed", GV_PhySpeed, nullptr},
-    {"phy_dynamic", GV_PhyDynamic, nullptr},
-    {"phy_kinematic", GV_PhyKinematic, nullptr},
-    {"phy_sleeping", GV_PhySleeping, nullptr},
-    {"phy_position_xprevious", GV_PhyPositionXprevious, nullptr},
-    {"phy_position_yprevious", GV_PhyPositionYprevious, nullptr},
-    {"phy_collision_points", GV_PhyCollisionPoints, nullptr},
-    {"phy_collision_x", GV_PhyCollisionX, nullptr},
-    {"phy_collision_y", GV_PhyCollisionY, nullptr},
-    {"phy_col_normal_x", GV_PhyColNormalX, nullptr},
-    {"phy_col_normal_y", GV_PhyColNormalY, nullptr},
-    {"display_aa", GV_DisplayAa, nullptr},
+// The physics block: motion provides the accessors that act on bodies (motion/physics_variables.cpp).
+#define PHYSICS_RW(text, Name, needsWorld) {text, GV_##Name, SV_##Name},
+#define PHYSICS_RO(text, Name) {text, GV_##Name, nullptr},
+    PHYSICS_VARIABLE_ROWS(PHYSICS_RW, PHYSICS_RO)
+#undef PHYSICS_RW
+#undef PHYSICS_RO
+        {"display_aa", GV_DisplayAa, nullptr},
     {"delta_time", GV_DeltaTime, nullptr}, // the host's frame clocks provide it
     {"webgl_enabled", GV_WebglEnabled, nullptr},
     {"layer", GV_Layer, SV_Layer},

@@ -89,9 +89,7 @@ bool CRoom::Serialise(IBuffer* buffer) {
     w.String(m_pCreationCodeText);
     w.Flag(m_enableViews);
     for (const RoomView& view : m_views) view.Serialise(w);
-    int32_t layers = 0;
-    for (const RoomLayer* layer = m_layersFirst; layer; layer = layer->next) ++layers;
-    w.S32(layers);
+    w.S32(m_layerCount);
     bool ok = w.ok();
     for (const RoomLayer* layer = m_layersFirst; layer; layer = layer->next)
         ok = layer->Serialise(buffer) && ok;

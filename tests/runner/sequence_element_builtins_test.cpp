@@ -59,8 +59,10 @@ TEST_F(SequenceElementTest, PlacementSettersStoreTheValueAndSetTheirGroupsBit) {
         EXPECT_EQ(out.result.Real(), -1);
         EXPECT_EQ(out.output, "");
         EXPECT_EQ(e->changedMask, c.bit) << c.setter;
-        if (c.getter) EXPECT_EQ(Call(c.getter, {e->id}).result.Real(), c.value) << c.getter;
-        if (c.getter) EXPECT_EQ(Call(c.getter, {4242}).result.Real(), -1) << c.getter;
+        if (c.getter) {
+            EXPECT_EQ(Call(c.getter, {e->id}).result.Real(), c.value) << c.getter;
+            EXPECT_EQ(Call(c.getter, {4242}).result.Real(), -1) << c.getter;
+        }
     }
     LayerSequenceElement* e = Playing();
     Call("layer_sequence_alpha", {e->id, 2});

@@ -48,17 +48,21 @@ bool PassesRoomChange(int32_t type) {
            type == EVENT_PRECREATE;
 }
 
-// The depth limit, the context and the run of an event found.
-void DispatchFound(BRObjectBase* self, BRObjectBase* other, const CEvent* event, int32_t type,
-                   int32_t subtype) {
-    if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) {
+// The depth limit, the context and the run of an event found; `compiled` is its entry's
+// Code_CompiledEvent when the caller has it at hand (null: the event runs its entry itself).
+void DispatchFound(BRObjectBase* self, BRObjectBase* other, const CEvent* event, CodeEventFunction compiled,
+                   int32_t type, int32_t subtype) {
+    if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
         --g_Depth;
         ReportRuntimeError(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
     DispatchScope scope(type, subtype, event->m_owner);
-    event->Execute(self, other);
+    if (compiled)
+        Code_ExecuteCompiledEvent(compiled, self, other);
+    else
+        event->Execute(self, other);
 }
 
 // Steps shared by PerformEvent and PerformEventDirect: the object and event lookup, the depth
@@ -68,7 +72,7 @@ void Dispatch(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int3
     if (!object) return;
     const CEvent* event = object->GetEvent(type, subtype);
     if (!event) return;
-    DispatchFound(self, other, event, type, subtype);
+    DispatchFound(self, other, event, nullptr, type, subtype);
 }
 
 // PerformEvent's refusals: false when the event may not run.
@@ -107,19 +111,7 @@ bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFun
                               int32_t subtype) {
     try {
         if (!Admitted(self, type, false)) return false;
-        if (!compiled) {
-            DispatchFound(self, self, event, type, subtype);
-            return true;
-        }
-        // DispatchFound with the entry's function found once for the pass.
-        if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
-            --g_Depth;
-            ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check "
-                               "objects for parenting");
-            return true;
-        }
-        DispatchScope scope(type, subtype, event->m_owner);
-        Code_ExecuteCompiledEvent(compiled, self, self);
+        DispatchFound(self, self, event, compiled, type, subtype);
         return true;
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);

@@ -44,6 +44,12 @@ bool CountIs(int32_t argc, int32_t expected, const char* text) {
     return false;
 }
 
+bool CountIsFor(int32_t argc, int32_t expected, const char* builtin) {
+    if (argc == expected) return true;
+    ReportRuntimeError("%s() - wrong number of arguments", builtin);
+    return false;
+}
+
 RoomLayer* FindLayer(CRoom* room, const RValue* args, int i) {
     if (args[i].kind == VALUE_STRING) {
         const char* name = Arg_GetString(args, i);

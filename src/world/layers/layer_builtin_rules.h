@@ -28,6 +28,8 @@ RValue* SetArray(RValue& result, int32_t count);
 
 // false, after reporting the text, when the count is not the expected one.
 bool CountIs(int32_t argc, int32_t expected, const char* text);
+// CountIs with the text "<builtin>() - wrong number of arguments".
+bool CountIsFor(int32_t argc, int32_t expected, const char* builtin);
 
 // A layer argument: a string names the layer (ignoring case, first in list order, unnamed layers
 // skipped); any other value is a layer reference or number, read without a range check and looked

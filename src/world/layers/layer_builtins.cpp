@@ -26,13 +26,11 @@ namespace {
 // Where a row's function comes from.
 enum RowSource : int32_t {
     ROW_OWN,              // the function in the row
-    ROW_WAITING,          // not built yet: it reports so
     ROW_FROM_DRAW,        // handed over by the drawing built-ins
     ROW_FROM_BUILTINS,    // handed over by the resource built-ins
     ROW_SAME_AS_PREVIOUS, // the previous row's function
     ROW_FAMILY,           // a member of an element family, found by name
 };
-#define WAITING nullptr, ROW_WAITING
 #define FROM_DRAW nullptr, ROW_FROM_DRAW
 #define FROM_BUILTINS nullptr, ROW_FROM_BUILTINS
 #define SAME_AS_PREVIOUS nullptr, ROW_SAME_AS_PREVIOUS
@@ -305,7 +303,6 @@ struct Row {
 #define LAYER_BUILTIN_ROW(name, count, function) {#name, count, function},
 constexpr Row kRows[] = {LAYER_BUILTIN_ROWS(LAYER_BUILTIN_ROW)};
 #undef LAYER_BUILTIN_ROW
-#undef WAITING
 #undef FROM_DRAW
 #undef FROM_BUILTINS
 #undef SAME_AS_PREVIOUS

@@ -27,7 +27,6 @@ using namespace layer_builtin;
 
 namespace {
 
-constexpr uint32_t kTileIndexMask = 0x7FFFF;
 constexpr uint32_t kLayerFlags = INSTFLAG_ON_LAYER | INSTFLAG_UI_LAYER | INSTFLAG_SCREEN_UI_LAYER;
 
 CInstance* InstanceOf(LayerElement* e) {
@@ -289,7 +288,7 @@ void F_DrawTile(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t argc,
         return;
     }
     const uint32_t word = static_cast<uint32_t>(Arg_GetInt32(args, 1));
-    if (static_cast<int64_t>(word & kTileIndexMask) >= tileset->tileCount) {
+    if (static_cast<int64_t>(word & TILE_INDEX_MASK) >= tileset->tileCount) {
         ReportWarning("draw_tile() - tile index outside tile set count\n");
         return;
     }

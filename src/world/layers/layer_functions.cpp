@@ -111,11 +111,8 @@ void F_LayerCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
             layer->kind = LAYER_KIND_UI;
     } else {
         char generated[16];
-        const int length =
-            snprintf(generated, sizeof generated, "%s_%x", "_layer", static_cast<uint32_t>(id));
-        char* owned = new char[static_cast<size_t>(length) + 1];
-        memcpy(owned, generated, static_cast<size_t>(length) + 1);
-        layer->name = owned;
+        snprintf(generated, sizeof generated, "%s_%x", "_layer", static_cast<uint32_t>(id));
+        layer->name = LayerText_Copy(generated);
     }
     // With no room at all the layer would belong to nothing: the record goes back to its pool and
     // only the id stays taken.

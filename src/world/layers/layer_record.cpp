@@ -46,7 +46,7 @@ char* CopyText(const char* text) {
 
 } // namespace
 
-const char* LayerText_Copy(const char* text) {
+char* LayerText_Copy(const char* text) {
     return CopyText(text);
 }
 

@@ -305,9 +305,9 @@ struct LayerTextElement : LayerElement {
     int32_t wrap_mode = 0;
 };
 
-// A text element's text: an own copy (null for null); the free lets go of a copy and leaves a text
-// that lies in the data file.
-const char* LayerText_Copy(const char* text);
+// A text of the layers (a text element's text, a layer's name): an own copy, new[]-allocated (null
+// for null); the free lets go of a copy and leaves a text that lies in the data file.
+char* LayerText_Copy(const char* text);
 void LayerText_Free(const char* text);
 
 // The element as its type when its whole type word is that type (a pending removal is no match).

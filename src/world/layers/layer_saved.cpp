@@ -14,7 +14,6 @@
 // sequence, text and legacy tile-list elements are not written. Element ids are not written
 // either: every element read takes a new one. Read back, the elements of one kind keep their saved
 // order among themselves.
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,14 +75,6 @@ const char* InternName(const char* text) {
     if (!text) return nullptr;
     static auto* names = new std::set<std::string>();
     return names->insert(text).first->c_str();
-}
-
-char* CopyName(const char* text) {
-    if (!text) return nullptr;
-    const size_t length = strlen(text);
-    char* copy = new char[length + 1];
-    memcpy(copy, text, length + 1);
-    return copy;
 }
 
 // The elements of one group, each with the next element id as it is read, inserted once the group
@@ -231,7 +222,7 @@ bool Layer_ReadSaved(CRoom* room, IBuffer* buffer) {
     BufferReader in(buffer);
     RoomLayer* layer = LayerPool::Take();
     layer->id = in.S32();
-    layer->name = CopyName(MissingOr(in.String()));
+    layer->name = LayerText_Copy(MissingOr(in.String()));
     layer->depth = in.S32();
     layer->xoffset = in.F32();
     layer->yoffset = in.F32();

@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include <cstring>
-
 #include "world/instance.h"
 #include "world/layers/layer_gc_proxy.h"
 #include "world/layers/layer_ids.h"
@@ -46,14 +44,6 @@ bool IsActiveInstanceElement(const LayerElement* e) {
     return !instance || !(instance->m_Instflags & INSTFLAG_IN_DEACTIVATED_LIST);
 }
 
-char* CopyName(const char* name) {
-    if (!name) return nullptr;
-    const size_t length = strlen(name);
-    char* copy = new char[length + 1];
-    memcpy(copy, name, length + 1);
-    return copy;
-}
-
 } // namespace
 
 // --- layers ------------------------------------------------------------------------------------------
@@ -64,7 +54,7 @@ RoomLayer* Layer_CreateLayer(CRoom* room, int32_t depth, const char* name, int32
     layer->depth = depth;
     layer->automatic = false;
     layer->kind = kind;
-    layer->name = CopyName(name);
+    layer->name = LayerText_Copy(name);
     if (room) Layer_LinkLayer(room, layer);
     return layer;
 }
@@ -154,10 +144,11 @@ void Layer_UnlinkElement(LayerElement* element) {
 
 int32_t Layer_AddElement(CRoom* room, RoomLayer* layer, LayerElement* element, bool start) {
     if (!room || !layer || !element) return -1;
-    element->id = Layer_TakeElementId();
+    const int32_t id = element->id = Layer_TakeElementId();
     Layer_InsertElement(room, layer, element, false);
+    // Read before the start: a sequence's create event may remove the element.
     if (start) Layer_InitElementRuntime(room, layer, element);
-    return element->id;
+    return id;
 }
 
 int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, LayerElement* element, bool start,

@@ -36,8 +36,8 @@ void Layer_DestroyRecord(RoomLayer* layer);
 void Layer_InsertElement(CRoom* room, RoomLayer* layer, LayerElement* element, bool atEnd);
 // Unlinks an element from its layer's list (count -1); the maps are the caller's.
 void Layer_UnlinkElement(LayerElement* element);
-// Gives the element the next element id and inserts it; with start set, makes its run-time part.
-// -> the element id, or -1 when room, layer or element is missing.
+// Gives the element the next element id and inserts it; with start set, makes its run-time part
+// (a sequence's create event runs). -> the element id, or -1 when room, layer or element is missing.
 int32_t Layer_AddElement(CRoom* room, RoomLayer* layer, LayerElement* element, bool start);
 // The same on the first layer of that depth in list order (automatic ones only when makeLayer is
 // set), looking while the layers' depths are not greater; with none, an automatic layer is made

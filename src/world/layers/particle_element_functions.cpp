@@ -5,9 +5,7 @@
 // Setters and getters act only on an element whose whole type word is 6 (a pending removal is no
 // match) and are silent otherwise. The particle system is not told of a change: it reads its
 // element's placement when it updates and draws.
-#include <strings.h>
 
-#include "runtime/error_report.h"
 #include "runtime/ref_type.h"
 #include "world/layers/layer_builtin_functions.h"
 #include "world/layers/layer_builtin_rules.h"
@@ -19,12 +17,6 @@ using namespace layer_builtin;
 
 namespace {
 
-bool CountOk(int32_t argc, int32_t expected, const char* name) {
-    if (argc == expected) return true;
-    ReportRuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
-
 LayerParticleElement* ParticleArg(const RValue* args) {
     return FindElement<LayerParticleElement>(Layer_GetTargetRoom(), args, 0);
 }
@@ -33,7 +25,7 @@ LayerParticleElement* ParticleArg(const RValue* args) {
 template <typename Store>
 void Set(RValue& result, int32_t argc, RValue* args, const char* name, Store store) {
     SetReal(result, -1);
-    if (!CountOk(argc, 2, name)) return;
+    if (!CountIsFor(argc, 2, name)) return;
     if (LayerParticleElement* e = ParticleArg(args)) store(e, args);
 }
 
@@ -41,7 +33,7 @@ void Set(RValue& result, int32_t argc, RValue* args, const char* name, Store sto
 template <typename Read>
 void Get(RValue& result, int32_t argc, RValue* args, const char* name, double fallback, Read read) {
     SetReal(result, -1);
-    if (!CountOk(argc, 1, name)) return;
+    if (!CountIsFor(argc, 1, name)) return;
     SetReal(result, fallback);
     if (const LayerParticleElement* e = ParticleArg(args)) SetReal(result, read(e));
 }
@@ -81,7 +73,7 @@ void F_LayerParticleGetBlend(RValue& result, BRObjectBase*, BRObjectBase*, int32
 // The handle of the element's running system as a particle-system instance reference, -1 included.
 void F_LayerParticleGetInstance(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetRef(result, REFTYPE_PARTICLE_SYSTEM_INSTANCE, -1);
-    if (!CountOk(argc, 1, "layer_particle_get_instance")) return;
+    if (!CountIsFor(argc, 1, "layer_particle_get_instance")) return;
     if (const LayerParticleElement* e = ParticleArg(args))
         SetRef(result, REFTYPE_PARTICLE_SYSTEM_INSTANCE, e->system);
 }
@@ -89,7 +81,7 @@ void F_LayerParticleGetInstance(RValue& result, BRObjectBase*, BRObjectBase*, in
 // The asset the element's running system was made from, as an asset reference.
 void F_LayerParticleGetSystem(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetRef(result, REFTYPE_PARTICLE_SYSTEM_RESOURCE, -1);
-    if (!CountOk(argc, 1, "layer_particle_get_system")) return;
+    if (!CountIsFor(argc, 1, "layer_particle_get_system")) return;
     const LayerParticleElement* e = ParticleArg(args);
     if (!e || e->system == -1 || !g_LayerHooks.particleSystemExists ||
         !g_LayerHooks.particleSystemExists(e->system))
@@ -102,14 +94,11 @@ void F_LayerParticleGetSystem(RValue& result, BRObjectBase*, BRObjectBase*, int3
 // is a particle-system element, else -1.
 void F_LayerParticleGetId(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
-    if (!CountOk(argc, 2, "layer_particle_get_id")) return;
+    if (!CountIsFor(argc, 2, "layer_particle_get_id")) return;
     const RoomLayer* layer = FindLayer(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
     const char* name = Arg_GetString(args, 1);
     if (!name) return;
-    for (const LayerElement* e = layer->first; e; e = e->next) {
-        if (!e->name || strcasecmp(e->name, name) != 0) continue;
-        if (e->type == LAYER_ELEMENT_PARTICLE) SetReal(result, e->id);
-        return;
-    }
+    const LayerElement* e = ElementNamed(layer, name);
+    if (e && e->type == LAYER_ELEMENT_PARTICLE) SetReal(result, e->id);
 }

@@ -6,7 +6,6 @@
 // element setters warn "<name>() - invalid sequence element specified" without one; everything else
 // is silent and gives its default. The running instance is reached through the sequence hooks
 // (layer_hooks.h): a running room's element holds its instance's index, a stored room's none.
-#include <strings.h>
 
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
@@ -18,7 +17,6 @@
 #include "world/layers/layer_ids.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_removal.h"
-#include "world/layers/layer_runtime.h"
 #include "world/room.h"
 
 using namespace layer_builtin;
@@ -33,12 +31,6 @@ constexpr uint64_t kChangedScale = 0x8000;
 constexpr uint64_t kChangedHead = 0x1000000000000;
 
 constexpr int32_t kSequenceEventDestroy = 1;
-
-bool CountOk(int32_t argc, int32_t expected, const char* name) {
-    if (argc == expected) return true;
-    ReportRuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
 
 LayerSequenceElement* SequenceArg(const RValue* args) {
     return FindElement<LayerSequenceElement>(Layer_GetTargetRoom(), args, 0);
@@ -66,7 +58,7 @@ bool LengthOf(int32_t sequence, float* length) {
 template <typename Apply>
 void SetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, uint64_t bit, Apply apply) {
     SetReal(result, -1);
-    if (!CountOk(argc, 2, name)) return;
+    if (!CountIsFor(argc, 2, name)) return;
     LayerSequenceElement* e = SequenceArg(args);
     if (!e) {
         ReportWarning("%s() - invalid sequence element specified", name);
@@ -80,7 +72,7 @@ void SetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, 
 template <typename Read>
 void GetPlacement(RValue& result, int32_t argc, RValue* args, const char* name, Read read) {
     SetReal(result, -1);
-    if (!CountOk(argc, 1, name)) return;
+    if (!CountIsFor(argc, 1, name)) return;
     if (const LayerSequenceElement* e = SequenceArg(args)) SetReal(result, read(e));
 }
 
@@ -90,7 +82,7 @@ template <typename Act>
 void WithInstance(RValue& result, int32_t argc, RValue* args, int32_t expected, const char* name,
                   double fallback, Act act) {
     SetReal(result, -1);
-    if (!CountOk(argc, expected, name)) return;
+    if (!CountIsFor(argc, expected, name)) return;
     SetReal(result, fallback);
     LayerSequenceElement* e = SequenceArg(args);
     SequencePlayState state;
@@ -263,7 +255,7 @@ void F_LayerSequencePlay(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
 
 void F_LayerSequenceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
-    if (!CountOk(argc, 4, "layer_sequence_create")) return;
+    if (!CountIsFor(argc, 4, "layer_sequence_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     RoomLayer* layer = FindLayer(room, args, 0);
     if (!layer) {
@@ -279,19 +271,15 @@ void F_LayerSequenceCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t
     e->x = static_cast<float>(Arg_GetReal(args, 1));
     e->y = static_cast<float>(Arg_GetReal(args, 2));
     e->seq_id = sequence;
-    e->id = Layer_TakeElementId();
-    Layer_InsertElement(room, layer, e, false);
-    const int32_t id = e->id;
     // Started in the current room: its instance is made and runs its create event.
-    if (room == CurrentRoom) Layer_InitElementRuntime(room, layer, e);
-    SetReal(result, id);
+    SetReal(result, Layer_AddElement(room, layer, e, room == CurrentRoom));
 }
 
 // The destroy event runs at once; the element then goes at once in a stored room, and between
 // stages in the current room (marked meanwhile, so no built-in finds it).
 void F_LayerSequenceDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
-    if (!CountOk(argc, 1, "layer_sequence_destroy")) return;
+    if (!CountIsFor(argc, 1, "layer_sequence_destroy")) return;
     const int32_t id = Arg_GetInt32(args, 0);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
@@ -313,22 +301,18 @@ void F_LayerSequenceDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_
 
 void F_LayerSequenceExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, 0);
-    if (!CountOk(argc, 2, "layer_sequence_exists")) return;
+    if (!CountIsFor(argc, 2, "layer_sequence_exists")) return;
     if ((args[1].kind & KIND_MASK) == VALUE_UNDEFINED) return;
     const RoomLayer* layer = FindLayer(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
-    const int32_t id = Arg_GetInt32(args, 1);
-    for (const LayerElement* e = layer->first; e; e = e->next) {
-        if (e->id != id) continue;
-        if (e->type == LAYER_ELEMENT_SEQUENCE) SetReal(result, 1);
-        return;
-    }
+    const LayerElement* e = ElementWithId(layer, Arg_GetInt32(args, 1));
+    if (e && e->type == LAYER_ELEMENT_SEQUENCE) SetReal(result, 1);
 }
 
 // Only elements with a running instance count: those on the room's sequence-element list.
 void F_SequenceInstanceExists(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetBool(result, false);
-    if (!CountOk(argc, 1, "sequence_instance_exists")) return;
+    if (!CountIsFor(argc, 1, "sequence_instance_exists")) return;
     const int32_t sequence = Arg_GetInt32(args, 0);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;

@@ -8,6 +8,12 @@
 
 struct TilemapElement;
 
+// The tile data word: the tile's index in its tileset in the low bits, and its transform flags.
+constexpr uint32_t TILE_INDEX_MASK = 0x7FFFF;
+constexpr uint32_t TILE_MIRROR = 0x10000000;
+constexpr uint32_t TILE_FLIP = 0x20000000;
+constexpr uint32_t TILE_ROTATE = 0x40000000;
+
 // ANDed with each tilemap's own mask whenever a cell is drawn, tested or checked; 0x7FFFFFFF at
 // start and whenever the layer pools are initialised.
 extern uint32_t g_TileGlobalMask;

@@ -17,18 +17,12 @@
 #include "world/layers/layer_ids.h"
 #include "world/layers/layer_pools.h"
 #include "world/layers/layer_removal.h"
-#include "world/layers/layer_runtime.h"
 #include "world/layers/tilemap.h"
 #include "world/room.h"
 
 using namespace layer_builtin;
 
 namespace {
-
-constexpr uint32_t kTileIndexMask = 0x7FFFF;
-constexpr uint32_t kTileMirror = 0x10000000;
-constexpr uint32_t kTileFlip = 0x20000000;
-constexpr uint32_t kTileRotate = 0x40000000;
 
 // Words come in as signed 32-bit integers and are used bit for bit.
 uint32_t WordArg(const RValue* args, int i) {
@@ -151,48 +145,48 @@ uint32_t* ClampedCell(TilemapElement* e, int32_t cx, int32_t cy) {
 void F_TileSetEmpty(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "tile_set_empty() - wrong number of arguments")) return;
-    SetWord(result, WordArg(args, 0) & ~kTileIndexMask);
+    SetWord(result, WordArg(args, 0) & ~TILE_INDEX_MASK);
 }
 
 void F_TileSetIndex(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
     if (!CountIs(argc, 2, "tile_set_index() - wrong number of arguments")) return;
     // The index is not masked: a larger one sets higher bits.
-    SetWord(result, (WordArg(args, 0) & ~kTileIndexMask) | WordArg(args, 1));
+    SetWord(result, (WordArg(args, 0) & ~TILE_INDEX_MASK) | WordArg(args, 1));
 }
 
 void F_TileSetMirror(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    SetFlagWord(result, argc, args, kTileMirror, "tile_set_mirror() - wrong number of arguments");
+    SetFlagWord(result, argc, args, TILE_MIRROR, "tile_set_mirror() - wrong number of arguments");
 }
 void F_TileSetFlip(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    SetFlagWord(result, argc, args, kTileFlip, "tile_set_flip() - wrong number of arguments");
+    SetFlagWord(result, argc, args, TILE_FLIP, "tile_set_flip() - wrong number of arguments");
 }
 void F_TileSetRotate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    SetFlagWord(result, argc, args, kTileRotate, "tile_set_rotate() - wrong number of arguments");
+    SetFlagWord(result, argc, args, TILE_ROTATE, "tile_set_rotate() - wrong number of arguments");
 }
 
 void F_TileGetEmpty(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "tilemap_tile_get_empty() - wrong number of arguments")) return;
     SetReal(result, 0);
-    SetReal(result, (WordArg(args, 0) & kTileIndexMask) == 0 ? 1 : 0);
+    SetReal(result, (WordArg(args, 0) & TILE_INDEX_MASK) == 0 ? 1 : 0);
 }
 
 void F_TileGetIndex(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "tilemap_tile_get_index() - wrong number of arguments")) return;
     SetReal(result, 0);
-    SetReal(result, WordArg(args, 0) & kTileIndexMask);
+    SetReal(result, WordArg(args, 0) & TILE_INDEX_MASK);
 }
 
 void F_TileGetMirror(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    GetFlagWord(result, argc, args, kTileMirror, "tilemap_tile_get_mirror() - wrong number of arguments");
+    GetFlagWord(result, argc, args, TILE_MIRROR, "tilemap_tile_get_mirror() - wrong number of arguments");
 }
 void F_TileGetFlip(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    GetFlagWord(result, argc, args, kTileFlip, "tilemap_tile_get_flip() - wrong number of arguments");
+    GetFlagWord(result, argc, args, TILE_FLIP, "tilemap_tile_get_flip() - wrong number of arguments");
 }
 void F_TileGetRotate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
-    GetFlagWord(result, argc, args, kTileRotate, "tilemap_tile_get_rotate() - wrong number of arguments");
+    GetFlagWord(result, argc, args, TILE_ROTATE, "tilemap_tile_get_rotate() - wrong number of arguments");
 }
 
 // --- tilemap elements -----------------------------------------------------------------------------------
@@ -221,10 +215,7 @@ void F_LayerTilemapCreate(RValue& result, BRObjectBase*, BRObjectBase*, int32_t 
     e->height = height;
     const int64_t count = static_cast<int64_t>(width) * height;
     e->cells = count > 0 ? new uint32_t[static_cast<size_t>(count)]() : nullptr;
-    e->id = Layer_TakeElementId();
-    Layer_InsertElement(room, layer, e, false);
-    if (room == CurrentRoom) Layer_InitElementRuntime(room, layer, e);
-    SetRef(result, REFTYPE_TILEMAP, e->id);
+    SetRef(result, REFTYPE_TILEMAP, Layer_AddElement(room, layer, e, room == CurrentRoom));
 }
 
 void F_LayerTilemapDestroy(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
@@ -471,7 +462,7 @@ void F_TilemapSet(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RV
     const CBackground* tileset = Background_Get(e->tileset_index);
     const uint32_t data = WordArg(args, 1);
     // Without a tileset any word is stored.
-    if (tileset && static_cast<int64_t>(data & EffectiveMask(e) & kTileIndexMask) >= tileset->tileCount) {
+    if (tileset && static_cast<int64_t>(data & EffectiveMask(e) & TILE_INDEX_MASK) >= tileset->tileCount) {
         ReportWarning("tilemap_set() - tile index outside tile set size\n");
         return;
     }
@@ -503,7 +494,7 @@ void F_TilemapSetAtPixel(RValue& result, BRObjectBase*, BRObjectBase*, int32_t a
     int32_t cx, cy;
     if (!CellAt(map.element, map.tileset, Arg_GetFloat(args, 2), Arg_GetFloat(args, 3), &cx, &cy)) return;
     const uint32_t data = WordArg(args, 1);
-    if (static_cast<int64_t>(data & EffectiveMask(map.element) & kTileIndexMask) >= map.tileset->tileCount) {
+    if (static_cast<int64_t>(data & EffectiveMask(map.element) & TILE_INDEX_MASK) >= map.tileset->tileCount) {
         ReportWarning("tilemap_set_at_pixel() - tile index outside tile set count\n");
         return;
     }
