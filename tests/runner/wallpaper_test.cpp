@@ -121,8 +121,7 @@ class WallpaperTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
         Wallpaper_Free();
     }
     void TearDown() override {
@@ -131,7 +130,6 @@ protected:
         NetworkManager_Destroy();
         Wallpaper_Free();
         g_Wallpaper = false;
-        Log().clear();
         GameTest::TearDown();
     }
 
