@@ -17,6 +17,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "base/timing.h"
+#include "bench_game.h"
 #include "datafile/datafile_writer.h"
 #include "runner/load_game.h"
 #include "runner/runner_hooks.h"
@@ -105,22 +106,9 @@ const std::string& DataFilePath() {
             for (int f = 0; f < 4; ++f) s.frames.push_back((i * 4 + f) % kEntries);
             s.masks = {std::vector<uint8_t>(10 * 2, 0xFF)};
         }
-        const std::vector<uint8_t> bytes = w.Build();
-        char folder[] = "/tmp/skarrow_bench_datafile_XXXXXX";
-        std::string file = std::string(mkdtemp(folder)) + "/data.win";
-        FILE* out = fopen(file.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), out);
-        fclose(out);
-        return file;
+        return WriteTempDataFile(w.Build());
     }();
     return path;
-}
-
-void Quiet() {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
 }
 
 // read() of the whole file into a fresh memory-manager block, as the loader's image is allocated.
@@ -144,7 +132,7 @@ void BM_LoadOverRead(benchmark::State& state) {
     Runner_RegisterHooks();
     Timing_Init();
     const std::string& path = DataFilePath();
-    Quiet();
+    QuietConsoles();
     int64_t loadMicros = 0, readMicros = 0, bytes = 0;
     for (auto _ : state) {
         int64_t start = Timing_Time();

@@ -4,14 +4,12 @@
 // listing in lines per second.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "bench_game.h"
 #include "datafile/bytecode_assembler.h"
 #include "datafile/datafile_writer.h"
 #include "runner/debugger/debug_link.h"
@@ -55,13 +53,6 @@ TXL_EVENT(obj_bench, Create_0) {
 
 const CompiledFunctionEntry kRows[] = {TXL_ROW(txl_Object_obj_bench_Create_0)};
 
-void Quiet() {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
-}
-
 bool StartGame() {
     datafile::DataFileWriter w;
     w.SetCompiledFunctions(datafile::CompiledNamesOfRows(kRows, std::size(kRows)));
@@ -69,18 +60,8 @@ bool StartGame() {
     w.AddObject("obj_bench").On(datafile::kEventCreate, 0, "txl_Object_obj_bench_Create_0");
     datafile::RoomDef& room = w.AddRoom("rm");
     for (int i = 0; i < kInstances; ++i) room.Instance(i % 100 * 8, i / 100 * 8, "obj_bench");
-    const std::vector<uint8_t> bytes = w.Build();
-    char folder[] = "/tmp/skarrow_bench_debugger_XXXXXX";
-    const std::string file = std::string(mkdtemp(folder)) + "/data.win";
-    FILE* out = fopen(file.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
-    Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
-    const bool ok = RunnerLoadGame(file.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
-                    LoadGameData() && PrepareGame() && Runner_GameStart(false);
-    unlink(file.c_str());
-    rmdir(folder);
-    return ok && CurrentRoom && CurrentRoom->m_active.count == kInstances;
+    return StartWrittenGame(w, kRows, std::size(kRows)) && CurrentRoom &&
+           CurrentRoom->m_active.count == kInstances;
 }
 
 void EndGame() {
@@ -109,7 +90,7 @@ std::vector<uint8_t> Request(int32_t command, const std::vector<uint32_t>& words
 
 void Reply(benchmark::State& state, const std::vector<uint8_t>& request) {
     MemoryManager_Init();
-    Quiet();
+    QuietConsoles();
     Variable_Global_Init();
     Variable_BuiltIn_Init();
     if (!StartGame()) {
@@ -146,7 +127,7 @@ BENCHMARK(BM_EveryInstanceRecord)->Unit(benchmark::kMicrosecond);
 // A listing of a block of the common instructions, formatted line by line.
 void BM_ListingLines(benchmark::State& state) {
     MemoryManager_Init();
-    Quiet();
+    QuietConsoles();
     datafile::bc::Asm a;
     for (int i = 0; i < 200; ++i) {
         a.PushI(static_cast<int16_t>(i)).Conv(datafile::bc::I, datafile::bc::V);

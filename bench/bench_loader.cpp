@@ -20,6 +20,7 @@
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "bench_game.h"
 #include "datafile/datafile_writer.h"
 #include "io/buffer.h"
 #include "io/buffer_table.h"
@@ -66,28 +67,15 @@ const std::string& DataFilePath() {
         for (int i = 0; i < kStrings; ++i)
             strings.push_back("string number " + std::to_string(i) +
                               " of the benchmark's text table, padded out");
-        const std::vector<uint8_t> bytes = w.Build();
-        char folder[] = "/tmp/skarrow_bench_loader_XXXXXX";
-        std::string file = std::string(mkdtemp(folder)) + "/data.win";
-        FILE* out = fopen(file.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), out);
-        fclose(out);
-        return file;
+        return WriteTempDataFile(w.Build());
     }();
     return path;
-}
-
-void Quiet() {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
 }
 
 void BM_LoadGame(benchmark::State& state) {
     Runner_RegisterHooks();
     const std::string& path = DataFilePath();
-    Quiet();
+    QuietConsoles();
     for (auto _ : state) {
         bool ok = RunnerLoadGame(path.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
                   LoadGameData();
@@ -143,7 +131,7 @@ public:
     // tilemapSide: a tile layer of that many cells square beside the instances (0: none).
     explicit SavedGame(int32_t tilemapSide = 0) {
         MemoryManager_Init();
-        Quiet();
+        QuietConsoles();
         Variable_Global_Init();
         Variable_BuiltIn_Init();
         datafile::DataFileWriter w;

@@ -10,14 +10,12 @@
 //     an hour) or firing every step (a compiled script that counts).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "bench_game.h"
 #include "datafile/datafile_writer.h"
 #include "runner/load_game.h"
 #include "runner/room_change.h"
@@ -93,13 +91,6 @@ const CompiledFunctionEntry kRows[] = {TXL_ROW(txl_Object_obj_bench_Create_0) TX
     txl_Object_obj_bench_Step_0) TXL_ROW(txl_Object_obj_timed_Create_0) TXL_ROW(txl_Object_tl_bench_Moment)
                                            TXL_ROW(txl_Script_scr_bench_tick)};
 
-void Quiet() {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
-}
-
 // Writes, loads and starts a game whose one room holds `count` instances of the object -> false on
 // failure. The game also has the timeline of obj_timed and the script scr_bench_tick (100000).
 bool StartGame(int count, const char* object = "obj_bench") {
@@ -115,20 +106,9 @@ bool StartGame(int count, const char* object = "obj_bench") {
     datafile::RoomDef& room = w.AddRoom("rm");
     room.width = room.height = 1 << 20; // nobody leaves it
     for (int i = 0; i < count; ++i) room.Instance(i % 1000, i / 1000, object);
-    const std::vector<uint8_t> bytes = w.Build();
-    char folder[] = "/tmp/skarrow_bench_step_XXXXXX";
-    const std::string file = std::string(mkdtemp(folder)) + "/data.win";
-    FILE* out = fopen(file.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
-
     Runner_RegisterHooks();
-    Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
-    const bool ok = RunnerLoadGame(file.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
-                    LoadGameData() && PrepareGame() && Runner_GameStart(false);
-    unlink(file.c_str());
-    rmdir(folder);
-    return ok && CurrentRoom && CurrentRoom->m_active.count == count;
+    return StartWrittenGame(w, kRows, std::size(kRows)) && CurrentRoom &&
+           CurrentRoom->m_active.count == count;
 }
 
 void EndGame() {
@@ -144,7 +124,7 @@ void EndGame() {
 
 void Setup() {
     MemoryManager_Init();
-    Quiet();
+    QuietConsoles();
     Variable_Global_Init();
     Variable_BuiltIn_Init();
 }

@@ -6,14 +6,12 @@
 // among 1,000 instances of which one in ten is a solid wall.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../bench_game.h"
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "datafile/datafile_writer.h"
@@ -47,13 +45,6 @@ TXL_EVENT(obj_hunter, Collision) {
 
 const CompiledFunctionEntry kRows[] = {TXL_ROW(txl_Object_obj_hunter_Collision)};
 
-void Quiet() {
-    static DummyConsole quiet;
-    g_pErrorConsole = &quiet;
-    g_pDebugConsole = &quiet;
-    g_pStartupConsole = &quiet;
-}
-
 // Park-Miller numbers in [0, 1).
 double Rnd() {
     static uint64_t seed = 12345;
@@ -79,33 +70,22 @@ bool StartGame(int count, int width, int height, const char* first, bool firstHu
         room.Instance(static_cast<int32_t>(Rnd() * width), static_cast<int32_t>(Rnd() * height),
                       i % 10 == 0 ? first : "obj_other");
     }
-    const std::vector<uint8_t> bytes = w.Build();
-    char folder[] = "/tmp/skarrow_bench_collisions_XXXXXX";
-    const std::string file = std::string(mkdtemp(folder)) + "/data.win";
-    FILE* out = fopen(file.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
-
     MemoryManager_Init();
-    Quiet();
+    QuietConsoles();
     Variable_Global_Init();
     Variable_BuiltIn_Init();
     Runner_RegisterHooks();
-    Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
-    bool ok = RunnerLoadGame(file.c_str()) && Runner_HeaderPass(Game_FileImage(), Game_FileSize()) &&
-              LoadGameData() && PrepareGame();
-    if (ok) {
+    // Sprite 0: a 16 x 16 box.
+    const auto box = [] {
         Sprite_FreeAll();
         CSprite* s = Sprite_Get(Sprite_AddNew("spr_box"));
         s->width = s->height = 16;
         s->bboxRight = s->bboxBottom = 15;
         s->frameCount = 1;
         s->collisionKind = SPRITE_COLLISION_BOX;
-        ok = Runner_GameStart(false);
-    }
-    unlink(file.c_str());
-    rmdir(folder);
-    return ok && CurrentRoom && CurrentRoom->m_active.count == count;
+    };
+    return StartWrittenGame(w, kRows, std::size(kRows), box) && CurrentRoom &&
+           CurrentRoom->m_active.count == count;
 }
 
 void EndGame() {

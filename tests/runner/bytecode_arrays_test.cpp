@@ -61,12 +61,6 @@ protected:
         return BRObjectBase_FindVarByName(Self(), name)->pArray;
     }
 
-    std::string ErrorOf(int32_t row) {
-        g_ErrorsSuppressed = true;
-        Run(row);
-        g_ErrorsSuppressed = false;
-        return VM_LastErrorText();
-    }
     std::string ThrownBy(int32_t row) {
         try {
             Run(row);

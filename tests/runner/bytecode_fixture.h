@@ -161,6 +161,14 @@ public:
         return result;
     }
 
+    // Runs code row `row` with errors suppressed -> the machine's error text (the code stops there).
+    std::string ErrorOf(int32_t row) {
+        g_ErrorsSuppressed = true;
+        Run(row);
+        g_ErrorsSuppressed = false;
+        return VM_LastErrorText();
+    }
+
     // The struct the code runs on (made on first use).
     BRObjectBase* Self() {
         if (!self_) self_ = JS_NewObject();

@@ -462,10 +462,7 @@ TEST_F(BytecodeValuesTest, EachOperationAsByteCode) {
             }
         }
         if (!e.error.empty()) {
-            g_ErrorsSuppressed = true;
-            Run(rows[n]);
-            g_ErrorsSuppressed = false;
-            EXPECT_EQ(VM_LastErrorText(), e.error);
+            EXPECT_EQ(ErrorOf(rows[n]), e.error);
         }
         if (!e.thrown.empty() || !e.error.empty()) continue;
 

@@ -11,14 +11,6 @@ using bc::V;
 
 using BytecodeVariablesTest = BytecodeTest;
 
-// Runs the code with errors suppressed -> the machine's error text (the code stops there).
-std::string ErrorOf(BytecodeTest* test, int32_t row) {
-    g_ErrorsSuppressed = true;
-    test->Run(row);
-    g_ErrorsSuppressed = false;
-    return VM_LastErrorText();
-}
-
 TEST_F(BytecodeVariablesTest, Constants) {
     datafile::DataFileWriter w;
     const int32_t hello = w.StringIndex("hello");
@@ -115,12 +107,12 @@ TEST_F(BytecodeVariablesTest, AccessErrors) {
     const int32_t popzRow = popz.Call("bc_unset", 0).Popz(V).AddTo(w, "gml_popz");
     Load(w);
 
-    EXPECT_EQ(ErrorOf(this, popAllRow), "Pop :: Execution Error - Variable references invalid object (-3).x");
-    EXPECT_EQ(ErrorOf(this, unsetLocalRow), "local variable nothing_yet(" +
-                                                std::to_string(Variable_FindId("nothing_yet")) +
-                                                ") not set before reading it.");
-    EXPECT_EQ(ErrorOf(this, builtinRangeRow), "DoPushBuiltin :: variable index is out of range 9000 max is " +
-                                                  std::to_string(BuiltinVariable_Count()));
+    EXPECT_EQ(ErrorOf(popAllRow), "Pop :: Execution Error - Variable references invalid object (-3).x");
+    EXPECT_EQ(ErrorOf(unsetLocalRow), "local variable nothing_yet(" +
+                                          std::to_string(Variable_FindId("nothing_yet")) +
+                                          ") not set before reading it.");
+    EXPECT_EQ(ErrorOf(builtinRangeRow), "DoPushBuiltin :: variable index is out of range 9000 max is " +
+                                            std::to_string(BuiltinVariable_Count()));
     try {
         Run(popzRow);
         ADD_FAILURE() << "popz of an unset value raises";

@@ -65,11 +65,9 @@ class CollisionPassTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
     }
     void TearDown() override {
-        Log().clear();
         g_CollisionCompatibility = false;
         Collision_IncludeFlag21();
         GameTest::TearDown();

@@ -14,6 +14,7 @@
 #include "base/timing.h"
 #include "debugger_fixture.h"
 #include "loader_fixture.h"
+#include "loopback_listener.h"
 #include "runner/debugger/debug_buffer.h"
 #include "runner/debugger/debug_profiler.h"
 #include "runner/error_dialog.h"
@@ -399,16 +400,7 @@ TEST_F(DebuggerLinkTest, CutOrInconsistentPacketsAreIgnored) {
 class LoopbackServer : public DebugServer {
 public:
     LoopbackServer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 1);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(1, port);
         fcntl(listener_, F_SETFL, O_NONBLOCK);
     }
     ~LoopbackServer() override {

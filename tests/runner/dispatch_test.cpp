@@ -87,12 +87,7 @@ class DispatchTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
-    }
-    void TearDown() override {
-        Log().clear();
-        GameTest::TearDown();
+        UseRows(kRows, std::size(kRows), Log());
     }
     static datafile::DataFileWriter Game() { return NewGame(kRows, std::size(kRows)); }
     static CInstance* Instance(int32_t id) { return Instance_FindById(id); }

@@ -3,6 +3,7 @@
 // event code of the test files is written in the authoring layer and collected into one table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ protected:
         Runner_SetCompiledCode(txl::MakeDescriptor(rows, static_cast<int32_t>(count)));
     }
 
+    // The rows, with `log` (what their event code records) emptied now and at tear-down.
+    template <class Log>
+    void UseRows(const CompiledFunctionEntry* rows, size_t count, Log& log) {
+        UseRows(rows, count);
+        log.clear();
+        clearLog_ = [&log] { log.clear(); };
+    }
+
     void SetUp() override {
         RunnerWindowTest::SetUp();
         ResetLoaderState();
@@ -83,6 +92,8 @@ protected:
     }
 
     void TearDown() override {
+        if (clearLog_) clearLog_();
+        clearLog_ = nullptr;
         // Before the object types go: the camera-script instance points at one.
         g_CameraManager.Reset();
         Room_FreeAll();
@@ -106,4 +117,5 @@ protected:
     }
 
     TempFolder folder_;
+    std::function<void()> clearLog_;
 };

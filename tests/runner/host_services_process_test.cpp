@@ -2,28 +2,21 @@
 // runner block, and a game change from one process of the test game to the next.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "datafile/datafile_writer.h"
-#include "test_game/test_game_code.h"
+#include "test_game_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#define TEST_GAME_NAME(name) #name,
-const char* const kNames[] = {SKARROW_TEST_GAME_FUNCTIONS(TEST_GAME_NAME)};
-#undef TEST_GAME_NAME
 
 // A folder of its own for each test, removed with everything in it.
 class Folder {
@@ -45,54 +38,24 @@ private:
     std::string path_;
 };
 
-struct GameRun {
-    int exitCode = -1;
-    std::string out;
-};
-
 // Runs the test game on the null window with the environment assignments and options given, after
 // the shell command `before`; the save area lies in the folder (XDG_DATA_HOME).
 GameRun RunGame(const Folder& folder, const std::string& environment, const std::string& options,
                 const std::string& before = "") {
-    const std::string command = "cd '" + folder.Path() + "' && " + before +
-                                " SKARROW_WINDOW=null XDG_DATA_HOME='" + folder.Path() + "' " + environment +
-                                " '" SKARROW_TEST_GAME_EXE "' " + options + " 2>/dev/null";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand("cd '" + folder.Path() + "' && " + before + " SKARROW_WINDOW=null XDG_DATA_HOME='" +
+                      folder.Path() + "' " + environment + " '" SKARROW_TEST_GAME_EXE "' " + options +
+                      " 2>/dev/null");
 }
 
 datafile::DataFileWriter Game(const char* globalInit) {
-    datafile::DataFileWriter w;
-    w.SetCompiledFunctions(datafile::CompiledNames(std::begin(kNames), std::end(kNames)));
-    w.Gen8().projectName = "TestGame";
-    w.Gen8().gameSpeed = 60;
-    w.AddScript("scr_hello");
+    datafile::DataFileWriter w = TestGameWriter(60);
     w.AddScript("scr_crash");
     w.AddGlobalInit(globalInit);
-    w.AddObject("obj_counter")
-        .On(datafile::kEventCreate, 0, "txl_Object_obj_counter_Create_0")
-        .On(datafile::kEventStep, 0, "txl_Object_obj_counter_Step_0");
     w.AddObject("obj_changer").On(datafile::kEventStep, 0, "txl_Object_obj_changer_Step_0");
     auto& room = w.AddRoom("rm");
     room.Instance(32, 32, "obj_counter");
     room.Instance(64, 32, "obj_changer");
     return w;
-}
-
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts) {
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        const size_t found = out.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << out;
-        at = found + text.size();
-    }
 }
 
 std::vector<fs::path> DumpsIn(const fs::path& folder) {

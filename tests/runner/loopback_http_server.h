@@ -2,8 +2,6 @@
 // connection with one canned response and keeps the requests it received.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,20 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 class LoopbackHttpServer {
 public:
     // Answers `connections` connections with `response` (the whole response text), then stops.
     LoopbackHttpServer(std::string response, int connections) : response_(std::move(response)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 8);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(8, port_);
         thread_ = std::thread([this, connections] {
             for (int i = 0; i < connections; ++i) Serve();
         });
@@ -74,7 +65,7 @@ private:
 
     std::string response_;
     int listener_ = -1;
-    int port_ = 0;
+    uint16_t port_ = 0;
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> requests_;

@@ -92,11 +92,9 @@ class MiscFunctionsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
     }
     void TearDown() override {
-        Log().clear();
         g_Steam = false;
         g_GameOptionFlags = 0;
         GameTest::TearDown();

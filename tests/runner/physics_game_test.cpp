@@ -48,12 +48,7 @@ class PhysicsGameTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
-    }
-    void TearDown() override {
-        Log().clear();
-        GameTest::TearDown();
+        UseRows(kRows, std::size(kRows), Log());
     }
     // The sprite the objects show: bodies are made for instances whose sprite exists.
     void BeforeGameStart() override {

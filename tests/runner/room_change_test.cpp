@@ -51,11 +51,9 @@ class RoomChangeTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
     }
     void TearDown() override {
-        Log().clear();
         GameLoad_SetName(nullptr);
         GameTest::TearDown();
     }

@@ -1,7 +1,6 @@
 // The runner interface as an extension library uses it: the table's slots, and the HTTP and
 // sprite-load services over a loopback server.
 #include <gmock/gmock.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -299,15 +298,9 @@ TEST_F(HttpInterfaceTest, PostsAndGeneralRequestsSendTheirBodies) {
 
 TEST_F(HttpInterfaceTest, AFailedConnectionDeliversNoData) {
     // A port nobody listens on.
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    uint16_t port = 0;
+    close(ListenOnLoopback(1, port));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 
     int32_t sprite;
     table_.HttpGet(url.c_str(), &SpriteCompletion, table_.SpriteLoadCleanup,

@@ -71,12 +71,7 @@ class SequenceGameTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
-    }
-    void TearDown() override {
-        Log().clear();
-        GameTest::TearDown();
+        UseRows(kRows, std::size(kRows), Log());
     }
     // The sequence, until the data file carries sequences; its event functions are methods bound
     // to the sequence, as the loader stores them.

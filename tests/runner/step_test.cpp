@@ -190,12 +190,7 @@ class StepTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
-    }
-    void TearDown() override {
-        Log().clear();
-        GameTest::TearDown();
+        UseRows(kRows, std::size(kRows), Log());
     }
     void BeforeGameStart() override {
         txl::Global(g_spawned) = 0;

@@ -2,69 +2,26 @@
 // as a subprocess on the null window: start-up, the global script, frames at the game speed, and
 // the game ending itself through the room-change code -100.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "datafile/datafile_writer.h"
 #include "loader_fixture.h"
-#include "test_game/test_game_code.h"
+#include "test_game_run.h"
 
 namespace {
 
-#define TEST_GAME_NAME(name) #name,
-const char* const kNames[] = {SKARROW_TEST_GAME_FUNCTIONS(TEST_GAME_NAME)};
-#undef TEST_GAME_NAME
-
-struct GameRun {
-    int exitCode = -1;
-    std::string out;
-    double seconds = 0;
-};
-
 GameRun RunTestGame(const std::string& folder, const std::string& dataFile, const std::string& options = "") {
-    const std::string command = "cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' " +
-                                options + " -game '" + dataFile + "' 2>/dev/null";
-    GameRun run;
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand("cd '" + folder + "' && SKARROW_WINDOW=null '" SKARROW_TEST_GAME_EXE "' " + options +
+                      " -game '" + dataFile + "' 2>/dev/null");
 }
 
 datafile::DataFileWriter TestGameFile() {
-    datafile::DataFileWriter w;
-    w.SetCompiledFunctions(datafile::CompiledNames(std::begin(kNames), std::end(kNames)));
-    w.Gen8().projectName = "TestGame";
-    w.Gen8().gameSpeed = 30;
-    w.AddScript("scr_hello");
+    datafile::DataFileWriter w = TestGameWriter(30);
     w.AddGlobalInit("txl_Script_scr_hello");
-    w.AddObject("obj_counter")
-        .On(datafile::kEventCreate, 0, "txl_Object_obj_counter_Create_0")
-        .On(datafile::kEventStep, 0, "txl_Object_obj_counter_Step_0");
     w.AddRoom("rm").Instance(32, 32, "obj_counter");
     return w;
-}
-
-// Checks that each text appears in `out`, in the given order.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts) {
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        const size_t found = out.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << out;
-        at = found + text.size();
-    }
 }
 
 TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
@@ -76,15 +33,16 @@ TEST(TestGameProcess, HeadlessRunLoadsTheFileAndRunsItsGlobalScript) {
     // The start-up stages with the built-in groups registered by the header pass, the chunks in file
     // order, the binding line with its counts (every compiled function, no function slots, the
     // counter's one variable slot) and the global script.
-    ExpectInOrder(run.out,
-                  {"Create Error Form", "Get Header Information", "InitTXLFunctions",
-                   "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
-                   "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini",
-                   "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN",
-                   "Process Chunk: SCPT", "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT",
-                   "Process Chunk: ROOM", "Process Chunk: STRG", "BRC lookup took ",
-                   "with " + std::to_string(std::size(kNames)) + " userfuncs 0 patched funcs 1 vars\n",
-                   "hello from the test game\n", "Entering main loop.\n"});
+    ExpectInOrder(
+        run.out,
+        {"Create Error Form", "Get Header Information", "InitTXLFunctions",
+         "Game..Math..Graphic..File..Resource..Interaction..3D..Particle..Misc..Time..DS..Sound.."
+         "Physics..Gamepad..Buffers..Networking..Shaders..Brelo..Multiplayer..Fini",
+         "Create Window", "Do The Work", "Process Chunk: GEN8", "Process Chunk: OPTN", "Process Chunk: SCPT",
+         "Process Chunk: GLOB", "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
+         "Process Chunk: STRG", "BRC lookup took ",
+         "with " + std::to_string(std::size(kTestGameFunctionNames)) + " userfuncs 0 patched funcs 1 vars\n",
+         "hello from the test game\n", "Entering main loop.\n"});
     EXPECT_EQ(run.out.find("frame 1\n"), std::string::npos) << "-headless runs no frame";
 }
 

@@ -11,6 +11,7 @@
 #include "game_fixture.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
+#include "gfx/texture_game_fixture.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
@@ -23,59 +24,8 @@ constexpr uint32_t kMagenta = 0xFFFF00FFu; // as read back: bytes R, G, B, A
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 
-std::vector<uint8_t> RawImage(uint32_t width, uint32_t height, uint32_t rgba) {
-    std::vector<uint8_t> bytes(16 + 4ull * width * height);
-    memcpy(bytes.data(), "RAW ", 4);
-    const uint32_t header[3] = {width, height, 0};
-    memcpy(bytes.data() + 4, header, sizeof header);
-    for (size_t at = 16; at < bytes.size(); at += 4) memcpy(&bytes[at], &rgba, 4);
-    return bytes;
-}
-
-// A PNG of size x size texels of one colour, stored (zlib level 0) so no encoder is needed: the
-// signature, IHDR, one IDAT of stored deflate blocks, IEND.
-std::vector<uint8_t> SolidPng(uint32_t size, uint32_t rgba) {
-    auto be32 = [](std::vector<uint8_t>& out, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-    };
-    auto crc = [](const uint8_t* p, size_t n) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (size_t i = 0; i < n; ++i) {
-            c ^= p[i];
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        return ~c;
-    };
-    auto chunk = [&](std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& data) {
-        be32(out, uint32_t(data.size()));
-        const size_t start = out.size();
-        out.insert(out.end(), tag, tag + 4);
-        out.insert(out.end(), data.begin(), data.end());
-        be32(out, crc(&out[start], out.size() - start));
-    };
-    std::vector<uint8_t> raw;
-    for (uint32_t y = 0; y < size; ++y) {
-        raw.push_back(0); // no filter
-        for (uint32_t x = 0; x < size; ++x)
-            for (int b = 0; b < 4; ++b) raw.push_back(uint8_t(rgba >> (8 * b)));
-    }
-    std::vector<uint8_t> z = {0x78, 0x01, 1}; // one final stored block
-    const uint16_t len = uint16_t(raw.size()), nlen = uint16_t(~len);
-    z.insert(z.end(), {uint8_t(len), uint8_t(len >> 8), uint8_t(nlen), uint8_t(nlen >> 8)});
-    z.insert(z.end(), raw.begin(), raw.end());
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
-    be32(z, b << 16 | a);
-    std::vector<uint8_t> ihdr;
-    be32(ihdr, size);
-    be32(ihdr, size);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    return png;
-}
+using gfx_test::RawImage;
+using gfx_test::SolidPng;
 
 // Draw: TPAG entry 1 (on the dynamic group's first page) over the top-left 16 x 16 pixels.
 TXL_EVENT(show, Draw_0) {

@@ -136,15 +136,13 @@ class TimeSourceTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
         g_Step = 0;
         g_OwnSource = -1;
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
         TimeSource_Init();
     }
     void TearDown() override {
         TimeSource_Free();
-        Log().clear();
         GameTest::TearDown();
     }
 

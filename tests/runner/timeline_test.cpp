@@ -179,12 +179,10 @@ class TimelineTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
         StartWith() = StartSettings();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
     }
     void TearDown() override {
-        Log().clear();
         GameTest::TearDown();
         TimeLine_Free();
     }

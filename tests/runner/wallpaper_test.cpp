@@ -1,9 +1,7 @@
 // The live-wallpaper mode in a running game: configuration definitions and their errors, the
 // variables, and the companion connection against a test companion on loopback (framing, pings,
 // updates, resets, subscriptions, the desktop mouse hook).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "loopback_listener.h"
 #include "platform/window/desktop_mouse.h"
 #include "runner/options.h"
 #include "runner/wallpaper/network_manager.h"
@@ -52,17 +51,7 @@ const CompiledFunctionEntry kRows[] = {WALLPAPER_TEST_FUNCTIONS(TXL_ROW)};
 // reads framed messages.
 class Companion {
 public:
-    Companion() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        listen(listener_, 4);
-    }
+    Companion() { listener_ = ListenOnLoopback(4, port_); }
     ~Companion() {
         if (peer_ >= 0) close(peer_);
         close(listener_);
@@ -114,15 +103,14 @@ public:
 private:
     int listener_ = -1;
     int peer_ = -1;
-    int port_ = 0;
+    uint16_t port_ = 0;
 };
 
 class WallpaperTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Log().clear();
-        UseRows(kRows, std::size(kRows));
+        UseRows(kRows, std::size(kRows), Log());
         Wallpaper_Free();
     }
     void TearDown() override {
@@ -131,7 +119,6 @@ protected:
         NetworkManager_Destroy();
         Wallpaper_Free();
         g_Wallpaper = false;
-        Log().clear();
         GameTest::TearDown();
     }
 

@@ -71,21 +71,25 @@ void WriteMemberValue(DebugWriter& w, BRObjectBase* object, int32_t id, const RV
     RValue_Release(&value);
 }
 
-// The value of a built-in instance variable by name (undefined when it has none).
+// The value of a built-in instance variable by name into *value (left undefined when it has none),
+// errors suppressed.
+void ReadBuiltin(CInstance* instance, const char* name, RValue* value) {
+    const int32_t index = BuiltinVariable_FindIndex(name);
+    if (index < 0) return;
+    const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
+    g_ErrorsSuppressed = true;
+    try {
+        BuiltinVariable_Get(instance, index, ARRAY_INDEX_WHOLE, value);
+    } catch (const BRTXLException&) {
+    }
+    g_ErrorsSuppressed = suppressed;
+    g_ErrorOccurred = occurred;
+}
+
 void WriteBuiltinValue(DebugWriter& w, CInstance* instance, const char* name) {
     RValue value;
     RValue_InitUndefined(&value);
-    const int32_t index = BuiltinVariable_FindIndex(name);
-    if (index >= 0) {
-        const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-        g_ErrorsSuppressed = true;
-        try {
-            BuiltinVariable_Get(instance, index, ARRAY_INDEX_WHOLE, &value);
-        } catch (const BRTXLException&) {
-        }
-        g_ErrorsSuppressed = suppressed;
-        g_ErrorOccurred = occurred;
-    }
+    ReadBuiltin(instance, name, &value);
     DebugBuffer_WriteRValue(w, &value);
     RValue_Release(&value);
 }
@@ -93,22 +97,12 @@ void WriteBuiltinValue(DebugWriter& w, CInstance* instance, const char* name) {
 float BuiltinNumber(CInstance* instance, const char* name) {
     RValue value;
     RValue_InitUndefined(&value);
-    const int32_t index = BuiltinVariable_FindIndex(name);
+    ReadBuiltin(instance, name, &value);
     float number = 0;
-    if (index >= 0) {
-        const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-        g_ErrorsSuppressed = true;
-        try {
-            BuiltinVariable_Get(instance, index, ARRAY_INDEX_WHOLE, &value);
-        } catch (const BRTXLException&) {
-        }
-        g_ErrorsSuppressed = suppressed;
-        g_ErrorOccurred = occurred;
-        const uint32_t kind = value.kind & KIND_MASK;
-        if (kind == VALUE_REAL || kind == VALUE_BOOL) number = static_cast<float>(value.val);
-        if (kind == VALUE_INT32) number = static_cast<float>(value.v32);
-        if (kind == VALUE_INT64) number = static_cast<float>(value.v64);
-    }
+    const uint32_t kind = value.kind & KIND_MASK;
+    if (kind == VALUE_REAL || kind == VALUE_BOOL) number = static_cast<float>(value.val);
+    if (kind == VALUE_INT32) number = static_cast<float>(value.v32);
+    if (kind == VALUE_INT64) number = static_cast<float>(value.v64);
     RValue_Release(&value);
     return number;
 }
