@@ -99,8 +99,8 @@ struct Result {
 // Pushes the result at sp -> the new stack position.
 uint8_t* Push(uint8_t* sp, const Result& r, bool asValue);
 
-// A new record holding `a` then `b` (memory-manager storage); null when the length does not fit a
-// record, after reporting.
+// A new record holding `a` then `b` (a null record is the empty text); null, after a report, when
+// the length does not fit a record or the allocation failed.
 RefCountedString* Concatenate(const RefCountedString* a, const RefCountedString* b);
 // A new record holding the formatted text (at most 63 bytes).
 RefCountedString* Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
