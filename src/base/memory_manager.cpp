@@ -148,14 +148,9 @@ void* GuardedAlloc(uint64_t size, bool clear) {
     return h + 1;
 }
 
-// Resizes a guarded block within its C heap block when that has room for `size` bytes and is not
-// more than twice what is needed; the growth reads as zero with clear. False: nothing changed.
-bool GuardedResizeInPlace(GuardedHeader* h, uint64_t size, bool clear) {
-    if (!g_SystemHeap.blockBytes) return false;
-    const uint64_t room = g_SystemHeap.blockBytes(h);
-    const uint64_t needed = size + sizeof(GuardedHeader);
-    if (needed > room || needed < room / 2) return false;
-    const uint64_t old = BlockSize(h);
+// A resized guarded block (`old` bytes before) now holds `size`: the growth cleared with clear, the
+// header and the figures updated.
+void SetResizedSize(GuardedHeader* h, uint64_t old, uint64_t size, bool clear) {
     if (clear && size > old) memset(reinterpret_cast<char*>(h + 1) + old, 0, static_cast<size_t>(size - old));
     h->sizeLow = static_cast<uint32_t>(size);
     h->sizeHigh = static_cast<uint32_t>(size >> 32);
@@ -163,6 +158,16 @@ bool GuardedResizeInPlace(GuardedHeader* h, uint64_t size, bool clear) {
     g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
     if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
     g_GlobalLock.Unlock();
+}
+
+// Resizes a guarded block within its C heap block when that has room for `size` bytes and is not
+// more than twice what is needed; the growth reads as zero with clear. False: nothing changed.
+bool GuardedResizeInPlace(GuardedHeader* h, uint64_t size, bool clear) {
+    if (!g_SystemHeap.blockBytes) return false;
+    const uint64_t room = g_SystemHeap.blockBytes(h);
+    const uint64_t needed = size + sizeof(GuardedHeader);
+    if (needed > room || needed < room / 2) return false;
+    SetResizedSize(h, BlockSize(h), size, clear);
     return true;
 }
 
@@ -174,14 +179,7 @@ void* GuardedRealloc(GuardedHeader* h, uint64_t size, bool clear) {
     auto* moved = static_cast<GuardedHeader*>(
         g_SystemHeap.realloc(h, static_cast<size_t>(size) + sizeof(GuardedHeader)));
     if (!moved) return nullptr;
-    if (clear && size > old)
-        memset(reinterpret_cast<char*>(moved + 1) + old, 0, static_cast<size_t>(size - old));
-    moved->sizeLow = static_cast<uint32_t>(size);
-    moved->sizeHigh = static_cast<uint32_t>(size >> 32);
-    g_GlobalLock.Lock();
-    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
-    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
-    g_GlobalLock.Unlock();
+    SetResizedSize(moved, old, size, clear);
     return moved + 1;
 }
 

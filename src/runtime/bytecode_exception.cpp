@@ -56,14 +56,7 @@ bool Exception_Dispatch() {
     }
     RValue callstackText;
     RValue_InitUnset(&callstackText);
-    struct Release {
-        RValue* a;
-        RValue* b;
-        ~Release() {
-            RValue_ReleaseNoexcept(a);
-            RValue_ReleaseNoexcept(b);
-        }
-    } release{&text, &callstackText};
+    ReleaseAtExit release{&text, &callstackText};
     RValue* callstack = (value.kind & KIND_MASK) == VALUE_OBJECT && value.pObj
                             ? BRObjectBase_FindVarByName(value.pObj, "callstack")
                             : nullptr;

@@ -373,13 +373,7 @@ void Accessor_CallGetter(BRObjectBase* self, RValue* result, const RValue* acces
 void Accessor_CallSetter(BRObjectBase* self, RValue* value, const RValue* accessor) {
     CScriptRef* setter = AccessorMethod(accessor, 1);
     if (!setter) return;
-    RValue ignored;
-    RValue_InitUndefined(&ignored);
-    ignored.flags = 0;
-    struct Release {
-        RValue* v;
-        ~Release() { RValue_ReleaseNoexcept(v); }
-    } release{&ignored};
+    ScopedRValue ignored;
     if (!ByteCodeOf(setter) && !setter->m_builtin && !setter->m_compiled) {
         if (NativeAccessor native = NativeAccessorOf(setter)) {
             ContainerScope container(self);
@@ -438,13 +432,7 @@ bool Object_CallToString(BRObjectBase* object, RValue* result) {
     RValue* cell = nullptr;
     for (BRObjectBase* p = object; p && !cell; p = p->m_prototype) cell = p->FindVar(toString);
     if (!cell) return false;
-    RValue method;
-    RValue_InitUndefined(&method);
-    method.flags = 0;
-    struct Release {
-        RValue* v;
-        ~Release() { RValue_ReleaseNoexcept(v); }
-    } release{&method};
+    ScopedRValue method;
     RValue_ReadAccessor(&method, cell, object, ARRAY_INDEX_WHOLE);
     if (!RValue_AsMethod(&method)) return false;
     RValue_AssignUndefined(result);

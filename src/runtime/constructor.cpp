@@ -118,13 +118,7 @@ void F_NewTXLObject(RValue& result, BRObjectBase* self, BRObjectBase*, int32_t a
             staticStruct->m_className = method->m_script->m_name;
         }
     }
-    RValue discarded;
-    RValue_InitUndefined(&discarded);
-    discarded.flags = 0;
-    struct Release {
-        RValue* v;
-        ~Release() { RValue_ReleaseNoexcept(v); }
-    } release{&discarded};
+    ScopedRValue discarded;
     const int32_t count = argc - 1;
     if (method->m_compiled) {
         RValue* inlinePointers[16];

@@ -100,14 +100,26 @@ void RefString_Append(RValue* v, const char* text, uint32_t length) {
         return;
     }
     if (AppendInPlace(v, text, length, total)) return;
-    auto* joined = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
-    if (!joined) return; // reported by the allocator
-    if (leftLength) memcpy(joined, left, leftLength);
-    if (length) memcpy(joined + leftLength, text, length);
-    joined[total] = '\0';
+    RefCountedString* joined = RefString_Concatenate(left, leftLength, text, length);
+    if (!joined) return; // reported
     RefCountedString* old = v->pString;
-    v->pString = new RefCountedString{joined, 1, static_cast<uint32_t>(total)};
+    v->pString = joined;
     if (old) RefString_Release(old);
+}
+
+RefCountedString* RefString_Concatenate(const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
+    const uint64_t total = uint64_t{aLength} + bLength;
+    if (total > kMaxStringLength) {
+        ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                           static_cast<unsigned long long>(total + 1));
+        return nullptr;
+    }
+    auto* joined = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
+    if (!joined) return nullptr; // reported by the allocator
+    if (aLength) memcpy(joined, a, aLength);
+    if (bLength) memcpy(joined + aLength, b, bLength);
+    joined[total] = '\0';
+    return new RefCountedString{joined, 1, static_cast<uint32_t>(total)};
 }
 
 // --- string values ---------------------------------------------------------------------------------------

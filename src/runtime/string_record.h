@@ -32,6 +32,9 @@ RefCountedString* RefString_CreateFromCString(const char* text);
 // the text grows in place (geometrically, so a run of appends is linear); a shared or constant
 // record is replaced by a new one, count 1, and released. The text may be v's own.
 void RefString_Append(RValue* v, const char* text, uint32_t length);
+// A new record, count 1, holding the `aLength` bytes of a then the `bLength` bytes of b; null when
+// the length does not fit a record or the allocation failed (reported).
+RefCountedString* RefString_Concatenate(const char* a, uint32_t aLength, const char* b, uint32_t bLength);
 
 // Every string literal of the compiled scripts: a record pointing at the literal itself (not
 // copied, bit 31 set), count 1, made by a static initialiser. Compiled code copies it wherever it

@@ -281,3 +281,22 @@ struct ScopedRValue : RValue {
     ScopedRValue(const ScopedRValue&) = delete;
     ScopedRValue& operator=(const ScopedRValue&) = delete;
 };
+
+// Releases the values it points at when the scope ends, however it ends (in the order given): for
+// values a scope holds in place, such as items taken off the value stack.
+template <int N>
+class ReleaseAtExit {
+public:
+    template <typename... Values>
+    explicit ReleaseAtExit(Values*... values) : values_{values...} {}
+    ~ReleaseAtExit() {
+        for (RValue* v : values_) RValue_ReleaseNoexcept(v);
+    }
+    ReleaseAtExit(const ReleaseAtExit&) = delete;
+    ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+
+private:
+    RValue* values_[N];
+};
+template <typename... Values>
+ReleaseAtExit(Values*...) -> ReleaseAtExit<static_cast<int>(sizeof...(Values))>;

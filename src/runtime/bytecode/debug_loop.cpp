@@ -115,6 +115,8 @@ bool PollWhenDue() {
 
 } // namespace
 
+// Its stack growth, exception and frame-end handling copy run_loop.cpp's Loop on purpose: the fast
+// loop stays free of any debugger check. A change to one belongs in both.
 uint8_t* VM_DebugLoop(VMFrame* f, uint8_t* sp) {
     for (;;) {
         while (f->pc < f->codeSize) {

@@ -383,32 +383,28 @@ inline bool FastReals(uint32_t word, const uint8_t* sp, double* left, double* ri
     return false;
 }
 
+// The fast path's result: one number value where the `width` bytes of operands lay.
+inline uint8_t* PushReal(uint8_t* sp, int32_t width, double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    v.flags = 0;
+    sp += width - 16;
+    VM_Store(sp, v);
+    return sp;
+}
+
 } // namespace
 
 VM_HANDLER(VM_DoAdd) {
     double a, b;
     int32_t width;
-    if (FastReals(word, sp, &a, &b, &width)) {
-        RValue v;
-        RValue_InitReal(&v, a + b);
-        v.flags = 0;
-        sp += width - 16;
-        VM_Store(sp, v);
-        return sp;
-    }
+    if (FastReals(word, sp, &a, &b, &width)) return PushReal(sp, width, a + b);
     return Binary(BinaryOp::Add, kAddTexts, word, sp, frame);
 }
 VM_HANDLER(VM_DoSub) {
     double a, b;
     int32_t width;
-    if (FastReals(word, sp, &a, &b, &width)) {
-        RValue v;
-        RValue_InitReal(&v, a - b);
-        v.flags = 0;
-        sp += width - 16;
-        VM_Store(sp, v);
-        return sp;
-    }
+    if (FastReals(word, sp, &a, &b, &width)) return PushReal(sp, width, a - b);
     return Binary(BinaryOp::Sub, kSubTexts, word, sp, frame);
 }
 VM_HANDLER(VM_DoMul) {

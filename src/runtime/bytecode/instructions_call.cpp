@@ -173,14 +173,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* f) {
     RValue callable = VM_Load(sp);
     RValue selfValue = VM_Load(sp + 16);
     uint8_t* args = sp + 32;
-    struct Release {
-        RValue* a;
-        RValue* b;
-        ~Release() {
-            RValue_ReleaseNoexcept(a);
-            RValue_ReleaseNoexcept(b);
-        }
-    } release{&callable, &selfValue};
+    ReleaseAtExit release{&callable, &selfValue};
 
     ScopedRValue converted;
     const RValue* methodValue = &callable;

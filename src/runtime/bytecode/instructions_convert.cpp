@@ -28,20 +28,25 @@ VM_HANDLER(VM_ConvIntToVarFast) {
 
 namespace {
 
-// A plain string on top becomes a 16-byte number: `change` of the text's value (the record is
-// released; a failed parse is reported with `failText`, runtime error first when `runtimeError`).
+// A string on top, a plain string item or a string value (`type`), becomes a 16-byte number:
+// `change` of the text's value (the record is released; a failed parse is reported with
+// `failText`, runtime error first when `runtimeError`).
 template <typename Change>
-uint8_t* StringItemToNumber(uint8_t* sp, VMFrame* f, bool runtimeError, const char* failText, Change change) {
+uint8_t* StringItemToNumber(uint8_t* sp, uint32_t type, VMFrame* f, bool runtimeError, const char* failText,
+                            Change change) {
     Operand o;
-    Take(&o, VM_TYPE_STRING, sp);
-    VM_StoreAs<RefCountedString*>(sp, nullptr);
+    Take(&o, type, sp);
+    if (type == VM_TYPE_STRING)
+        VM_StoreAs<RefCountedString*>(sp, nullptr);
+    else
+        VM_StoreUndefined(sp);
     bool failed = false;
     const double d = String_ToRealChecked(TextOf(o.s), runtimeError, &failed);
     if (failed) VM_ReportError(f, "%s", failText);
     RValue v;
     RValue_InitReal(&v, change(d));
     v.flags = 0;
-    sp -= 8;
+    sp += VM_TypeWidth(type) - 16;
     VM_Store(sp, v);
     return sp;
 }
@@ -50,6 +55,7 @@ uint8_t* StringItemToNumber(uint8_t* sp, VMFrame* f, bool runtimeError, const ch
 
 VM_HANDLER(VM_DoNeg) {
     constexpr const char* kStringText = "DoNeg :: Execution Engine - Cannot operate on string type";
+    const auto negate = [](double d) { return -d; };
     switch (VM_FirstType(word)) {
     case VM_TYPE_DOUBLE:
         VM_StoreAs<double>(sp, -VM_LoadAs<double>(sp));
@@ -66,7 +72,7 @@ VM_HANDLER(VM_DoNeg) {
         VM_StoreAs<int64_t>(sp, Sub64(0, VM_LoadAs<int64_t>(sp)));
         return sp;
     case VM_TYPE_STRING:
-        return StringItemToNumber(sp, frame, true, kStringText, [](double d) { return -d; });
+        return StringItemToNumber(sp, VM_TYPE_STRING, frame, true, kStringText, negate);
     case VM_TYPE_VARIABLE:
         break;
     default:
@@ -84,17 +90,8 @@ VM_HANDLER(VM_DoNeg) {
     case VALUE_INT64:
         v.v64 = Sub64(0, v.v64);
         break;
-    case VALUE_STRING: {
-        Operand o;
-        Take(&o, VM_TYPE_VARIABLE, sp);
-        VM_StoreUndefined(sp);
-        bool failed = false;
-        const double d = String_ToRealChecked(TextOf(o.s), true, &failed);
-        if (failed) VM_ReportError(frame, "%s", kStringText);
-        RValue_InitReal(&v, -d);
-        v.flags = 0;
-        break;
-    }
+    case VALUE_STRING:
+        return StringItemToNumber(sp, VM_TYPE_VARIABLE, frame, true, kStringText, negate);
     case VALUE_ARRAY:
         VM_ReportError(frame, "DoNeg :1: illegal array use");
         return sp;
@@ -135,7 +132,7 @@ VM_HANDLER(VM_DoNot) {
         VM_StoreAs<int32_t>(sp, VM_LoadAs<int32_t>(sp) == 0 ? 1 : 0);
         return sp;
     case VM_TYPE_STRING:
-        return StringItemToNumber(sp, frame, false, kStringText, complement);
+        return StringItemToNumber(sp, VM_TYPE_STRING, frame, false, kStringText, complement);
     case VM_TYPE_VARIABLE:
         break;
     default:
@@ -153,17 +150,8 @@ VM_HANDLER(VM_DoNot) {
     case VALUE_INT64:
         v.v64 = ~v.v64;
         break;
-    case VALUE_STRING: {
-        Operand o;
-        Take(&o, VM_TYPE_VARIABLE, sp);
-        VM_StoreUndefined(sp);
-        bool failed = false;
-        const double d = String_ToRealChecked(TextOf(o.s), false, &failed);
-        if (failed) VM_ReportError(frame, "%s", kStringText);
-        RValue_InitReal(&v, complement(d));
-        v.flags = 0;
-        break;
-    }
+    case VALUE_STRING:
+        return StringItemToNumber(sp, VM_TYPE_VARIABLE, frame, false, kStringText, complement);
     case VALUE_ARRAY:
         VM_ReportError(frame, "DoNot :: illegal array use");
         return sp;

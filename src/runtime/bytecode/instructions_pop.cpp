@@ -143,10 +143,7 @@ bool StoreKeyed(VMFrame* f, const VMVariableReference& r, RValue* target, const 
         ReportRuntimeError("could not convert array-style access key to a string");
         return false;
     }
-    struct Release {
-        RValue* v;
-        ~Release() { RValue_ReleaseNoexcept(v); }
-    } release{&text};
+    ReleaseAtExit release{&text};
     const char* name = RValue_GetCString(&text);
     if (isDelete) {
         RValue result;
@@ -218,16 +215,7 @@ VM_HANDLER(VM_DoPop) {
         key = VM_Load(sp + 16);
         sp += 32;
     }
-    struct Release {
-        RValue* a;
-        RValue* b;
-        RValue* c;
-        ~Release() {
-            RValue_ReleaseNoexcept(a);
-            RValue_ReleaseNoexcept(b);
-            RValue_ReleaseNoexcept(c);
-        }
-    } release{&target, &key, &value};
+    ReleaseAtExit release{&target, &key, &value};
 
     bool isDelete = false;
     if (first == VM_TYPE_VARIABLE) {

@@ -253,14 +253,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
     RValue_InitUnset(&out);
     out.flags = 0;
     Variable_ClearLookupFlags();
-    struct Release {
-        RValue* a;
-        RValue* b;
-        ~Release() {
-            RValue_ReleaseNoexcept(a);
-            RValue_ReleaseNoexcept(b);
-        }
-    } release{&target, &key};
+    ReleaseAtExit release{&target, &key};
     bool reported = false;
     const bool ok = ReadScope(f, r, &target, &key, &out, &reported);
     if (!reported && (!ok || IsUnset(out))) {

@@ -3,10 +3,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-
-#include "base/memory_manager.h"
-#include "runtime/error_report.h"
 
 namespace vm_values {
 
@@ -147,19 +143,7 @@ uint8_t* Push(uint8_t* sp, const Result& r, bool asValue) {
 }
 
 RefCountedString* Concatenate(const RefCountedString* a, const RefCountedString* b) {
-    const uint64_t la = LengthOf(a), lb = LengthOf(b);
-    const uint64_t length = la + lb;
-    if (length > 0x7FFFFFFFu) {
-        ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
-                           static_cast<unsigned long long>(length + 1));
-        return nullptr;
-    }
-    auto* text = static_cast<char*>(MemoryManager_Alloc(length + 1, "Files/Code/VM_Exec", __LINE__, false));
-    if (!text) return nullptr;
-    if (la) memcpy(text, a->text, la);
-    if (lb) memcpy(text + la, b->text, lb);
-    text[length] = '\0';
-    return new RefCountedString{text, 1, static_cast<uint32_t>(length)};
+    return RefString_Concatenate(TextOf(a), LengthOf(a), TextOf(b), LengthOf(b));
 }
 
 RefCountedString* Format(const char* format, ...) {

@@ -8,6 +8,7 @@
 #include "runtime/bytecode/handlers.h"
 #include "runtime/conversions.h"
 #include "runtime/string_record.h"
+#include "runtime/wrapping_int.h"
 
 namespace vm_values {
 
@@ -79,32 +80,11 @@ inline int64_t AsInt64(const Operand& o) {
     return o.cls == CLS_DOUBLE || o.cls == CLS_FLOAT ? Real_TruncToInt64(o.d) : o.i;
 }
 
-// Integer arithmetic wraps in its width; computed unsigned so the wrap is defined.
+using namespace wrapping_int; // the integer arithmetic, wrapping in its width
+
+// The low 32 bits of a result computed in 64 unsigned bits.
 inline int32_t Wrap32(uint64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
-}
-inline int64_t Add64(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-inline int64_t Sub64(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-inline int64_t Mul64(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-// The smallest integer divided by -1 traps on this processor: a divisor of -1 negates with
-// wrap-around (the smallest value gives itself) and leaves the remainder 0. Never a zero divisor.
-inline int64_t Div64(int64_t a, int64_t b) {
-    return b == -1 ? Sub64(0, a) : a / b;
-}
-inline int64_t Rem64(int64_t a, int64_t b) {
-    return b == -1 ? 0 : a % b;
-}
-inline int32_t Div32(int32_t a, int32_t b) {
-    return b == -1 ? Wrap32(0 - static_cast<uint64_t>(static_cast<uint32_t>(a))) : a / b;
-}
-inline int32_t Rem32(int32_t a, int32_t b) {
-    return b == -1 ? 0 : a % b;
 }
 
 // --- results: the item of their type, or a 16-byte value when a variable took part -------------
@@ -119,8 +99,8 @@ struct Result {
 // Pushes the result at sp -> the new stack position.
 uint8_t* Push(uint8_t* sp, const Result& r, bool asValue);
 
-// A new record holding `a` then `b` (memory-manager storage); null when the length does not fit a
-// record, after reporting.
+// A new record holding `a` then `b` (a null record is the empty text); null, after a report, when
+// the length does not fit a record or the allocation failed.
 RefCountedString* Concatenate(const RefCountedString* a, const RefCountedString* b);
 // A new record holding the formatted text (at most 63 bytes).
 RefCountedString* Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
