@@ -8,8 +8,12 @@
 #include "draw/draw_hooks.h"
 #include "draw/tile_draw.h"
 #include "gfx/background.h"
+#include "gfx/bitmap32.h"
 #include "gfx/matrix.h"
 #include "gfx/matrix_set.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "gfx/tpage_entry.h"
 #include "gfx_fixture.h"
 #include "runner/loader_fixture.h"
@@ -170,6 +174,64 @@ TEST_F(TileDrawTest, TheWrittenTilesetLoadsWithItsTileFieldsAndEntry) {
     EXPECT_STREQ(Background_GetName(2), "<undefined>");
     EXPECT_EQ(Background_FindByName("ts_colours"), 0);
     EXPECT_EQ(Background_FindByName("TS_COLOURS"), -1);
+}
+
+TEST_F(TileDrawTest, RunTimeBackgroundsReplaceDeleteAndRestoreTheDataFilesOwn) {
+    StartDisplay("null");
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    ASSERT_EQ(Background_GetOriginalCount(), 2);
+    const CBackground* fromFile = Background_Get(0);
+
+    // A texture group's tileset in place of the data file's: its own page and entry from a bitmap.
+    CBackground* made = Background_Replace(0, "ts_made");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, fromFile);
+    EXPECT_EQ(Background_FindByName("ts_colours"), -1);
+    EXPECT_EQ(Background_FindByName("ts_made"), 0);
+    made->bitmap = std::make_unique<CBitmap32>(6, 3, 0x0000FF);
+    const int32_t extra = Background_Add("ts_extra");
+    Background_Get(extra)->bitmap = std::make_unique<CBitmap32>(2, 2, 0x00FF00);
+    Tileset_InitTextures();
+    ASSERT_GE(made->texturePage, 0);
+    ASSERT_NE(made->entry, nullptr);
+    EXPECT_TRUE(made->ownsEntry);
+    EXPECT_EQ(made->entry->page, made->texturePage);
+    EXPECT_EQ(made->entry->boundingWidth, 6);
+    EXPECT_EQ(made->entry->sourceHeight, 3);
+    EXPECT_EQ(made->GetWidth(), 6);
+    EXPECT_EQ(made->GetTexture(), reinterpret_cast<intptr_t>(made->entry));
+    EXPECT_TRUE(TPageEntry_IsKnown(made->entry)) << "its entry is a texture value scripts may pass";
+    const int32_t madePage = made->texturePage;
+    const TPageEntry* madeEntry = made->entry;
+    // Data-file backgrounds keep the file's entry and get no page.
+    EXPECT_EQ(Background_Get(1)->texturePage, -1);
+    EXPECT_FALSE(Background_Get(1)->ownsEntry);
+
+    // Deleting the group gives index 0 its data-file tileset back and deletes the added one.
+    int32_t groupId = -1;
+    TextureGroup* group = TextureGroup_Alloc(&groupId);
+    ASSERT_NE(group, nullptr);
+    group->tilesets = {0, extra};
+    ASSERT_TRUE(TextureGroup_Delete(groupId));
+    EXPECT_EQ(Background_Get(0), fromFile);
+    EXPECT_STREQ(Background_GetName(0), "ts_colours");
+    EXPECT_EQ(TexturePage_Find(madePage), nullptr) << "the replaced tileset's page went with it";
+    EXPECT_FALSE(TPageEntry_IsKnown(madeEntry));
+    EXPECT_FALSE(Background_Exists(extra));
+    EXPECT_STREQ(Background_GetName(extra), "<undefined>");
+
+    // A deleted data-file background can be restored; indices past the data file's cannot.
+    EXPECT_TRUE(Background_Delete(1));
+    EXPECT_FALSE(Background_Delete(1));
+    std::vector<int32_t> ids;
+    Background_CollectIds(&ids);
+    EXPECT_EQ(ids, std::vector<int32_t>{0});
+    Background_Restore(1);
+    Background_Restore(extra);
+    EXPECT_STREQ(Background_GetName(1), "bg_plain");
+    EXPECT_FALSE(Background_Exists(extra));
+    EXPECT_EQ(Background_FindByName("bg_plain"), 1);
 }
 
 TEST_F(TileDrawTest, DamagedTilesetEntriesFailTheLoad) {
