@@ -180,7 +180,7 @@ void DrawElement(RoomLayer* layer, LayerElement* element) {
         DrawSpriteElement(layer, static_cast<LayerSpriteElement*>(element));
         break;
     case LAYER_ELEMENT_TILEMAP:
-        Tilemap_Draw(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
+        Layer_DrawTilemap(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
         break;
     case LAYER_ELEMENT_PARTICLE: {
         const auto* e = static_cast<LayerParticleElement*>(element);

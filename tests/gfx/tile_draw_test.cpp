@@ -6,6 +6,7 @@
 #include "datafile/qiof_encoder.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_hooks.h"
+#include "draw/layer_draw.h"
 #include "draw/tile_draw.h"
 #include "gfx/background.h"
 #include "gfx/bitmap32.h"
@@ -70,8 +71,10 @@ std::vector<uint8_t> PageImage() {
     return datafile::EncodeQIOF(reinterpret_cast<const uint8_t*>(texels.data()), kPageW, kPageH);
 }
 
-// Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round.
-datafile::DataFileWriter Game() {
+// Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round. With
+// `trimmed`, a third tileset "ts_trimmed" shows the same image through an entry that stores only
+// its inside (the outer ring of border pixels trimmed off).
+datafile::DataFileWriter Game(bool trimmed = false) {
     datafile::DataFileWriter w;
     w.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
     w.AddScript("scr_a");
@@ -93,6 +96,11 @@ datafile::DataFileWriter Game() {
     plain.name = "bg_plain";
     plain.formatVersion = 1;
     w.AddBackground(plain);
+    if (trimmed) {
+        tiles.name = "ts_trimmed";
+        tiles.pageEntry = w.AddPageEntry({kImageX + 1, kImageY + 1, 10, 2, 1, 1, 10, 2, 12, 4, 0});
+        w.AddBackground(tiles);
+    }
     return w;
 }
 
@@ -112,7 +120,7 @@ protected:
         GfxTest::TearDown();
     }
 
-    bool Load() { return LoadFile(folder.Write("data.win", Game().Build())); }
+    bool Load(bool trimmed = false) { return LoadFile(folder.Write("data.win", Game(trimmed).Build())); }
 
     static txl::Value Call(const char* name, std::vector<txl::Value> args) {
         const BuiltinFunctionRecord* record = Function_Record(Function_Find(name));
@@ -300,6 +308,44 @@ TEST_F(TileDrawTest, ATilemapOfMirroredFlippedAndRotatedTilesDrawsItsExpectedIma
     map->animationFrame = 1.75f;
     Call("draw_tilemap", {map->id, 4, 5});
     EXPECT_THAT(Letters(4, 5, 2, 2), ::testing::ElementsAre("CM", "YO"));
+}
+
+TEST_F(TileDrawTest, BothPathsDrawTheSameTilesAtTheLayersOffset) {
+    StartDisplay("gl", 80);
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load(true)) << DataFile_LastError();
+    auto* room = new CRoom();
+    Room_SetRunningRoom(Room_Add(), room);
+    CurrentRoom = room;
+    RoomLayer* layer = Layer_CreateLayer(room, 0, "tiles", LAYER_KIND_ROOM);
+    layer->xoffset = 64;
+    auto* map = ElementPool::Take<TilemapElement>();
+    map->x = 2;
+    map->width = 4;
+    map->height = 3;
+    constexpr uint32_t M = 0x10000000, F = 0x20000000, R = 0x40000000;
+    map->cells = new uint32_t[12]{1, 1 | M,     1 | F, 1 | R, //
+                                  2, 1 | M | F, 0,     1 | R | M, 2 | R, 2 | F, 1 | M | F | R, 2 | M};
+    Layer_AddElement(room, layer, map, false);
+    const ViewCullRect saved = g_ViewCullRect;
+    g_ViewCullRect = {0, 0, 80, 80};
+    // The untrimmed tileset's quads go straight into the batch; the trimmed one's through its part
+    // drawing, with the origin moved for mirrored, flipped and turned tiles. Rows 0 and 10.
+    map->tileset_index = 0;
+    Layer_DrawLayers(LAYER_KIND_ROOM);
+    map->tileset_index = 2;
+    map->y = 10;
+    Layer_DrawLayers(LAYER_KIND_ROOM);
+    // A single tile, turned and tinted, through the part drawing.
+    DrawSetColour(0x00FFFF);
+    Call("draw_tile", {2, 1 | 0x70000000, 0, 10, 30});
+    g_ViewCullRect = saved;
+    const std::vector<std::string> expected = {"RGGRBWBR", "BWWBRGWG", "CMWB..WG",
+                                               "YOGR..BR", "YCYOGWMC", "OMCMRBOY"};
+    EXPECT_EQ(Letters(66, 0, 8, 6), expected) << "direct";
+    EXPECT_EQ(Letters(66, 10, 8, 6), expected) << "general";
+    EXPECT_EQ(Letters(0, 0, 66, 16), std::vector<std::string>(16, std::string(66, '.'))) << "left of them";
+    EXPECT_THAT(Letters(10, 30, 2, 2), ::testing::ElementsAre("GY", "R?")) << "blue tinted yellow is black";
 }
 
 TEST_F(TileDrawTest, ASingleTileTakesItsFrameModuloTheFramesPerTileAndTheDrawColour) {
