@@ -348,6 +348,30 @@ TEST_F(TileDrawTest, BothPathsDrawTheSameTilesAtTheLayersOffset) {
     EXPECT_THAT(Letters(10, 30, 2, 2), ::testing::ElementsAre("GY", "R?")) << "blue tinted yellow is black";
 }
 
+TEST_F(TileDrawTest, ARunTimeTilesetDrawsFromItsWholePageAndThenFromItsOwnEntry) {
+    StartDisplay("gl");
+    if (IsSkipped()) return;
+    // A 4 x 2 bitmap of two 2 x 2 tile images: image 1 (the right half) is RG/BW.
+    CBackground* t = Background_Get(Background_Add("ts_bitmap"));
+    t->bitmap = std::make_unique<CBitmap32>(4, 2, 0);
+    const char* rows[2] = {"..RG", "..BW"};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) t->bitmap->Pixels()[y * 4 + x] = Colour(rows[y][x]);
+    t->width = 4, t->height = 2;
+    t->tileWidth = t->tileHeight = 2;
+    t->tileColumns = 2;
+    t->tileCount = 2;
+    t->framesPerTile = 1;
+    t->frames = {0, 1};
+    t->CreateTexture();
+    ASSERT_EQ(t->entry, nullptr);
+    Tile_Draw(t, 1, 0, 2, 3, 0);
+    t->MakeEntry();
+    ASSERT_NE(t->entry, nullptr);
+    Tile_Draw(t, 1 | 0x10000000, 0, 6, 3, 0);
+    EXPECT_THAT(Letters(2, 3, 6, 2), ::testing::ElementsAre("RG..GR", "BW..WB"));
+}
+
 TEST_F(TileDrawTest, ASingleTileTakesItsFrameModuloTheFramesPerTileAndTheDrawColour) {
     StartDisplay("gl");
     if (IsSkipped()) return;
