@@ -7,6 +7,7 @@
 #include "draw/draw_clear.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
+#include "draw/shader_select.h"
 #include "draw/tile_draw.h"
 #include "draw/window_state.h"
 #include "gfx/matrix.h"
@@ -14,7 +15,9 @@
 #include "gfx/nine_slice.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
+#include "gfx/shader_program.h"
 #include "gfx/sprite.h"
+#include "gfx/texture_pages.h"
 #include "gfx/vertex_builder.h"
 #include "runtime/calls.h"
 #include "runtime/conversions.h"
@@ -73,11 +76,6 @@ public:
 private:
     int32_t type_, number_, object_;
 };
-
-// LEAST(draw): a layer's shader waits for the shader built-ins (shader_set and shader_reset); until
-// they exist the layer draws with the shader that is current.
-void Layer_SetShader(int32_t) {}
-void Layer_ResetShader() {}
 
 void SetLayerDepth(const RoomLayer* layer) {
     SetCurrentDrawDepth(g_LayerForceDrawDepth ? g_LayerForcedDepth
@@ -182,7 +180,7 @@ void DrawElement(RoomLayer* layer, LayerElement* element) {
         DrawSpriteElement(layer, static_cast<LayerSpriteElement*>(element));
         break;
     case LAYER_ELEMENT_TILEMAP:
-        Tilemap_Draw(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
+        Layer_DrawTilemap(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
         break;
     case LAYER_ELEMENT_PARTICLE: {
         const auto* e = static_cast<LayerParticleElement*>(element);
@@ -345,6 +343,14 @@ struct EventWalk {
 
 } // namespace
 
+void Layer_SetShader(int32_t shader) {
+    if (shader != -1) Shader_Select(shader);
+}
+
+void Layer_ResetShader() {
+    Shader_ResetSelection();
+}
+
 CInstance* Layer_CurrentDrawingInstance() {
     return g_DrawingInstance;
 }
@@ -480,17 +486,31 @@ void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* 
     RenderStateManager::PushStates();
     RenderStateManager::SetRenderState(RS_CULLMODE, 0);
     RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
-    struct Vertex {
-        float x, y, z;
-        uint32_t colour;
-    };
-    // LEAST(draw): a current user shader would take the textured format on the white texture; the
-    // layer shaders come with the shader built-ins.
-    if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
-        v[0] = {-1.0f, 1.0f, 1.0f, colour};
-        v[1] = {1.0f, 1.0f, 1.0f, colour};
-        v[2] = {-1.0f, -1.0f, 1.0f, colour};
-        v[3] = {1.0f, -1.0f, 1.0f, colour};
+    // A user shader takes the textured format, on the white texture, so it has texels to read.
+    GRTexture* white = GR_Shader_Current() ? WhiteTexture() : nullptr;
+    if (white) {
+        struct Vertex {
+            float u, v;
+            uint32_t colour;
+            float x, y, z;
+        };
+        if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, white, 24, 4))) {
+            v[0] = {0.0f, 0.0f, colour, -1.0f, 1.0f, 1.0f};
+            v[1] = {1.0f, 0.0f, colour, 1.0f, 1.0f, 1.0f};
+            v[2] = {0.0f, 1.0f, colour, -1.0f, -1.0f, 1.0f};
+            v[3] = {1.0f, 1.0f, colour, 1.0f, -1.0f, 1.0f};
+        }
+    } else {
+        struct Vertex {
+            float x, y, z;
+            uint32_t colour;
+        };
+        if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
+            v[0] = {-1.0f, 1.0f, 1.0f, colour};
+            v[1] = {1.0f, 1.0f, 1.0f, colour};
+            v[2] = {-1.0f, -1.0f, 1.0f, colour};
+            v[3] = {1.0f, -1.0f, 1.0f, colour};
+        }
     }
     VertexBuilder_Flush();
     for (int m = 0; m < 3; ++m) GR_SetMatrix(kMatrices[m], saved[m]);
