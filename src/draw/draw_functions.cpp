@@ -14,7 +14,7 @@
 #include "draw/surface_table.h"
 #include "draw/user_primitive.h"
 #include "draw/view_ports.h"
-#include "draw/window_state.h"
+#include "gfx/display.h"
 #include "gfx/image/png_writer.h"
 #include "gfx/quad_colours.h"
 #include "gfx/render_targets.h"
@@ -375,10 +375,9 @@ DRAW_BUILTIN(F_ScreenSavePart) {
     int64_t x = I(args, 1), y = I(args, 2), w = I(args, 3), h = I(args, 4);
     if (x < 0) w += x, x = 0;
     if (y < 0) h += y, y = 0;
-    int32_t clientWidth = 0, clientHeight = 0;
-    Window_GetClientSize(&clientWidth, &clientHeight);
-    w = std::min<int64_t>(w, clientWidth - x);
-    h = std::min<int64_t>(h, clientHeight - y);
+    // The window's client size, which is also the size asked for when drawing offscreen.
+    w = std::min<int64_t>(w, Display_ClientWidth() - x);
+    h = std::min<int64_t>(h, Display_ClientHeight() - y);
     if (w <= 0 || h <= 0) return;
     SaveScreenRect(file, int32_t(x), int32_t(y), int32_t(w), int32_t(h),
                    "screen_save_part() trying to save screen from surface with unsupported format %s");
