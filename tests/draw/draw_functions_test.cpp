@@ -10,14 +10,19 @@
 
 #include "draw/draw_entries.h"
 #include "draw/draw_functions.h"
+#include "draw/graphics_functions.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
 #include "draw_fixture.h"
 #include "gfx/clear.h"
 #include "gfx/image/png.h"
 #include "io/file_read.h"
+#include "motion/path.h"
+#include "motion/path_draw.h"
 #include "runtime/array.h"
 #include "runtime/call_operations.h"
+#include "runtime/calls.h"
+#include "runtime/functions/function_registry.h"
 #include "runtime/script_exception.h"
 #include "sprite_fixture.h"
 #include "world/instance.h"
@@ -226,6 +231,46 @@ TEST_F(DrawFunctionsTest, SpriteRefusalsAndTiledFormsOutsideARoom) {
     Sprite_Delete(2);
     EXPECT_NE(ErrorOf(F_DrawSprite, {Num(2), Num(0), Num(0), Num(0)}), "");
     EXPECT_NE(ErrorOf(F_DrawSprite, {Num(7), Num(0), Num(0), Num(0)}), "");
+}
+
+TEST_F(DrawFunctionsTest, PathsDrawAsOneStripMovedToTheirStart) {
+    const int32_t index = Path_Add();
+    CPath* path = Path_Get(index);
+    path->SetClosed(false);
+    path->AddPoint(10, 10, 100);
+    path->AddPoint(50, 10, 100);
+    DrawSetColour(0x00FF00);
+    const std::vector<Drawn> moved = Capture([&] { Path_Draw(path, 100, 200, false); });
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].topology, gpu::Topology::LineStrip);
+    ASSERT_EQ(moved[0].vertices.size(), 10u); // length 40 / 4
+    EXPECT_EQ(moved[0].vertices.front().x, 100);
+    EXPECT_EQ(moved[0].vertices.front().y, 200);
+    EXPECT_EQ(moved[0].vertices.back().x, 140);
+    EXPECT_EQ(moved[0].vertices.back().colour, 0xFF00FF00u);
+    const std::vector<Drawn> absolute = Capture([&] { Path_Draw(path, 100, 200, true); });
+    ASSERT_EQ(absolute.size(), 1u);
+    EXPECT_EQ(absolute[0].vertices.front().x, 10);
+
+    // The built-in through its row: a missing path is reported and draws nothing.
+    Function_Free();
+    Function_Add("draw_path", F_GraphicsNotBuilt, 4, true);
+    PathDrawFunction_Register();
+    RValue args[4] = {Num(index + 1), Num(0), Num(0), Num(0)};
+    RValue* pointers[4] = {&args[0], &args[1], &args[2], &args[3]};
+    std::string error;
+    EXPECT_TRUE(Capture([&] {
+                    try {
+                        ScopedRValue result;
+                        Builtin_CallByIndex(nullptr, nullptr, result, 4, Function_Find("draw_path"),
+                                            pointers);
+                    } catch (const BRTXLException& e) {
+                        error = e.message();
+                    }
+                }).empty());
+    EXPECT_EQ(error, "Trying to drawn non-existing path.");
+    Function_Free();
+    Path_ResetTable();
 }
 
 } // namespace
