@@ -42,6 +42,3 @@ void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype);
 // Draws a background element of the layer.
 void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* element);
-
-// The instance whose Draw event a layer walk is running, or null.
-CInstance* Layer_CurrentDrawingInstance();
