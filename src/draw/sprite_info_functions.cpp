@@ -378,8 +378,7 @@ void F_SpriteGetInfo(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc,
     SetNumber(o, kFrameType, sprite->playbackSpeedType);
     SetBool(o, kUseMask, sprite->collisionKind == SPRITE_COLLISION_PRECISE);
     SetBool(o, kRotatedBounds, sprite->collisionKind == SPRITE_COLLISION_ROTATED);
-    SetNumber(o, kNumMasks,
-              sprite->masksBuilt ? double(sprite->masks.size()) : double(sprite->fileMaskCount));
+    SetNumber(o, kNumMasks, sprite->masksBuilt ? sprite->maskCount : sprite->fileMaskCount);
     if (bitmap) FillFrames(Slot(o, kFrames), *sprite);
     if (sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton) {
         const CSkeletonSprite& skeleton = *sprite->skeleton;
