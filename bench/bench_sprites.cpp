@@ -118,11 +118,21 @@ int MaxAt60(const std::function<void(int)>& frame) {
     return low;
 }
 
-void Report(benchmark::State& state, const char* path, const std::function<void(int)>& frame, int* maxN) {
+// The figures of both paths: at each fixed N the two are measured one right after the other (the
+// machine's load drifts), then each path's largest N. `enter` makes a path's context current.
+void Report(benchmark::State& state, const std::function<void(int)> frames[2],
+            const std::function<void(int)> enter, int maxN[2]) {
+    static const char* const kPaths[2] = {"sprites_project_", "sprites_gl33_"};
     for (int n : {0, 1000, 10000, 50000})
-        state.counters[std::string(path) + "n" + std::to_string(n)] = MeasureFps(frame, n);
-    *maxN = MaxAt60(frame);
-    state.counters[std::string(path) + "max_n_60fps"] = *maxN;
+        for (int p = 0; p < 2; ++p) {
+            enter(p);
+            state.counters[std::string(kPaths[p]) + "n" + std::to_string(n)] = MeasureFps(frames[p], n);
+        }
+    for (int p = 0; p < 2; ++p) {
+        enter(p);
+        maxN[p] = MaxAt60(frames[p]);
+        state.counters[std::string(kPaths[p]) + "max_n_60fps"] = maxN[p];
+    }
 }
 
 // Pixels whose colour is not black (RGBA8, red first).
@@ -408,10 +418,6 @@ void BM_SpriteFrames(benchmark::State& state) {
         }
         engine.Frame(1000);
         const std::vector<uint8_t> enginePixels = engine.Pixels();
-        int engineMax = 0, rawMax = 0;
-        Report(
-            state, "sprites_project_", [&](int n) { engine.Frame(n); }, &engineMax);
-
         RawGl raw;
         if (!raw.Start()) {
             raw.Leave();
@@ -421,8 +427,13 @@ void BM_SpriteFrames(benchmark::State& state) {
         }
         raw.Frame(1000);
         const std::vector<uint8_t> rawPixels = raw.Pixels();
+
+        const std::function<void(int)> frames[2] = {[&](int n) { engine.Frame(n); },
+                                                    [&](int n) { raw.Frame(n); }};
+        int maxN[2] = {};
         Report(
-            state, "sprites_gl33_", [&](int n) { raw.Frame(n); }, &rawMax);
+            state, frames, [&](int path) { path == 0 ? raw.Leave() : void(raw.Enter()); }, maxN);
+        const int engineMax = maxN[0], rawMax = maxN[1];
         raw.Stop();
         engine.Stop();
 
