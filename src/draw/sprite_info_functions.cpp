@@ -444,8 +444,10 @@ void F_SpriteGetConvexHull(RValue& result, BRObjectBase*, BRObjectBase*, int32_t
         ReportRuntimeError("sprite_get_convex_hull takes 1,2 or 3 parameters, called with %d\n", argc);
         return;
     }
-    const int32_t maxPoints = argc > 1 && args[1].kind != VALUE_UNDEFINED ? Arg_GetInt32(args, 1) : -1;
-    const int32_t frame = argc > 2 && args[2].kind != VALUE_UNDEFINED ? Arg_GetInt32(args, 2) : 0;
+    const int32_t maxPoints =
+        argc > 1 && (args[1].kind & KIND_MASK) != VALUE_UNDEFINED ? Arg_GetInt32(args, 1) : -1;
+    const int32_t frame =
+        argc > 2 && (args[2].kind & KIND_MASK) != VALUE_UNDEFINED ? Arg_GetInt32(args, 2) : 0;
     const int32_t index = SpriteArg(args, true);
     const std::vector<float> points =
         Sprite_GetConvexHull(index >= 0 ? Sprite_Get(index) : nullptr, maxPoints, frame);
