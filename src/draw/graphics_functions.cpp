@@ -3,6 +3,7 @@
 #include "draw/colour_functions.h"
 #include "draw/debug_functions.h"
 #include "draw/draw_functions.h"
+#include "draw/sprite_info_functions.h"
 #include "draw/surface_functions.h"
 #include "draw/text_functions.h"
 #include "draw/window_functions.h"
@@ -172,13 +173,13 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     ROW("draw_vertex_texture_color", F_DrawVertexTextureColour, 6),
     ROW("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6),
     // Sprite, font and texture information
-    PENDING("sprite_get_uvs", 2),
+    ROW("sprite_get_uvs", F_SpriteGetUVs, 2),
     ROW("font_get_uvs", F_FontGetUVs, 2),
     ROW("font_get_info", F_FontGetInfo, 1),
     ROW("font_cache_glyph", F_FontCacheGlyph, 2),
-    PENDING("sprite_get_texture", 2),
-    PENDING("sprite_get_info", 1),
-    PENDING("sprite_get_convex_hull", -1),
+    ROW("sprite_get_texture", F_SpriteGetTexture, 2),
+    ROW("sprite_get_info", F_SpriteGetInfo, 1),
+    ROW("sprite_get_convex_hull", F_SpriteGetConvexHull, -1),
     ROW("font_get_texture", F_FontGetTexture, 1),
     ROW("font_enable_sdf", F_FontEnableSDF, 2),
     ROW("font_get_sdf_enabled", F_FontGetSDFEnabled, 1),

@@ -5,6 +5,7 @@
 
 #include "draw/camera_manager.h"
 #include "draw/draw_clear.h"
+#include "draw/drawing_instance.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
 #include "draw/shader_select.h"
@@ -51,8 +52,6 @@ constexpr uint32_t kDrawableMask =
     INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_VISIBLE | INSTFLAG_ROLLBACK_DESTROYED;
 // Both set: the instance is drawn by the sequence that drives it, not by its layer.
 constexpr uint32_t kDrawnBySequence = INSTFLAG_SEQUENCE_TRACK | INSTFLAG_DRAWN_BY_SEQUENCE;
-
-CInstance* g_DrawingInstance = nullptr;
 
 bool Drawable(const CInstance* instance) {
     return (instance->m_Instflags & kDrawableMask) == INSTFLAG_VISIBLE;
@@ -104,9 +103,9 @@ void DrawInstance(CInstance* instance) {
     if (!Drawable(instance) || !DrawnByLayer(instance)) return;
     CObjectType* object = instance->m_pObject;
     if (object && object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
-        g_DrawingInstance = instance;
+        g_pDrawingInstance = instance;
         PerformEventGuarded(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
-        g_DrawingInstance = nullptr;
+        g_pDrawingInstance = nullptr;
         return;
     }
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
@@ -119,10 +118,12 @@ void DrawInstance(CInstance* instance) {
                                   instance->i_imageangle,
                                   static_cast<int32_t>(instance->i_imageblend & 0xFFFFFFu),
                                   instance->i_imagealpha};
+    g_pDrawingInstance = instance;
     if (instance->m_Instflags & INSTFLAG_SIMPLE_DRAW)
         sprite->DrawSimpleInstance(view);
     else
         sprite->DrawInstance(view);
+    g_pDrawingInstance = nullptr;
 }
 
 // A tile's rectangle at its offset position, normalised, touching the culling rectangle (edges
@@ -349,10 +350,6 @@ void Layer_SetShader(int32_t shader) {
 
 void Layer_ResetShader() {
     Shader_ResetSelection();
-}
-
-CInstance* Layer_CurrentDrawingInstance() {
-    return g_DrawingInstance;
 }
 
 void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type, int32_t subtype) {

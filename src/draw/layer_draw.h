@@ -46,6 +46,3 @@ void Layer_SetShader(int32_t shader);
 void Layer_ResetShader();
 // Draws a background element of the layer.
 void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* element);
-
-// The instance whose Draw event a layer walk is running, or null.
-CInstance* Layer_CurrentDrawingInstance();
