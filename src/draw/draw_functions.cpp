@@ -9,6 +9,7 @@
 #include "draw/draw_clear.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
+#include "draw/drawing_instance.h"
 #include "draw/primitives.h"
 #include "draw/room_draw_state.h"
 #include "draw/surface_table.h"
@@ -453,13 +454,21 @@ DRAW_BUILTIN(F_DrawSprite) {
     if (const CSprite* sprite = RenderableSprite(index)) sprite->DrawSimple(frame, F(args, 2), F(args, 3));
 }
 
+DRAW_BUILTIN(F_DrawSelf) {
+    DrawSelf(self);
+}
+
 DRAW_BUILTIN(F_DrawSpriteExt) {
     if (argc < 9) return;
     const int32_t index = SpriteArg(args, 0);
     const float frame = FrameArg(self, args, 1);
-    if (const CSprite* sprite = RenderableSprite(index))
-        sprite->Draw(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), I(args, 7),
-                     F(args, 8));
+    const CSprite* sprite = RenderableSprite(index);
+    if (!sprite) return;
+    auto* instance =
+        self && self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
+    const DrawingInstanceScope scope(instance && instance->i_spriteindex == index ? instance : nullptr,
+                                     g_pDrawingInstance);
+    sprite->Draw(frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), I(args, 7), F(args, 8));
 }
 
 DRAW_BUILTIN(F_DrawSpriteGeneral) {

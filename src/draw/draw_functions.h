@@ -66,6 +66,7 @@ DRAW_FUNCTION(F_ScreenSave)
 DRAW_FUNCTION(F_ScreenSavePart)
 // Sprite drawing
 DRAW_FUNCTION(F_DrawSprite)
+DRAW_FUNCTION(F_DrawSelf)
 DRAW_FUNCTION(F_DrawSpriteExt)
 DRAW_FUNCTION(F_DrawSpriteGeneral)
 DRAW_FUNCTION(F_DrawSpritePart)

@@ -7,3 +7,16 @@
 class CInstance;
 
 extern CInstance* g_pDrawingInstance;
+
+// Puts a drawing instance in place for one draw and the given one back after it, however the draw
+// ends.
+class DrawingInstanceScope {
+public:
+    DrawingInstanceScope(CInstance* during, CInstance* after) : after_(after) { g_pDrawingInstance = during; }
+    ~DrawingInstanceScope() { g_pDrawingInstance = after_; }
+    DrawingInstanceScope(const DrawingInstanceScope&) = delete;
+    DrawingInstanceScope& operator=(const DrawingInstanceScope&) = delete;
+
+private:
+    CInstance* after_;
+};

@@ -218,7 +218,7 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     ROW("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13),
     ROW("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13),
     // Sprite drawing (then shader_enable_corner_id of the drawing flags)
-    PENDING("draw_self", 0),
+    ROW("draw_self", F_DrawSelf, 0),
     ROW("draw_sprite", F_DrawSprite, 4),
     ROW("draw_sprite_ext", F_DrawSpriteExt, 9),
     ROW("draw_sprite_pos", F_DrawSpritePos, 11),

@@ -34,19 +34,6 @@ const CSprite* SpriteToDraw(int32_t index) {
     return sprite;
 }
 
-// Puts a drawing instance in place for one draw and the given one back after it, however the draw
-// ends.
-class DrawingInstanceScope {
-public:
-    DrawingInstanceScope(CInstance* during, CInstance* after) : after_(after) { g_pDrawingInstance = during; }
-    ~DrawingInstanceScope() { g_pDrawingInstance = after_; }
-    DrawingInstanceScope(const DrawingInstanceScope&) = delete;
-    DrawingInstanceScope& operator=(const DrawingInstanceScope&) = delete;
-
-private:
-    CInstance* after_;
-};
-
 } // namespace
 
 void DrawSpriteExt(BRObjectBase* self, int32_t sprite, float frame, float x, float y, float xScale,

@@ -10,6 +10,7 @@
 
 #include "draw/draw_entries.h"
 #include "draw/draw_functions.h"
+#include "draw/drawing_instance.h"
 #include "draw/graphics_functions.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
@@ -191,6 +192,22 @@ TEST_F(DrawFunctionsTest, ANegativeFrameIsTheInstancesImageOnlyForInstances) {
                          instance);
               })),
               1);
+    // draw_self is the typed DrawSelf: the instance's own sprite and image.
+    instance->i_spriteindex = 0;
+    EXPECT_EQ(FrameOf(Capture([&] {
+                  Outcome o;
+                  Invoke(o, F_DrawSelf, {}, instance);
+              })),
+              2);
+    // draw_sprite_ext puts the drawing instance back after its draw.
+    auto* saved = new CInstance(0, 0, 100002, -1, false);
+    g_pDrawingInstance = saved;
+    Outcome o;
+    Invoke(o, F_DrawSpriteExt,
+           {Num(0), Num(1), Num(32), Num(32), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)}, instance);
+    EXPECT_EQ(g_pDrawingInstance, saved);
+    g_pDrawingInstance = nullptr;
+    delete saved;
     delete instance;
 }
 
