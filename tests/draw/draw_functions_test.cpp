@@ -12,6 +12,7 @@
 #include "draw/draw_functions.h"
 #include "draw/drawing_instance.h"
 #include "draw/graphics_functions.h"
+#include "draw/room_draw_state.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
 #include "draw_fixture.h"
@@ -79,12 +80,21 @@ std::vector<double> Numbers(const RValue& v) {
 
 class DrawFunctionsGLTest : public DrawTest {
 protected:
-    void SetUp() override { StartDisplay("gl"); }
+    void SetUp() override {
+        StartDisplay("gl");
+        // Pixel reads map room positions through the view being drawn: none here, whatever view an
+        // earlier game left current.
+        savedView_ = g_RoomDrawState.currentView;
+        g_RoomDrawState.currentView = -1;
+    }
     void TearDown() override {
+        g_RoomDrawState.currentView = savedView_;
         GR_Surface_FreeAll();
         DrawTest::TearDown();
     }
     static uint32_t At(int x, int y) { return ReadScreen()[size_t(y) * kSize + x]; }
+
+    int32_t savedView_ = 0;
 };
 
 TEST_F(DrawFunctionsGLTest, ClearExtNeedsColourAndAlphaTogether) {

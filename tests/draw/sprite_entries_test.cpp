@@ -39,8 +39,11 @@ protected:
         instance_->i_imageindex = 2.5f;
         plain_ = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
     }
+    // Instances are deleted here, not left to the collector: one collected after a later test's game
+    // has replaced this one would detach itself from an object type that is gone.
     void TearDown() override {
         g_pDrawingInstance = nullptr;
+        delete instance_;
         SpriteTest::TearDown();
     }
 
@@ -98,6 +101,7 @@ TEST_F(SpriteEntriesTest, DrawSpriteExtDropsColourBitsAbove23AndPutsTheDrawingIn
     g_pDrawingInstance = before;
     ErrorOf([&] { DrawSpriteExt(plain_, sprite_, -1, 32, 32, 1, 1, 0, 0xFFFFFF, 1); });
     EXPECT_EQ(g_pDrawingInstance, before);
+    delete before;
 }
 
 TEST_F(SpriteEntriesTest, DrawSelfAddsTheWrapOffsetOnceAndLeavesNoDrawingInstance) {
@@ -105,7 +109,8 @@ TEST_F(SpriteEntriesTest, DrawSelfAddsTheWrapOffsetOnceAndLeavesNoDrawingInstanc
     instance_->i_imagewrapoffset = 2.0f;
     instance_->i_imageblend = 0xFF0000FFu; // passed unmasked: the top byte is replaced by the alpha
     instance_->i_imagealpha = 0.2f;
-    g_pDrawingInstance = new CInstance(0, 0, 100003, -1, false);
+    CInstance other(0, 0, 100003, -1, false);
+    g_pDrawingInstance = &other;
     auto first = Capture([&] { DrawSelf(instance_); });
     EXPECT_EQ(FrameOf(first), 3);
     EXPECT_EQ(first[0].vertices[0].colour, 0x330000FFu);

@@ -120,6 +120,7 @@ TEST_F(SpriteInfoTest, UVsWrapTheFrameAndANegativeFrameNeedsAnInstance) {
     auto* instance = new CInstance(0, 0, 100001, -1, false);
     instance->i_imageindex = 1.7f;
     EXPECT_EQ(Reals(Call(F_SpriteGetUVs, {Num(s->index), Num(-1)}, instance).result), frame1);
+    delete instance;
     BRObjectBase* plain = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
     EXPECT_EQ(Call(F_SpriteGetUVs, {Num(s->index), Num(-1)}, plain).error,
               "sprite_get_uvs() can only be called with a negative index from an instance\n");
