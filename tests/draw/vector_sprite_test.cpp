@@ -10,6 +10,7 @@
 #include "gfx/render_state.h"
 #include "gfx/vector_cache.h"
 #include "gfx/vector_sprite.h"
+#include "io/file_read.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -263,13 +264,26 @@ TEST_F(VectorSpriteTest, DamagedRecordsFailCleanlyAndBadPiecesAreSkipped) {
     shape.subShapes[0].fills.push_back(gradient);
     const SwfDef good = OneFrame({ShapeItem(1, shape)}, {Object(0, 1)});
     const std::vector<uint8_t> bytes = datafile::WriteSwfRecord(good);
-    // Every truncation of a good record fails its load.
+    // Every truncation of a good record fails its load, of both readers.
     for (size_t size = 0; size < bytes.size(); size += 4) {
         CSprite s;
         const char* error = nullptr;
         EXPECT_FALSE(s.LoadSWF(bytes.data(), size, 0, 0, &error)) << size;
         EXPECT_NE(error, nullptr) << size;
         EXPECT_EQ(s.swfItems, nullptr);
+    }
+    datafile::VectorShapesDef shapes;
+    shapes.shapes = {shape, shape};
+    shapes.frameShapes = {1, 0};
+    for (uint32_t version : {1u, 4u}) {
+        const std::vector<uint8_t> record = datafile::WriteVectorShapesRecord(shapes, version);
+        for (size_t size = 0; size < record.size(); size += 4) {
+            CSprite s;
+            const char* error = nullptr;
+            EXPECT_FALSE(s.LoadVectorShapes(record.data(), size, 0, 0, int32_t(version), &error)) << size;
+            EXPECT_NE(error, nullptr) << size;
+            EXPECT_EQ(s.shapes, nullptr);
+        }
     }
     const struct {
         const char* what;
@@ -354,6 +368,26 @@ TEST_F(VectorSpriteTest, VectorShapeRecordsBeforeAndFromVersionFour) {
 }
 
 class VectorSpriteGameTest : public GameDrawTest {};
+
+TEST_F(VectorSpriteGameTest, AnSWFFileLoadsFromTheSaveAreaAsATypeOneSprite) {
+    SaveArea_SetRoot(folder.Path().c_str());
+    folder.Write("art.swf", datafile::WriteSwfRecord(
+                                OneFrame({ShapeItem(1, Square(0, 0, 8, 8, kRed))}, {Object(0, 1)})));
+    folder.Write("broken.swf", {1, 2, 3});
+    CSprite* s = Sprite_Get(Sprite_AddNew("spr_file"));
+    EXPECT_FALSE(s->LoadSWFFile("missing.swf", 0, 0));
+    EXPECT_FALSE(s->LoadSWFFile("broken.swf", 0, 0));
+    EXPECT_EQ(s->type, SPRITE_TYPE_BITMAP);
+    ASSERT_TRUE(s->LoadSWFFile("art.swf", 3, 4));
+    EXPECT_EQ(s->type, SPRITE_TYPE_SWF);
+    EXPECT_EQ(s->xOrigin, 3);
+    EXPECT_EQ(s->yOrigin, 4);
+    EXPECT_EQ(s->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_EQ(s->cullRadius, 85); // (64, 64) is 85.56 from (3, 4): truncated
+    EXPECT_EQ(s->bboxRight, 64);
+    SaveArea_SetRoot("");
+    Sprite_FreeAll();
+}
 
 TEST_F(VectorSpriteGameTest, DataFileSpritesOfBothVectorTypesLoadTheirRecordsAndPages) {
     datafile::DataFileWriter w = NewGame();

@@ -1,5 +1,7 @@
 #include "vector_record.h"
 
+#include <algorithm>
+
 #include "byte_writer.h"
 
 namespace datafile {
@@ -159,7 +161,9 @@ std::vector<uint8_t> WriteVectorShapesRecord(const VectorShapesDef& s, uint32_t 
         for (int32_t f : s.frameShapes) out.I32(f);
         out.U32(uint32_t(s.shapes.size()));
     }
-    for (const VectorShapeDef& shape : s.shapes) Shape(out, shape, int32_t(version), true);
+    // Before version 4 the record holds exactly one shape.
+    const size_t count = version >= 4 ? s.shapes.size() : std::min<size_t>(s.shapes.size(), 1);
+    for (size_t i = 0; i < count; ++i) Shape(out, s.shapes[i], int32_t(version), true);
     out.U32(uint32_t(s.masks.size()));
     out.I32(s.width);
     out.I32(s.height);

@@ -85,8 +85,8 @@ struct SwfDef {
 };
 
 struct VectorShapesDef {
-    std::vector<int32_t> frameShapes; // from version 4
-    std::vector<VectorShapeDef> shapes;
+    std::vector<int32_t> frameShapes;   // from version 4
+    std::vector<VectorShapeDef> shapes; // before version 4 only the first is written
     int32_t width = 0, height = 0;
     std::vector<std::vector<uint8_t>> masks;
 };
