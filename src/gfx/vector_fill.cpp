@@ -21,8 +21,10 @@ uint32_t SWF_GradientColourAt(const VectorFillStyle* g, int32_t position) {
     size_t i = 1;
     while (i < e.size() && e[i].ratio < p) ++i;
     if (i >= e.size()) return e.back().colour;
-    const int32_t span = e[i].ratio - e[i - 1].ratio;
-    const uint32_t t = span != 0 ? uint32_t(((p - e[i - 1].ratio) << 8) / span) : 0u;
+    // Ratios come from the record: out-of-order or out-of-range stops must not overflow.
+    const int64_t span = int64_t(e[i].ratio) - e[i - 1].ratio;
+    const int64_t offset = int64_t(p) - e[i - 1].ratio;
+    const uint32_t t = span != 0 ? uint32_t(std::clamp<int64_t>(offset * 256 / span, 0, 256)) : 0u;
     const uint32_t next = e[i].colour, old = e[i - 1].colour;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {

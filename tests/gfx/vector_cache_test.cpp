@@ -2,6 +2,7 @@
 // the SWF gradient lookup, and SWF bitmap fills decoded into texture pages.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,9 @@ TEST(SWFGradientTest, ColoursBlendBetweenStopsAndHoldBeyondThem) {
     } cases[] = {
         {-5, 0xFF0000FFu}, {10, 0xFF0000FFu}, {64, 0xFF0000FFu}, {192, 0xFFFF0000u}, {400, 0xFFFF0000u}};
     for (const auto& c : cases) EXPECT_EQ(SWF_GradientColourAt(&g, c.position), c.colour) << c.position;
+    // Stops out of order and out of range (a damaged record) blend without overflowing.
+    g.entries = {{0, 0xFF000000u}, {INT32_MIN, 0xFFFFFFFFu}, {255, 0xFF0000FFu}};
+    EXPECT_EQ(SWF_GradientColourAt(&g, 128), 0xFE0000FEu);
 }
 
 class SWFBitmapFillTest : public GfxTest {
