@@ -233,6 +233,41 @@ TEST_F(VectorSpriteTest, TheCacheReusesABufferWithinAQuarterOfItsScaleAndBuildsA
     EXPECT_EQ(draw(3.0f, 0xFFFFFF), 4);
 }
 
+TEST_F(VectorSpriteTest, ABitmapFillMapsItsPointsThroughTheBitmapMatrixOntoTheItemsTexture) {
+    NoCache();
+    // A 2 x 2 bitmap of 32-bit pixels (before version 8 the item carries its data), filling a square
+    // of 4 x 4 twips through a matrix that halves the coordinates.
+    SwfItemDef bitmap;
+    bitmap.kind = 2;
+    bitmap.id = 9;
+    bitmap.format = 6;
+    bitmap.width = bitmap.height = 2;
+    bitmap.data.assign(16, 0xFF);
+    VectorShapeDef shape;
+    VectorFillDef fill;
+    fill.kind = 3;
+    fill.bitmapId = 9;
+    fill.flags = 2; // bit 1 alone: cleared, so the texture repeats
+    fill.matrix = {0.5f, 0, 0, 0, 0.5f, 0};
+    shape.subShapes.push_back({{fill}, {}, {RectangleMesh(0, 0, 4, 4)}});
+    SwfDef swf = OneFrame({bitmap, ShapeItem(1, shape)}, {Object(1, 1)});
+    swf.version = 6;
+    const CSprite* s = Swf(swf);
+    ASSERT_GE(s->swfItems[0].page, 0);
+    EXPECT_EQ(s->swfItems[1].shape->subShapes[0].fills[0].item, 0);
+    RenderStateManager::SetSamplerState(0, SS_ADDRESSU, 1);
+    const std::vector<Drawn> drawn = Capture([&] { s->DrawSWF(0, 0, 0, 0, 0, 20, 20, 0, 0xFFFFFF, 0.5f); });
+    ASSERT_EQ(VertexCount(drawn), 6u);
+    EXPECT_EQ(drawn[0].stride, 24u);
+    for (const DrawnVertex& v : drawn[0].vertices) {
+        // Screen x = twips x 0.05 x 20, texture u = twips x 0.5 / 2.
+        EXPECT_FLOAT_EQ(v.u, v.x / 4.0f);
+        EXPECT_FLOAT_EQ(v.v, v.y / 4.0f);
+        EXPECT_EQ(v.colour, 0x80FFFFFFu); // one colour: the multipliers with the draw alpha
+    }
+    EXPECT_EQ(RenderStateManager::GetSamplerState(0, SS_ADDRESSU), 1u); // restored after the draw
+}
+
 TEST_F(VectorSpriteTest, TilingOneAxisDrawsOneRowAndATileOfNoSizeDrawsNothing) {
     NoCache();
     CSprite* s = Swf(OneFrame({ShapeItem(1, Square(0, 0, 16, 16, kRed))}, {Object(0, 1)}));
