@@ -17,6 +17,8 @@ PACKAGES=(
   libjson-c-dev
   # image decoders: PNG, JPEG (API 62), GIF, and bzip2 for wrapped engine images
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # zlib streams (SWF bitmap alpha)
+  zlib1g-dev
   # HTTP requests (the web-request transport)
   libcurl4-openssl-dev
   # UUIDs naming crash dumps

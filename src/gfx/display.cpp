@@ -19,6 +19,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_stages.h"
+#include "gfx/vector_cache.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
 #include "platform/shared_block/shared_block.h"
@@ -174,6 +175,7 @@ void CreateDeviceObjects() {
 
 void ReleaseDeviceObjects() {
     GR_ReleaseSystemTextures();
+    VectorSpriteCache_FreeEntries(); // its buffers belong to the device
     VertexBuilder_ReleaseDeviceObjects();
     ShaderProgram_ReleaseAll();
     D3DStateCache_Release();

@@ -11,6 +11,7 @@
 #include "gfx/texture_pages.h"
 #include "gfx/texture_value.h"
 #include "gfx/tpage_entry.h"
+#include "gfx/vector_sprite.h"
 #include "runtime/error_report.h"
 
 using namespace sprite_detail;
@@ -95,7 +96,7 @@ void CSprite::FreeBitmaps() {
 }
 
 void CSprite::Clear() {
-    // Vector data joins here (types 1 and 3) once those sprites keep any.
+    VectorSprite_Free(*this);
     delete skeleton;
     skeleton = nullptr;
     FreeOwnedFrames();

@@ -14,13 +14,17 @@
 //     to the texture-value resolver while they live, freed by Clear);
 //   - pages in `textureIds` were made by the sprite and are freed by it; data-file pages never are.
 //
-// LEAST(gfx): vector (types 1 and 3) sprites keep no drawable data and draw nothing, skeleton
-// sprites (type 2) keep their skeleton data (skeleton_sprite.h) but draw nothing yet; a sprite's
-// sequence is not built from its block (its offset is kept) and is never set by the loader.
+// Vector sprites keep their shapes in swfItems / swfTimeline (type 1) or shapes / frameShapes
+// (type 3), vector_sprite.h.
+//
+// LEAST(gfx): skeleton sprites (type 2) keep their skeleton data (skeleton_sprite.h) but draw
+// nothing yet; a sprite's sequence is not built from its block (its offset is kept) and is never
+// set by the loader.
 //
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +35,9 @@ class CSkeletonSprite;
 class CSequence;
 class TBitmap;
 class FileView;
+struct SWFItem;
+struct SWFTimeline;
+struct VectorShape;
 
 enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_BOX = 0,      // bounding box only
@@ -135,6 +142,14 @@ public:
     // Masks made at run time (masksBuilt: the sprite frees them); the data file's are fileMasks.
     std::vector<SpriteMask> masks;
     int32_t maskCount = 0;
+    // Vector data (vector_sprite.h), owned: type 1 the dictionary and frame list, type 3 the shapes
+    // and one shape index per frame (frameCount of them).
+    SWFItem* swfItems = nullptr;
+    int32_t swfItemCount = 0;
+    SWFTimeline* swfTimeline = nullptr;
+    VectorShape* shapes = nullptr;
+    int32_t shapeCount = 0;
+    int32_t* frameShapes = nullptr;
 
     // ---- Building (sprite.cpp) ----
 
@@ -230,6 +245,30 @@ public:
     void DrawTiled(float subimage, float x, float y, float xScale, float yScale, bool tileHorizontal,
                    bool tileVertical, float regionLeft, float regionTop, float regionWidth,
                    float regionHeight, int32_t colour, float alpha) const;
+
+    // ---- Vector sprites (vector_sprite_load.cpp, vector_sprite_draw.cpp) ----
+
+    // Reads an SWF record of `size` bytes -> false for null data or a record that does not fit its
+    // bytes (the reason in *error when given; the sprite then holds no vector data).
+    bool LoadSWF(const uint8_t* data, size_t size, int32_t xOrigin, int32_t yOrigin,
+                 const char** error = nullptr);
+    // Reads a vector-shape record of the given format version, the same way.
+    bool LoadVectorShapes(const uint8_t* data, size_t size, int32_t xOrigin, int32_t yOrigin, int32_t version,
+                          const char** error = nullptr);
+    // An SWF file from the save area or else the bundle -> true (type 1) when its record loaded.
+    bool LoadSWFFile(const char* path, int32_t xOrigin, int32_t yOrigin);
+    // One frame (wrapped into the frames) with origin, scale, angle in degrees, colour and alpha.
+    void DrawSWF(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                 float angle, int32_t colour, float alpha) const;
+    void DrawSVG(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                 float angle, int32_t colour, float alpha) const;
+    // Copies of the frame over the region along the tiled axes.
+    void DrawSWFTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontal,
+                      bool tileVertical, float regionLeft, float regionTop, float regionWidth,
+                      float regionHeight, int32_t colour, float alpha) const;
+    void DrawSVGTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontal,
+                      bool tileVertical, float regionLeft, float regionTop, float regionWidth,
+                      float regionHeight, int32_t colour, float alpha) const;
 
     // ---- The data file (sprite_load.cpp) ----
 

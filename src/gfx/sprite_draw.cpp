@@ -68,9 +68,18 @@ int32_t Truncated(float subimage) {
     return static_cast<int32_t>(std::clamp(std::trunc(double(subimage)), -2147483648.0, 2147483647.0));
 }
 
-// LEAST(gfx): vector sprites (types 1 and 3) keep no drawable data yet, and skeleton sprites (type 2)
-// have their skeleton data but no skeleton drawing: both draw nothing.
-void DrawVector(const CSprite&, int32_t, float, float, float, float, float, int32_t, float) {}
+// A vector frame with the sprite's origin (or none, for stretched draws).
+void DrawVector(const CSprite& s, int32_t frame, float x, float y, float xScale, float yScale, float angle,
+                int32_t colour, float alpha, bool useOrigin = true) {
+    const float xo = useOrigin ? float(s.xOrigin) : 0.0f, yo = useOrigin ? float(s.yOrigin) : 0.0f;
+    if (s.type == SPRITE_TYPE_SWF)
+        s.DrawSWF(frame, xo, yo, x, y, xScale, yScale, angle, colour, alpha);
+    else
+        s.DrawSVG(frame, xo, yo, x, y, xScale, yScale, angle, colour, alpha);
+}
+
+// LEAST(gfx): skeleton sprites (type 2) have their skeleton data but no skeleton drawing: they draw
+// nothing.
 void DrawSkeleton(const CSprite&, float, float, float, float, float, float, int32_t, float) {}
 
 // The full quad of a bitmap frame with origin, scale and angle (degrees); `entryPath` and
@@ -263,9 +272,10 @@ void CSprite::DrawStretched(float subimage, float x, float y, float w, float h, 
     const float sx = w / float(width), sy = h / float(height);
     switch (type) {
     case SPRITE_TYPE_SWF:
-        return DrawVector(*this, Truncated(subimage), x, y, sx, sy, 0.0f, colour, alpha);
+        return DrawVector(*this, Truncated(subimage), x, y, sx, sy, 0.0f, colour, alpha, false);
     case SPRITE_TYPE_SVG:
-        return DrawVector(*this, FrameIndex(subimage, frameCount, false), x, y, sx, sy, 0.0f, colour, alpha);
+        return DrawVector(*this, FrameIndex(subimage, frameCount, false), x, y, sx, sy, 0.0f, colour, alpha,
+                          false);
     case SPRITE_TYPE_SKELETON:
         return; // not drawn stretched
     default:
@@ -282,10 +292,11 @@ void CSprite::DrawTiled(float subimage, float x, float y, float xScale, float yS
     if (frameCount < 1 || (sequence && subimage < 0.0f)) return;
     switch (type) {
     case SPRITE_TYPE_SWF:
-        return DrawVector(*this, Truncated(subimage), x, y, xScale, yScale, 0.0f, colour, alpha);
+        return DrawSWFTiled(Truncated(subimage), x, y, xScale, yScale, tileHorizontal, tileVertical,
+                            regionLeft, regionTop, regionWidth, regionHeight, colour, alpha);
     case SPRITE_TYPE_SVG:
-        return DrawVector(*this, FrameIndex(subimage, frameCount, false), x, y, xScale, yScale, 0.0f, colour,
-                          alpha);
+        return DrawSVGTiled(FrameIndex(subimage, frameCount, false), x, y, xScale, yScale, tileHorizontal,
+                            tileVertical, regionLeft, regionTop, regionWidth, regionHeight, colour, alpha);
     case SPRITE_TYPE_SKELETON:
         return; // not drawn tiled
     default:

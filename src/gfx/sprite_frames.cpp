@@ -12,6 +12,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
+#include "gfx/vector_sprite.h"
 #include "runtime/error_report.h"
 
 namespace sprite_detail {
@@ -195,8 +196,23 @@ void CSprite::ComputeBoundingBox() {
         bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
         return;
     }
-    // LEAST(gfx): vector sprites take the bounds of their frames once they load.
-    if (type == SPRITE_TYPE_SWF || type == SPRITE_TYPE_SVG) return;
+    // Vector sprites: the frame list's box (type 1), the union of the shapes' boxes (type 3).
+    if (type == SPRITE_TYPE_SWF) {
+        if (swfTimeline)
+            bboxLeft = swfTimeline->minX, bboxRight = swfTimeline->maxX, bboxTop = swfTimeline->minY,
+            bboxBottom = swfTimeline->maxY;
+        return;
+    }
+    if (type == SPRITE_TYPE_SVG) {
+        for (int32_t i = 0; i < shapeCount; ++i) {
+            const VectorShape& v = shapes[i];
+            bboxLeft = i ? std::min(bboxLeft, v.minX) : v.minX;
+            bboxRight = i ? std::max(bboxRight, v.maxX) : v.maxX;
+            bboxTop = i ? std::min(bboxTop, v.minY) : v.minY;
+            bboxBottom = i ? std::max(bboxBottom, v.maxY) : v.maxY;
+        }
+        return;
+    }
     if (bboxMode != SPRITE_BBOX_AUTOMATIC) return;
     // Bitmaps read back from the textures serve for this computation only.
     std::vector<CBitmap32*> temporary;

@@ -10,7 +10,7 @@
 //   that many texture-page entry offsets, mask count, the masks back to back: each
 //   (bottom - top + 1) rows of ((right - left + 1) + 7) >> 3 bytes.
 // Vector blocks: a version word; type 1 from version 8, type 3 from version 1: a count and that
-//   many entry offsets; then the vector record.
+//   many entry offsets (kept in `frames`); then the vector record (vector_sprite_load.cpp).
 // Skeleton block: a count and that many entry offsets (the atlas pages); then kind, a word not read,
 //   the JSON length and the atlas length; kinds 0 and 1: three words, the JSON, the atlas; kinds 2
 //   and 3: a page-record count, the JSON, the atlas, the records (three words each).
@@ -190,13 +190,19 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
             }
         }
     } else {
-        // LEAST(gfx): the vector record after the page list is read with the vector sprites.
         uint32_t version;
         if (!r.Word(&version, "the vector block runs past the end of the file")) return fail(r.Error());
-        std::vector<TPageEntry*> pages;
         const bool listed = type == SPRITE_TYPE_SWF ? version >= 8 : version >= 1;
-        if (listed && !r.EntryList(&pages, "the vector block's page table runs past the end of the file"))
+        if (listed && !r.EntryList(&frames, "the vector block's page table runs past the end of the file"))
             return fail(r.Error());
+        // The record has no length of its own: it is bounded by the end of the file.
+        const uint8_t* record = file.Base() + r.At();
+        const size_t size = size_t(file.Size() - r.At());
+        const char* why = nullptr;
+        const bool loaded = type == SPRITE_TYPE_SWF
+                                ? LoadSWF(record, size, xOrigin, yOrigin, &why)
+                                : LoadVectorShapes(record, size, xOrigin, yOrigin, int32_t(version), &why);
+        if (!loaded) return fail(why ? why : "the vector record is missing");
     }
 
     // LEAST(sequence): the sequence is built from its block once sequences load; its offset is kept.

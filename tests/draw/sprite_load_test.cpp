@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "datafile/vector_record.h"
 #include "game_fixture.h"
 #include "gfx/nine_slice.h"
 #include "runtime/script_exception.h"
@@ -141,11 +142,12 @@ TEST_F(SpriteLoadTest, SkeletonAndVectorBlocksAreReadAndDrawNothing) {
     datafile::SpriteDef& swf = Sprite(w, "spr_swf", {2});
     swf.version = 1;
     swf.type = 1;
-    swf.vectorRecord = {1, 2, 3, 4};
+    swf.vectorRecord = datafile::WriteSwfRecord({}); // no items and no frames
     datafile::SpriteDef& shapes = Sprite(w, "spr_shapes", {});
     shapes.version = 1;
     shapes.type = 3;
-    shapes.vectorVersion = 0; // no page list
+    shapes.vectorVersion = 4;
+    shapes.vectorRecord = datafile::WriteVectorShapesRecord({}, 4); // no frames and no shapes
     ASSERT_TRUE(Load(w.Build())) << DataFile_LastError();
     for (int32_t i : {0, 1}) {
         const CSprite* skeleton = Sprite_Get(i);

@@ -12,6 +12,7 @@
 #include "gfx/frame_pacing.h"
 #include "gfx/render_state.h"
 #include "gfx/texture_load_manager.h"
+#include "gfx/vector_cache.h"
 #include "gfx/video_player.h"
 #include "input/io.h"
 #include "io/buffer_mutex.h"
@@ -130,6 +131,7 @@ int32_t FrameBody() {
     TimeSources_AddFrameTime(elapsed);
 
     Timing_TickAt(now);
+    VectorSpriteCache_Prune(IO_GetFrameCounter());
     c.stepFps = 60;
     c.stepSpeedSet = false;
     if (g_FrameTiming.fixedRate.load()) {
