@@ -34,7 +34,7 @@ protected:
         SpriteTest::SetUp();
         if (IsSkipped()) return;
         sprite_ = FourFrames()->index;
-        instance_ = new CInstance(32, 32, 100001, -1, false);
+        instance_ = LooseInstance(100001, 32, 32);
         instance_->i_spriteindex = sprite_;
         instance_->i_imageindex = 2.5f;
         plain_ = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
@@ -89,7 +89,7 @@ TEST_F(SpriteEntriesTest, DrawSpriteExtDropsColourBitsAbove23AndPutsTheDrawingIn
         Capture([&] { DrawSpriteExt(plain_, sprite_, 0, 32, 32, 1, 1, 0, int32_t(0x7F00FF80u), 0.4f); });
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].vertices[0].colour, 0x6600FF80u);
-    CInstance* before = new CInstance(0, 0, 100002, -1, false);
+    CInstance* before = LooseInstance(100002, 0, 0);
     for (BRObjectBase* self : {static_cast<BRObjectBase*>(instance_), plain_}) {
         for (CInstance* saved : {before, static_cast<CInstance*>(nullptr)}) {
             g_pDrawingInstance = saved;
@@ -109,8 +109,7 @@ TEST_F(SpriteEntriesTest, DrawSelfAddsTheWrapOffsetOnceAndLeavesNoDrawingInstanc
     instance_->i_imagewrapoffset = 2.0f;
     instance_->i_imageblend = 0xFF0000FFu; // passed unmasked: the top byte is replaced by the alpha
     instance_->i_imagealpha = 0.2f;
-    CInstance other(0, 0, 100003, -1, false);
-    g_pDrawingInstance = &other;
+    g_pDrawingInstance = LooseInstance(100003, 0, 0);
     auto first = Capture([&] { DrawSelf(instance_); });
     EXPECT_EQ(FrameOf(first), 3);
     EXPECT_EQ(first[0].vertices[0].colour, 0x330000FFu);

@@ -2,6 +2,7 @@
 // for them, and images to build sprites from.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
+#include "world/instance.h"
 
 namespace draw_test {
 
@@ -27,6 +29,12 @@ inline TBitmap* MakeImage(int width, int height, const std::vector<uint32_t>& te
         memcpy(at, &texels[size_t(row) * width], size_t(width) * 4);
     }
     return image;
+}
+
+// An instance of no object (an index no game has). The collector frees it after the test, when
+// the game loaded meanwhile may be gone, so it must point at none of a game's objects.
+inline CInstance* LooseInstance(int32_t id, float x = 0, float y = 0) {
+    return new CInstance(x, y, id, INT_MAX, false);
 }
 
 class SpriteTest : public DrawTest {

@@ -117,7 +117,7 @@ TEST_F(SpriteInfoTest, UVsWrapTheFrameAndANegativeFrameNeedsAnInstance) {
     EXPECT_EQ(Reals(Call(F_SpriteGetUVs, {Num(s->index), Num(1.9)}).result), frame1);
     EXPECT_EQ(Reals(Call(F_SpriteGetUVs, {Num(s->index), Num(5)}).result), frame1);
 
-    auto* instance = new CInstance(0, 0, 100001, -1, false);
+    auto* instance = LooseInstance(100001, 0, 0);
     instance->i_imageindex = 1.7f;
     EXPECT_EQ(Reals(Call(F_SpriteGetUVs, {Num(s->index), Num(-1)}, instance).result), frame1);
     delete instance;

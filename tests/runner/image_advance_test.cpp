@@ -2,6 +2,8 @@
 // which DrawSelf adds back in the same step.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "gfx/sprite.h"
 #include "runner/step/update.h"
 #include "world/instance.h"
@@ -13,7 +15,8 @@ TEST(ImageAdvanceTest, AWrapAddsTheWholeFramesTakenOffToTheWrapOffset) {
     sprite->frameCount = 4;
     sprite->playbackSpeedType = SPRITE_SPEED_PER_FRAME;
     sprite->playbackSpeed = 1;
-    auto* instance = new CInstance(0, 0, 100001, -1, false);
+    // Of no object: the collector frees it later, when another test's game may be gone.
+    auto* instance = new CInstance(0, 0, 100001, INT_MAX, false);
     instance->i_spriteindex = sprite->index;
     const struct {
         float index, speed, offsetBefore;
