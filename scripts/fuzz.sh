@@ -3,13 +3,14 @@
 # bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
 # loaded, their first room started and a few frames run). Not part of CI.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader room png jpeg
-#                                            gif qiof dds texture skeleton shader, all by default)
+#                                            gif qiof dds texture sprite_image skeleton shader, all
+#                                            by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader room png jpeg gif qiof dds texture skeleton shader); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader room png jpeg gif qiof dds texture sprite_image skeleton shader); fi
 
 # clang and its runtime libraries (libFuzzer, AddressSanitizer): Debian 12 packages.
 PACKAGES=(clang libclang-rt-14-dev)
@@ -50,6 +51,7 @@ for t in "${TARGETS[@]}"; do
     skeleton) corpus=build/fuzz/corpus/skeleton; max_len=65536 ;;
     room) corpus=build/fuzz/corpus/room; max_len=16384 ;;
     shader) corpus=build/fuzz/corpus/shader; max_len=16384 ;;
+    sprite_image) corpus=build/fuzz/corpus/images/texture; max_len=16384 ;;
     *) corpus=build/fuzz/corpus/images/$t; max_len=16384 ;;
   esac
   echo "== $t"
