@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/job_manager.h"
+#include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "gfx/image/gif.h"
 #include "gfx/image/image_common.h"
@@ -15,6 +17,7 @@
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_load_manager.h"
+#include "io/file_read.h"
 
 namespace {
 
@@ -67,6 +70,113 @@ bool CutFrames(ImageLoadRequest* r) {
     return true;
 }
 
+// What a page image's read or decode completion needs: the request and the page.
+struct PageJob {
+    int32_t id;
+    size_t page;
+};
+
+// The request's page of a completion, under the lock; null (the job record freed) when the
+// request is gone.
+SkeletonPageLoad* FindPage(const PageJob& job, ImageLoadRequest** request) {
+    ImageLoadRequest* r = TheTextureLoadManager().FindRequest(job.id);
+    *request = r;
+    if (!r || job.page >= r->pages.size()) return nullptr;
+    return &r->pages[job.page];
+}
+
+void OnPageRead(uint8_t* bytes, int32_t size, void* user) {
+    auto* job = static_cast<PageJob*>(user);
+    std::lock_guard<Mutex> guard(TextureLoadMutex());
+    ImageLoadRequest* r = nullptr;
+    if (SkeletonPageLoad* page = FindPage(*job, &r)) {
+        MemMgr_Free(page->bytes);
+        page->bytes = bytes;
+        page->size = bytes ? size : 0;
+    } else {
+        MemMgr_Free(bytes);
+    }
+    if (r) {
+        --r->pending;
+        --r->jobsInFlight;
+    }
+    delete job;
+}
+
+void OnPageDecoded(void* pixels, int32_t width, int32_t height, void* user) {
+    auto* job = static_cast<PageJob*>(user);
+    std::lock_guard<Mutex> guard(TextureLoadMutex());
+    ImageLoadRequest* r = nullptr;
+    if (SkeletonPageLoad* page = FindPage(*job, &r); page && pixels) {
+        TextureBuffer_Free(page->pixels);
+        page->pixels = static_cast<uint32_t*>(pixels);
+        page->width = width;
+        page->height = height;
+    } else {
+        TextureBuffer_Free(pixels);
+    }
+    if (r) {
+        --r->pending;
+        --r->jobsInFlight;
+    }
+    delete job;
+}
+
+// A background decode of the bytes by their signature -> false when none was queued.
+bool DecodeAsync(const uint8_t* b, size_t size, ImageDecodedCallback callback, void* user) {
+    if (b && size >= 8 && memcmp(b, "\x89PNG", 4) == 0)
+        return PNG_DecodeAsync(b, size, callback, user, -1, false);
+    if (b && size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return JPEG_DecodeAsync(b, size, callback, user, -1, 0);
+    if (b && size >= 4 && memcmp(b, "GIF8", 4) == 0) return GIF_DecodeAsync(b, size, callback, user, -1, 0);
+    return false;
+}
+
+// The steps of a ".json" request that queue work (main thread, under the lock).
+void QueueParse(ImageLoadRequest* r) {
+    r->parseQueued = 1;
+    ++r->jobsInFlight;
+    if (!g_pJobManager ||
+        g_pJobManager->SubmitJob(SkeletonLoad_ParseJob, reinterpret_cast<void*>(intptr_t(r->id)), -1, nullptr,
+                                 0, false) < 0) {
+        --r->jobsInFlight;
+        r->state = kImageNoData;
+    }
+}
+
+void QueuePageReads(ImageLoadRequest* r) {
+    for (size_t i = 0; i < r->pages.size(); ++i) {
+        SkeletonPageLoad& page = r->pages[i];
+        int32_t size = 0;
+        if (SaveFileExists(page.path.c_str())) {
+            page.bytes = ReadSaveFile(page.path.c_str(), &size);
+            page.size = page.bytes ? size : 0;
+            continue;
+        }
+        ++r->pending;
+        ++r->jobsInFlight;
+        auto* job = new PageJob{r->id, i};
+        if (ReadBundleFileAsync(page.path.c_str(), OnPageRead, job)) continue;
+        delete job;
+        --r->pending;
+        --r->jobsInFlight;
+    }
+}
+
+void QueuePageDecodes(ImageLoadRequest* r) {
+    for (size_t i = 0; i < r->pages.size(); ++i) {
+        const SkeletonPageLoad& page = r->pages[i];
+        if (!page.bytes) continue;
+        ++r->pending;
+        ++r->jobsInFlight;
+        auto* job = new PageJob{r->id, i};
+        if (DecodeAsync(page.bytes, size_t(page.size), OnPageDecoded, job)) continue;
+        delete job;
+        --r->pending;
+        --r->jobsInFlight;
+    }
+}
+
 } // namespace
 
 ImageLoadRequest* ImageLoadRequest_Init(const char* name, int32_t sprite, int32_t frames, int32_t xOrigin,
@@ -97,6 +207,12 @@ void ImageLoadRequest_Destroy(ImageLoadRequest* r) {
     TextureBuffer_Free(r->pixels);
     delete[] r->records;
     delete r->skeleton;
+    MemMgr_Free(r->atlasText);
+    MemMgr_Free(r->jsonText);
+    for (SkeletonPageLoad& page : r->pages) {
+        MemMgr_Free(page.bytes);
+        TextureBuffer_Free(page.pixels);
+    }
     delete r;
 }
 
@@ -117,7 +233,11 @@ void Sprite_OnImageFileRead(uint8_t* bytes, int32_t size, int32_t requestId) {
     MemMgr_Free(r->data);
     r->data = bytes;
     r->dataSize = size;
-    ImageRequest_StartDecode(r);
+    if (IsMainThread()) {
+        ImageRequest_StartDecode(r);
+    } else {
+        r->decodeDue = 1;
+    }
 }
 
 void ImageRequest_StartDecode(ImageLoadRequest* r) {
@@ -125,14 +245,7 @@ void ImageRequest_StartDecode(ImageLoadRequest* r) {
     const uint8_t* b = r->data;
     const auto size = size_t(r->dataSize);
     ++r->jobsInFlight;
-    bool queued = false;
-    if (b && size >= 8 && memcmp(b, "\x89PNG", 4) == 0) {
-        queued = PNG_DecodeAsync(b, size, OnDecoded, IdToUser(r->id), -1, false);
-    } else if (b && size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
-        queued = JPEG_DecodeAsync(b, size, OnDecoded, IdToUser(r->id), -1, 0);
-    } else if (b && size >= 4 && memcmp(b, "GIF8", 4) == 0) {
-        queued = GIF_DecodeAsync(b, size, OnDecoded, IdToUser(r->id), -1, 0);
-    }
+    const bool queued = DecodeAsync(b, size, OnDecoded, IdToUser(r->id));
     if (!queued) {
         --r->jobsInFlight;
         r->state = kImageNoData;
@@ -191,6 +304,35 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* r, bool async) {
     case kImageNew:
         if (async) AddRequest(r);
         r->state = kImageWaiting;
+        return false;
+    case kImageWaiting:
+        if (r->decodeDue) {
+            r->decodeDue = 0;
+            ImageRequest_StartDecode(r);
+        }
+        if (r->skeletonRequest && !r->parseQueued && r->pending == 0) QueueParse(r);
+        return false;
+    case kImageSkeletonPages:
+    case kImageSkeletonDecode:
+        if (r->cancelled) {
+            r->state = kImageCancelled;
+        } else if (r->spriteDeleted) {
+            r->state = kImageSpriteDeleted;
+        } else if (!r->skeleton || r->pages.empty()) {
+            r->state = kImageNoSprite;
+        } else if (r->state == kImageSkeletonPages) {
+            QueuePageReads(r);
+            r->state = kImageSkeletonReading;
+        } else {
+            QueuePageDecodes(r);
+            r->state = kImageSkeletonDecoding;
+        }
+        return false;
+    case kImageSkeletonReading:
+        if (r->pending == 0) r->state = r->prefetch ? kImageSkeletonDecode : kImageBuild;
+        return false;
+    case kImageSkeletonDecoding:
+        if (r->pending == 0) r->state = kImageBuild;
         return false;
     case kImageBuild: {
         if (r->cancelled) {

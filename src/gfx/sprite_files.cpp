@@ -318,11 +318,12 @@ bool CSprite::LoadAsync(const char* path, int32_t frames, int32_t x, int32_t y, 
     ImageLoadRequest* request = ImageLoadRequest_Init(resolved, index, frames, x, y, prefetch);
     const int32_t id = request->id;
     if (EndsWithJson(path)) {
-        // LEAST(gfx): the skeleton and its atlas pages are read now; their background reads and
-        // parse job come with the skeleton loader's request states.
-        request->skeleton = CSkeletonSprite_LoadFromFile(resolved);
-        request->state = kImageBuild;
+        // The skeleton's two files are read into the request and parsed by its steps.
+        request->skeletonRequest = 1;
         manager.AddRequest(request);
+        CSkeletonSprite* skeletonData = CSkeletonSprite_LoadFromFile(resolved, id);
+        std::lock_guard<Mutex> guard(TextureLoadMutex());
+        request->skeleton = skeletonData;
         return true;
     }
     {
@@ -347,8 +348,9 @@ bool CSprite::FinishAsyncLoad(ImageLoadRequest& r) {
     Clear();
     name = keptName;
     index = keptIndex;
-    if (r.skeleton) {
-        if (!r.skeleton->IsValid()) return false;
+    if (r.skeletonRequest || r.skeleton) {
+        if (!r.skeleton || !r.skeleton->IsValid()) return false;
+        SkeletonLoad_MakePageTextures(r.id);
         skeleton = r.skeleton;
         r.skeleton = nullptr;
         frameCount = kSkeletonFrameCount;
