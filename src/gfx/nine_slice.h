@@ -72,7 +72,8 @@ class Sprite_GCProxy : public BRObjectBase {
 public:
     // Registered in the object table and added to the global object container.
     explicit Sprite_GCProxy(CSprite* sprite);
-    // A proxy freed while its sprite still points at it (a collector reset) is forgotten there.
+    // A proxy freed while its sprite still points at it (a collector reset) is forgotten there,
+    // with the struct it no longer keeps alive.
     ~Sprite_GCProxy() override;
     // The base mark, then the sprite's struct when the base marked the proxy.
     bool Mark(uint32_t* markBitmap, uint32_t bitmapBits) override;

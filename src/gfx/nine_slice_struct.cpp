@@ -10,6 +10,7 @@
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/object_table.h"
+#include "runtime/variable_names.h"
 
 namespace {
 
@@ -17,16 +18,21 @@ constexpr int32_t kTileModeCount = 5;
 constexpr int32_t kNoIndex = ARRAY_INDEX_WHOLE;
 
 // The class's shared prototype, kept alive by the global object container until a game end forgets
-// every root and the collector frees it: it is trusted only while its object-table slot still holds
-// it (a new one is made otherwise).
+// every root and the collector frees it. Its properties are variables by id, and a new game starts
+// the ids anew: it is used only while its object-table slot still holds it and the ids it was made
+// with are current (a new one is made otherwise).
 BRObjectBase* g_NineSlicePrototype = nullptr;
 int32_t g_NineSlicePrototypeSlot = -1;
+uint32_t g_NineSlicePrototypeIds = 0;
 
-void DropFreedPrototype() {
+void DropStalePrototype() {
+    if (!g_NineSlicePrototype) return;
     const ObjectSlotTable& t = g_ObjectSlotTable;
     const int32_t s = g_NineSlicePrototypeSlot;
-    if (g_NineSlicePrototype && (s < 0 || s >= t.capacity || !t.slots || t.slots[s] != g_NineSlicePrototype))
-        g_NineSlicePrototype = nullptr;
+    const bool alive = s >= 0 && s < t.capacity && t.slots && t.slots[s] == g_NineSlicePrototype;
+    if (alive && g_NineSlicePrototypeIds == Variable_TableStarts()) return;
+    if (alive) GlobalObjectContainer_Remove(g_NineSlicePrototype);
+    g_NineSlicePrototype = nullptr;
 }
 
 CNineSliceData* Target(BRObjectBase* self) {
@@ -159,10 +165,11 @@ const BuiltinStructProperty kProperties[] = {
 
 CNineSliceData::CNineSliceData() : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET) {
     BRObjectBase_Register(this, OBJECT_KIND_NINESLICE);
-    DropFreedPrototype();
+    DropStalePrototype();
     InitBuiltinStruct(&g_NineSlicePrototype, "NineSlice", "NineSlicePrototype", kProperties,
                       int32_t(sizeof(kProperties) / sizeof(kProperties[0])));
     g_NineSlicePrototypeSlot = g_NineSlicePrototype->m_slot;
+    g_NineSlicePrototypeIds = Variable_TableStarts();
 }
 
 void CNineSliceData::CopySettings(const CNineSliceData& other) {
@@ -181,7 +188,12 @@ Sprite_GCProxy::Sprite_GCProxy(CSprite* owner) : BRObjectBase(0, VALUE_UNSET), s
 }
 
 Sprite_GCProxy::~Sprite_GCProxy() {
-    if (sprite && sprite->gcProxy == this) sprite->gcProxy = nullptr;
+    // Freed while its sprite still holds it (the roots forgotten at a game end): the struct is no
+    // longer kept alive, so the sprite lets go of it too.
+    if (sprite && sprite->gcProxy == this) {
+        sprite->gcProxy = nullptr;
+        sprite->nineSlice = nullptr;
+    }
 }
 
 bool Sprite_GCProxy::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
