@@ -3,14 +3,14 @@
 # bounded time on a seed corpus written by the project's own writers (the loader's inputs are each
 # loaded, their first room started and a few frames run). Not part of CI.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds each; targets: loader room png jpeg
-#                                            gif qiof dds texture skeleton shader vector, all by
-#                                            default)
+#                                            gif qiof dds texture sprite_image skeleton shader
+#                                            vector, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader room png jpeg gif qiof dds texture skeleton shader vector); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(loader room png jpeg gif qiof dds texture sprite_image skeleton shader vector); fi
 
 # clang and its runtime libraries (libFuzzer, AddressSanitizer): Debian 12 packages.
 PACKAGES=(clang libclang-rt-14-dev)
@@ -54,6 +54,7 @@ for t in "${TARGETS[@]}"; do
     room) corpus=build/fuzz/corpus/room; max_len=16384 ;;
     shader) corpus=build/fuzz/corpus/shader; max_len=16384 ;;
     vector) corpus=build/fuzz/corpus/vector; max_len=65536 ;;
+    sprite_image) corpus=build/fuzz/corpus/images/texture; max_len=16384 ;;
     *) corpus=build/fuzz/corpus/images/$t; max_len=16384 ;;
   esac
   echo "== $t"

@@ -34,7 +34,8 @@ bool CBitmap32::Allocate(int32_t width, int32_t height) {
 }
 
 void CBitmap32::Free() {
-    MemMgr_Free(pixels_);
+    if (!lent_) MemMgr_Free(pixels_);
+    lent_ = false;
     pixels_ = nullptr;
     valid_ = false;
     width_ = height_ = byteSize_ = 0;
@@ -135,6 +136,22 @@ CBitmap32::CBitmap32(const CBitmap32& other, int32_t x, int32_t y, int32_t width
 
 CBitmap32::~CBitmap32() {
     Free();
+}
+
+CBitmap32* CBitmap32::Compressed(int32_t width, int32_t height, const void* bytes, int32_t size) {
+    auto* b = new CBitmap32;
+    b->width_ = width;
+    b->height_ = height;
+    b->pixels_ = static_cast<uint32_t*>(const_cast<void*>(bytes));
+    b->byteSize_ = size;
+    b->lent_ = true;
+    return b;
+}
+
+void CBitmap32::ForgetPixels() {
+    if (!lent_) return;
+    pixels_ = nullptr;
+    byteSize_ = 0;
 }
 
 bool CBitmap32::GetOpaqueBounds(Bounds* out) const {

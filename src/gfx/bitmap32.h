@@ -33,6 +33,11 @@ public:
     CBitmap32& operator=(const CBitmap32&) = delete;
     virtual ~CBitmap32();
 
+    // A compressed frame: invalid, of the image's size, its pixel buffer lending the compressed
+    // bytes (not owned) until its texture is made; ForgetPixels then clears the loan.
+    static CBitmap32* Compressed(int32_t width, int32_t height, const void* bytes, int32_t size);
+    void ForgetPixels();
+
     bool IsValid() const { return valid_; }
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
@@ -52,6 +57,7 @@ public:
     void Resize(int32_t newWidth, int32_t newHeight);
 
 private:
+    CBitmap32() = default;
     bool Allocate(int32_t width, int32_t height);
     void Free();
     void RemoveBackground(bool smooth);
@@ -60,5 +66,6 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t byteSize_ = 0;
-    uint32_t* pixels_ = nullptr; // owned (memory manager)
+    uint32_t* pixels_ = nullptr; // owned (memory manager) unless lent
+    bool lent_ = false;          // pixels_ holds compressed bytes the bitmap does not own
 };

@@ -2,12 +2,17 @@
 // keep their size while the edges and the centre stretch or tile to the drawn size; and the
 // drawing of such a frame (nine_slice.cpp), with the triangle mesh of tiled layouts cached.
 //
-// LEAST(gfx): a plain record the sprite owns, until the collected "NineSlice" struct scripts see
-// replaces it.
+// The settings are a collected struct (object kind 20, class "NineSlice", prototype
+// "NineSlicePrototype") whose six properties scripts read and write (nine_slice_struct.cpp). A
+// sprite holds one through CSprite::SetNineSlice: while the collector is off the sprite owns it;
+// while it is on, the sprite's Sprite_GCProxy (kind 7, in the global object container) marks it,
+// so an attached struct lives exactly as long as the sprite keeps its proxy.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "runtime/object_base.h"
 
 class CSprite;
 
@@ -27,8 +32,15 @@ enum NineSliceTileMode : int32_t {
     NINESLICE_HIDE = 4,
 };
 
-class CNineSliceData {
+class CNineSliceData : public BRObjectBase {
 public:
+    // Registered in the object table as a built-in struct with its six properties.
+    CNineSliceData();
+    CNineSliceData(const CNineSliceData&) = delete;
+    CNineSliceData& operator=(const CNineSliceData&) = delete;
+    // The sizes, flag and tile modes of another (the cached mesh is rebuilt at the next draw).
+    void CopySettings(const CNineSliceData& other);
+
     int32_t left = 0, top = 0, right = 0, bottom = 0; // slice widths in frame pixels
     bool enabled = false;
     int32_t tileModes[5] = {}; // by NineSliceTile
@@ -53,4 +65,20 @@ public:
     void DrawMesh(float x, float y, float angle, int32_t colour, float alpha, const CSprite& sprite,
                   bool ignoreOrigin);
     void AppendVertex(float x, float y, float u, float v);
+};
+
+// The collected proxy through which a sprite keeps its nine-slice struct alive.
+class Sprite_GCProxy : public BRObjectBase {
+public:
+    // Registered in the object table and added to the global object container.
+    explicit Sprite_GCProxy(CSprite* sprite);
+    // A proxy freed while its sprite still points at it (a collector reset) is forgotten there,
+    // with the struct it no longer keeps alive.
+    ~Sprite_GCProxy() override;
+    // The base mark, then the sprite's struct when the base marked the proxy.
+    bool Mark(uint32_t* markBitmap, uint32_t bitmapBits) override;
+    // The sprite is letting go: no sprite, out of the global object container.
+    void Detach();
+
+    CSprite* sprite; // null once detached
 };

@@ -3,12 +3,14 @@
 #include "gfx/skeleton_sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "gfx/image_load_request.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
@@ -38,8 +40,8 @@ struct PresetTable {
 PresetTable g_Preset;
 
 // Pages free their textures only while a skeleton sprite is destroyed (not when a run-time
-// attachment's private atlas goes).
-int g_Destroying = 0;
+// attachment's private atlas goes). Atomic: a request's parse reads it on a job worker.
+std::atomic<int> g_Destroying{0};
 
 int32_t g_ErrorCount = 0;
 std::string g_LastError;
@@ -57,7 +59,16 @@ uint8_t* ReadImageFile(const char* path, int32_t* size) {
 constexpr uint32_t kAstcMagic = 0x5CA1AB13;
 
 void CreatePage(skel::AtlasPage* page, const char* path) {
-    // An atlas read for a pending request only records its pages (no requests exist yet).
+    // An atlas parsed for an image request (on a job worker) only records its pages in the request,
+    // which makes their textures when it is built.
+    if (page->atlas && page->atlas->rendererObject) {
+        auto* request = static_cast<ImageLoadRequest*>(page->atlas->rendererObject);
+        SkeletonPageLoad load;
+        load.path = path ? path : "";
+        load.index = page->index;
+        request->pages.push_back(std::move(load));
+        return;
+    }
     auto* object = new SkeletonPageObject;
     page->rendererObject = object;
     if (!g_Preset.pages.empty()) {

@@ -13,8 +13,10 @@
 // CSkeletonSprite is being destroyed, so a run-time attachment's private atlas never frees a page
 // of the sprite's.
 //
-// LEAST(gfx): no asynchronous loads (image load requests with their worker reads, parse job and
-// request states, SkeletonLoad_MakePageTextures): LoadFromFile reads both files now.
+// A file load through an image request reads the two texts into the request (the save area's now,
+// the program's on a job worker), parses them on a worker with the request as the atlas's
+// renderer object (its pages are then only recorded), and makes the pages' textures on the main
+// thread when the request is built (SkeletonLoad_MakePageTextures).
 //
 // Main thread only.
 #pragma once
@@ -102,6 +104,17 @@ CSkeletonSprite* CSkeletonSprite_LoadFromEntryPages(uint8_t* json, uint8_t* atla
 // ...", "Default skin name: %s\n" or "Error: %s\n"). Never null: a sprite whose files are missing
 // or broken gets an invalid skeleton.
 CSkeletonSprite* CSkeletonSprite_LoadFromFile(const char* path);
+// The same through the image request of the id (its folder, texts and pending reads set; a file
+// found nowhere arrives without data): an empty skeleton the request keeps, filled by the parse
+// job the request's next steps queue once both texts are in (state 2, or 13 with "Error: %s\n"
+// for a missing or broken text, 12 without a skeleton). Main thread.
+CSkeletonSprite* CSkeletonSprite_LoadFromFile(const char* path, int32_t requestId);
+// Parses a ".json" request's texts (a job-manager job; `user` is the request id).
+void SkeletonLoad_ParseJob(void* user);
+// Texture pages from the images a request read for its skeleton's atlas pages (decoded pixels
+// given to them at once when it prefetches), then the atlas forgets the request -> false when the
+// request is gone or its atlas is no longer the request's.
+bool SkeletonLoad_MakePageTextures(int32_t requestId);
 
 // The kit's page hooks; called once at start-up (and again harmlessly).
 void SkeletonSprite_Init();

@@ -104,8 +104,7 @@ void CSprite::Clear() {
     // LEAST(sequence): no sequence is made from a sprite's block yet, so there is none to release.
     sequence = nullptr;
     sequenceOffset = 0;
-    delete nineSlice;
-    nineSlice = nullptr;
+    SetNineSlice(nullptr);
     FreeTextures();
     textureIds.clear();
     frameCount = 0;
@@ -158,8 +157,8 @@ void CSprite::Assign(const CSprite& source) {
     }
     BuildPreciseMasks();
     if (source.nineSlice) {
-        auto* copy = new CNineSliceData(*source.nineSlice);
-        copy->meshDirty = true;
+        auto* copy = new CNineSliceData;
+        copy->CopySettings(*source.nineSlice);
         SetNineSlice(copy);
     }
 }
@@ -275,10 +274,4 @@ void CSprite::LoadFromBitmap(const TBitmap& image, int32_t kind, bool isTranspar
     RebuildFrameRecords();
     ComputeBoundingBox();
     BuildPreciseMasks();
-}
-
-void CSprite::SetNineSlice(CNineSliceData* data) {
-    if (data == nineSlice) return;
-    delete nineSlice;
-    nineSlice = data;
 }

@@ -31,6 +31,7 @@
 struct TPageEntry;
 class CBitmap32;
 class CNineSliceData;
+class Sprite_GCProxy;
 class CSkeletonSprite;
 class CSequence;
 class TBitmap;
@@ -38,6 +39,8 @@ class FileView;
 struct SWFItem;
 struct SWFTimeline;
 struct VectorShape;
+class IBitmapLoader;
+struct ImageLoadRequest;
 
 enum SpriteCollisionKind : int32_t {
     SPRITE_COLLISION_BOX = 0,      // bounding box only
@@ -117,7 +120,8 @@ public:
     const char* name = nullptr;          // owned by the sprite table
     CSequence* sequence = nullptr;       // frame timing, speed and messages carried by the sprite
     uint32_t sequenceOffset = 0;         // file offset of the sequence block (0: none)
-    CNineSliceData* nineSlice = nullptr; // owned
+    CNineSliceData* nineSlice = nullptr; // owned while the collector is off, else kept by gcProxy
+    Sprite_GCProxy* gcProxy = nullptr;   // marks nineSlice while the collector is on
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
@@ -168,7 +172,9 @@ public:
     // Rebuilds the sprite as one frame of the image; the name and index stay.
     void LoadFromBitmap(const TBitmap& image, int32_t collisionKind, bool transparent, bool smooth,
                         bool preload, int32_t xOrigin, int32_t yOrigin, bool directCopy);
-    // Attaches nine-slice settings (the sprite takes them; null drops them).
+    // Attaches a nine-slice struct (null detaches): with the collector off the struct held before
+    // is deleted; with it on the sprite's proxy keeps the new one alive (made on first use) or, for
+    // null, leaves the global object container and is collected with the old struct.
     void SetNineSlice(CNineSliceData* data);
 
     // ---- Frames, textures and boxes (sprite_frames.cpp) ----
@@ -189,6 +195,46 @@ public:
     void ComputeCullRadius();
     // The box from the frames by bboxMode (the cull radius first).
     void ComputeBoundingBox();
+
+    // ---- Images and files (sprite_files.cpp) ----
+    //
+    // Every loader rebuilds bitmaps, textures, frame records, box and masks in that order, and
+    // answers false with the sprite left as far as it got: an unknown signature, a missing file, a
+    // malformed "data:" address, a damaged or truncated image, a size that cannot be held.
+
+    // A new 32-bit bitmap (the caller's) of the frame's pixels, bytes as the texture holds them;
+    // null without bitmaps or for a frame outside the frames.
+    TBitmap* GetFrameImage(int32_t frame) const;
+    // The frame's occupied rectangle in frame pixels (zeros for a frame outside the frames).
+    SpriteBox GetFrameBounds(int32_t frame) const;
+    // A ".json" path as a skeleton first; a "data:" address decoded from its first ','; else the
+    // save area's file, then the program's.
+    bool LoadFromFile(const char* path, int32_t frames, int32_t collisionKind, bool removeBackground,
+                      bool smooth, int32_t xOrigin, int32_t yOrigin, bool directCopy);
+    // GIF, PNG, JPEG, ASTC or DDS by the leading bytes.
+    bool LoadFromImageData(const uint8_t* bytes, size_t size, int32_t frames, int32_t collisionKind,
+                           bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin,
+                           bool directCopy);
+    // One compressed frame (DXT5, BC7 or the custom format) kept compressed.
+    bool LoadFromDDS(const uint8_t* bytes, size_t size, int32_t collisionKind, int32_t xOrigin,
+                     int32_t yOrigin);
+    // A strip of 32-bit pixels -> false only when the image cannot be held.
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames,
+                        int32_t collisionKind, bool removeBackground, bool smooth, int32_t xOrigin,
+                        int32_t yOrigin, bool directCopy);
+    // Clears the sprite and cuts the loader's first image into frames of width / frames columns.
+    void LoadStrip(const IBitmapLoader& loader, bool removeBackground, bool smooth, int32_t frames,
+                   bool directCopy);
+    // Queues an image request for this sprite (read from the program's files with fromBundle, else
+    // from the save area) -> false only for a name that cannot be resolved.
+    bool LoadAsync(const char* path, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch,
+                   bool fromBundle);
+    // Builds the sprite from a finished request (main thread): one page, the request's frame
+    // records and box; the instances using the sprite recompute their boxes.
+    bool FinishAsyncLoad(ImageLoadRequest& request);
+    // sprite_set_alpha_from_sprite: each alpha becomes min(alpha, mean colour of the source frame);
+    // both sprites must own their frames (else the refusal is reported).
+    void SetAlphaFromSprite(CSprite& source);
 
     // ---- Collision masks (sprite_masks.cpp) ----
 

@@ -7,6 +7,7 @@
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
+#include "gfx/texture_load_manager.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int32_t Sprite_Count() {
 bool Sprite_Delete(int32_t index) {
     SpriteSlot* slot = Slot(index);
     if (!slot || !slot->sprite) return false;
+    // An image request still loading for the slot ends without building it.
+    TheTextureLoadManager().MarkSpriteDeleted(index);
     slot->sprite.reset();
     slot->name.clear();
     return true;

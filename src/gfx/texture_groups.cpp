@@ -137,7 +137,7 @@ bool TextureGroup_Delete(int32_t index) {
     TextureGroup* group = TextureGroup_Get(index);
     if (!group || group->type != TEXGROUP_ADDED) return false;
     TextureLoadManager& manager = TheTextureLoadManager();
-    manager.CancelGroup(index, true);
+    manager.CancelGroupLoads(index, true);
     // Reads and decodes of its pages report before anything of the group goes.
     manager.WaitForJobs(index);
     VertexBuilder_Flush();

@@ -56,6 +56,13 @@ TextureLoadManager& TheTextureLoadManager() {
 
 TextureLoadManager::TextureLoadManager() = default;
 
+void TextureLoadManager_Init(TextureLoadManager* manager) {
+    manager->textureRequests = {};
+    manager->groupRequests = {};
+    manager->imageRequests = {};
+    manager->lock = nullptr;
+}
+
 void TextureLoadManager::Init() {
     if (!lock) lock = &TextureLoadMutex();
     GR_Texture_SetResidencyHook(OnResidency);
@@ -106,25 +113,32 @@ void TextureLoadManager::DeleteTextureRequest(TextureRequest* r) {
     delete r;
 }
 
-void TextureLoadManager::CancelPage(int32_t page, bool withGroup) {
+void TextureLoadManager::CancelGroupLoad(GroupRequest* request, bool alsoPages) {
+    std::lock_guard<Mutex> guard(TextureLoadMutex());
+    request->cancelled = 1;
+    const TextureGroup* record = alsoPages ? TextureGroup_Get(request->group) : nullptr;
+    if (!record) return;
+    for (TextureRequest* r = textureRequests.head; r; r = r->next)
+        if (PageInGroup(r->page, record)) r->cancelled = 1;
+}
+
+void TextureLoadManager::CancelGroupLoads(int32_t group, bool alsoPages) {
+    std::lock_guard<Mutex> guard(TextureLoadMutex());
+    for (GroupRequest* r = groupRequests.head; r; r = r->next)
+        if (r->group == group) CancelGroupLoad(r, alsoPages);
+}
+
+void TextureLoadManager::CancelPageLoads(int32_t page, bool alsoGroup) {
     std::lock_guard<Mutex> guard(TextureLoadMutex());
     for (TextureRequest* r = textureRequests.head; r; r = r->next)
         if (r->page == page) r->cancelled = 1;
-    if (!withGroup) return;
+    if (!alsoGroup) return;
     const TexturePage* record = TexturePage_Find(page);
     if (!record || record->group < 0) return;
+    // The lock is taken again around the group pass.
+    std::lock_guard<Mutex> again(TextureLoadMutex());
     for (GroupRequest* r = groupRequests.head; r; r = r->next)
         if (r->group == record->group) r->cancelled = 1;
-}
-
-void TextureLoadManager::CancelGroup(int32_t group, bool withPages) {
-    std::lock_guard<Mutex> guard(TextureLoadMutex());
-    for (GroupRequest* r = groupRequests.head; r; r = r->next)
-        if (r->group == group) r->cancelled = 1;
-    const TextureGroup* record = TextureGroup_Get(group);
-    if (!withPages || !record) return;
-    for (TextureRequest* r = textureRequests.head; r; r = r->next)
-        if (PageInGroup(r->page, record)) r->cancelled = 1;
 }
 
 void TextureLoadManager::WaitForJobs(int32_t group) {
@@ -135,6 +149,8 @@ void TextureLoadManager::WaitForJobs(int32_t group) {
             const TextureGroup* record = group >= 0 ? TextureGroup_Get(group) : nullptr;
             for (TextureRequest* r = textureRequests.head; r && !busy; r = r->next)
                 busy = r->jobsInFlight > 0 && (group < 0 || (record && PageInGroup(r->page, record)));
+            for (ImageLoadRequest* r = imageRequests.head; r && !busy && group < 0; r = r->next)
+                busy = r->jobsInFlight > 0;
         }
         if (!busy) return;
         // Until the worker pool exists the jobs are the main thread's own; then they run elsewhere.
@@ -151,6 +167,7 @@ void TextureLoadManager::Clear() {
         std::lock_guard<Mutex> guard(TextureLoadMutex());
         for (TextureRequest* r = textureRequests.head; r; r = r->next) r->cancelled = 1;
         for (GroupRequest* r = groupRequests.head; r; r = r->next) r->cancelled = 1;
+        for (ImageLoadRequest* r = imageRequests.head; r; r = r->next) r->cancelled = 1;
     }
     WaitForJobs(-1);
     std::lock_guard<Mutex> guard(TextureLoadMutex());
@@ -161,6 +178,10 @@ void TextureLoadManager::Clear() {
     while (GroupRequest* r = groupRequests.head) {
         groupRequests.Unlink(r);
         delete r;
+    }
+    while (ImageLoadRequest* r = imageRequests.head) {
+        imageRequests.Unlink(r);
+        ImageLoadRequest_Destroy(r);
     }
 }
 
@@ -177,8 +198,19 @@ void TextureLoadManager::Update() {
             }
         }
     }
-    // sprite_add_ext's image requests are stepped here, under the lock again, with asynchronous
-    // sprite loading.
+    {
+        // Image requests build their sprites here; the lock is re-entrant, so the build may cancel.
+        std::lock_guard<Mutex> guard(TextureLoadMutex());
+        for (ImageLoadRequest *r = imageRequests.head, *next; r; r = next) {
+            next = r->next;
+            if (r->state == kImageFinished && r->jobsInFlight == 0) {
+                imageRequests.Unlink(r);
+                ImageLoadRequest_Destroy(r);
+            } else {
+                ProcessImageRequest(r, true);
+            }
+        }
+    }
     std::lock_guard<Mutex> guard(TextureLoadMutex());
     for (GroupRequest *r = groupRequests.head, *next; r; r = next) {
         next = r->next;
@@ -227,7 +259,7 @@ bool TextureLoadManager::UnloadGroup(int32_t group) {
             g->name.c_str());
         return false;
     }
-    CancelGroup(group, true);
+    CancelGroupLoads(group, true);
     // No pending draw may use the textures that go now.
     VertexBuilder_Flush();
     for (int32_t page : g->textures) TexturePage_Unload(page);

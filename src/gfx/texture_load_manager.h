@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "gfx/image_load_request.h"
 #include "platform/sync.h"
 
 enum TextureRequestState : int32_t {
@@ -137,10 +138,28 @@ public:
     bool ProcessGroupRequest(GroupRequest* request, bool async);
     void DeleteTextureRequest(TextureRequest* request);
 
-    // Marks requests cancelled under the lock: a page's texture requests (and its group's), a
-    // group's requests (and its pages').
-    void CancelPage(int32_t page, bool withGroup);
-    void CancelGroup(int32_t group, bool withPages);
+    // Marks requests cancelled under the (re-entrant) lock. CancelGroupLoad: the group request,
+    // and with alsoPages the texture requests of every page of its group when the group record
+    // is in use. CancelGroupLoads: that for every request of the group. CancelPageLoads: the
+    // page's texture requests, and with alsoGroup every request of the page's group.
+    void CancelGroupLoad(GroupRequest* request, bool alsoPages);
+    void CancelGroupLoads(int32_t group, bool alsoPages);
+    void CancelPageLoads(int32_t page, bool alsoGroup);
+
+    // ---- Image requests (sprites made at run time) ----
+
+    // Appends a request of ImageLoadRequest_Init (state 1: waiting for its bytes).
+    void AddRequest(ImageLoadRequest* request);
+    // The image request of an id, under the lock.
+    ImageLoadRequest* FindRequest(int32_t id);
+    // One step of an image request (main thread): builds the sprite of a decoded one and sends its
+    // status -> whether it finished with success.
+    bool ProcessImageRequest(ImageLoadRequest* request, bool async);
+    // Sprite_Delete: the sprite's requests end without building it.
+    void MarkSpriteDeleted(int32_t sprite);
+    // The status of a finished image request (0 built, negative failures) for the game: the
+    // asynchronous sprite loading fills it; empty, none is sent.
+    void (*imageDone)(const ImageLoadRequest& request, int32_t status) = nullptr;
     // Waits until no texture request of the group's pages (every request for -1) has a read or
     // decode in flight, running main-thread jobs meanwhile.
     void WaitForJobs(int32_t group);
@@ -149,7 +168,7 @@ public:
 
     RequestList<TextureRequest> textureRequests;
     RequestList<GroupRequest> groupRequests;
-    // sprite_add_ext's image requests join here with asynchronous sprite loading.
+    RequestList<ImageLoadRequest> imageRequests;
     uint8_t autoload = 1; // drawing a page that is not loaded queues its load
     uint8_t debug = 0;    // texturegroup_set_mode's debug view
     uint8_t async = 1;    // loads run in the background
@@ -160,6 +179,9 @@ private:
     int32_t nextTextureId_ = 0;
     int32_t nextGroupId_ = 0;
 };
+
+// A manager's initial state: three empty lists, no lock attached yet, every setting as made.
+void TextureLoadManager_Init(TextureLoadManager* manager);
 
 // The program's manager: made at the start-up stage "Create Error Form"; made on first use by
 // callers that skip start-up (tests, tools). It lives for the process.

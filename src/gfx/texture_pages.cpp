@@ -205,7 +205,7 @@ void TexturePage_Unload(int32_t index) {
     }
     if (page->dataFilePage == kPageMadeAtRunTime) {
         // The slot goes to the next page: no load still pending for this one may reach it.
-        TheTextureLoadManager().CancelPage(index, false);
+        TheTextureLoadManager().CancelPageLoads(index, false);
         Release(index);
     }
 }

@@ -94,6 +94,10 @@ namespace {
 uint32_t g_TableStarts = 1; // counts Code_Variable_Init calls: kept ids of an older count are stale
 } // namespace
 
+uint32_t Variable_TableStarts() {
+    return g_TableStarts;
+}
+
 int32_t KeptVariableId::Get() {
     if (tables_ != g_TableStarts) {
         id_ = Variable_IdForName(name_);

@@ -39,6 +39,9 @@ private:
     int32_t id_ = -1;
     uint32_t tables_ = 0; // the tables' start count the id belongs to; 0 none yet
 };
+// How many times the tables have been started (1 before the first game): ids made under another
+// count are stale.
+uint32_t Variable_TableStarts();
 // The id of a known name (name map, then built-in registry), or -1. Never creates.
 int32_t Variable_FindId(const char* name);
 // The name map only, or -1.

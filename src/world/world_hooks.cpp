@@ -1,5 +1,6 @@
 #include "world/world_hooks.h"
 
+#include "gfx/sprite_hooks.h"
 #include "runtime/error_show.h"
 #include "runtime/instance_hooks.h"
 #include "runtime/instance_iterator.h"
@@ -15,6 +16,17 @@ namespace {
 
 const CInstance* AsInstance(const BRObjectBase* object) {
     return static_cast<const CInstance*>(object);
+}
+
+void InvalidateInstanceMasks(int32_t sprite) {
+    Instance_ForEachTarget(
+        -3, false,
+        [](BRObjectBase* object, void* context) {
+            auto* instance = static_cast<CInstance*>(object);
+            const int32_t index = *static_cast<const int32_t*>(context);
+            if (instance->i_spriteindex == index || instance->i_maskindex == index) instance->MarkBBoxDirty();
+        },
+        &sprite);
 }
 
 } // namespace
@@ -45,4 +57,5 @@ void World_RegisterHooks() {
     it.excluded = InstanceIteration_Excluded;
 
     g_ErrorShowHooks.formatHeader = EventContext_FormatErrorHeader;
+    g_SpriteHooks.invalidateInstanceMasks = InvalidateInstanceMasks;
 }

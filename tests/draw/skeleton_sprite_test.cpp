@@ -1,12 +1,19 @@
 // Skeleton sprites: skeleton data from SPRT entries of every kind (texts stored scrambled, atlas
 // pages on the sprite's frame entries), the data-level queries, invalid skeletons reported and
 // counted, and skeletons read from ".json" and ".atlas" files with their page images.
-#include <string>
+#include <unistd.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "base/job_manager.h"
 #include "datafile/skeleton_text.h"
 #include "draw/sprite_info_functions.h"
 #include "game_fixture.h"
+#include "gfx/image_load_request.h"
 #include "gfx/skeleton_sprite.h"
+#include "gfx/texture_load_manager.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "io/file_read.h"
@@ -290,6 +297,75 @@ TEST_F(SkeletonSpriteTest, FilesBesideEachOtherLoadWithTheirPageImages) {
     EXPECT_NE(Console().find("Error: "), std::string::npos) << Console();
     delete bad;
     SaveArea_SetRoot("");
+}
+
+// Steps the texture load manager as frames do until its image requests are all done.
+void StepUntilDone() {
+    TextureLoadManager& manager = TheTextureLoadManager();
+    for (int frame = 0; frame < 5000 && manager.imageRequests.count > 0; ++frame) {
+        manager.Update();
+        g_pJobManager->RunMainThreadJobs(1000);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST_F(SkeletonSpriteTest, FileRequestsParseOnAWorkerAndMakeTheirPagesWhenBuilt) {
+    JobManager_Create();
+    static std::vector<int32_t>* statuses = nullptr;
+    std::vector<int32_t> seen;
+    statuses = &seen;
+    TextureLoadManager& manager = TheTextureLoadManager();
+    manager.imageDone = [](const ImageLoadRequest&, int32_t status) { statuses->push_back(status); };
+    folder.WriteText("hero.json", SkeletonJson());
+    folder.WriteText("hero.atlas", AtlasText("hero.png", 64));
+    folder.Write("hero.png", RawImage(32, 32));
+
+    // From the save area (texts read now, the parse and the page read on workers), then from the
+    // program's folder (every read on a worker, the pages decoded too when prefetching).
+    TempFolder empty;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const struct {
+        bool fromBundle;
+        bool prefetch;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SaveArea_SetRoot(c.fromBundle ? empty.Path().c_str() : folder.Path().c_str());
+        if (c.fromBundle) ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+        seen.clear();
+        CSprite* s = Sprite_Get(Sprite_AddNew("spr_hero"));
+        ASSERT_TRUE(s->LoadAsync("hero.json", 1, 0, 0, c.prefetch, c.fromBundle));
+        EXPECT_EQ(s->type, SPRITE_TYPE_BITMAP); // nothing before a frame
+        StepUntilDone();
+        EXPECT_EQ(chdir(cwd), 0);
+        EXPECT_EQ(seen, std::vector<int32_t>{0}) << c.fromBundle;
+        ASSERT_EQ(s->type, SPRITE_TYPE_SKELETON);
+        ASSERT_NE(s->skeleton, nullptr);
+        EXPECT_TRUE(s->skeleton->IsValid());
+        EXPECT_EQ(s->skeleton->atlas->rendererObject, nullptr);
+        const int32_t page = s->skeleton->GetAtlasPageTextureId(0);
+        ASSERT_GE(page, 0);
+        EXPECT_EQ(TexturePage_Find(page)->width, 32);
+        EXPECT_EQ(s->skeleton->GetAtlasPageTextureId(1), -1); // its image is missing
+    }
+
+    // Files found nowhere, and a broken text: the request ends without a sprite (state 13).
+    SaveArea_SetRoot(folder.Path().c_str());
+    folder.WriteText("bad.json", "{\"bones\": []}");
+    folder.WriteText("bad.atlas", AtlasText("hero.png"));
+    for (const char* name : {"ghost.json", "bad.json"}) {
+        seen.clear();
+        CSprite* s = Sprite_Get(Sprite_AddNew("spr_ghost"));
+        ASSERT_TRUE(s->LoadAsync(name, 1, 0, 0, false, true));
+        StepUntilDone();
+        EXPECT_EQ(seen, std::vector<int32_t>{-4}) << name;
+        EXPECT_EQ(s->skeleton, nullptr);
+    }
+    SaveArea_SetRoot("");
+    manager.imageDone = nullptr;
+    manager.Clear();
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
 }
 
 } // namespace

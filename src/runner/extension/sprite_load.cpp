@@ -3,7 +3,6 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "gfx/sprite.h"
-#include "gfx/sprite_decode.h"
 #include "io/ds_map.h"
 #include "io/http_request.h"
 
@@ -29,9 +28,13 @@ int32_t SpriteLoad_Complete(HTTP_REQ_CONTEXT* request, void* userData, int32_t* 
     *mapIndex =
         CreateDsMap(4, "filename", 0.0, url, "id", static_cast<double>(sprite), nullptr, "http_status",
                     static_cast<double>(http->httpStatus), nullptr, "status", arrived ? 0.0 : -1.0, nullptr);
-    const bool decoded = record && http->httpStatus == 200 && arrived &&
-                         Sprite_DecodeImageData(sprite, http->data, http->received, record->params[0],
-                                                record->params[1], record->params[2], record->params[3]);
+    // The four parameters are taken as sprite_add's frame count, x and y origin and background
+    // removal.
+    CSprite* target = record ? Sprite_Get(sprite) : nullptr;
+    const bool decoded =
+        target && http->httpStatus == 200 && arrived &&
+        target->LoadFromImageData(http->data, size_t(http->received), record->params[0], SPRITE_COLLISION_BOX,
+                                  record->params[3] != 0, false, record->params[1], record->params[2], false);
     if (!decoded) g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
     return 60;
 }
