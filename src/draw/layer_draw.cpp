@@ -7,6 +7,8 @@
 #include "draw/draw_clear.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
+#include "draw/sequence_element.h"
+#include "draw/text_element.h"
 #include "draw/tile_draw.h"
 #include "draw/window_state.h"
 #include "gfx/matrix.h"
@@ -104,6 +106,12 @@ void EndLayer(RoomLayer* layer, int32_t type, int32_t subtype, bool viewState, b
 
 void DrawInstance(CInstance* instance) {
     if (!Drawable(instance) || !DrawnByLayer(instance)) return;
+    Layer_DrawInstanceBody(instance);
+}
+
+} // namespace
+
+void Layer_DrawInstanceBody(CInstance* instance) {
     CObjectType* object = instance->m_pObject;
     if (object && object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
         g_DrawingInstance = instance;
@@ -126,6 +134,12 @@ void DrawInstance(CInstance* instance) {
     else
         sprite->DrawInstance(view);
 }
+
+bool Layer_InstanceDrawable(const CInstance* instance) {
+    return Drawable(instance);
+}
+
+namespace {
 
 // A tile's rectangle at its offset position, normalised, touching the culling rectangle (edges
 // included) -> the part of the sprite's image 0 drawn.
@@ -197,8 +211,13 @@ void DrawElement(RoomLayer* layer, LayerElement* element) {
                          t->image_xscale, t->image_yscale, t->image_blend, t->image_alpha);
         break;
     }
+    case LAYER_ELEMENT_SEQUENCE:
+        Layer_DrawSequenceElement(layer, static_cast<LayerSequenceElement*>(element));
+        break;
+    case LAYER_ELEMENT_TEXT:
+        Layer_DrawTextElement(layer, static_cast<LayerTextElement*>(element));
+        break;
     default:
-        // LEAST(draw): sequence and text elements are drawn with the sequence and text drawing.
         break;
     }
 }
