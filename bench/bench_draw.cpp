@@ -39,7 +39,12 @@
 //    culling tests and the quads written into the batch, flushed at the walk's end (no GPU wait);
 //  pacing_jitter_us, pacing_jitter_us_max: over 300 frames of 5 ms of work paced by sleeping to 60
 //    a second on the real clock, the mean and the largest distance of the real frame interval from
-//    16,667 us.
+//    16,667 us;
+//  text_element_clipped_us: a text element of 200 characters in the default font, wrapped in a
+//    frame it outgrows, so clipped through the stencil (both stencil passes, the lines, every state
+//    put back), on the null device unless SKARROW_GPU says otherwise;
+//  sequence_element_20tracks_us: a sequence element of 20 graphic tracks (keys looked up at the
+//    head, node transforms, one sprite quad each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +52,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/console.h"
@@ -60,10 +67,12 @@
 #include "draw/draw_state.h"
 #include "draw/layer_draw.h"
 #include "draw/primitives.h"
+#include "draw/sequence_element.h"
 #include "draw/shader_functions.h"
 #include "draw/shader_table.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
+#include "draw/text_element.h"
 #include "draw/vertex_buffer.h"
 #include "draw/vertex_buffer_functions.h"
 #include "draw/vertex_entries.h"
@@ -85,6 +94,9 @@
 #include "runtime/calls.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/value.h"
+#include "sequence/sequence.h"
+#include "sequence/sequence_hooks.h"
+#include "sequence/sequence_manager.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
 #include "world/layers/layer_pools.h"
@@ -560,9 +572,82 @@ void BM_LayerWalk10kSprites(benchmark::State& state) {
     Display_Shutdown();
 }
 
+void BM_TextElementClipped(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    GR_D3D_StartFrame();
+    std::string text;
+    while (text.size() < 200) text += "word ";
+    text.resize(200);
+    LayerTextElement element;
+    element.text = text.c_str();
+    element.wrap = true;
+    element.frame_width = 120, element.frame_height = 30;
+    element.x = element.y = 40;
+    RoomLayer layer;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Layer_DrawTextElement(&layer, &element);
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    const double us = Elapsed<std::micro>(start);
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["text_element_clipped_us"] = us / double(state.iterations());
+    Display_Shutdown();
+}
+
+void BM_SequenceElement20Tracks(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    GR_D3D_StartFrame();
+    Sequence_RegisterDrawHooks();
+    const int32_t page = WhitePage();
+    TPageEntry entry = {0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
+    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_bench_track"));
+    sprite->width = sprite->height = 16;
+    sprite->frameCount = 1;
+    sprite->frames.push_back(&entry);
+    CSequence* sequence = SequenceManager::CreateSequence();
+    sequence->m_length = 60;
+    CSequenceInstance* instance = SequenceManager::CreateInstance();
+    instance->m_sequence = sequence->m_index;
+    instance->m_headPosition = 30;
+    std::unique_ptr<TrackEvalNode>* node = &instance->m_activeTracks;
+    for (int i = 0; i < 20; ++i) {
+        CSequenceBaseTrack* track =
+            sequence->AddTrack(std::make_unique<CSequenceBaseTrack>(SEQUENCE_TRACK_GRAPHIC));
+        for (int k = 0; k < 6; ++k) {
+            auto key = std::make_unique<CGraphicTrackKey>();
+            key->m_spriteIndex = sprite->index;
+            track->GetKeyframeStore()->AddKeyframe(float(k * 10), 10, false)->SetChannel(0, std::move(key));
+        }
+        *node = std::make_unique<TrackEvalNode>();
+        (*node)->m_values.matrix.m[12] = float(i * 8);
+        node = &(*node)->m_nextNode;
+    }
+    LayerSequenceElement element;
+    element.instance = instance->m_index;
+    element.x = 20, element.image_angle = 30;
+    RoomLayer layer;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Layer_DrawSequenceElement(&layer, &element);
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    const double us = Elapsed<std::micro>(start);
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters["sequence_element_20tracks_us"] = us / double(state.iterations());
+    SequenceManager::Clear();
+    Sprite_FreeAll();
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextElementClipped);
+BENCHMARK(BM_SequenceElement20Tracks);
 BENCHMARK(BM_VertexWriteTyped);
 BENCHMARK(BM_VertexWriteChecked);
 BENCHMARK_CAPTURE(BM_VertexSubmit10k, unfrozen, false);

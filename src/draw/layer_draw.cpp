@@ -8,7 +8,9 @@
 #include "draw/drawing_instance.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
+#include "draw/sequence_element.h"
 #include "draw/shader_select.h"
+#include "draw/text_element.h"
 #include "draw/tile_draw.h"
 #include "draw/window_state.h"
 #include "gfx/matrix.h"
@@ -101,6 +103,12 @@ void EndLayer(RoomLayer* layer, int32_t type, int32_t subtype, bool viewState, b
 
 void DrawInstance(CInstance* instance) {
     if (!Drawable(instance) || !DrawnByLayer(instance)) return;
+    Layer_DrawInstanceBody(instance);
+}
+
+} // namespace
+
+void Layer_DrawInstanceBody(CInstance* instance) {
     CObjectType* object = instance->m_pObject;
     if (object && object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
         g_pDrawingInstance = instance;
@@ -125,6 +133,12 @@ void DrawInstance(CInstance* instance) {
         sprite->DrawInstance(view);
     g_pDrawingInstance = nullptr;
 }
+
+bool Layer_InstanceDrawable(const CInstance* instance) {
+    return Drawable(instance);
+}
+
+namespace {
 
 // A tile's rectangle at its offset position, normalised, touching the culling rectangle (edges
 // included) -> the part of the sprite's image 0 drawn.
@@ -196,8 +210,13 @@ void DrawElement(RoomLayer* layer, LayerElement* element) {
                          t->image_xscale, t->image_yscale, t->image_blend, t->image_alpha);
         break;
     }
+    case LAYER_ELEMENT_SEQUENCE:
+        Layer_DrawSequenceElement(layer, static_cast<LayerSequenceElement*>(element));
+        break;
+    case LAYER_ELEMENT_TEXT:
+        Layer_DrawTextElement(layer, static_cast<LayerTextElement*>(element));
+        break;
     default:
-        // LEAST(draw): sequence and text elements are drawn with the sequence and text drawing.
         break;
     }
 }

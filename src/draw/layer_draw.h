@@ -22,6 +22,9 @@ struct LayerDrawHooks {
     // Draws a running particle system (every emitter's particles in that blend colour and alpha,
     // under the system's own matrix) when it exists and draws automatically (motion).
     void (*particleSystemDraw)(int32_t handle, uint32_t blend, float alpha) = nullptr;
+    // Draws a running particle system in that blend colour and alpha whether or not it draws
+    // automatically (a sequence's particle track).
+    void (*particleSystemDrawTrack)(int32_t handle, uint32_t blend, float alpha) = nullptr;
 };
 extern LayerDrawHooks g_LayerDrawHooks;
 
@@ -46,3 +49,8 @@ void Layer_SetShader(int32_t shader);
 void Layer_ResetShader();
 // Draws a background element of the layer.
 void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* element);
+
+// Whether the instance is drawable: visible, and not marked, deactivated or destroyed under rollback.
+bool Layer_InstanceDrawable(const CInstance* instance);
+// Draws the instance as the Draw walk does, without its tests: its Draw event, else its sprite.
+void Layer_DrawInstanceBody(CInstance* instance);

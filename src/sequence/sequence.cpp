@@ -21,15 +21,15 @@ CSequence::CSequence() : BRObjectBase(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET) {
 
 CSequence::~CSequence() {
     SetName(nullptr);
-    // A long list is unlinked one track at a time rather than by recursion.
-    while (m_firstTrack) m_firstTrack = std::move(m_firstTrack->m_nextTrack);
+    SequenceTrack_FreeList(m_firstTrack);
 }
 
 CSequenceBaseTrack* CSequence::AddTrack(std::unique_ptr<CSequenceBaseTrack> track) {
-    std::unique_ptr<CSequenceBaseTrack>* end = &m_firstTrack;
-    while (*end) end = &(*end)->m_nextTrack;
-    *end = std::move(track);
-    return end->get();
+    track->m_parent = this;
+    std::unique_ptr<CSequenceBaseTrack>& end = m_lastTrack ? m_lastTrack->m_nextTrack : m_firstTrack;
+    end = std::move(track);
+    m_lastTrack = end.get();
+    return m_lastTrack;
 }
 
 void CSequence::SetName(const char* name) {
@@ -52,4 +52,24 @@ void CSequenceInstance::Pause() {
 
 void CSequenceInstance::Play() {
     m_paused = false;
+}
+
+const SequenceTrackInstance* CSequenceInstance::FindTrackInstance(const TrackPath& path) const {
+    auto [first, last] = m_trackInstanceMap.equal_range(path.Hash());
+    for (auto it = first; it != last; ++it) {
+        if (it->second.path == path) return &it->second;
+    }
+    return nullptr;
+}
+
+void CSequenceInstance::SetTrackInstance(SequenceTrackInstance entry) {
+    const uint32_t hash = entry.path.Hash();
+    auto [first, last] = m_trackInstanceMap.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.path == entry.path) {
+            it->second = std::move(entry);
+            return;
+        }
+    }
+    m_trackInstanceMap.emplace(hash, std::move(entry));
 }

@@ -3,51 +3,21 @@
 // (sequence_manager.h).
 //
 // LEAST(sequence) until the sequence code lands: a sequence holds its playback settings, its
-// length and a plain list of tracks (only sprite-frames tracks carry keyframes: key, length,
-// stretch and the frame index of their first channel) and its eight event variables; an instance
-// holds its play state. There are no script members, prototypes, keyframe stores, evaluation,
-// playback, audio or track instances yet; the sequence loader and sequence_create will fill the
-// table, and until then tests do.
+// length, its track list (sequence_track.h: plain records it owns) and its eight event variables;
+// an instance holds its play state, the evaluation nodes a caller built (track_eval_node.h) and the
+// instances and particle systems its tracks made, by track path. There are no script members,
+// prototypes, playback, evaluation, audio or track-instance creation yet; the sequence loader and
+// sequence_create will fill the table, and until then tests do.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 #include "runtime/object_base.h"
-
-// Track kinds used so far.
-enum SequenceTrackKind : int32_t {
-    SEQUENCE_TRACK_SPRITE_FRAMES = 13,
-};
-
-// One keyframe of a sprite-frames track, in frames of its sequence.
-struct CSequenceSpriteFramesKey {
-    float key;
-    float length;
-    bool stretch;
-    int32_t frame; // the sprite frame its first channel shows
-};
-
-class CSequenceBaseTrack {
-public:
-    explicit CSequenceBaseTrack(int32_t type) : m_type(type) {}
-    virtual ~CSequenceBaseTrack() = default;
-    // The keyframes of the track (none for a track without a keyframe store).
-    virtual int32_t GetKeyframeCount() const { return 0; }
-
-    int32_t m_type;
-    std::unique_ptr<CSequenceBaseTrack> m_nextTrack; // the owner's list
-};
-
-// Keyframes in key order.
-class CSequenceSpriteFramesTrack : public CSequenceBaseTrack {
-public:
-    CSequenceSpriteFramesTrack() : CSequenceBaseTrack(SEQUENCE_TRACK_SPRITE_FRAMES) {}
-    int32_t GetKeyframeCount() const override { return static_cast<int32_t>(m_keys.size()); }
-
-    std::vector<CSequenceSpriteFramesKey> m_keys;
-};
+#include "sequence/object_path_stack.h"
+#include "sequence/sequence_track.h"
+#include "sequence/track_eval_node.h"
 
 class CSequence : public BRObjectBase {
 public:
@@ -69,6 +39,21 @@ public:
     float m_xorigin = 0, m_yorigin = 0;
     float m_volume = 1;
     std::unique_ptr<CSequenceBaseTrack> m_firstTrack;
+    CSequenceBaseTrack* m_lastTrack = nullptr;
+};
+
+// An entry of an instance's TrackInstanceMap: the instance a key of an instance track made.
+struct SequenceTrackInstance {
+    TrackPath path;
+    const CTrackKeyBase* key = nullptr;
+    int32_t overrideObject = -1;
+    int32_t instanceID = -1;
+    bool owned = false; // the sequence made it and destroys it
+};
+// An entry of its ParticleKeyMap: the particle system a particle track made.
+struct SequenceParticleKey {
+    const CTrackKeyBase* key = nullptr;
+    int32_t particleSystemID = -1;
 };
 
 class CSequenceInstance : public BRObjectBase {
@@ -91,5 +76,14 @@ public:
     bool m_finished = false;
     bool m_started = false;
     bool m_wrapped = false;
-    int32_t m_elementID = -1; // the layer element playing it
+    int32_t m_elementID = -1;                      // the layer element playing it
+    std::unique_ptr<TrackEvalNode> m_activeTracks; // the top level's first evaluation node
+    // By track path: the track-instance map compares whole paths; the particle key map only hashes.
+    std::unordered_multimap<uint32_t, SequenceTrackInstance> m_trackInstanceMap;
+    std::unordered_map<uint32_t, SequenceParticleKey> m_particleKeyMap;
+
+    // The entry for the path, or null.
+    const SequenceTrackInstance* FindTrackInstance(const TrackPath& path) const;
+    // Inserts or replaces the entry of its path.
+    void SetTrackInstance(SequenceTrackInstance entry);
 };

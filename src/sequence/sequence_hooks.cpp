@@ -16,6 +16,7 @@ CSequenceInstance* Instance(int32_t index) {
 
 void Sequence_RegisterHooks() {
     g_RoomSequenceHooks.loadRoomSequences = SequenceManager_LoadRoomSequences;
+    Sequence_RegisterDrawHooks();
     // The sequence instances of the layers' sequence elements.
     LayerHooks& h = g_LayerHooks;
     h.sequenceNewInstance = [](int32_t sequence, float headPosition, float speedScale) {

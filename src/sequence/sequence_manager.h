@@ -4,8 +4,9 @@
 // table doubles its length (0 becomes 1). Entries stay alive in the global object container while
 // they are in a table; leaving it hands them to the collector. Main thread only.
 //
-// LEAST(sequence): the entries are the least forms of sequence.h; nothing is updated, evaluated or
-// drawn, and an instance's event functions are the only thing it runs.
+// LEAST(sequence): the entries are the least forms of sequence.h; nothing is updated or evaluated
+// (the drawing draws the evaluation nodes an instance holds), and an instance's event functions
+// are the only thing it runs.
 #pragma once
 
 #include <cstdint>
