@@ -370,6 +370,7 @@ void Runner_Shutdown() {
         VertexFormat_FreeAll();
         // The cameras let their script proxies go before the collector forgets its roots.
         g_CameraManager.Reset();
+        g_EffectsManager.Reset();
         BuiltinVariable_Clear();
         g_Profiler.Free();
         Shader_FreeAll();

@@ -18,7 +18,8 @@ TEST(StringHash, EqualityIsWholeAndCaseSensitive) {
         const char *a, *b;
         bool equal;
     };
-    for (const Case& c : {Case{"blur", "blur", true}, Case{"blur", "blurry", false}, Case{"blurry", "blur", false},
-                          Case{"Blur", "blur", false}, Case{"", "", true}, Case{"", "a", false}})
+    for (const Case& c :
+         {Case{"blur", "blur", true}, Case{"blur", "blurry", false}, Case{"blurry", "blur", false},
+          Case{"Blur", "blur", false}, Case{"", "", true}, Case{"", "a", false}})
         EXPECT_EQ(StringEquals(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }

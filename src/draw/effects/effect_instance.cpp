@@ -120,14 +120,21 @@ void EffectInstance::ApplyDefaults() {
         std::vector<const char*> names;
         const void* data = nullptr;
         switch (p.valueKind) {
-        case EFFECT_VALUE_FLOAT: data = d.floats.data(); break;
-        case EFFECT_VALUE_INT: data = d.ints.data(); break;
-        case EFFECT_VALUE_BOOL: data = d.bools.data(); break;
+        case EFFECT_VALUE_FLOAT:
+            data = d.floats.data();
+            break;
+        case EFFECT_VALUE_INT:
+            data = d.ints.data();
+            break;
+        case EFFECT_VALUE_BOOL:
+            data = d.bools.data();
+            break;
         case EFFECT_VALUE_SAMPLER:
             for (const std::string& n : d.names) names.push_back(n.c_str());
             data = names.data();
             break;
-        default: break;
+        default:
+            break;
         }
         StoreRaw(m_host, p.name.c_str(), p.valueKind, count, data);
     }
@@ -185,7 +192,8 @@ void EffectInstance::GetParameters(RValue* out) const {
             copy.kind = VALUE_ARRAY;
             copy.pArray = Array_Create();
             Array_SetLength(copy.pArray, source->length);
-            for (int32_t k = 0; k < source->length; ++k) RValue_CopyInit(&copy.pArray->items[k], &source->items[k]);
+            for (int32_t k = 0; k < source->length; ++k)
+                RValue_CopyInit(&copy.pArray->items[k], &source->items[k]);
             object->AddValueByName(p.name.c_str(), &copy, kVariableFlags);
             RValue_Release(&copy);
         } else {
@@ -213,7 +221,8 @@ bool EffectInstance::SetParameters(BRObjectBase* values) {
 
 bool EffectInstance::GetSingleLayer(RValue* out) const {
     bool found = false;
-    const RValue* v = m_host ? Struct_GetVariableIfPresent(m_host, "txAffectsSingleLayerOnly", &found) : nullptr;
+    const RValue* v =
+        m_host ? Struct_GetVariableIfPresent(m_host, "txAffectsSingleLayerOnly", &found) : nullptr;
     if (!found) return false;
     RValue_Assign(out, v);
     return true;

@@ -59,15 +59,24 @@ void ReadValues(json_object* value, const EffectParameter& p, EffectValues& out)
     if (!value || p.valueKind == EFFECT_VALUE_NONE || count <= 0) return;
     const size_t n = static_cast<size_t>(count);
     switch (p.valueKind) {
-    case EFFECT_VALUE_FLOAT: out.floats.assign(n, 0.0f); break;
-    case EFFECT_VALUE_INT: out.ints.assign(n, 0); break;
-    case EFFECT_VALUE_BOOL: out.bools.assign(n, 0); break;
-    default: out.names.assign(n, std::string()); break;
+    case EFFECT_VALUE_FLOAT:
+        out.floats.assign(n, 0.0f);
+        break;
+    case EFFECT_VALUE_INT:
+        out.ints.assign(n, 0);
+        break;
+    case EFFECT_VALUE_BOOL:
+        out.bools.assign(n, 0);
+        break;
+    default:
+        out.names.assign(n, std::string());
+        break;
     }
     out.present = true;
     if (json_object_is_type(value, json_type_array)) {
         const size_t length = json_object_array_length(value);
-        for (size_t k = 0; k < length && k < n; ++k) Store(out, p.valueKind, k, json_object_array_get_idx(value, k));
+        for (size_t k = 0; k < length && k < n; ++k)
+            Store(out, p.valueKind, k, json_object_array_get_idx(value, k));
     } else {
         Store(out, p.valueKind, 0, value);
     }
@@ -130,10 +139,10 @@ EffectType* EffectType_ParseInfo(const char* fallbackName, const char* text) {
     if (const char* name = StringOf(root, "name")) type->name = name;
     if (const char* display = StringOf(root, "displayname")) type->displayName = display;
     const char* kind = StringOf(root, "type");
-    type->kind = !kind ? EFFECT_KIND_NONE
+    type->kind = !kind                         ? EFFECT_KIND_NONE
                  : strcmp(kind, "filter") == 0 ? EFFECT_KIND_FILTER
                  : strcmp(kind, "effect") == 0 ? EFFECT_KIND_SCRIPT
-                                                : EFFECT_KIND_NONE;
+                                               : EFFECT_KIND_NONE;
     const std::string named = type->name.empty() && fallbackName ? std::string(fallbackName) : type->name;
     if (type->kind == EFFECT_KIND_SCRIPT) {
         if (const char* script = StringOf(root, "scriptname")) type->hostName = script;

@@ -71,7 +71,7 @@ EffectInstance* EffectsManager::CreateEffect(const char* typeName) {
         RValue constructor;
         RValue_InitReal(&constructor, script);
         ScopedRValue made;
-        BRObjectBase* self = m_constructorHost;
+        BRObjectBase* self = ConstructorHost();
         F_NewTXLObject(made, self, self, 1, &constructor);
         if ((made.kind & KIND_MASK) != VALUE_OBJECT || !made.pObj) return nullptr;
         host = made.pObj;
@@ -101,13 +101,32 @@ void EffectsManager::ReleaseConstructorHost() {
     if (!GC_IsEnabled()) delete instance;
 }
 
+CInstance* EffectsManager::ConstructorHost() {
+    // Made on first use rather than at every game start: games without script effects keep no
+    // extra instance of the internal object.
+    if (!m_constructorHost) {
+        m_constructorHost = new CInstance(0, 0, 0, Object_InternalIndex(), false);
+        GlobalObjectContainer_Add(m_constructorHost);
+    }
+    return m_constructorHost;
+}
+
+void EffectsManager::Reset() {
+    ReleaseConstructorHost();
+    for (const TempSurfaceEntry& e : m_temp)
+        if (GR_Surface_Exists(e.surface)) GR_Surface_Free(e.surface, false);
+    m_temp.clear();
+    m_types.Clear();
+    m_gameStartDone = false;
+    m_frame = 0;
+}
+
 void EffectsManager::GameStart() {
     if (m_gameStartDone) return;
     ReleaseConstructorHost();
-    m_constructorHost = new CInstance(0, 0, 0, Object_InternalIndex(), false);
-    GlobalObjectContainer_Add(m_constructorHost);
     ForEachRoomLayer([this](CRoom*, RoomLayer* layer) {
-        if (!layer->effectInfo && NamedForEffect(layer->name)) m_types.Find(("_" + std::string(layer->name)).c_str());
+        if (!layer->effectInfo && NamedForEffect(layer->name))
+            m_types.Find(("_" + std::string(layer->name)).c_str());
     });
     ForEachRoomLayer([this](CRoom* room, RoomLayer* layer) { CreateLayerEffect(room, layer); });
     m_gameStartDone = true;
@@ -141,7 +160,8 @@ void EffectsManager::Step() {
             if (!layer) continue;
             layer->effectEnabled = layer->effectToBeEnabled;
             EffectInstance* effect = EffectInstance_FromValue(&layer->effect);
-            if (!layer->visible || !layer->effectEnabled || !effect || effect->m_lastStepFrame == m_frame) continue;
+            if (!layer->visible || !layer->effectEnabled || !effect || effect->m_lastStepFrame == m_frame)
+                continue;
             effect->m_lastStepFrame = m_frame;
             Struct_CallMethodByName(effect->Host(), "step", 0, nullptr);
         }

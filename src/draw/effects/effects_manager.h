@@ -35,8 +35,9 @@ public:
     // 0. Null when the script or shader does not exist, or for any other kind.
     EffectInstance* CreateEffect(const char* typeName);
 
-    // Once per game: the constructor host instance, the default types of layers named "effect_..."
-    // or "filter_..." without effect data, then the effect of every layer of every room.
+    // Once per game: the previous constructor host instance goes, the default types of layers named
+    // "effect_..." or "filter_..." without effect data are made, then the effect of every layer of
+    // every room.
     void GameStart();
     // The layer's effect from its effect data (parameters set raw, the single-layer flag), or for a
     // layer named "effect_..." or "filter_..." without data and effect, the effect "_" + name; the
@@ -51,6 +52,9 @@ public:
     // Game end or restart: every effect layer of every room loses its effect, the lists empty, the
     // constructor host instance goes, every pooled surface is freed.
     void Clear();
+    // Shut-down and tests (a new data file): Clear without the rooms (they are gone), every type
+    // freed, the frame counter back to 0.
+    void Reset();
 
     // A pooled surface of the size not in use, else a new rgba8unorm one -> its id (-1 when none
     // can be made).
@@ -60,7 +64,9 @@ public:
     const std::vector<TempSurfaceEntry>& TempSurfaces() const { return m_temp; }
 
     int64_t Frame() const { return m_frame; }
-    CInstance* ConstructorHost() const { return m_constructorHost; }
+    // The instance script constructors run on: an instance of the internal object, made at the
+    // first script effect of a game and kept (rooted) until the game ends.
+    CInstance* ConstructorHost();
     bool GameStartDone() const { return m_gameStartDone; }
 
     // The microsecond clock the filters' time reads (the runner's clock unless a test sets one).

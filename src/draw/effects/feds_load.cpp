@@ -28,9 +28,11 @@ bool FEDS_Load(const DataChunk& chunk) {
         return DataFile_Error("FEDS: %d entries do not fit in the chunk", count);
     for (int32_t e = 0; e < count; ++e) {
         const uint64_t entry = view.U32(chunk.offset + 8 + 4 * static_cast<uint64_t>(e));
-        if (!view.Has(entry, 8)) return DataFile_Error("FEDS: entry %d at %" PRIu64 " lies outside the file", e, entry);
+        if (!view.Has(entry, 8))
+            return DataFile_Error("FEDS: entry %d at %" PRIu64 " lies outside the file", e, entry);
         const char *name, *info;
-        if (!TextAt(view, entry, "an effect name", &name) || !TextAt(view, entry + 4, "an effect's info", &info))
+        if (!TextAt(view, entry, "an effect name", &name) ||
+            !TextAt(view, entry + 4, "an effect's info", &info))
             return false;
         if (!name) continue;
         EffectType* type = info ? EffectType_ParseInfo(name, info) : EffectType_MakeDefault(name);

@@ -29,8 +29,8 @@
 #include "runtime/collector.h"
 #include "runtime/conversions.h"
 #include "runtime/js_object.h"
-#include "runtime/script_ref.h"
 #include "runtime/object_table.h"
+#include "runtime/script_ref.h"
 #include "world/event/event.h"
 #include "world/event/event_context.h"
 #include "world/room.h"
@@ -40,8 +40,11 @@ namespace {
 constexpr uint32_t kHiddenFlags = 6; // configurable, writable
 constexpr uint32_t kAllChannels = 0xF;
 
-const char* const kUniformNames[FilterHost::U_COUNT] = {"tx_vTime", "tx_pTime", "tx_pSurfaceDimensions",
-                                                        "tx_pSurfaceTexelSize", "tx_pCamOffset",
+const char* const kUniformNames[FilterHost::U_COUNT] = {"tx_vTime",
+                                                        "tx_pTime",
+                                                        "tx_pSurfaceDimensions",
+                                                        "tx_pSurfaceTexelSize",
+                                                        "tx_pCamOffset",
                                                         "tx_pPreMultiplyAlpha"};
 
 BRObjectBase* g_FilterHostPrototype = nullptr;
@@ -136,8 +139,10 @@ bool ViewScissor(int32_t out[4]) {
         out[2] = GR_Surface_GetWidth(view.surfaceId), out[3] = GR_Surface_GetHeight(view.surfaceId);
     } else {
         const float sx = g_RoomDrawState.portScaleX, sy = g_RoomDrawState.portScaleY;
-        out[0] = static_cast<int32_t>(float(view.xport) * sx), out[1] = static_cast<int32_t>(float(view.yport) * sy);
-        out[2] = static_cast<int32_t>(float(view.wport) * sx), out[3] = static_cast<int32_t>(float(view.hport) * sy);
+        out[0] = static_cast<int32_t>(float(view.xport) * sx),
+        out[1] = static_cast<int32_t>(float(view.yport) * sy);
+        out[2] = static_cast<int32_t>(float(view.wport) * sx),
+        out[3] = static_cast<int32_t>(float(view.hport) * sy);
     }
     return true;
 }
@@ -182,7 +187,7 @@ FilterHost::FilterHost(int32_t shader, const EffectType* type)
         BuiltinFunction routine;
         int32_t arguments;
     };
-    static const Row kMethods[] = {{"cleanup", M_Cleanup, 0},       {"step", M_Step, 0},
+    static const Row kMethods[] = {{"cleanup", M_Cleanup, 0},        {"step", M_Step, 0},
                                    {"layer_begin", M_LayerBegin, 1}, {"layer_end", M_LayerEnd, 1},
                                    {"room_start", M_RoomStart, 0},   {"room_end", M_RoomEnd, 0},
                                    {"@@Dispose@@", M_Cleanup, 0}};
@@ -192,7 +197,8 @@ FilterHost::FilterHost(int32_t shader, const EffectType* type)
     m_savedView = m_savedProjection = m_savedWorld;
 
     const CShader* asset = Shader_Get(shader);
-    for (int u = 0; u < U_COUNT; ++u) m_uniforms[u] = asset ? Shader_GetUniformIndex(asset, kUniformNames[u]) : -1;
+    for (int u = 0; u < U_COUNT; ++u)
+        m_uniforms[u] = asset ? Shader_GetUniformIndex(asset, kUniformNames[u]) : -1;
     const size_t count = type ? type->parameters.size() : 0;
     m_paramHandles.assign(count, -1);
     m_dimensionHandles.assign(count, -1);
@@ -377,7 +383,8 @@ void FilterHost::SetParameterUniforms() {
                 Shader_SetUniformFArray(handle, n, floats.data());
             } else if (p.valueKind == EFFECT_VALUE_INT || p.valueKind == EFFECT_VALUE_BOOL) {
                 std::vector<int32_t> ints(static_cast<size_t>(n));
-                for (int32_t k = 0; k < n; ++k) ints[size_t(k)] = static_cast<int32_t>(RValue_ToReal(&array->items[k]));
+                for (int32_t k = 0; k < n; ++k)
+                    ints[size_t(k)] = static_cast<int32_t>(RValue_ToReal(&array->items[k]));
                 Shader_SetUniformIArray(handle, n, ints.data());
             }
             continue;
