@@ -13,8 +13,10 @@
 #include "draw/surface_table.h"
 #include "game_fixture.h"
 #include "runtime/array.h"
+#include "runtime/calls.h"
 #include "runtime/js_object.h"
 #include "runtime/script_ref.h"
+#include "runtime/static_struct.h"
 #include "runtime/string_record.h"
 #include "world/layers/layer_records.h"
 #include "world/layers/layers.h"
@@ -41,6 +43,26 @@ constexpr char kTintInfo[] = R"({"name": "inner_name", "displayname": "Tint", "t
     {"name": "g_Noise", "type": "sampler", "elements": 1, "default": "spr_noise", "options": "filter|repeat"},
     {"name": "g_Odd", "type": "matrix", "elements": 1, "default": 3}
   ]})";
+
+// A constructor script of a script effect: records the instance it was made on, gives its struct a
+// "cleanup" that counts.
+BRObjectBase* g_ConstructedOn = nullptr;
+int& CleanupCalls() {
+    static int calls = 0;
+    return calls;
+}
+void CountCleanup(RValue&, BRObjectBase*, BRObjectBase*, int32_t, RValue*) {
+    ++CleanupCalls();
+}
+TXL_SCRIPT(scr_glow) {
+    TXL_ENTER(scr_glow);
+    Constructor_Prologue(self, Script_GetStaticStruct(Script_Find("scr_glow")));
+    g_ConstructedOn = other;
+    self->AddObjectByName("cleanup", JS_CreateFunctionObject(CountCleanup, 0, false), 6);
+    return result;
+}
+#define EFFECTS_TEST_FUNCTIONS(X) X(txl_Script_scr_glow)
+const CompiledFunctionEntry kRows[] = {EFFECTS_TEST_FUNCTIONS(TXL_ROW)};
 
 int& StepCalls() {
     static int calls = 0;
@@ -248,6 +270,30 @@ TEST_F(EffectsTest, TypesWithoutInfoFollowTheGlobalInfoOrTheNamingConvention) {
               std::string::npos);
     EXPECT_EQ(g_EffectsManager.CreateEffect("fx_glow"), nullptr) << "no script scr_glow";
     EXPECT_EQ(g_EffectsManager.CreateEffect("_filter_blur"), nullptr) << "no shader _filter_blur_shader";
+}
+
+TEST_F(EffectsTest, ScriptEffectsAreBuiltByTheirConstructorOnTheHostInstance) {
+    UseRows(kRows, std::size(kRows));
+    datafile::DataFileWriter w = NewGame(kRows, std::size(kRows));
+    w.Data().scripts[static_cast<size_t>(w.AddScript("scr_glow"))]->constructor = true;
+    w.AddRoom("rm");
+    w.AddEffect("fx_glow", R"({"type": "effect", "scriptname": "scr_glow", "parameters": [
+        {"name": "g_Level", "type": "int", "elements": 1, "default": 3}]})");
+    Start(w);
+    g_ConstructedOn = nullptr;
+    CleanupCalls() = 0;
+    EffectInstance* e = Keep(g_EffectsManager.CreateEffect("fx_glow"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(g_EffectsManager.ConstructorHost(), nullptr);
+    EXPECT_EQ(g_ConstructedOn, g_EffectsManager.ConstructorHost());
+    EXPECT_EQ(HostVar(e, "g_Level")->v32, 3);
+    EXPECT_EQ(HostVar(e, "txAffectsSingleLayerOnly")->v32, 0);
+    Struct_CallMethodByName(e->Host(), "@@Dispose@@", 0, nullptr);
+    EXPECT_EQ(CleanupCalls(), 1) << "the dispose method calls cleanup";
+    // Each effect gets its own id.
+    EffectInstance* other = Keep(g_EffectsManager.CreateEffect("fx_glow"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Id(), e->Id() + 1);
 }
 
 TEST_F(EffectsTest, TheTableKeepsEveryNameThroughGrowthAndReplacesByName) {

@@ -156,6 +156,7 @@ struct ExtensionDef {
 struct ScriptDef {
     std::string compiledName; // "txl_Script_" + the script's name
     CodeRef code;             // none: the row named compiledName
+    bool constructor = false; // written as the code index's top bit
 };
 
 // SHDR entry: a shader asset. Its two stages are GLSL 330 sources, written as the shader records
