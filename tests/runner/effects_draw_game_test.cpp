@@ -65,20 +65,25 @@ layout(std140) uniform PixelData {
     vec2 tx_pSurfaceDimensions;
     float tx_pPreMultiplyAlpha;
     float tx_pTime;
+    vec2 u_noiseDimensions;
+    vec2 u_noiseTexelSize;
 };
 uniform sampler2D tx_BaseTexture;
+uniform sampler2D u_noise;
 in vec2 v_uv;
 out vec4 o;
 void main() {
     vec4 c = texture(tx_BaseTexture, v_uv);
-    float unused = u_saw + u_neg + u_four.x + tx_pSurfaceDimensions.x + tx_pPreMultiplyAlpha + tx_pTime;
+    float unused = u_saw + u_neg + u_four.x + tx_pSurfaceDimensions.x + tx_pPreMultiplyAlpha + tx_pTime +
+                   u_noiseDimensions.x + u_noiseTexelSize.x + texture(u_noise, v_uv).r;
     o = vec4(c.a - c.rgb, c.a) + vec4(unused * 0.0);
 }
 )";
 constexpr char kInvertInfo[] = R"({"name": "fx_invert", "type": "filter", "parameters": [
     {"name": "u_saw", "type": "float", "elements": 1, "convertValueToTimeModulated": 1, "default": 2},
     {"name": "u_neg", "type": "float", "elements": 1, "convertValueToTimeModulated": 1, "default": -2},
-    {"name": "u_four", "type": "float", "elements": 4, "defaults": [1, 2, 3, 4]}]})";
+    {"name": "u_four", "type": "float", "elements": 4, "defaults": [1, 2, 3, 4]},
+    {"name": "u_noise", "type": "sampler", "elements": 1, "default": "spr_green", "options": "repeat"}]})";
 
 int64_t& FakeNow() {
     static int64_t now = 0;
@@ -241,6 +246,9 @@ TEST_F(EffectsDrawGame, TimeModulatedParametersRunOnTheStepClock) {
         EXPECT_NEAR(Uniform("tx_pTime", 1)[0], c.micros / 1e6, 1e-5) << c.micros;
     }
     EXPECT_EQ(Uniform("u_four", 4), (std::vector<float>{1, 2, 3, 4})) << "a 4-element array, set whole";
+    // The sampler parameter names a sprite: its size and texel size go with it.
+    EXPECT_EQ(Uniform("u_noiseDimensions", 2), (std::vector<float>{16, 16}));
+    EXPECT_EQ(Uniform("u_noiseTexelSize", 2), (std::vector<float>{1.0f / 16, 1.0f / 16}));
 }
 
 TEST_F(EffectsDrawGame, TheLayerLeavesTheMatricesAndCameraAsItFoundThem) {
