@@ -37,6 +37,9 @@
 //  layer_walk_10k_sprites_us: one Draw walk (Layer_DrawLayers) over a room layer of 10,000 sprite
 //    elements of a 16 x 16 frame spread over a 1280 x 720 view, every one in view: the walk, the
 //    culling tests and the quads written into the batch, flushed at the walk's end (no GPU wait);
+//  filter_layer_frame_us, plain_layer_frame_us: one whole frame draw (as frame_draw_empty_us) of a
+//    room with one layer, with a full-screen filter on it (the filter shader run over the
+//    application surface into a temporary surface and copied back) and without;
 //  pacing_jitter_us, pacing_jitter_us_max: over 300 frames of 5 ms of work paced by sleeping to 60
 //    a second on the real clock, the mean and the largest distance of the real frame interval from
 //    16,667 us;
@@ -65,6 +68,10 @@
 #include "draw/draw_entries.h"
 #include "draw/draw_frame.h"
 #include "draw/draw_state.h"
+#include "draw/effects/effect_instance.h"
+#include "draw/effects/effect_type.h"
+#include "draw/effects/effects_manager.h"
+#include "draw/effects/filter_host.h"
 #include "draw/layer_draw.h"
 #include "draw/primitives.h"
 #include "draw/sequence_element.h"
@@ -643,6 +650,76 @@ void BM_SequenceElement20Tracks(benchmark::State& state) {
     Display_Shutdown();
 }
 
+constexpr char kFilterPixel[] = R"(#version 330 core
+layout(std140) uniform PixelData { vec2 tx_pSurfaceTexelSize; float tx_pTime; };
+uniform sampler2D tx_BaseTexture;
+in vec2 v_uv;
+out vec4 o;
+void main() {
+    vec4 c = texture(tx_BaseTexture, v_uv + tx_pSurfaceTexelSize * sin(tx_pTime));
+    o = vec4(c.a - c.rgb, c.a);
+}
+)";
+
+// Whole frame draws of a 1280 x 720 room with one layer, with a full-screen filter on it or not.
+void BM_LayerFrame(benchmark::State& state, bool filter) {
+    if (!OpenDevice(state, 1280, 720)) return;
+    datafile::DataFileWriter w;
+    w.AddShader("fx_bench_shader", kShaderVertex, kFilterPixel);
+    std::vector<uint8_t> image = w.Build();
+    DataFile_Begin(image.data(), image.size(), "bench");
+    ChunkWalk walk(g_DataFile.view);
+    DataChunk chunk;
+    while (walk.Next(chunk) && chunk.tag != ChunkTag("SHDR")) {
+    }
+    if (chunk.tag != ChunkTag("SHDR") || !Shader_Load(chunk) || Shader_Get(0)->errorText) {
+        state.SkipWithError("the shader did not load");
+        Display_Shutdown();
+        return;
+    }
+    g_CameraManager.Reset();
+    Camera_CreateDefault();
+    g_AppSurfaceState = AppSurfaceState{};
+    g_AppSurfaceState.width = 1280, g_AppSurfaceState.height = 720;
+    CRoom room;
+    room.m_width = 1280, room.m_height = 720;
+    room.m_clearDisplayBuffer = true;
+    RoomLayer* layer = Layer_CreateLayer(&room, 0, "Fx", LAYER_KIND_ROOM);
+    EffectType* type = EffectType_MakeDefault("fx_bench");
+    g_EffectsManager.Types().Insert("fx_bench", type);
+    if (filter && layer) {
+        RValue effect;
+        effect.flags = 0;
+        effect.kind = VALUE_OBJECT;
+        effect.pObj = new EffectInstance(new FilterHost(0, type), type);
+        layer->SetEffect(&effect);
+        room.AddEffectLayer(layer->id);
+    }
+    CRoom* saved = CurrentRoom;
+    CurrentRoom = &room;
+    state.SetLabel(GR_D3D_Device->BackendName());
+    const auto start = std::chrono::steady_clock::now();
+    GR_D3D_StartFrame();
+    for (auto _ : state) {
+        g_EffectsManager.Step();
+        Runner_DrawFrame();
+        VertexBuilder_Flush();
+    }
+    GR_D3D_Context->Flush();
+    const double us = Elapsed<std::micro>(start);
+    state.counters[filter ? "filter_layer_frame_us" : "plain_layer_frame_us"] =
+        us / double(state.iterations());
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    if (layer) layer->SetEffect(&undefined);
+    CurrentRoom = saved;
+    g_AppSurfaceState = AppSurfaceState{};
+    g_CameraManager.Reset();
+    g_EffectsManager.Reset();
+    Shader_FreeAll();
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
@@ -656,6 +733,8 @@ BENCHMARK(BM_TextureDrawEntry);
 BENCHMARK(BM_SurfaceSetResetPair);
 BENCHMARK_CAPTURE(BM_FrameDraw, empty, 0);
 BENCHMARK_CAPTURE(BM_FrameDraw, four_views, 4);
+BENCHMARK_CAPTURE(BM_LayerFrame, filter, true);
+BENCHMARK_CAPTURE(BM_LayerFrame, plain, false);
 BENCHMARK(BM_WindowToRoom2Views);
 BENCHMARK(BM_PacingJitter)->Iterations(1);
 BENCHMARK_CAPTURE(BM_CameraGet, last_hit, true);

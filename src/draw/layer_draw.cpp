@@ -6,6 +6,7 @@
 #include "draw/camera_manager.h"
 #include "draw/draw_clear.h"
 #include "draw/drawing_instance.h"
+#include "draw/effects/effect_instance.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
 #include "draw/sequence_element.h"
@@ -372,19 +373,16 @@ void Layer_ResetShader() {
 }
 
 void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type, int32_t subtype) {
-    if (!layer->effectEnabled || !Value_IsFXStruct(&layer->effect)) return;
-    BRObjectBase* effect = layer->effect.pObj;
-    const int32_t id = Variable_FindId(name);
-    if (id < 0) return;
-    const RValue* method = effect->FindVar(id);
-    if (!method || (method->kind & KIND_MASK) != VALUE_OBJECT) return;
-    const RValue callable = *method;
+    if (!layer->effectEnabled) return;
+    BRObjectBase* host = Layer_GetEffectHost(&layer->effect);
+    if (!host) return;
     RValue argument;
     argument.kind = VALUE_INT32;
+    argument.flags = 0;
+    argument.v64 = 0;
     argument.v32 = layer->id;
     EventScope scope(type, subtype, layer->id);
-    ScopedRValue result;
-    Method_Invoke(effect, &result, &callable, 1, &argument);
+    Struct_CallMethodByName(host, name, 1, &argument);
 }
 
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype) {

@@ -37,8 +37,8 @@ void Layer_PerformDrawEvent(const float rect[4], int32_t type, int32_t subtype, 
 // colour (depth 1, stencil 0) just before the first instance receives the event -> whether it was.
 bool Layer_PerformPreDraw(const float rect[4], int32_t type, int32_t subtype, bool clearFirst);
 
-// Calls the method `name` ("layer_begin" or "layer_end") of the layer's enabled effect instance with
-// the layer id as its argument.
+// Calls the method `name` ("layer_begin" or "layer_end") of the host of the layer's enabled effect
+// instance with the layer id as its argument, the event variables naming the walk's event.
 void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type, int32_t subtype);
 // Runs a layer's begin or end script: a method with no arguments, else a script index (-1: none) on
 // the layer script instance, which carries the layer id while it runs.

@@ -19,6 +19,7 @@
 #include "draw/camera_functions.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
+#include "draw/effects/effects_manager.h"
 #include "draw/shader_table.h"
 #include "draw/vertex_buffer.h"
 #include "draw/vertex_format_functions.h"
@@ -339,7 +340,7 @@ void Runner_GameEnd() {
         Text_ResetAll();
         RenderStateManager::Reset();
         CollisionTrees_Reset();
-        // The layer effects are freed here with them.
+        g_EffectsManager.Clear();
         TimeSource_DestroyGameSources();
         GC_Collect(4);
     } catch (const RuntimeErrorException& exception) {
@@ -370,6 +371,7 @@ void Runner_Shutdown() {
         VertexFormat_FreeAll();
         // The cameras let their script proxies go before the collector forgets its roots.
         g_CameraManager.Reset();
+        g_EffectsManager.Reset();
         BuiltinVariable_Clear();
         g_Profiler.Free();
         Shader_FreeAll();

@@ -11,6 +11,7 @@
 #include "base/memory_manager.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_state.h"
+#include "draw/effects/effects_manager.h"
 #include "draw/screen_size.h"
 #include "gfx/render_state.h"
 #include "gfx/text/text.h"
@@ -45,7 +46,7 @@ void ApplyAndRemove() {
 } // namespace
 
 bool Runner_GameStart(bool restart) {
-    // The layer effects start here with them.
+    g_EffectsManager.GameStart();
     g_pErrorConsole->Output("Done g_EffectsManager.Init()\n");
     // Back to the states saved when the game was prepared, kept on the stack for the next start.
     RenderStateManager::PopStates(false);
@@ -173,7 +174,7 @@ void Runner_RoomStart(int32_t index, bool firstStart) {
     }
     if (newRoom) room->RunCreationCode();
     PerformEventAll(EVENT_OTHER, OTHER_ROOM_START);
-    // The layer effects are told "room_start" here.
+    g_EffectsManager.BroadcastHook("room_start", room, false);
     ApplyAndRemove();
 }
 
@@ -190,7 +191,7 @@ void Runner_RoomEnd(bool gameEnd) {
     {
         // The events run as if no change were pending.
         const int32_t code = g_RoomChangeCode.exchange(ROOM_CHANGE_NONE);
-        // The layer effects are told "room_end" here.
+        g_EffectsManager.BroadcastHook("room_end", room, false);
         PerformEventAll(EVENT_OTHER, OTHER_ROOM_END);
         ApplyAndRemove();
         if (gameEnd) {

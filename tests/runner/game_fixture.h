@@ -96,6 +96,8 @@ protected:
         clearLog_ = nullptr;
         // Before the object types go: the camera-script instance points at one.
         g_CameraManager.Reset();
+        // The same for the effects' constructor host instance.
+        g_EffectsManager.Clear();
         Room_FreeAll();
         SequenceManager::Reset();
         ParticleSystemAssets_Reset();

@@ -15,6 +15,7 @@
 #include "base/console.h"
 #include "base/data_file.h"
 #include "datafile/datafile_writer.h"
+#include "draw/effects/effects_manager.h"
 #include "gfx/render_state.h"
 #include "runner/load_game.h"
 #include "runner/options.h"
@@ -92,6 +93,7 @@ inline void ResetLoaderState() {
     Struct_ForgetSharedPrototype();
     JS_ForgetPrototypes();
     RenderStateManager::Shutdown(); // no GPU state saved by an earlier game
+    g_EffectsManager.Reset();       // no effect types or game-start state of an earlier game
     g_CompiledMode = true;
     DataFile_ClearError();
 }

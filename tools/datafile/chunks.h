@@ -32,6 +32,7 @@ void WritePsys(BuildContext& ctx); // psys.cpp
 void WriteTgin(BuildContext& ctx); // tgin.cpp
 void WriteSprt(BuildContext& ctx); // sprt.cpp
 void WriteFont(BuildContext& ctx); // font.cpp
+void WriteFeds(BuildContext& ctx); // feds.cpp
 
 bool HasBytecode(const GameData& game);
 
@@ -45,9 +46,10 @@ bool HasBytecode(const GameData& game);
 //   STRG (the runner takes them in any order).
 // - TPAG before TXTR, which rewrites the entries' page numbers; EMBI after both. SPRT and BGND,
 //   before them, refer to entries by words patched once TPAG is laid out.
+// - FEDS refers to texts, so it stands before STRG with TAGS and PSYS.
 // - TGIN after EMBI; its texts are interned before STRG is laid out.
 // Chunks still to come take their places in the same order: SOND, AGRP before SPRT, PATH between
-// BGND and SCPT; SHDR before FONT; DAFL before TPAG; ACRV, SEQN, FEDS, PSEM, UILR and
+// BGND and SCPT; SHDR before FONT; DAFL before TPAG; ACRV, SEQN, PSEM, UILR and
 // FEAT after TGIN; a chunk that refers to texts before STRG.
 // clang-format off
 #define DATAFILE_CHUNKS(X)                                                      \
@@ -71,6 +73,7 @@ bool HasBytecode(const GameData& game);
     X(FUNC, WriteFunc, [](const GameData& g) { return !g.functions.empty(); })  \
     X(TAGS, WriteTags, [](const GameData& g) { return !g.tags.Empty(); })       \
     X(PSYS, WritePsys, [](const GameData& g) { return !g.particleSystems.empty(); }) \
+    X(FEDS, WriteFeds, [](const GameData& g) { return !g.effects.empty(); })    \
     X(STRG, WriteStrg, [](const GameData&) { return true; })                    \
     X(TXTR, WriteTxtr, [](const GameData& g) { return !g.textures.empty(); })   \
     X(EMBI, WriteEmbi, [](const GameData& g) { return !g.embeddedImages.empty(); }) \

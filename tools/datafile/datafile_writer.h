@@ -60,6 +60,10 @@ public:
     void AddRoomGap() { game_.rooms.emplace_back(); }
     ParticleSystemDef& AddParticleSystem(std::string name);
     void AddParticleSystemGap() { game_.particleSystems.emplace_back(); }
+    // A filter or effect type of FEDS under the entry's name, with its JSON info text.
+    void AddEffect(std::string name, std::string info) {
+        game_.effects.push_back({std::move(name), std::move(info)});
+    }
     int32_t ObjectIndex(std::string_view name) const; // -1 when no object has the name
     int32_t RoomIndex(std::string_view name) const;
 

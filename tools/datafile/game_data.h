@@ -156,6 +156,7 @@ struct ExtensionDef {
 struct ScriptDef {
     std::string compiledName; // "txl_Script_" + the script's name
     CodeRef code;             // none: the row named compiledName
+    bool constructor = false; // written as the code index's top bit
 };
 
 // SHDR entry: a shader asset. Its two stages are GLSL 330 sources, written as the shader records
@@ -490,6 +491,12 @@ struct ParticleSystemDef {
     std::vector<int32_t> emitters; // indices into the emitter definitions
 };
 
+// FEDS entry: a filter or effect type, its name and JSON info text (empty: none, offset 0).
+struct EffectDef {
+    std::string name;
+    std::string info;
+};
+
 // A page file of a texture group, written beside the data file by WritePageFiles.
 struct PageFileDef {
     int32_t number = 0;         // the group file number (TextureDef::groupFile of the page)
@@ -595,6 +602,7 @@ struct GameData {
     TagsDef tags;                                                    // TAGS
     std::vector<std::unique_ptr<ParticleSystemDef>> particleSystems; // PSYS; null: an empty slot
     std::vector<TextureGroupDef> textureGroups;                      // TGIN
+    std::vector<EffectDef> effects;                                  // FEDS
     std::vector<std::unique_ptr<SpriteDef>> sprites;                 // SPRT; null: an empty slot
     std::vector<std::unique_ptr<FontDef>> fonts;                     // FONT; null: an empty slot
     uint32_t textureGroupVersion = 1;                                // TGIN's version word

@@ -6,6 +6,7 @@
 // The passes take chunks in file order; the order of this list does not matter.
 #pragma once
 
+#include "draw/effects/feds_load.h"
 #include "draw/shader_table.h"
 #include "gfx/background.h"
 #include "motion/particle_assets.h"
@@ -52,7 +53,7 @@
     X(ACRV, nullptr,      Chunk_Defer)  /* animation curves */                     \
     X(SEQN, nullptr,      Chunk_Defer)  /* sequences */                            \
     X(TAGS, nullptr,      Tags_LoadChunk)       \
-    X(FEDS, nullptr,      Chunk_Defer)  /* filter and effect definitions */        \
+    X(FEDS, nullptr,      FEDS_Load)          \
     X(PSEM, nullptr,      Chunk_Defer)  /* particle emitters */                    \
     X(PSYS, nullptr,      ParticleSystems_LoadChunk) \
     X(UILR, nullptr,      Chunk_Defer)  /* UI layers */                            \

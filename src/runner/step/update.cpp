@@ -3,12 +3,12 @@
 // wait for the room change at the end of the frame).
 //
 // The stages of subsystems not built yet are comments at their place:
-// LEAST(world): the layer effects.
 // LEAST(sequence): the sequences' Begin Step, update, Step, post-update and End Step work.
 // LEAST(net): the socket poll.
 // LEAST(motion): the particle systems' update.
 #include "runner/step/update.h"
 
+#include "draw/effects/effects_manager.h"
 #include "input/input_events.h"
 #include "runner/options.h"
 #include "runner/room_change.h"
@@ -84,7 +84,8 @@ void Runner_Update() {
     if (Check()) return;
     MouseEvents();
     if (Check()) return;
-    // Layer effects, the sequences' update and their Step events run here first.
+    g_EffectsManager.Step();
+    // The sequences' update and their Step events run here first.
     PerformStepEvents(STEP_NORMAL);
     if (Check()) return;
     // The sequences' post-update work joins here.
