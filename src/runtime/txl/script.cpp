@@ -20,6 +20,14 @@ namespace txl {
 
 // --- variables -------------------------------------------------------------------------------------
 
+const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
+    return Variable_ReadableCell(object, slot.id, &slot.lastIndex);
+}
+
+RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
+    return Variable_WritableCell(object, slot.id, &slot.lastIndex);
+}
+
 Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
     Value out;
     Variable_ClearLookupFlags();
