@@ -19,6 +19,11 @@ struct NameSlot {
     // Variable slots: the index of the variable-map entry where compiled code last found the
     // variable, tried first at the next access (VariableMap_FindHinted); -1 at first.
     mutable int32_t lastIndex = -1;
+    // Variable slots: the hash an object's own entry of `id` holds (VariableMap_Hash), which compiled
+    // code compares with the hinted entry to read and write in place; set with the id when slots
+    // are bound. Built-in ids (below 10000: an instance reads them through getters) and unbound
+    // slots keep 0x80000000, which no entry holds, and take the full way.
+    uint32_t ownHash = 0x80000000u;
 };
 
 // The three shapes of compiled code. A row stores every entry point as a BuiltinFunction and the

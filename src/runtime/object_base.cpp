@@ -10,6 +10,7 @@
 #include "runtime/object_table.h"
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"
+#include "runtime/variable_access.h"
 #include "runtime/variable_map.h"
 #include "runtime/variable_names.h"
 
@@ -142,6 +143,45 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
         }
     }
     return VariableMap_AddCell(EnsureMap(object), id, object->m_defaultVariableKind); // absent: added
+}
+
+namespace {
+
+// Whether a prototype of the object holds a property object (whose setter a new variable's write
+// would reach instead of the object's own cell).
+bool ChainHoldsProperty(const BRObjectBase* object) {
+    for (const BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
+        const VariableMap* map = p->m_variables;
+        for (int32_t i = 0; map && i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash > 0 && RValue_IsPropertyObject(map->m_entries[i].cell)) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
+                                   const RValue* const* values) {
+    // A new variable of a struct without own variables yet, holding no array or struct, meets none
+    // of SetVariable's rules (no instance setter, no write hook, no container for the barrier) when
+    // no prototype holds a property object: it is a new own cell holding a copy of the value. A name
+    // given twice, and anything else, takes the full write.
+    VariableMap* map = object->m_objectKind != OBJECT_KIND_INSTANCE ? EnsureMap(object) : nullptr;
+    const bool fresh = map && map->m_count == 0 && !ChainHoldsProperty(object);
+    for (int32_t i = 0; i < count; ++i) {
+        const RValue* value = values[i];
+        bool direct = fresh && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
+        for (int32_t j = 0; direct && j < i; ++j) direct = ids[j] != ids[i];
+        if (direct) {
+            g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+            RValue* cell = ValueCell_Alloc();
+            RValue_CopyInit(cell, value);
+            VariableMap_Insert(map, ids[i], cell);
+        } else {
+            object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
+        }
+    }
 }
 
 void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {

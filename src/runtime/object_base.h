@@ -205,6 +205,10 @@ RValue* BRObjectBase_GetOwnVarRef(BRObjectBase* object, int32_t id);
 // when it holds a property object (so the write reaches the property's setter through
 // RValue_AssignWithAccessor), else a new own cell. Never a scratch value.
 RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id);
+// The fields of a struct literal, in order, into the struct just made: SetVariable of each whole
+// value, with a short way for what they usually are (new own variables holding no array or struct).
+void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
+                                   const RValue* const* values);
 
 // Sets the class name once: flag 0x8 marks it set and later calls change nothing. No-op for null.
 void BRObjectBase_SetClassName(BRObjectBase* object, const char* name);

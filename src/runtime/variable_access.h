@@ -124,21 +124,10 @@ extern VariableWriteHooks g_VariableWriteHooks;
 // instances), where the caller takes the full operation. `lastIndex` is the name slot's hint
 // (VariableMap_FindHinted).
 
-// A read: the cell may be read where it stands (no copy is needed by a caller that only reads it
-// before any script code runs). An array without an owner stamp gets the current one, as the read
-// would give it.
-[[gnu::always_inline]] inline const RValue* Variable_ReadableCell(BRObjectBase* object, int32_t id,
-                                                                  int32_t* lastIndex) {
-    // An instance's built-in variable and the unknown id (-1) take the full way.
-    if (id < BUILTIN_VARIABLE_ID_LIMIT) [[unlikely]] {
-        if (id < 0 || object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
-    }
-    const VariableMap* map = object->m_variables;
-    if (!map) [[unlikely]]
-        return nullptr;
-    RValue* cell = VariableMap_FindHintedKnown(map, id, lastIndex);
-    if (!cell) [[unlikely]]
-        return nullptr;
+// The object's own cell `cell` of the variable, found: itself when a read may use it in place, null
+// where the full read must answer (an unset variable, a property object). An array without an
+// owner stamp gets the current one, as the read would give it.
+[[gnu::always_inline]] inline const RValue* Variable_CellReadable(RValue* cell) {
     if (cell->kind == VALUE_REAL) [[likely]]
         return cell;
     switch (cell->kind) {
@@ -154,6 +143,31 @@ extern VariableWriteHooks g_VariableWriteHooks;
         return cell;
     }
 }
+// The same for a write of the whole value: null for a property object.
+[[gnu::always_inline]] inline RValue* Variable_CellWritable(RValue* cell) {
+    if (cell->kind == VALUE_OBJECT && cell->pObj && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)
+        [[unlikely]]
+        return nullptr;
+    return cell;
+}
+
+// A read: the cell may be read where it stands (no copy is needed by a caller that only reads it
+// before any script code runs). An array without an owner stamp gets the current one, as the read
+// would give it.
+[[gnu::always_inline]] inline const RValue* Variable_ReadableCell(BRObjectBase* object, int32_t id,
+                                                                  int32_t* lastIndex) {
+    // An instance's built-in variable and the unknown id (-1) take the full way.
+    if (id < BUILTIN_VARIABLE_ID_LIMIT) [[unlikely]] {
+        if (id < 0 || object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
+    }
+    const VariableMap* map = object->m_variables;
+    if (!map) [[unlikely]]
+        return nullptr;
+    RValue* cell = VariableMap_FindHintedKnown(map, id, lastIndex);
+    if (!cell) [[unlikely]]
+        return nullptr;
+    return Variable_CellReadable(cell);
+}
 
 // A write of the whole value: the cell to hand to Variable_StoreInCell.
 [[gnu::always_inline]] inline RValue* Variable_WritableCell(BRObjectBase* object, int32_t id,
@@ -163,17 +177,17 @@ extern VariableWriteHooks g_VariableWriteHooks;
     if (id < BUILTIN_VARIABLE_ID_LIMIT) [[unlikely]] {
         if (id < 0 || object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
     }
-    if (object->m_objectKind == OBJECT_KIND_INSTANCE && g_VariableWriteHooks.instanceWriteAllowed)
+    // The hook first: it is null but while rollback checks writes, so the object's kind is rarely read.
+    if (g_VariableWriteHooks.instanceWriteAllowed && object->m_objectKind == OBJECT_KIND_INSTANCE)
         [[unlikely]]
         return nullptr;
     const VariableMap* map = object->m_variables;
     if (!map) [[unlikely]]
         return nullptr;
     RValue* cell = VariableMap_FindHintedKnown(map, id, lastIndex);
-    if (!cell || (cell->kind == VALUE_OBJECT && cell->pObj &&
-                  cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)) [[unlikely]]
+    if (!cell) [[unlikely]]
         return nullptr;
-    return cell;
+    return Variable_CellWritable(cell);
 }
 // The assignment SetVariable would make into that cell: arrays and objects with the object on the
 // container stack for the write barrier.

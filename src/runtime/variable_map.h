@@ -74,7 +74,9 @@ inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
                                                                   int32_t* lastIndex) {
     const VariableMapEntry& at =
         map->m_entries[static_cast<uint32_t>(*lastIndex) & static_cast<uint32_t>(map->m_mask)];
-    if (at.hash == VariableMap_Hash(id)) [[likely]] {
+    // id + 1 without the mask: it equals the hash of every id below 0x7FFFFFFF, and for that last
+    // id it is 0x80000000, which no entry holds (the full find answers then).
+    if (static_cast<uint32_t>(at.hash) == static_cast<uint32_t>(id) + 1u) [[likely]] {
         if (!at.cell) __builtin_unreachable();
         return at.cell;
     }

@@ -9,6 +9,7 @@
 #include "runtime/builtin_variables.h"
 #include "runtime/compiled_code.h"
 #include "runtime/open_hash_map.h"
+#include "runtime/variable_map.h"
 
 namespace {
 
@@ -194,30 +195,36 @@ int32_t Variable_BindGlobalSlots(NameSlot* const* slots, int32_t globalCount) {
     return bound;
 }
 
+namespace {
+
+// The slot's id for a variable name (-1 without a name).
+int32_t BindVariableSlot(const NameSlot* slot) {
+    if (!slot->name) return -1;
+    if (slot->id >= VARIABLE_ID_FIRST_USER) {
+        // An id chosen ahead of time is kept unless it would give the name a second id or the
+        // position a second name.
+        const int32_t known = Variable_FindId(slot->name);
+        if (known >= 0) return known;
+        const VariableTables& t = Tables();
+        const size_t position = static_cast<size_t>(slot->id - VARIABLE_ID_FIRST_USER);
+        if (position < kMaxPlacedPosition && (position >= t.names.size() || !t.names[position])) {
+            PlaceName(slot->name, static_cast<int32_t>(position));
+            return slot->id;
+        }
+    }
+    return Variable_FindOrAddName(slot->name);
+}
+
+} // namespace
+
 int32_t Variable_BindVariableSlots(NameSlot* const* slots) {
     int32_t bound = 0;
     for (; slots && slots[bound]; ++bound) {
         NameSlot* slot = slots[bound];
-        if (!slot->name) {
-            slot->id = -1;
-            continue;
-        }
-        if (slot->id >= VARIABLE_ID_FIRST_USER) {
-            // An id chosen ahead of time is kept unless it would give the name a second id or the
-            // position a second name.
-            const int32_t known = Variable_FindId(slot->name);
-            if (known >= 0) {
-                slot->id = known;
-                continue;
-            }
-            const VariableTables& t = Tables();
-            const size_t position = static_cast<size_t>(slot->id - VARIABLE_ID_FIRST_USER);
-            if (position < kMaxPlacedPosition && (position >= t.names.size() || !t.names[position])) {
-                PlaceName(slot->name, static_cast<int32_t>(position));
-                continue;
-            }
-        }
-        slot->id = Variable_FindOrAddName(slot->name);
+        slot->id = BindVariableSlot(slot);
+        slot->ownHash = slot->id >= BUILTIN_VARIABLE_ID_LIMIT
+                            ? static_cast<uint32_t>(VariableMap_Hash(slot->id))
+                            : 0x80000000u;
     }
     return bound;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "loader_fixture.h"
+#include "runtime/js_object.h"
 #include "runtime/property_object.h"
 #include "runtime/txl/txl.h"
+#include "runtime/variable_map.h"
 
 namespace {
 
@@ -224,6 +226,35 @@ TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
                   outcome([&] { txl::ReadVariable(s.pObj, -1, ARRAY_INDEX_WHOLE); }))
             << hint;
     }
+}
+
+TXL_VAR(x);
+
+// A struct literal writes its fields as the variable writes would: a property object of the
+// prototype takes the value through its setter, a name given twice keeps the last value, texts and
+// structs are held. A built-in name (x) is a plain variable of a struct, read and written in place.
+TEST_F(AuthoringLayerTest, StructLiteralsWriteTheirFieldsAsVariableWritesDo) {
+    BRObjectBase* prototype = StructPrototype();
+    ScopedRValue property;
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+    prototype->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property);
+    g_SetTo = 0;
+    txl::Value viaSetter = txl::Struct({{v_count, 1}, {v_prop, 5}});
+    ValueCell_Release(VariableMap_Remove(prototype->m_variables, v_prop.id));
+    EXPECT_EQ(g_SetTo, 5);
+    EXPECT_EQ(viaSetter.pObj->FindVar(v_prop.id), nullptr) << "no own cell beside the property";
+    EXPECT_EQ(txl::Member(viaSetter, v_count).Get().Real(), 1);
+
+    txl::Value inner = txl::Struct({{v_count, 3}});
+    txl::Value outer = txl::Struct({{v_count, 1}, {v_name, "a"}, {v_count, 2}, {v_x, inner}, {v_x, inner}});
+    EXPECT_EQ(txl::Member(outer, v_count).Get().Real(), 2);
+    EXPECT_STREQ(txl::Member(outer, v_name).Get().Text(), "a");
+    EXPECT_EQ(txl::Member(outer, v_x).Get().pObj, inner.pObj);
+    EXPECT_EQ(outer.pObj->m_variables->m_count, 3);
+
+    txl::Value point = txl::Struct({{v_x, 4}});
+    txl::VarRef(point.pObj, v_x) += 1;
+    EXPECT_EQ((txl::VarRef(point.pObj, v_x) * 2).Real(), 10);
 }
 
 TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {

@@ -20,6 +20,14 @@ namespace txl {
 
 // --- variables -------------------------------------------------------------------------------------
 
+const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
+    return Variable_ReadableCell(object, slot.id, &slot.lastIndex);
+}
+
+RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
+    return Variable_WritableCell(object, slot.id, &slot.lastIndex);
+}
+
 Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
     Value out;
     Variable_ClearLookupFlags();
@@ -191,8 +199,20 @@ Value ObjectValue(BRObjectBase* object) {
 Value Struct(std::initializer_list<Field> fields) {
     Value result;
     RValue_InitNewStruct(&result);
-    for (const Field& field : fields)
-        result.pObj->SetVariable(field.slot.id, ARRAY_INDEX_WHOLE, &field.value);
+    constexpr size_t kBatch = 16;
+    int32_t ids[kBatch];
+    const RValue* values[kBatch];
+    // Batches of fields: a name given twice within one batch or across two is written twice in
+    // order either way (the second batch finds the struct with variables and writes in full).
+    const Field* field = fields.begin();
+    while (field != fields.end()) {
+        int32_t count = 0;
+        for (; field != fields.end() && count < static_cast<int32_t>(kBatch); ++field, ++count) {
+            ids[count] = field->slot.id;
+            values[count] = &field->value;
+        }
+        BRObjectBase_SetLiteralFields(result.pObj, count, ids, values);
+    }
     return result;
 }
 

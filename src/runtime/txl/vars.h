@@ -438,6 +438,33 @@ private:
     int32_t index_;
 };
 
+// The in-place cells of a slot's variable (runtime/variable_access.h): the hinted entry is taken
+// when it holds the slot's own hash, which a built-in id never has (so an instance's built-in
+// variable needs no test here); anything else asks Variable_ReadableCell or Variable_WritableCell.
+const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
+RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
+[[gnu::always_inline]] inline const VariableMapEntry* HintedSlotEntry(const BRObjectBase* object,
+                                                                      const NameSlot& slot) {
+    const VariableMap* map = object->m_variables;
+    if (!map) [[unlikely]]
+        return nullptr;
+    const VariableMapEntry* at =
+        &map->m_entries[static_cast<uint32_t>(slot.lastIndex) & static_cast<uint32_t>(map->m_mask)];
+    return static_cast<uint32_t>(at->hash) == slot.ownHash ? at : nullptr;
+}
+[[gnu::always_inline]] inline const RValue* ReadableSlotCell(BRObjectBase* object, const NameSlot& slot) {
+    if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
+        return Variable_CellReadable(at->cell);
+    return ReadableSlotCellMissed(object, slot);
+}
+[[gnu::always_inline]] inline RValue* WritableSlotCell(BRObjectBase* object, const NameSlot& slot) {
+    if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
+        if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
+            return Variable_CellWritable(at->cell);
+    }
+    return WritableSlotCellMissed(object, slot);
+}
+
 // A variable of an object: self.name, other.name, a struct's name. Reads and writes of its own
 // plain variables happen in place (runtime/variable_access.h); everything else takes the full way.
 class VarRef {
@@ -453,12 +480,12 @@ public:
     }
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
-        *out = Variable_ReadableCell(object_, slot_.id, &slot_.lastIndex);
+        *out = ReadableSlotCell(object_, slot_);
         return *out != nullptr;
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
-        RValue* cell = Variable_WritableCell(object_, slot_.id, &slot_.lastIndex);
+        RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell) return false;
         Variable_StoreInCell(object_, cell, &v);
         return true;
@@ -467,7 +494,7 @@ public:
     template <class F>
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
-        RValue* cell = Variable_WritableCell(object_, slot_.id, &slot_.lastIndex);
+        RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell || cell->kind != VALUE_REAL) return false;
         update(cell->val);
         g_VariableAccessStatus = VARIABLE_ACCESS_DONE;

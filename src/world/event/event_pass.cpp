@@ -56,6 +56,7 @@ void Event_Pass(int32_t type, int32_t subtype) {
     const CObjectType* found = nullptr;
     const CEvent* event = nullptr;
     CodeEventFunction compiled = nullptr;
+    EventPassContext context(type, subtype);
     WalkListed(type, subtype, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
                [&](CInstance* instance, int32_t index, const CObjectType* object) {
                    if (object != found) {
@@ -64,7 +65,7 @@ void Event_Pass(int32_t type, int32_t subtype) {
                        compiled = event ? Code_CompiledEvent(event->m_code) : nullptr;
                    }
                    if (event && instance->i_objectindex == index)
-                       PerformEventGuardedFound(instance, event, compiled, type, subtype);
+                       PerformEventGuardedFound(instance, event, compiled, type);
                    else
                        PerformEventGuarded(instance, instance, type, subtype);
                });

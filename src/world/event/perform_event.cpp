@@ -107,11 +107,40 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
     return true;
 }
 
-bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled, int32_t type,
-                              int32_t subtype) {
+EventPassContext::EventPassContext(int32_t type, int32_t subtype)
+    : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), depth_(g_Depth),
+      relative_(g_CurrentActionRelative) {
+    g_EventType = type;
+    g_EventNumber = subtype;
+}
+
+EventPassContext::~EventPassContext() {
+    g_EventType = type_;
+    g_EventNumber = number_;
+    g_EventObject = object_;
+    g_CurrentActionRelative = relative_;
+    g_Depth = depth_;
+}
+
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled,
+                              int32_t type) {
     try {
         if (!Admitted(self, type, false)) return false;
-        DispatchFound(self, self, event, compiled, type, subtype);
+        const int32_t depth = g_Depth;
+        if (depth >= PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
+            ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check "
+                               "objects for parenting");
+            return true;
+        }
+        // The pass's context restores the depth and the rest if the event does not return.
+        g_Depth = depth + 1;
+        g_EventObject = event->m_owner;
+        g_CurrentActionRelative = false;
+        if (compiled)
+            Code_ExecuteCompiledEvent(compiled, self, self);
+        else
+            event->Execute(self, self);
+        g_Depth = depth;
         return true;
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);

@@ -28,11 +28,26 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 // PerformEvent of self's own object with self as self and other; an uncaught script exception
 // ends the game (the unhandled-exception path). False for a null self or a refused event.
 bool PerformEventGuarded(BRObjectBase* self, BRObjectBase* other, int32_t type, int32_t subtype);
-// PerformEventGuarded with self as other for an event pass that has found the event once for the
-// instances of one object type: `event` is what self's own object type has for (type, subtype),
-// `compiled` its code entry's Code_CompiledEvent (null: the entry runs through Code_Execute).
-bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled, int32_t type,
-                              int32_t subtype);
+// The event context of an event pass of (type, subtype): event_type and event_number are set once
+// for all its events, and the whole context and the depth are restored when the pass ends, however
+// it ends. Between two events of the pass nothing runs that could read the context, and a dispatch
+// inside an event restores what it changed, so each event of the pass only sets its own parts.
+class EventPassContext {
+public:
+    EventPassContext(int32_t type, int32_t subtype);
+    ~EventPassContext();
+    EventPassContext(const EventPassContext&) = delete;
+    EventPassContext& operator=(const EventPassContext&) = delete;
+
+private:
+    int32_t type_, number_, object_, depth_;
+    bool relative_;
+};
+// PerformEventGuarded with self as other, inside an EventPassContext of (type, subtype), for a pass
+// that has found the event once for the instances of one object type: `event` is what self's own
+// object type has for (type, subtype), `compiled` its code entry's Code_CompiledEvent (null: the
+// entry runs through Code_Execute).
+bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled, int32_t type);
 // The lookup, depth limit, context and run of PerformEvent without the instance-kind check, the
 // room-change and CleanUp rules or an exception handler (the asynchronous delivery).
 void PerformEventDirect(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type,
