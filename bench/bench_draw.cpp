@@ -34,6 +34,9 @@
 //  window_to_room_2views_ns: one window point mapped into the room through two overlapping views
 //    with their cameras (the search from the top view, the port test, the inverse view-projection),
 //    as mouse_x and the mouse events read it;
+//  layer_walk_10k_sprites_us: one Draw walk (Layer_DrawLayers) over a room layer of 10,000 sprite
+//    elements of a 16 x 16 frame spread over a 1280 x 720 view, every one in view: the walk, the
+//    culling tests and the quads written into the batch, flushed at the walk's end (no GPU wait);
 //  pacing_jitter_us, pacing_jitter_us_max: over 300 frames of 5 ms of work paced by sleeping to 60
 //    a second on the real clock, the mean and the largest distance of the real frame interval from
 //    16,667 us.
@@ -55,6 +58,7 @@
 #include "draw/draw_entries.h"
 #include "draw/draw_frame.h"
 #include "draw/draw_state.h"
+#include "draw/layer_draw.h"
 #include "draw/primitives.h"
 #include "draw/shader_functions.h"
 #include "draw/shader_table.h"
@@ -70,6 +74,7 @@
 #include "gfx/render_state.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
+#include "gfx/sprite.h"
 #include "gfx/texture.h"
 #include "gfx/texture_draw.h"
 #include "gfx/texture_pages.h"
@@ -82,8 +87,12 @@
 #include "runtime/value.h"
 #include "world/instance.h"
 #include "world/instance_map.h"
+#include "world/layers/layer_pools.h"
+#include "world/layers/layer_records.h"
+#include "world/layers/layers.h"
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
+#include "world/room_table.h"
 
 namespace {
 
@@ -508,8 +517,52 @@ void BM_FrameDraw(benchmark::State& state, int views) {
     Display_Shutdown();
 }
 
+// The Draw walk over 10,000 sprite elements of one room layer.
+void BM_LayerWalk10kSprites(benchmark::State& state) {
+    if (!OpenDevice(state, 1280, 720)) return;
+    const int32_t page = WhitePage();
+    TPageEntry entry = {0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
+    const int32_t spriteIndex = Sprite_AddNew("spr_walk");
+    CSprite* sprite = Sprite_Get(spriteIndex);
+    sprite->width = sprite->height = 16;
+    sprite->cullRadius = 16;
+    sprite->frameCount = 1;
+    sprite->frames.push_back(&entry);
+    auto* room = new CRoom();
+    room->m_width = 1280, room->m_height = 720;
+    Room_SetRunningRoom(Room_Add(), room);
+    CRoom* saved = CurrentRoom;
+    CurrentRoom = room;
+    RoomLayer* layer = Layer_CreateLayer(room, 0, "sprites", LAYER_KIND_ROOM);
+    for (int i = 0; i < 10000; ++i) {
+        auto* e = ElementPool::Take<LayerSpriteElement>();
+        e->sprite_index = spriteIndex;
+        e->x = float((i * 37) % 1264), e->y = float((i * 53) % 704);
+        Layer_AddElement(room, layer, e, false);
+    }
+    const ViewCullRect view = g_ViewCullRect;
+    g_ViewCullRect = {0, 0, 1280, 720};
+    state.SetLabel(GR_D3D_Device->BackendName());
+    GR_D3D_StartFrame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Layer_DrawLayers(LAYER_KIND_ROOM);
+        VertexBuilder_EndFrame();
+    }
+    const double us = Elapsed<std::micro>(start);
+    state.counters["layer_walk_10k_sprites_us"] = us / double(state.iterations());
+    g_ViewCullRect = view;
+    CurrentRoom = saved;
+    Room_FreeAll();
+    sprite->frames.clear();
+    Sprite_Delete(spriteIndex);
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VertexWriteTyped);
 BENCHMARK(BM_VertexWriteChecked);
 BENCHMARK_CAPTURE(BM_VertexSubmit10k, unfrozen, false);

@@ -1,32 +1,44 @@
 // Sprites drawn into a 1280 x 720 RGBA8 target on offscreen OpenGL (EGL surfaceless), against the
-// same frames from a plain GL 3.3 path in this binary.
+// same frames from a plain GL 3.3 program in this binary.
 //
-// A frame: the target cleared, N sprites of one 32 x 32 RGBA8 disc at xorshift32 positions (seed
+// A frame: the target cleared to opaque black, N sprites of one 32 x 32 RGBA8 texture (origin
+// (0, 0), nearest filtering; texel (x, y) is red 255, green 128 + 4x, blue 128 + 4y, alpha 255
+// inside radius 14 of the centre, 127 inside radius 16, else 0) at xorshift32 positions (seed
 // 2463534242, continuing from frame to frame: x = r % 1248 from one number, y = r % 688 from the
-// next), each tinted by its index, then glFinish. The engine path draws each through
-// CSprite::Draw (culling, the texture-page quad, the vertex batch and its ring of buffers); the
-// plain path writes the same quads into one orphaned dynamic vertex buffer and draws them with one
-// indexed draw, in a context of its own.
+// next), sprite i tinted by the i-th number v of a second xorshift32 seeded 12345 (red 64 + (v &
+// 191), green 64 + ((v >> 8) & 191), blue 64 + ((v >> 16) & 191)), alpha 1, the default blend; then
+// the batch flushed and glFinish. The project path draws each through DrawSpriteExt, as compiled
+// scripts do (culling, the texture-page quad, the vertex batch and its ring of buffers); the plain
+// path writes the same quads as 20-byte vertices into one orphaned dynamic vertex buffer and draws
+// them with one indexed draw, in a context of its own rendering into a framebuffer texture.
 //
-// Figures per path (engine_, raw_): fps_0, fps_1000, fps_10000, fps_50000 and max_n_60fps (the
-// largest multiple of 50 still drawn at 60 frames a second, by bisection); ratio_max_n (engine over
-// raw) and identical_1000 (1 when both paths' frames at N = 1,000 are the same pixel for pixel; the
-// benchmark fails otherwise).
+// Figures per path (sprites_project_, sprites_gl33_): n0, n1000, n10000, n50000 (frames a second:
+// 3 frames to settle, then at least 0.5 s and 5 frames) and max_n_60fps (the largest multiple of 50
+// still drawn at 60 frames a second: doubling from 1,000, then bisection to a gap of
+// max(250, N / 50)); sprites_max_n_ratio (project over plain; the goal is at least 0.95). Both paths'
+// first frames of 1,000 sprites must leave 523,457 of the 921,600 pixels non-black and be the same
+// pixel for pixel, or the benchmark fails.
+//
+// draw_sprite_ext_ns: the CPU cost of one DrawSpriteExt into the batch (null device, 1,000 a frame,
+// each frame flushed).
 #include <benchmark/benchmark.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "draw/draw_entries.h"
 #include "gfx/bitmap.h"
 #include "gfx/clear.h"
 #include "gfx/display.h"
@@ -38,9 +50,10 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720, kDisc = 32;
-constexpr uint32_t kSeed = 2463534242u;
-constexpr uint32_t kClear = 0xFF302010u; // red in the low byte
+constexpr int kWidth = 1280, kHeight = 720, kSize = 32;
+constexpr uint32_t kSeed = 2463534242u, kTintSeed = 12345u;
+constexpr uint32_t kClear = 0xFF000000u; // opaque black
+constexpr size_t kNonBlackAt1000 = 523457;
 
 uint32_t Xorshift32(uint32_t* state) {
     uint32_t x = *state;
@@ -50,30 +63,37 @@ uint32_t Xorshift32(uint32_t* state) {
     return *state = x;
 }
 
-// The tint of sprite i: its colour with red in the low byte.
+// The tint of sprite i (red in the low byte), the same every frame.
 uint32_t Tint(int i) {
-    return (uint32_t(i) * 2654435761u >> 8) & 0xFFFFFFu;
+    static std::vector<uint32_t> tints;
+    static uint32_t state = kTintSeed;
+    while (tints.size() <= size_t(i)) {
+        const uint32_t v = Xorshift32(&state);
+        tints.push_back((64 + (v & 191)) | (64 + ((v >> 8) & 191)) << 8 | (64 + ((v >> 16) & 191)) << 16);
+    }
+    return tints[size_t(i)];
 }
 
-// An opaque white disc of radius 15.5 on transparent black.
-std::vector<uint32_t> Disc() {
-    std::vector<uint32_t> texels(kDisc * kDisc);
-    for (int y = 0; y < kDisc; ++y)
-        for (int x = 0; x < kDisc; ++x) {
-            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
-            texels[y * kDisc + x] = dx * dx + dy * dy < 15.5f * 15.5f ? 0xFFFFFFFFu : 0u;
+// The sprite's texels (red in the low byte), row 0 on top.
+std::vector<uint32_t> SpriteTexels() {
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f, d = dx * dx + dy * dy;
+            const uint32_t alpha = d < 14.0f * 14.0f ? 255u : d < 16.0f * 16.0f ? 127u : 0u;
+            texels[y * kSize + x] = 255u | (128u + 4u * x) << 8 | (128u + 4u * y) << 16 | alpha << 24;
         }
     return texels;
 }
 
-// Frames per second of a frame function at n sprites: a few frames to settle, then frames until a
-// quarter of a second has passed (at least 3).
+// Frames per second of a frame function at n sprites: 3 frames to settle, then frames until half a
+// second has passed (at least 5).
 double MeasureFps(const std::function<void(int)>& frame, int n) {
-    for (int i = 0; i < 2; ++i) frame(n);
+    for (int i = 0; i < 3; ++i) frame(n);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double seconds = 0;
-    while (frames < 3 || (seconds < 0.25 && frames < 400)) {
+    while (frames < 5 || seconds < 0.5) {
         frame(n);
         ++frames;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -81,26 +101,45 @@ double MeasureFps(const std::function<void(int)>& frame, int n) {
     return frames / seconds;
 }
 
-// The largest multiple of 50 drawn at 60 fps: doubling up to a failure, then bisection.
+// The largest multiple of 50 drawn at 60 fps: doubling from 1,000 up to a failure, then bisection
+// until the gap is at most max(250, N / 50).
 int MaxAt60(const std::function<void(int)>& frame) {
     if (MeasureFps(frame, 0) < 60) return 0;
-    int low = 0, high = 1; // in steps of 50: low holds, high does not
-    while (high <= 40000 && MeasureFps(frame, high * 50) >= 60) low = high, high *= 2;
-    while (high - low > 1) {
-        const int mid = (low + high) / 2;
-        if (MeasureFps(frame, mid * 50) >= 60)
+    int low = 0, high = 1000;
+    while (high <= 4000000 && MeasureFps(frame, high) >= 60) low = high, high *= 2;
+    while (high - low > std::max(250, low / 50)) {
+        const int mid = (low + high) / 2 / 50 * 50;
+        if (mid <= low) break;
+        if (MeasureFps(frame, mid) >= 60)
             low = mid;
         else
             high = mid;
     }
-    return low * 50;
+    return low;
 }
 
-void Report(benchmark::State& state, const char* path, const std::function<void(int)>& frame, int* maxN) {
+// The figures of both paths: at each fixed N the two are measured one right after the other (the
+// machine's load drifts), then each path's largest N. `enter` makes a path's context current.
+void Report(benchmark::State& state, const std::function<void(int)> frames[2],
+            const std::function<void(int)> enter, int maxN[2]) {
+    static const char* const kPaths[2] = {"sprites_project_", "sprites_gl33_"};
     for (int n : {0, 1000, 10000, 50000})
-        state.counters[std::string(path) + "fps_" + std::to_string(n)] = MeasureFps(frame, n);
-    *maxN = MaxAt60(frame);
-    state.counters[std::string(path) + "max_n_60fps"] = *maxN;
+        for (int p = 0; p < 2; ++p) {
+            enter(p);
+            state.counters[std::string(kPaths[p]) + "n" + std::to_string(n)] = MeasureFps(frames[p], n);
+        }
+    for (int p = 0; p < 2; ++p) {
+        enter(p);
+        maxN[p] = MaxAt60(frames[p]);
+        state.counters[std::string(kPaths[p]) + "max_n_60fps"] = maxN[p];
+    }
+}
+
+// Pixels whose colour is not black (RGBA8, red first).
+size_t NonBlack(const std::vector<uint8_t>& pixels) {
+    size_t count = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) count += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return count;
 }
 
 // ---- The engine path ----
@@ -119,17 +158,17 @@ struct Engine {
             return false;
         GR_D3D_StartFrame();
         for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
-        const std::vector<uint32_t> texels = Disc();
+        const std::vector<uint32_t> texels = SpriteTexels();
         TBitmap* image = TBitmap_Create();
         image->SetFormat(BITMAP_32BIT);
-        image->SetWidth(kDisc);
-        image->SetHeight(kDisc);
-        for (int row = 0; row < kDisc; ++row) {
+        image->SetWidth(kSize);
+        image->SetHeight(kSize);
+        for (int row = 0; row < kSize; ++row) {
             uint8_t* at = nullptr;
             image->Lock(row, &at, nullptr);
-            memcpy(at, &texels[size_t(row) * kDisc], kDisc * 4);
+            memcpy(at, &texels[size_t(row) * kSize], kSize * 4);
         }
-        sprite = Sprite_Get(Sprite_AddNew("spr_disc"));
+        sprite = Sprite_Get(Sprite_AddNew("spr_bench"));
         sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
         delete image;
         return true;
@@ -138,7 +177,7 @@ struct Engine {
         Graphics_Clear(kClear, 1.0f, 0, kClearColour);
         for (int i = 0; i < n; ++i) {
             const float x = float(Xorshift32(&random) % 1248), y = float(Xorshift32(&random) % 688);
-            sprite->Draw(0, x, y, 1, 1, 0, int32_t(Tint(i)), 1.0f);
+            DrawSpriteExt(nullptr, sprite->index, 0, x, y, 1, 1, 0, int32_t(Tint(i)), 1.0f);
         }
         VertexBuilder_Flush();
         VertexBuilder_EndFrame();
@@ -244,10 +283,10 @@ struct RawGl {
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        const std::vector<uint32_t> texels = Disc();
+        const std::vector<uint32_t> texels = SpriteTexels();
         glGenTextures(1, &disc);
         glBindTexture(GL_TEXTURE_2D, disc);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -331,9 +370,9 @@ struct RawGl {
             const uint32_t c = Tint(i) | 0xFF000000u;
             Vertex* v = &vertices[size_t(i) * 4];
             v[0] = {x, y, 0, 0, c};
-            v[1] = {x + kDisc, y, 1, 0, c};
-            v[2] = {x + kDisc, y + kDisc, 1, 1, c};
-            v[3] = {x, y + kDisc, 0, 1, c};
+            v[1] = {x + kSize, y, 1, 0, c};
+            v[2] = {x + kSize, y + kSize, 1, 1, c};
+            v[3] = {x, y + kSize, 0, 1, c};
         }
         if (n > 0) {
             const auto bytes = GLsizeiptr(vertices.size() * sizeof(Vertex));
@@ -377,13 +416,8 @@ void BM_SpriteFrames(benchmark::State& state) {
             state.SkipWithError("no OpenGL device here");
             return;
         }
-        int engineMax = 0, rawMax = 0;
-        Report(
-            state, "engine_", [&](int n) { engine.Frame(n); }, &engineMax);
-        engine.random = kSeed;
         engine.Frame(1000);
         const std::vector<uint8_t> enginePixels = engine.Pixels();
-
         RawGl raw;
         if (!raw.Start()) {
             raw.Leave();
@@ -391,24 +425,78 @@ void BM_SpriteFrames(benchmark::State& state) {
             state.SkipWithError("no context of its own for the plain GL path");
             return;
         }
-        Report(
-            state, "raw_", [&](int n) { raw.Frame(n); }, &rawMax);
-        raw.random = kSeed;
         raw.Frame(1000);
         const std::vector<uint8_t> rawPixels = raw.Pixels();
+
+        const std::function<void(int)> frames[2] = {[&](int n) { engine.Frame(n); },
+                                                    [&](int n) { raw.Frame(n); }};
+        int maxN[2] = {};
+        Report(
+            state, frames, [&](int path) { path == 0 ? raw.Leave() : void(raw.Enter()); }, maxN);
+        const int engineMax = maxN[0], rawMax = maxN[1];
         raw.Stop();
         engine.Stop();
 
         size_t differing = 0;
         for (size_t i = 0; i < enginePixels.size(); i += 4)
-            differing += memcmp(&enginePixels[i], &rawPixels[i], 4) != 0;
-        state.counters["identical_1000"] = differing == 0;
-        state.counters["ratio_max_n"] = rawMax > 0 ? double(engineMax) / double(rawMax) : 0.0;
-        if (differing != 0)
+            differing += memcmp(&enginePixels[i], &rawPixels[i], 3) != 0;
+        state.counters["sprites_max_n_ratio"] = rawMax > 0 ? double(engineMax) / double(rawMax) : 0.0;
+        const size_t projectLit = NonBlack(enginePixels), rawLit = NonBlack(rawPixels);
+        state.counters["sprites_project_nonblack_1000"] = double(projectLit);
+        state.counters["sprites_gl33_nonblack_1000"] = double(rawLit);
+        if (projectLit != kNonBlackAt1000 || rawLit != kNonBlackAt1000)
+            state.SkipWithError(("the first frames of 1,000 sprites leave " + std::to_string(projectLit) +
+                                 " and " + std::to_string(rawLit) + " pixels non-black, not 523,457")
+                                    .c_str());
+        else if (differing != 0)
             state.SkipWithError(
                 ("the frames at N = 1,000 differ in " + std::to_string(differing) + " pixels").c_str());
     }
 }
 BENCHMARK(BM_SpriteFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_DrawSpriteExt(benchmark::State& state) {
+    static DummyConsole quiet;
+    g_pErrorConsole = &quiet;
+    g_pDebugConsole = &quiet;
+    g_pStartupConsole = &quiet;
+    setenv("SKARROW_GPU", "null", 1);
+    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) {
+        state.SkipWithError("no null device");
+        return;
+    }
+    GR_D3D_StartFrame();
+    const std::vector<uint32_t> texels = SpriteTexels();
+    TBitmap* image = TBitmap_Create();
+    image->SetFormat(BITMAP_32BIT);
+    image->SetWidth(kSize);
+    image->SetHeight(kSize);
+    for (int row = 0; row < kSize; ++row) {
+        uint8_t* at = nullptr;
+        image->Lock(row, &at, nullptr);
+        memcpy(at, &texels[size_t(row) * kSize], kSize * 4);
+    }
+    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_bench"));
+    sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
+    delete image;
+    constexpr int kPerFrame = 1000;
+    for (int i = 0; i < kPerFrame; ++i) Tint(i);
+    uint32_t random = kSeed;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kPerFrame; ++i) {
+            const float x = float(Xorshift32(&random) % 1248), y = float(Xorshift32(&random) % 688);
+            DrawSpriteExt(nullptr, sprite->index, 0, x, y, 1, 1, 0, int32_t(Tint(i)), 1.0f);
+        }
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["draw_sprite_ext_ns"] = ns / (double(state.iterations()) * kPerFrame);
+    Sprite_FreeAll();
+    Display_Shutdown();
+}
+BENCHMARK(BM_DrawSpriteExt);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "draw/colour_functions.h"
 
 #include "draw/colour.h"
+#include "draw/draw_entries.h"
 #include "runtime/arguments.h"
 
 void F_MakeColourRGB(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
@@ -53,4 +54,21 @@ void F_MergeColour(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, R
     const auto c1 = static_cast<uint32_t>(Arg_GetInt32(args, 0));
     const auto c2 = static_cast<uint32_t>(Arg_GetInt32(args, 1));
     RValue_AssignReal(&result, MergeColour(c1, c2, Arg_GetFloat(args, 2)));
+}
+
+int32_t MakeColourRGB(int32_t red, int32_t green, int32_t blue) {
+    return static_cast<int32_t>(static_cast<uint32_t>(red) + static_cast<uint32_t>(green) * 256u +
+                                static_cast<uint32_t>(blue) * 65536u);
+}
+
+int32_t ColourGetRed(int64_t colour) {
+    return static_cast<int32_t>(colour & 0xFF);
+}
+
+int32_t ColourGetGreen(int64_t colour) {
+    return static_cast<int32_t>((colour >> 8) & 0xFF);
+}
+
+int32_t ColourGetBlue(int64_t colour) {
+    return static_cast<int32_t>((colour >> 16) & 0xFF);
 }

@@ -35,7 +35,7 @@ void RegisterLayerHooks() {
     LayerHooks& h = g_LayerHooks;
     h.checkScriptReference = CheckScriptReference;
     h.tileDraw = Tile_Draw;
-    h.tilemapDraw = Tilemap_Draw;
+    h.tilemapDraw = Layer_DrawTilemap;
     h.isFXStruct = Value_IsFXStruct;
     h.getViewport = [](int32_t out[4]) {
         for (int k = 0; k < 4; ++k) out[k] = g_RoomDrawState.viewport[k];

@@ -2,7 +2,7 @@
 // InitTXLFunctions.
 #pragma once
 
-// Registers them; the draw colour becomes opaque white (0xFF000000 before).
-// LEAST(draw): of its rows only the light built-ins are registered yet (light_functions.h); the GPU
-// state and matrix built-ins join them here.
+// Registers the 100 GPU-state names, the 17 matrix built-ins (matrix_functions.h), the 8 light
+// built-ins (light_functions.h), draw_flush and draw_texture_flush; then matrix-stack entry 0 is the
+// identity and the draw colour opaque white (0xFF000000 before).
 void GPU_RegisterFunctions();

@@ -5,8 +5,10 @@
 
 #include "draw/camera_manager.h"
 #include "draw/draw_clear.h"
+#include "draw/drawing_instance.h"
 #include "draw/gui_pass.h"
 #include "draw/script_reference.h"
+#include "draw/shader_select.h"
 #include "draw/tile_draw.h"
 #include "draw/window_state.h"
 #include "gfx/matrix.h"
@@ -14,7 +16,9 @@
 #include "gfx/nine_slice.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
+#include "gfx/shader_program.h"
 #include "gfx/sprite.h"
+#include "gfx/texture_pages.h"
 #include "gfx/vertex_builder.h"
 #include "runtime/calls.h"
 #include "runtime/conversions.h"
@@ -49,8 +53,6 @@ constexpr uint32_t kDrawableMask =
 // Both set: the instance is drawn by the sequence that drives it, not by its layer.
 constexpr uint32_t kDrawnBySequence = INSTFLAG_SEQUENCE_TRACK | INSTFLAG_DRAWN_BY_SEQUENCE;
 
-CInstance* g_DrawingInstance = nullptr;
-
 bool Drawable(const CInstance* instance) {
     return (instance->m_Instflags & kDrawableMask) == INSTFLAG_VISIBLE;
 }
@@ -73,11 +75,6 @@ public:
 private:
     int32_t type_, number_, object_;
 };
-
-// LEAST(draw): a layer's shader waits for the shader built-ins (shader_set and shader_reset); until
-// they exist the layer draws with the shader that is current.
-void Layer_SetShader(int32_t) {}
-void Layer_ResetShader() {}
 
 void SetLayerDepth(const RoomLayer* layer) {
     SetCurrentDrawDepth(g_LayerForceDrawDepth ? g_LayerForcedDepth
@@ -106,9 +103,9 @@ void DrawInstance(CInstance* instance) {
     if (!Drawable(instance) || !DrawnByLayer(instance)) return;
     CObjectType* object = instance->m_pObject;
     if (object && object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
-        g_DrawingInstance = instance;
+        g_pDrawingInstance = instance;
         PerformEventGuarded(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
-        g_DrawingInstance = nullptr;
+        g_pDrawingInstance = nullptr;
         return;
     }
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
@@ -121,10 +118,12 @@ void DrawInstance(CInstance* instance) {
                                   instance->i_imageangle,
                                   static_cast<int32_t>(instance->i_imageblend & 0xFFFFFFu),
                                   instance->i_imagealpha};
+    g_pDrawingInstance = instance;
     if (instance->m_Instflags & INSTFLAG_SIMPLE_DRAW)
         sprite->DrawSimpleInstance(view);
     else
         sprite->DrawInstance(view);
+    g_pDrawingInstance = nullptr;
 }
 
 // A tile's rectangle at its offset position, normalised, touching the culling rectangle (edges
@@ -182,7 +181,7 @@ void DrawElement(RoomLayer* layer, LayerElement* element) {
         DrawSpriteElement(layer, static_cast<LayerSpriteElement*>(element));
         break;
     case LAYER_ELEMENT_TILEMAP:
-        Tilemap_Draw(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
+        Layer_DrawTilemap(layer, static_cast<TilemapElement*>(element), 0.0f, 0.0f, 0.0f);
         break;
     case LAYER_ELEMENT_PARTICLE: {
         const auto* e = static_cast<LayerParticleElement*>(element);
@@ -345,8 +344,12 @@ struct EventWalk {
 
 } // namespace
 
-CInstance* Layer_CurrentDrawingInstance() {
-    return g_DrawingInstance;
+void Layer_SetShader(int32_t shader) {
+    if (shader != -1) Shader_Select(shader);
+}
+
+void Layer_ResetShader() {
+    Shader_ResetSelection();
 }
 
 void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type, int32_t subtype) {
@@ -480,17 +483,31 @@ void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* 
     RenderStateManager::PushStates();
     RenderStateManager::SetRenderState(RS_CULLMODE, 0);
     RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
-    struct Vertex {
-        float x, y, z;
-        uint32_t colour;
-    };
-    // LEAST(draw): a current user shader would take the textured format on the white texture; the
-    // layer shaders come with the shader built-ins.
-    if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
-        v[0] = {-1.0f, 1.0f, 1.0f, colour};
-        v[1] = {1.0f, 1.0f, 1.0f, colour};
-        v[2] = {-1.0f, -1.0f, 1.0f, colour};
-        v[3] = {1.0f, -1.0f, 1.0f, colour};
+    // A user shader takes the textured format, on the white texture, so it has texels to read.
+    GRTexture* white = GR_Shader_Current() ? WhiteTexture() : nullptr;
+    if (white) {
+        struct Vertex {
+            float u, v;
+            uint32_t colour;
+            float x, y, z;
+        };
+        if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, white, 24, 4))) {
+            v[0] = {0.0f, 0.0f, colour, -1.0f, 1.0f, 1.0f};
+            v[1] = {1.0f, 0.0f, colour, 1.0f, 1.0f, 1.0f};
+            v[2] = {0.0f, 1.0f, colour, -1.0f, -1.0f, 1.0f};
+            v[3] = {1.0f, 1.0f, colour, 1.0f, -1.0f, 1.0f};
+        }
+    } else {
+        struct Vertex {
+            float x, y, z;
+            uint32_t colour;
+        };
+        if (auto* v = static_cast<Vertex*>(VertexBuilder_AllocVertices(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
+            v[0] = {-1.0f, 1.0f, 1.0f, colour};
+            v[1] = {1.0f, 1.0f, 1.0f, colour};
+            v[2] = {-1.0f, -1.0f, 1.0f, colour};
+            v[3] = {1.0f, -1.0f, 1.0f, colour};
+        }
     }
     VertexBuilder_Flush();
     for (int m = 0; m < 3; ++m) GR_SetMatrix(kMatrices[m], saved[m]);

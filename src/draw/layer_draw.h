@@ -40,8 +40,9 @@ void Layer_CallEffectHook(const RoomLayer* layer, const char* name, int32_t type
 // Runs a layer's begin or end script: a method with no arguments, else a script index (-1: none) on
 // the layer script instance, which carries the layer id while it runs.
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype);
+// Selects a layer's shader as shader_set does (nothing for -1); the reset after the layer is
+// shader_reset's.
+void Layer_SetShader(int32_t shader);
+void Layer_ResetShader();
 // Draws a background element of the layer.
 void Layer_DrawBackground(const RoomLayer* layer, const LayerBackgroundElement* element);
-
-// The instance whose Draw event a layer walk is running, or null.
-CInstance* Layer_CurrentDrawingInstance();

@@ -8,14 +8,15 @@
 // top to bottom, then rotate (bit 30) turns it a quarter clockwise inside its cell: the picture's
 // top-left corner shows at the cell's top-right.
 //
-// The page's texture comes from the texture table (its own, or a placeholder's lent while it loads).
+// The image: a whole page of the tileset's own (drawn only once loaded), or a texture-page entry.
+// An untrimmed entry on a loaded page, and a whole page, take the direct path: the quads of every
+// cell under the view written straight into the batch, on the page's texture. A trimmed entry, or
+// an entry whose page is not loaded yet (its load is asked for), takes the general path: each cell
+// through the tileset's part drawing (CBackground::Draw), which lends the page a placeholder while
+// it loads.
 //
-// Tilemaps are culled by whole rows and columns against the view's culling rectangle
-// (g_ViewCullRect) unless sprite culling is off.
-//
-// LEAST(draw): the tileset's image must be an untrimmed texture-page entry (the general path of
-// trimmed entries, cell by cell through the tileset's part drawing, and the images of run-time
-// backgrounds wait for run-time backgrounds).
+// The direct path culls tilemaps by whole rows and columns against the view's culling rectangle
+// (g_ViewCullRect) unless sprite culling is off; the general path draws every cell.
 #pragma once
 
 #include <cstdint>
@@ -45,4 +46,4 @@ void Tile_Draw(const CBackground* tileset, uint32_t word, int32_t frame, float x
 // animation frame the integer part of the element's. With a layer, the grid's top-left corner is
 // the layer's offsets plus the element's position (truncated) and the depth the current draw depth;
 // without one, (x, y) truncated and the depth given.
-void Tilemap_Draw(const RoomLayer* layer, const TilemapElement* element, float x, float y, float depth);
+void Layer_DrawTilemap(const RoomLayer* layer, const TilemapElement* element, float x, float y, float depth);

@@ -1,6 +1,7 @@
 #include "draw/window_functions.h"
 
 #include "base/timing.h"
+#include "draw/draw_entries.h"
 #include "draw/view_ports.h"
 #include "draw/window_state.h"
 #include "gfx/display.h"
@@ -112,6 +113,10 @@ WINDOW_BUILTIN(F_WindowGetShowBorder) {
 WINDOW_BUILTIN(F_WindowSetCaption) {
     if (argc < 1) return;
     Window_SetCaption(Arg_GetString(args, 0), false);
+}
+int32_t WindowSetCaption(const char* text) {
+    Window_SetCaption(text, false);
+    return 0;
 }
 WINDOW_BUILTIN(F_WindowGetCaption) {
     RValue_SetString(&result, Window_GetCaption().c_str());

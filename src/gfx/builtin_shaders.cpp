@@ -153,6 +153,15 @@ vec4 Finish(vec4 c) {
 }
 )";
 
+// With fog and the alpha test off Finish changes nothing; the plain pixel shaders leave it out.
+constexpr char kPlainPixelHeader[] = R"(#version 330 core
+in vec4 v_colour;
+out vec4 o_colour;
+vec4 Finish(vec4 c) {
+    return c;
+}
+)";
+
 constexpr char kColourPixel[] = R"(
 void main() {
     o_colour = Finish(v_colour);
@@ -174,10 +183,11 @@ const std::string& VertexSource(int pair) {
     return sources[pair];
 }
 
-const std::string& PixelSource(int pair) {
-    static const std::string colour = std::string(kPixelHeader) + kColourPixel;
-    static const std::string textured = std::string(kPixelHeader) + kTexturedPixel;
-    return pair == SHADER_PAIR_COLOUR ? colour : textured;
+const std::string& PixelSource(int pair, bool plain) {
+    static const std::string sources[2][2] = {
+        {std::string(kPixelHeader) + kColourPixel, std::string(kPixelHeader) + kTexturedPixel},
+        {std::string(kPlainPixelHeader) + kColourPixel, std::string(kPlainPixelHeader) + kTexturedPixel}};
+    return sources[plain ? 1 : 0][pair == SHADER_PAIR_COLOUR ? 0 : 1];
 }
 
 // ---- Input-layout caches, one per pair ----
@@ -207,8 +217,8 @@ const char* BuiltinShader_VertexSource(int pair) {
     return VertexSource(pair).c_str();
 }
 
-const char* BuiltinShader_PixelSource(int pair) {
-    return PixelSource(pair).c_str();
+const char* BuiltinShader_PixelSource(int pair, bool plain) {
+    return PixelSource(pair, plain).c_str();
 }
 
 void VertexBuilder_CreateDeviceObjects() {
@@ -224,8 +234,11 @@ void VertexBuilder_CreateDeviceObjects() {
     }
     // The textured, normal and lit pairs each get their own copy of the textured pixel shader.
     for (int pair = 0; pair < 4; ++pair) {
-        const std::string& source = PixelSource(pair);
+        const std::string& source = PixelSource(pair, false);
         CheckHResult(GR_D3D_Device->CreatePixelShader(source.data(), source.size(), &s.pixel[pair]), "",
+                     kSource, 413);
+        const std::string& plain = PixelSource(pair, true);
+        CheckHResult(GR_D3D_Device->CreatePixelShader(plain.data(), plain.size(), &s.plainPixel[pair]), "",
                      kSource, 413);
     }
     using gpu::Format;
@@ -251,6 +264,7 @@ void BuiltinShaders_Release() {
     for (int pair = 0; pair < 4; ++pair) {
         gpu::SafeRelease(s.vertex[pair]);
         gpu::SafeRelease(s.pixel[pair]);
+        gpu::SafeRelease(s.plainPixel[pair]);
         s.vertexBytecode[pair] = nullptr;
         s.vertexBytecodeSize[pair] = 0;
     }

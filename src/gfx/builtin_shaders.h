@@ -37,6 +37,9 @@ enum BuiltinShaderPair : int {
 struct BuiltinShaders {
     gpu::VertexShader* vertex[4];
     gpu::PixelShader* pixel[4];
+    // The same pixels without the fog blend and the alpha test, for draws with both off: the
+    // default state of 2D drawing, where a rasteriser then runs the plain texture-times-colour form.
+    gpu::PixelShader* plainPixel[4];
     const char* vertexBytecode[4]; // kept for building input layouts
     size_t vertexBytecodeSize[4];
     gpu::InputLayout* layout16;
@@ -45,9 +48,9 @@ struct BuiltinShaders {
 };
 extern BuiltinShaders g_BuiltinShaders;
 
-// The GLSL source of a pair's shaders.
+// The GLSL source of a pair's shaders (plain: the pixel shader without fog and alpha test).
 const char* BuiltinShader_VertexSource(int pair);
-const char* BuiltinShader_PixelSource(int pair);
+const char* BuiltinShader_PixelSource(int pair, bool plain = false);
 
 // Releases the batch's device objects, then makes the shaders and the fixed input layouts
 // (device creation and reset).

@@ -445,6 +445,10 @@ bool D3DStateCache_FogEnabled() {
     return g_Cache.fogMirror;
 }
 
+bool D3DStateCache_AlphaTestEnabled() {
+    return g_Cache.values.alphaTest;
+}
+
 namespace {
 void SetColour(float* out, uint32_t colour) {
     out[0] = (colour & 0xFF) / 255.0f;

@@ -44,6 +44,7 @@ uint32_t D3DStateCache_DirtyFlags();
 // Mirrors the vertex batch reads to choose its shaders.
 bool D3DStateCache_LightingEnabled();
 bool D3DStateCache_FogEnabled();
+bool D3DStateCache_AlphaTestEnabled();
 
 // The fixed-function light table: 8 lights and an ambient colour. Colours are 0xBBGGRR.
 void Light_DefineDirection(int light, float x, float y, float z, uint32_t colour);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/console.h"
+#include "gfx/background.h"
 #include "gfx/font/font_table.h"
 #include "gfx/texture.h"
 #include "gfx/texture_groups_internal.h"
@@ -163,7 +164,14 @@ bool TextureGroup_Delete(int32_t index) {
         else
             Font_Delete(font);
     }
-    // LEAST(gfx): the sprite and tileset tables join here the same way.
+    // Each listed tileset likewise.
+    for (int32_t tileset : group->tilesets) {
+        if (tileset < Background_GetOriginalCount())
+            Background_Restore(tileset);
+        else
+            Background_Delete(tileset);
+    }
+    // LEAST(gfx): the sprite table joins here the same way.
     group->inUse = false;
     return true;
 }

@@ -277,7 +277,12 @@ void VertexBuilder_DrawBuffer(int type, int count, uint32_t byteOffset, uint32_t
     GR_D3D_Context->IASetPrimitiveTopology(TopologyOf(type));
     GR_D3D_Context->IASetInputLayout(layout);
     GR_D3D_Context->VSSetShader(emulation ? s.vertex[pair] : vertexShader);
-    GR_D3D_Context->PSSetShader(emulation ? s.pixel[pair] : pixelShader);
+    if (emulation) {
+        const bool plain = !D3DStateCache_FogEnabled() && !D3DStateCache_AlphaTestEnabled();
+        GR_D3D_Context->PSSetShader(plain ? s.plainPixel[pair] : s.pixel[pair]);
+    } else {
+        GR_D3D_Context->PSSetShader(pixelShader);
+    }
     D3DStateCache_Apply(emulation);
     GR_D3D_Context->Draw(static_cast<uint32_t>(count), 0);
 }

@@ -1,6 +1,7 @@
 // The built-in variables the input state answers, and the input layer's other registrations.
 #include "input/input_hooks.h"
 
+#include "base/utf8.h"
 #include "draw/view_ports.h"
 #include "input/io.h"
 #include "io/window_to_room.h"
@@ -70,21 +71,7 @@ bool SV_KeyboardLastkey(BRObjectBase*, int32_t, const RValue* value) {
 bool GV_KeyboardLastchar(BRObjectBase*, int32_t, RValue* out) {
     const uint32_t c = static_cast<uint32_t>(IO_GetLastChar());
     char text[5] = {};
-    if (c < 0x80) {
-        text[0] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        text[0] = static_cast<char>(0xC0 | (c >> 6));
-        text[1] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text[0] = static_cast<char>(0xE0 | (c >> 12));
-        text[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text[2] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text[0] = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        text[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text[3] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+    Utf8_Encode(c, text);
     return Text(out, text);
 }
 // A string with text hands its first byte on (the empty string its terminating 0); other values

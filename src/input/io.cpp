@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/main_thread.h"
+#include "base/utf8.h"
 #include "draw/window_state.h"
 
 #include "input/input_handlers.h"
@@ -204,24 +205,7 @@ int32_t IO_GetLastChar() {
 
 const char* IO_GetKeyboardString() {
     char* out = g_Utf8;
-    for (const uint32_t* c = g_String; *c; ++c) {
-        const uint32_t u = *c;
-        if (u < 0x80) {
-            *out++ = static_cast<char>(u);
-        } else if (u < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (u >> 6));
-            *out++ = static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (u >> 12));
-            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (u >> 18));
-            *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (const uint32_t* c = g_String; *c; ++c) out += Utf8_Encode(*c, out);
     *out = 0;
     return g_Utf8;
 }

@@ -24,6 +24,7 @@
 #include "draw/vertex_format_functions.h"
 #include "draw/view_ports.h"
 #include "draw/window_state.h"
+#include "gfx/background.h"
 #include "gfx/builtin_images.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
@@ -157,9 +158,9 @@ bool RunStages() {
                      g_GameOptionFlags)) {
         return true;
     }
-    // The start-up texture passes of tile sets and sprites run here once they have work; their lines
-    // are printed already.
     g_pStartupConsole->Output("Tileset_InitTextures()\n");
+    Tileset_InitTextures();
+    // The start-up texture pass of sprites runs here once it has work; its line is printed already.
     g_pStartupConsole->Output("Sprite_InitTextures()\n");
     Stage("IO Init");
     IO_Init();
@@ -373,6 +374,7 @@ void Runner_Shutdown() {
         g_Profiler.Free();
         Shader_FreeAll();
         Display_Shutdown();
+        Background_FreeAll();
         TexturePage_ResetAll();
         TextureGroup_FreeAll();
         // The video player with its file and sound, while the audio and the buffer table still stand.

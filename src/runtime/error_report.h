@@ -26,4 +26,23 @@ void Extension_DebugOutput(const char* format, ...) __attribute__((format(printf
 
 extern bool g_ErrorsSuppressed;
 extern bool g_ErrorOccurred;
+
+// Errors suppressed for the guard's lifetime (a trial that must not raise); the suppression and
+// error-occurred flags are put back as they were when it ends.
+class ErrorSuppression {
+public:
+    ErrorSuppression() : m_suppressed(g_ErrorsSuppressed), m_occurred(g_ErrorOccurred) {
+        g_ErrorsSuppressed = true;
+    }
+    ~ErrorSuppression() {
+        g_ErrorsSuppressed = m_suppressed;
+        g_ErrorOccurred = m_occurred;
+    }
+    ErrorSuppression(const ErrorSuppression&) = delete;
+    ErrorSuppression& operator=(const ErrorSuppression&) = delete;
+
+private:
+    bool m_suppressed;
+    bool m_occurred;
+};
 extern bool g_WarningsAreErrors;

@@ -193,7 +193,8 @@ int32_t SpriteIndexOf(const RValue* value) {
 GETTER(SpriteIndex, return Ref(out, REFTYPE_SPRITE, self->i_spriteindex);)
 SETTER(SpriteIndex, self->SetSpriteIndex(SpriteIndexOf(value));)
 GETTER(ImageIndex, return Real(out, self->GetImageIndex());)
-SETTER(ImageIndex, self->i_imageindex = Float(value); self->i_imageindexStep = 0;)
+SETTER(ImageIndex, self->i_imageindex = Float(value); self->i_imageindexStep = 0;
+       self->i_imagewrapoffset = 0;)
 GETTER(ImageSingle, return Real(out, self->i_imagespeed != 0 ? -1.0 : self->GetImageIndex());)
 bool SV_ImageSingle(BRObjectBase* object, int32_t, const RValue* value) {
     CInstance* self = static_cast<CInstance*>(object);
@@ -205,6 +206,7 @@ bool SV_ImageSingle(BRObjectBase* object, int32_t, const RValue* value) {
     }
     self->i_imageindex = static_cast<float>(number);
     self->i_imageindexStep = 0;
+    self->i_imagewrapoffset = 0;
     self->i_imagespeed = 0;
     return true;
 }

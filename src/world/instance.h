@@ -223,6 +223,9 @@ public:
     float i_sequenceDir = 1;
     float i_imageindex = 0;
     float i_imageindexStep = 0; // image index step carried to the next bounding-box update
+    // Whole frames the last wrap of the animation took off i_imageindex; cleared when a script sets
+    // image_index and consumed by DrawSelf.
+    float i_imagewrapoffset = 0;
     float i_imagespeed = 1;
     float i_imagescalex = 1;
     float i_imagescaley = 1;

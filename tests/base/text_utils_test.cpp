@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/memory_manager.h"
 #include "base/text_utils.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -95,6 +97,26 @@ TEST(TextUtils, NextPowerOfTwo) {
         {0x80000001u, 0}, {UINT32_MAX, 0},
     };
     for (const auto& [n, pow2] : cases) EXPECT_EQ(NextPow2(n), pow2) << n;
+}
+
+// Each length's first and last code point, and a value past 0x1FFFFF written from its low 21 bits.
+TEST(TextUtils, Utf8EncodesEachLengthAtItsBoundaries) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0x00, ""},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x200041, "\xF0\x80\x81\x81"},
+    };
+    for (const auto& [c, bytes] : cases) {
+        char out[4];
+        const int n = Utf8_Encode(c, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(n)), std::string(bytes, c ? strlen(bytes) : 1)) << c;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "base/job_manager.h"
 #include "datafile/skeleton_text.h"
+#include "draw/sprite_info_functions.h"
 #include "game_fixture.h"
 #include "gfx/image_load_request.h"
 #include "gfx/skeleton_sprite.h"
@@ -17,6 +18,8 @@
 #include "io/ds_map.h"
 #include "io/file_read.h"
 #include "platform/skeleton/atlas.h"
+#include "runtime/array.h"
+#include "runtime/object_base.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -170,6 +173,46 @@ TEST_F(SkeletonSpriteTest, TheQueriesListTheDataInOrder) {
     EXPECT_TRUE(s->GetSlotAttachmentNames("hand").empty());
     EXPECT_TRUE(s->GetSlotAttachmentNames("nope").empty());
     s->ListBones(12345); // no such list: nothing
+}
+
+TEST_F(SkeletonSpriteTest, TheInfoStructDescribesTheLoadedSkeletonWithoutFrames) {
+    datafile::DataFileWriter w = Game();
+    Skeleton(w, "spr_kind2", 2, {0, 1});
+    ASSERT_TRUE(Load(w.Build())) << DataFile_LastError();
+    RValue result, arg;
+    RValue_InitUndefined(&result);
+    RValue_InitReal(&arg, 0);
+    F_SpriteGetInfo(result, nullptr, nullptr, 1, &arg);
+    ASSERT_EQ(result.kind, VALUE_OBJECT);
+    BRObjectBase* info = result.pObj;
+    const auto member = [](BRObjectBase* o, const char* name) { return BRObjectBase_FindVarByName(o, name); };
+    const auto text = [](const RValue* v) { return std::string(v ? RValue_GetCString(v) : "<none>"); };
+    const auto element = [](const RValue* array, int32_t i) { return &array->pArray->items[i]; };
+    EXPECT_EQ(member(info, "frames"), nullptr);
+    EXPECT_EQ(member(info, "num_atlas")->val, 2);
+    EXPECT_EQ(element(member(info, "atlas_textures"), 1)->val, FileEntry(1)->page);
+    EXPECT_EQ(text(element(member(info, "animation_names"), 0)), "walk");
+    EXPECT_EQ(text(element(member(info, "skin_names"), 1)), "alt");
+    const RValue* bones = member(info, "bones");
+    ASSERT_EQ(bones->pArray->length, 2);
+    EXPECT_EQ(member(element(bones, 0)->pObj, "parent")->kind, VALUE_UNDEFINED);
+    EXPECT_EQ(text(member(element(bones, 1)->pObj, "parent")), "root");
+    EXPECT_EQ(member(element(bones, 1)->pObj, "length")->val, 10);
+    const RValue* slots = member(info, "slots");
+    ASSERT_EQ(slots->pArray->length, 2);
+    BRObjectBase* body = element(slots, 0)->pObj;
+    EXPECT_EQ(text(member(body, "bone")), "root");
+    EXPECT_EQ(text(member(body, "attachment")), "a");
+    EXPECT_EQ(member(body, "dark_red"), nullptr);
+    const RValue* names = member(body, "attachments");
+    ASSERT_EQ(names->pArray->length, 3);
+    EXPECT_EQ(text(element(names, 0)), "a");
+    EXPECT_EQ(text(element(names, 2)), "c");
+    // A slot no skin fills: an empty array, not the number 0.
+    const RValue* none = member(element(slots, 1)->pObj, "attachments");
+    ASSERT_EQ(none->kind, VALUE_ARRAY);
+    EXPECT_EQ(none->pArray->length, 0);
+    RValue_Release(&result);
 }
 
 TEST_F(SkeletonSpriteTest, DamagedSkeletonsStayInvalidAndAreReportedAndCounted) {

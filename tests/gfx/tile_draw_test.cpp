@@ -6,10 +6,15 @@
 #include "datafile/qiof_encoder.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_hooks.h"
+#include "draw/layer_draw.h"
 #include "draw/tile_draw.h"
 #include "gfx/background.h"
+#include "gfx/bitmap32.h"
 #include "gfx/matrix.h"
 #include "gfx/matrix_set.h"
+#include "gfx/texture_groups.h"
+#include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "gfx/tpage_entry.h"
 #include "gfx_fixture.h"
 #include "runner/loader_fixture.h"
@@ -66,8 +71,10 @@ std::vector<uint8_t> PageImage() {
     return datafile::EncodeQIOF(reinterpret_cast<const uint8_t*>(texels.data()), kPageW, kPageH);
 }
 
-// Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round.
-datafile::DataFileWriter Game() {
+// Tile 1 shows image 1 in frame 0 and image 2 in frame 1; tile 2 the other way round. With
+// `trimmed`, a third tileset "ts_trimmed" shows the same image through an entry that stores only
+// its inside (the outer ring of border pixels trimmed off).
+datafile::DataFileWriter Game(bool trimmed = false) {
     datafile::DataFileWriter w;
     w.SetCompiledFunctions(datafile::CompiledNamesOfRows(OneScriptCode().functions, 1));
     w.AddScript("scr_a");
@@ -89,6 +96,11 @@ datafile::DataFileWriter Game() {
     plain.name = "bg_plain";
     plain.formatVersion = 1;
     w.AddBackground(plain);
+    if (trimmed) {
+        tiles.name = "ts_trimmed";
+        tiles.pageEntry = w.AddPageEntry({kImageX + 1, kImageY + 1, 10, 2, 1, 1, 10, 2, 12, 4, 0});
+        w.AddBackground(tiles);
+    }
     return w;
 }
 
@@ -108,7 +120,7 @@ protected:
         GfxTest::TearDown();
     }
 
-    bool Load() { return LoadFile(folder.Write("data.win", Game().Build())); }
+    bool Load(bool trimmed = false) { return LoadFile(folder.Write("data.win", Game(trimmed).Build())); }
 
     static txl::Value Call(const char* name, std::vector<txl::Value> args) {
         const BuiltinFunctionRecord* record = Function_Record(Function_Find(name));
@@ -170,6 +182,64 @@ TEST_F(TileDrawTest, TheWrittenTilesetLoadsWithItsTileFieldsAndEntry) {
     EXPECT_STREQ(Background_GetName(2), "<undefined>");
     EXPECT_EQ(Background_FindByName("ts_colours"), 0);
     EXPECT_EQ(Background_FindByName("TS_COLOURS"), -1);
+}
+
+TEST_F(TileDrawTest, RunTimeBackgroundsReplaceDeleteAndRestoreTheDataFilesOwn) {
+    StartDisplay("null");
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load()) << DataFile_LastError();
+    ASSERT_EQ(Background_GetOriginalCount(), 2);
+    const CBackground* fromFile = Background_Get(0);
+
+    // A texture group's tileset in place of the data file's: its own page and entry from a bitmap.
+    CBackground* made = Background_Replace(0, "ts_made");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, fromFile);
+    EXPECT_EQ(Background_FindByName("ts_colours"), -1);
+    EXPECT_EQ(Background_FindByName("ts_made"), 0);
+    made->bitmap = std::make_unique<CBitmap32>(6, 3, 0x0000FF);
+    const int32_t extra = Background_Add("ts_extra");
+    Background_Get(extra)->bitmap = std::make_unique<CBitmap32>(2, 2, 0x00FF00);
+    Tileset_InitTextures();
+    ASSERT_GE(made->texturePage, 0);
+    ASSERT_NE(made->entry, nullptr);
+    EXPECT_TRUE(made->ownsEntry);
+    EXPECT_EQ(made->entry->page, made->texturePage);
+    EXPECT_EQ(made->entry->boundingWidth, 6);
+    EXPECT_EQ(made->entry->sourceHeight, 3);
+    EXPECT_EQ(made->GetWidth(), 6);
+    EXPECT_EQ(made->GetTexture(), reinterpret_cast<intptr_t>(made->entry));
+    EXPECT_TRUE(TPageEntry_IsKnown(made->entry)) << "its entry is a texture value scripts may pass";
+    const int32_t madePage = made->texturePage;
+    const TPageEntry* madeEntry = made->entry;
+    // Data-file backgrounds keep the file's entry and get no page.
+    EXPECT_EQ(Background_Get(1)->texturePage, -1);
+    EXPECT_FALSE(Background_Get(1)->ownsEntry);
+
+    // Deleting the group gives index 0 its data-file tileset back and deletes the added one.
+    int32_t groupId = -1;
+    TextureGroup* group = TextureGroup_Alloc(&groupId);
+    ASSERT_NE(group, nullptr);
+    group->tilesets = {0, extra};
+    ASSERT_TRUE(TextureGroup_Delete(groupId));
+    EXPECT_EQ(Background_Get(0), fromFile);
+    EXPECT_STREQ(Background_GetName(0), "ts_colours");
+    EXPECT_EQ(TexturePage_Find(madePage), nullptr) << "the replaced tileset's page went with it";
+    EXPECT_FALSE(TPageEntry_IsKnown(madeEntry));
+    EXPECT_FALSE(Background_Exists(extra));
+    EXPECT_STREQ(Background_GetName(extra), "<undefined>");
+
+    // A deleted data-file background can be restored; indices past the data file's cannot.
+    EXPECT_TRUE(Background_Delete(1));
+    EXPECT_FALSE(Background_Delete(1));
+    std::vector<int32_t> ids;
+    Background_CollectIds(&ids);
+    EXPECT_EQ(ids, std::vector<int32_t>{0});
+    Background_Restore(1);
+    Background_Restore(extra);
+    EXPECT_STREQ(Background_GetName(1), "bg_plain");
+    EXPECT_FALSE(Background_Exists(extra));
+    EXPECT_EQ(Background_FindByName("bg_plain"), 1);
 }
 
 TEST_F(TileDrawTest, DamagedTilesetEntriesFailTheLoad) {
@@ -238,6 +308,68 @@ TEST_F(TileDrawTest, ATilemapOfMirroredFlippedAndRotatedTilesDrawsItsExpectedIma
     map->animationFrame = 1.75f;
     Call("draw_tilemap", {map->id, 4, 5});
     EXPECT_THAT(Letters(4, 5, 2, 2), ::testing::ElementsAre("CM", "YO"));
+}
+
+TEST_F(TileDrawTest, BothPathsDrawTheSameTilesAtTheLayersOffset) {
+    StartDisplay("gl", 80);
+    if (IsSkipped()) return;
+    ASSERT_TRUE(Load(true)) << DataFile_LastError();
+    auto* room = new CRoom();
+    Room_SetRunningRoom(Room_Add(), room);
+    CurrentRoom = room;
+    RoomLayer* layer = Layer_CreateLayer(room, 0, "tiles", LAYER_KIND_ROOM);
+    layer->xoffset = 64;
+    auto* map = ElementPool::Take<TilemapElement>();
+    map->x = 2;
+    map->width = 4;
+    map->height = 3;
+    constexpr uint32_t M = 0x10000000, F = 0x20000000, R = 0x40000000;
+    map->cells = new uint32_t[12]{1, 1 | M,     1 | F, 1 | R, //
+                                  2, 1 | M | F, 0,     1 | R | M, 2 | R, 2 | F, 1 | M | F | R, 2 | M};
+    Layer_AddElement(room, layer, map, false);
+    const ViewCullRect saved = g_ViewCullRect;
+    g_ViewCullRect = {0, 0, 80, 80};
+    // The untrimmed tileset's quads go straight into the batch; the trimmed one's through its part
+    // drawing, with the origin moved for mirrored, flipped and turned tiles. Rows 0 and 10.
+    map->tileset_index = 0;
+    Layer_DrawLayers(LAYER_KIND_ROOM);
+    map->tileset_index = 2;
+    map->y = 10;
+    Layer_DrawLayers(LAYER_KIND_ROOM);
+    // A single tile, turned and tinted, through the part drawing.
+    DrawSetColour(0x00FFFF);
+    Call("draw_tile", {2, 1 | 0x70000000, 0, 10, 30});
+    g_ViewCullRect = saved;
+    const std::vector<std::string> expected = {"RGGRBWBR", "BWWBRGWG", "CMWB..WG",
+                                               "YOGR..BR", "YCYOGWMC", "OMCMRBOY"};
+    EXPECT_EQ(Letters(66, 0, 8, 6), expected) << "direct";
+    EXPECT_EQ(Letters(66, 10, 8, 6), expected) << "general";
+    EXPECT_EQ(Letters(0, 0, 66, 16), std::vector<std::string>(16, std::string(66, '.'))) << "left of them";
+    EXPECT_THAT(Letters(10, 30, 2, 2), ::testing::ElementsAre("GY", "R?")) << "blue tinted yellow is black";
+}
+
+TEST_F(TileDrawTest, ARunTimeTilesetDrawsFromItsWholePageAndThenFromItsOwnEntry) {
+    StartDisplay("gl");
+    if (IsSkipped()) return;
+    // A 4 x 2 bitmap of two 2 x 2 tile images: image 1 (the right half) is RG/BW.
+    CBackground* t = Background_Get(Background_Add("ts_bitmap"));
+    t->bitmap = std::make_unique<CBitmap32>(4, 2, 0);
+    const char* rows[2] = {"..RG", "..BW"};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) t->bitmap->Pixels()[y * 4 + x] = Colour(rows[y][x]);
+    t->width = 4, t->height = 2;
+    t->tileWidth = t->tileHeight = 2;
+    t->tileColumns = 2;
+    t->tileCount = 2;
+    t->framesPerTile = 1;
+    t->frames = {0, 1};
+    t->CreateTexture();
+    ASSERT_EQ(t->entry, nullptr);
+    Tile_Draw(t, 1, 0, 2, 3, 0);
+    t->MakeEntry();
+    ASSERT_NE(t->entry, nullptr);
+    Tile_Draw(t, 1 | 0x10000000, 0, 6, 3, 0);
+    EXPECT_THAT(Letters(2, 3, 6, 2), ::testing::ElementsAre("RG..GR", "BW..WB"));
 }
 
 TEST_F(TileDrawTest, ASingleTileTakesItsFrameModuloTheFramesPerTileAndTheDrawColour) {

@@ -7,9 +7,12 @@
 
 #include "draw/app_surface_state.h"
 #include "draw/layer_draw.h"
+#include "draw/shader_table.h"
 #include "game_fixture.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
+#include "gfx/shader_asset.h"
+#include "gfx/shader_program.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_builder.h"
 #include "platform/gpu/gpu.h"
@@ -60,6 +63,25 @@ const CompiledFunctionEntry kRows[] = {LAYER_GAME_FUNCTIONS(TXL_ROW)};
 constexpr int kCols = 4, kRowsCells = 2, kTile = 8, kMapX = 8;
 constexpr uint32_t kCells[kCols * kRowsCells] = {1, 2, 0, 1, 2, 7, 0x7FFFF, 1 | 0x10000000};
 
+// A shader that swaps the red and green of the vertex colour and multiplies by the base texture: a
+// quad drawn without texture coordinates and texture comes out black.
+constexpr char kSwapVertex[] = R"(#version 330 core
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec4 in_Colour;
+layout(location = 2) in vec2 in_TextureCoord;
+layout(std140) uniform VertexData { mat4 tx_Matrices[5]; };
+out vec4 v_colour;
+out vec2 v_uv;
+void main() { gl_Position = tx_Matrices[4] * vec4(in_Position, 1.0); v_colour = in_Colour; v_uv = in_TextureCoord; }
+)";
+constexpr char kSwapPixel[] = R"(#version 330 core
+uniform sampler2D tx_BaseTexture;
+in vec4 v_colour;
+in vec2 v_uv;
+out vec4 o;
+void main() { o = v_colour.grba * texture(tx_BaseTexture, v_uv); }
+)";
+
 class LayerDrawGame : public GameTest {
 protected:
     void SetUp() override {
@@ -72,6 +94,7 @@ protected:
     void TearDown() override {
         g_LayerForceDrawDepth = false;
         g_LayerForcedDepth = 0;
+        Shader_FreeAll();
         GameTest::TearDown();
         setenv("SKARROW_GPU", "null", 1);
     }
@@ -227,6 +250,28 @@ TEST_F(LayerDrawGame, ASpriteBackgroundTilesTheViewFromTheLayerOffset) {
         EXPECT_EQ(got[size_t(7) * 96 + x], kBlack) << "above the row, " << x;
         EXPECT_EQ(got[size_t(24) * 96 + x], kBlack) << "below the row, " << x;
     }
+}
+
+TEST_F(LayerDrawGame, ALayerShaderDrawsItsLayerOnlyAndTheBackgroundQuadOnTheWhiteTexture) {
+    datafile::DataFileWriter w = Game();
+    w.AddShader("sh_swap", kSwapVertex, kSwapPixel);
+    Start(w);
+    if (strcmp(GR_D3D_Device->BackendName(), "gl") != 0) GTEST_SKIP() << "no OpenGL device here";
+    ASSERT_NE(Shader_Get(0), nullptr);
+    ASSERT_FALSE(Shader_Get(0)->errorText) << *Shader_Get(0)->errorText;
+    AppSurface_Enable(false);
+    RoomLayer* back = Layer_FindLayerByName(CurrentRoom, "Back");
+    ASSERT_NE(back, nullptr);
+    back->shaderID = 0;
+    Frames(1);
+    EXPECT_EQ(GR_Shader_Current(), nullptr) << "reset after the layer";
+    const std::vector<uint32_t> got = Screen(96, 48);
+    ASSERT_FALSE(got.empty());
+    // The background's red 0x80 comes out green through the shader; the instances of the layers
+    // after it keep their red.
+    EXPECT_EQ(got[size_t(40) * 96 + 2], 0xFF008000u);
+    EXPECT_EQ(got[size_t(12) * 96 + 6], kRed) << "the deep instance";
+    EXPECT_EQ(got[size_t(6) * 96 + 24], kRed) << "the top instance";
 }
 
 } // namespace

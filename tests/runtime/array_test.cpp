@@ -7,6 +7,7 @@
 #include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/array_element.h"
+#include "runtime/array_values.h"
 #include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/object_base.h"
@@ -127,8 +128,6 @@ RValue& RecordingSetter(BRObjectBase* self, BRObjectBase* other, RValue& result,
     g_Set = {g_Set.calls + 1, self, other, count, arguments[1]->v64, arguments[0]->val};
     return result;
 }
-
-} // namespace
 
 TEST_F(ArrayTest, GrowthByPathAndFlag) {
     struct Case {
@@ -572,3 +571,37 @@ TEST_F(ArrayTest, PropertyObjectErrors) {
         EXPECT_EQ(text, c.text) << c.name;
     }
 }
+
+TEST_F(ArrayTest, ResultArraysAndAppendedCopies) {
+    ScopedRValue mixed;
+    CreateMixedArray(&mixed, 3, 1.0, static_cast<const char*>(nullptr), 0.0, "two", 3.0,
+                     static_cast<const char*>(nullptr));
+    ASSERT_EQ(Value_ArrayLength(&mixed), 3);
+    EXPECT_EQ(mixed.pArray->items[0].val, 1);
+    ASSERT_EQ(mixed.pArray->items[1].kind, uint32_t(VALUE_STRING));
+    EXPECT_STREQ(mixed.pArray->items[1].pString->text, "two");
+    EXPECT_EQ(mixed.pArray->items[2].val, 3);
+
+    // At capacity the storage grows by exactly the one element; a string is shared, not copied.
+    ScopedRValue numbers;
+    CreateRealArray(&numbers, 2, 5.0, 6.0);
+    EXPECT_EQ(numbers.pArray->capacity, 2);
+    RefCountedString* text = mixed.pArray->items[1].pString;
+    const int32_t count = text->count;
+    Array_PushValue(&numbers, &mixed.pArray->items[1]);
+    EXPECT_EQ(numbers.pArray->length, 3);
+    EXPECT_EQ(numbers.pArray->capacity, 3);
+    EXPECT_EQ(numbers.pArray->items[2].pString, text);
+    EXPECT_EQ(text->count, count + 1);
+    EXPECT_EQ(Numbers(numbers.pArray)[1], 6);
+
+    // Nothing happens for a value that is not an array or a missing value.
+    ScopedRValue number;
+    RValue_InitReal(&number, 4);
+    Array_PushValue(&number, &mixed);
+    Array_PushValue(&numbers, nullptr);
+    EXPECT_EQ(Value_ArrayLength(&number), -1);
+    EXPECT_EQ(Value_ArrayLength(&numbers), 3);
+}
+
+} // namespace

@@ -469,7 +469,13 @@ TEST_F(VariableTest, BuiltinAccessorsConvertAndTest) {
     EXPECT_EQ(get("path_scale"), 0) << "the record made by the write";
     EXPECT_EQ(get("timeline_speed"), 1);
 
+    // Writing the image index drops the frames a wrap left for DrawSelf.
+    a->i_imagewrapoffset = 4;
+    set("image_index", 1);
+    EXPECT_EQ(a->i_imagewrapoffset, 0);
+    a->i_imagewrapoffset = 4;
     set("image_single", 3);
+    EXPECT_EQ(a->i_imagewrapoffset, 0);
     EXPECT_EQ(a->i_imagespeed, 0);
     EXPECT_EQ(get("image_single"), 3);
     set("image_single", -1);

@@ -1,4 +1,5 @@
 // The text state, line lists, decoding and the whitespace set.
+#include "base/utf8.h"
 #include "gfx/font/font.h"
 #include "gfx/font/font_internal.h"
 #include "gfx/font/font_table.h"
@@ -136,14 +137,6 @@ void Text_Decode(const char* text, std::vector<uint32_t>* out, size_t reserve) {
 }
 
 void Text_AppendUtf8(std::string& out, uint16_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(Utf8_Encode(c, bytes)));
 }

@@ -52,6 +52,7 @@ void FreeImage() {
     // Sprites (their frame records lie in the image), then pages and groups read from the image
     // (and their textures' sources in it) go first.
     Sprite_FreeAll();
+    Background_FreeAll();
     Font_Shutdown();
     TexturePage_ResetAll();
     TextureGroup_FreeAll();

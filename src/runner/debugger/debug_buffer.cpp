@@ -58,15 +58,14 @@ void WriteMemberValue(DebugWriter& w, BRObjectBase* object, int32_t id, const RV
     RValue value;
     RValue_InitUnset(&value);
     bool read = false;
-    const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-    g_ErrorsSuppressed = true;
-    try {
-        read = Variable_GetValue(object, id, ARRAY_INDEX_WHOLE, &value, false) && !g_ErrorOccurred;
-    } catch (const BRTXLException&) {
-        read = false;
+    {
+        ErrorSuppression quiet;
+        try {
+            read = Variable_GetValue(object, id, ARRAY_INDEX_WHOLE, &value, false) && !g_ErrorOccurred;
+        } catch (const BRTXLException&) {
+            read = false;
+        }
     }
-    g_ErrorsSuppressed = suppressed;
-    g_ErrorOccurred = occurred;
     DebugBuffer_WriteRValue(w, read ? &value : cell);
     RValue_Release(&value);
 }
@@ -76,14 +75,11 @@ void WriteMemberValue(DebugWriter& w, BRObjectBase* object, int32_t id, const RV
 void ReadBuiltin(CInstance* instance, const char* name, RValue* value) {
     const int32_t index = BuiltinVariable_FindIndex(name);
     if (index < 0) return;
-    const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-    g_ErrorsSuppressed = true;
+    ErrorSuppression quiet;
     try {
         BuiltinVariable_Get(instance, index, ARRAY_INDEX_WHOLE, value);
     } catch (const BRTXLException&) {
     }
-    g_ErrorsSuppressed = suppressed;
-    g_ErrorOccurred = occurred;
 }
 
 void WriteBuiltinValue(DebugWriter& w, CInstance* instance, const char* name) {

@@ -204,8 +204,7 @@ void DebugBuffer_WriteGameData(DebugWriter& w) {
 
 void DebugBuffer_WriteGameState(DebugWriter& w, int32_t flags, bool paused) {
     // Reading values runs accessors and getters: their errors are suppressed while the state is written.
-    const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-    g_ErrorsSuppressed = true;
+    ErrorSuppression quiet;
     if (paused) {
         const VMFrame* frame = VM_CurrentFrame();
         if (frame) {
@@ -241,6 +240,4 @@ void DebugBuffer_WriteGameState(DebugWriter& w, int32_t flags, bool paused) {
         DebugBuffer_WriteDsCounts(w);
         DebugBuffer_WriteInstanceList(w, flags & 1);
     }
-    g_ErrorsSuppressed = suppressed;
-    g_ErrorOccurred = occurred;
 }

@@ -174,18 +174,17 @@ bool Evaluate(const Expression& e, RValue* result) {
 
     const std::vector<std::string>* savedStrings = g_WatchStrings;
     g_WatchStrings = &e.strings;
-    const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-    g_ErrorsSuppressed = true;
-    g_ErrorOccurred = false;
     bool failed = false;
-    try {
-        VM_ExecuteDebug(&code, self, other, result, locals, false);
-    } catch (const BRTXLException&) {
-        failed = true;
+    {
+        ErrorSuppression quiet;
+        g_ErrorOccurred = false;
+        try {
+            VM_ExecuteDebug(&code, self, other, result, locals, false);
+        } catch (const BRTXLException&) {
+            failed = true;
+        }
+        failed = failed || g_ErrorOccurred;
     }
-    failed = failed || g_ErrorOccurred;
-    g_ErrorsSuppressed = suppressed;
-    g_ErrorOccurred = occurred;
     g_WatchStrings = savedStrings;
     if (failed) {
         SetUnable(result);

@@ -17,9 +17,11 @@
 #include "gfx/view_frustum.h"
 #include "io/file_find.h"
 #include "io/game_change.h"
+#include "motion/path_draw.h"
 #include "runner/debugger/debug_functions.h"
 #include "runner/event/event_functions.h"
 #include "runner/extension/extension_builtins.h"
+#include "runner/frame/draw_event_function.h"
 #include "runner/options.h"
 #include "runner/platform_stubs.h"
 #include "runner/save/game_save_functions.h"
@@ -72,7 +74,9 @@ const FunctionRegistration kFile[] = {&FileFindFunctions_Register, nullptr};
 // assets, animation curves, layers, tags, room queries; objects, paths, timelines, scripts
 const FunctionRegistration kResource[] = {&Layer_RegisterBuiltins, &AssetTagFunctions_Register,
                                           &ScriptFunctions_Register, &TimelineFunctions_Register, nullptr};
-const FunctionRegistration kInteraction[] = {nullptr}; // window, mouse and dialog interaction
+// window, mouse and dialog interaction; first the graphics rows whose handlers live above draw
+const FunctionRegistration kInteraction[] = {&DrawEventFunction_Register, &PathDrawFunction_Register,
+                                             nullptr};
 // 3-D drawing and GPU state, then vertex buffers
 const FunctionRegistration k3D[] = {&GPU_RegisterFunctions, &VertexBufferFunctions_Register, nullptr};
 const FunctionRegistration kParticle[] = {nullptr};

@@ -28,15 +28,17 @@ void Instance_AdvanceImage(CInstance* instance) {
     const int32_t n = instance->GetImageNumber();
     if (n == 0) return;
     const float frames = static_cast<float>(n);
+    float wrapped;
     if (index >= frames) {
-        instance->i_imageindex = std::fmod(index, frames);
+        wrapped = std::fmod(index, frames);
     } else if (index < 0) {
-        float wrapped = std::fmod(index, frames);
+        wrapped = std::fmod(index, frames);
         if (wrapped < 0) wrapped += frames;
-        instance->i_imageindex = wrapped;
     } else {
         return;
     }
-    // The wrapped-away amount joins the instance's loop counter once the record has one.
+    instance->i_imageindex = wrapped;
+    // The frames taken off, so DrawSelf in this step can draw the frame the index would have had.
+    instance->i_imagewrapoffset += index - wrapped;
     PerformEventGuarded(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }

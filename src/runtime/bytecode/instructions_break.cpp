@@ -47,13 +47,13 @@ bool ExtendTo(RValueArray* array, int32_t index) {
         if ((array->flags & ARRAY_FLAG_GROW_BY_HALF) && grown >= length) capacity = grown;
         if (capacity > INT32_MAX) capacity = INT32_MAX;
         // A failed allocation is this instruction's range error, not the allocator's report.
-        const bool suppressed = g_ErrorsSuppressed, occurred = g_ErrorOccurred;
-        g_ErrorsSuppressed = true;
-        auto* items = static_cast<RValue*>(
-            MemoryManager_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(capacity),
-                                  "Files/Code/VM_Exec", __LINE__, false));
-        g_ErrorsSuppressed = suppressed;
-        g_ErrorOccurred = occurred;
+        RValue* items;
+        {
+            ErrorSuppression quiet;
+            items = static_cast<RValue*>(
+                MemoryManager_Realloc(array->items, sizeof(RValue) * static_cast<uint64_t>(capacity),
+                                      "Files/Code/VM_Exec", __LINE__, false));
+        }
         if (!items) return false;
         memset(static_cast<void*>(items + array->capacity), 0,
                sizeof(RValue) * static_cast<size_t>(capacity - array->capacity));

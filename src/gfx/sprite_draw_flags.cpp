@@ -1,0 +1,3 @@
+#include "gfx/sprite_draw_flags.h"
+
+SpriteDrawFlags g_SpriteDrawFlags;
