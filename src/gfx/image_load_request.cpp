@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/console.h"
 #include "base/job_manager.h"
 #include "base/main_thread.h"
 #include "base/memory_manager.h"
@@ -14,6 +15,7 @@
 #include "gfx/image/image_common.h"
 #include "gfx/image/jpeg.h"
 #include "gfx/image/png.h"
+#include "gfx/image/qiof.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_load_manager.h"
@@ -43,8 +45,9 @@ void OnDecoded(void* pixels, int32_t width, int32_t height, void* user) {
     Sprite_OnImageDecoded(pixels, width, height, UserToId(user));
 }
 
-// The request's frames, each width / frames wide (the columns left over are not used), and the
-// smallest box holding every visible texel of any frame (0, 0, 0, 0 when none is visible).
+// The request's frames, each width / frames wide (the columns left over are not used), each record
+// trimmed to the frame's visible texels (a frame with none: an empty box at the frame's origin),
+// and the smallest box holding every visible texel of any frame (0, 0, 0, 0 when none is visible).
 bool CutFrames(ImageLoadRequest* r) {
     const int32_t frames = std::max(r->frames, 1);
     const int32_t frameWidth = r->width / frames;
@@ -54,15 +57,24 @@ bool CutFrames(ImageLoadRequest* r) {
     const auto w = static_cast<int16_t>(frameWidth), h = static_cast<int16_t>(r->height);
     int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
     for (int32_t f = 0; f < frames; ++f) {
-        r->records[f] = {static_cast<int16_t>(f * frameWidth), 0, w, h, 0, 0, w, h, w, h, -1};
+        int32_t fl = INT32_MAX, ft = INT32_MAX, fr = -1, fb = -1;
         for (int32_t y = 0; y < r->height; ++y) {
             const uint32_t* row = r->pixels + size_t(y) * size_t(r->width) + size_t(f) * size_t(frameWidth);
             for (int32_t x = 0; x < frameWidth; ++x) {
                 if ((row[x] >> 24) == 0) continue;
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
+                fl = std::min(fl, x), fr = std::max(fr, x);
+                ft = std::min(ft, y), fb = std::max(fb, y);
             }
         }
+        const auto x0 = static_cast<int16_t>(f * frameWidth);
+        if (fr < 0) {
+            r->records[f] = {x0, 0, 0, 0, 0, 0, 0, 0, w, h, -1};
+            continue;
+        }
+        const auto tw = static_cast<int16_t>(fr - fl + 1), th = static_cast<int16_t>(fb - ft + 1);
+        r->records[f] = {int16_t(x0 + fl), int16_t(ft), tw, th, int16_t(fl), int16_t(ft), tw, th, w, h, -1};
+        left = std::min(left, fl), right = std::max(right, fr);
+        top = std::min(top, ft), bottom = std::max(bottom, fb);
     }
     if (right < 0) left = top = right = bottom = 0;
     r->bboxLeft = float(left), r->bboxTop = float(top), r->bboxRight = float(right),
@@ -244,11 +256,29 @@ void ImageRequest_StartDecode(ImageLoadRequest* r) {
     std::lock_guard<Mutex> guard(TextureLoadMutex());
     const uint8_t* b = r->data;
     const auto size = size_t(r->dataSize);
+    const char* format = nullptr;
+    if (b && size >= 4 && memcmp(b, "GIF8", 4) == 0)
+        format = "GIF";
+    else if (b && size >= 8 && memcmp(b, "\x89PNG", 4) == 0)
+        format = "PNG";
+    else if (b && size >= 4 && (memcmp(b, "fioq", 4) == 0 || memcmp(b, "2zoq", 4) == 0))
+        format = "QIOF";
+    else if (b && size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        format = "JPEG";
+    if (!format) {
+        r->state = kImageUndecodable;
+        return;
+    }
     ++r->jobsInFlight;
-    const bool queued = DecodeAsync(b, size, OnDecoded, IdToUser(r->id));
+    bool queued = false;
+    if (format[0] == 'Q')
+        queued = QIOF_DecodeAsync(b, size, OnDecoded, IdToUser(r->id), -1, 1);
+    else
+        queued = DecodeAsync(b, size, OnDecoded, IdToUser(r->id));
     if (!queued) {
         --r->jobsInFlight;
-        r->state = kImageNoData;
+        g_pDebugConsole->Output("sprite_add_ext() - couldn't decompress %s\n", format);
+        r->state = kImageUndecodable;
     }
 }
 
@@ -263,13 +293,19 @@ void Sprite_OnImageDecoded(void* pixels, int32_t width, int32_t height, int32_t 
     --r->jobsInFlight;
     if (!pixels || width <= 0 || height <= 0) {
         TextureBuffer_Free(pixels);
-        r->state = kImageNoData;
+        r->state = kImageUndecodable;
         return;
     }
     TextureBuffer_Free(r->pixels);
     r->pixels = static_cast<uint32_t*>(pixels);
     r->width = width;
     r->height = height;
+    // Frame records hold 16-bit fields: a larger image is refused rather than cut into truncated
+    // frames.
+    if (width > INT16_MAX || height > INT16_MAX) {
+        r->state = kImageRefused;
+        return;
+    }
     r->state = CutFrames(r) ? kImageBuild : kImageNoData;
 }
 
@@ -365,6 +401,10 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* r, bool async) {
         return false;
     case kImageNoData:
         send(-4);
+        r->state = kImageFailed;
+        return false;
+    case kImageUndecodable:
+        send(-5);
         r->state = kImageFailed;
         return false;
     case kImageRefused:

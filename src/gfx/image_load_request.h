@@ -6,9 +6,10 @@
 // the completions below); a ".json" request then: 2 read the atlas pages' images, 3 waiting for
 // them, 4 decode them (prefetching requests), 5 waiting for the decodes; 6 build on the main thread, 7 built,
 // 8 sprite deleted, 9 cancelled, 10 failed after its status went out, 11 finished (freed by the next Update),
-// 12 no sprite in the slot, 13 no bytes or no pixels, 15 the sprite refused the image. Statuses handed to the
-// manager's `imageDone` hook: 0 built, -2 sprite deleted, -3 no sprite, -4 no bytes or pixels,
-// -6 refused.
+// 12 no sprite in the slot, 13 no bytes, 14 not decoded (unknown format or failed decode), 15 the sprite
+// refused the image. Statuses handed to the
+// manager's `imageDone` hook: 0 built, -2 sprite deleted, -3 no sprite, -4 no bytes, -5 not
+// decoded, -6 refused.
 //
 // Threads: the completions run on job workers (or the main thread's job queue); they take
 // "TextureLoadMutex", find their request by id and store only bytes, pixels, frame records and the
@@ -41,6 +42,7 @@ enum ImageRequestState : int32_t {
     kImageFinished = 11,
     kImageNoSprite = 12,
     kImageNoData = 13,
+    kImageUndecodable = 14,
     kImageRefused = 15,
 };
 

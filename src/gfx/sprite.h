@@ -363,6 +363,10 @@ public:
                               const struct SpritePoint source[4], const uint8_t* tileBits,
                               const CSprite* tileset) const;
 
+    // Gives a copy that shares the data file's frame records pages of its own, made from bitmaps
+    // read back from those pages -> false when they cannot be read (the copy keeps sharing).
+    bool RegenerateOwnPages();
+
 private:
     // A new owned frame record (known to the texture-value resolver while it lives).
     TPageEntry* NewFrameRecord(const TPageEntry& from);
@@ -412,6 +416,39 @@ const char* Sprite_GetName(int32_t index);
 int32_t Sprite_FindByName(const char* name);
 // Sprites in the table (debug_event "ResourceCounts").
 int32_t Sprite_CountLive();
+// Appends the index of every non-empty slot (asset_get_ids).
+void Sprite_CollectIds(std::vector<int32_t>& ids);
+// Sprites the data file listed, and each as it was loaded (null: none, or deleted since), so a
+// run-time texture group can give back a data-file sprite it replaced.
+int32_t Sprite_DataFileCount();
+CSprite* Sprite_GetDataFileSprite(int32_t index);
+// Puts a sprite in a slot (the slot's old sprite, when another, is destroyed; null empties it) under
+// `name`, or the slot's name, or "__newsprite" and the index, and sets the sprite's index and name.
+void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name);
+// Drops the last slot again (a run-time add that failed); data-file slots stay.
+void Sprite_DropLast(int32_t index);
+// Empties the table and its name index (before the SPRT chunk loads).
+void Sprite_Clear();
+
+// ---- Sprites added at run time (sprite_add.cpp) ----
+//
+// Web addresses ("http://", "https://") are downloaded: the index is answered at once and the
+// sprite filled when Image Loaded (60) goes out with {"filename", "id", "http_status", "status"}.
+
+// A new slot loaded from a file (the save area's, then the program's), a data URI or an address ->
+// its index, or -1 (no source, not found, not decoded; the slot is dropped again).
+int32_t Sprite_AddFromFile(const char* source, int32_t frames, int32_t collisionKind, bool removeBackground,
+                           bool smooth, int32_t xOrigin, int32_t yOrigin);
+// Reloads a slot -> the load's result; false for an index out of range, a missing source, and
+// until the event for an address.
+bool Sprite_Replace(int32_t index, const char* source, int32_t frames, int32_t collisionKind,
+                    bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin);
+// A copy in a new slot with pages of its own -> its index, or -1 without a source sprite.
+int32_t Sprite_Duplicate(int32_t index);
+// Copies the source sprite into the destination slot -> false when either index is bad.
+bool Sprite_Assign(int32_t destination, int32_t source);
+// Start-up: pages and frame records for every sprite built from bitmaps.
+void Sprite_InitTextures();
 // Destroys the sprite and empties its slot -> false when the slot holds none.
 bool Sprite_Delete(int32_t index);
 // Deletes every sprite and empties the table (before the SPRT chunk loads, and at game end).

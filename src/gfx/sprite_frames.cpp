@@ -154,6 +154,18 @@ void CSprite::RebuildFrameRecords() {
     }
 }
 
+bool CSprite::RegenerateOwnPages() {
+    if (!GenerateBitmaps()) return false;
+    if (HasSharedFrames()) {
+        // The data file's records stay with the sprite that loaded them.
+        FreeOwnedFrames();
+        frames.clear();
+    }
+    RebuildTextures(false, false);
+    RebuildFrameRecords();
+    return true;
+}
+
 bool CSprite::GenerateBitmaps() {
     if (type != SPRITE_TYPE_BITMAP) return false;
     FreeBitmaps();

@@ -225,7 +225,7 @@ bool CSprite::LoadFromChunk(const FileView& file, uint64_t entry, const char** e
 
 bool Sprite_LoadChunk(const DataChunk& chunk) {
     const FileView& v = g_DataFile.view;
-    Sprite_FreeAll();
+    Sprite_Clear();
     SkeletonSprite_ResetErrors();
     if (chunk.size < 4)
         return DataFile_Error("SPRT at offset %" PRIu64 " is too short for its count", chunk.header);

@@ -1,9 +1,10 @@
-// The sprite table: stable indices, names, and the sprites of the data file.
+// The sprite table: stable indices, owned names with a hash index, and the sprites of the data file.
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "base/memory_manager.h"
+#include "base/murmur_hash.h"
+#include "base/open_hash_map.h"
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
@@ -11,54 +12,125 @@
 
 namespace {
 
-struct SpriteSlot {
-    std::unique_ptr<CSprite> sprite; // null: an empty slot
-    std::string name;
+// Keys are the table's own name texts: the index never owns them, and a name leaves the index
+// before its text is freed.
+struct SpriteNameTraits {
+    static int32_t Hash(const char* const& name) {
+        return static_cast<int32_t>(MurmurHash3(name, static_cast<int32_t>(strlen(name)), 0) & 0x7FFFFFFF);
+    }
+    static bool Equal(const char* const& a, const char* const& b) { return strcmp(a, b) == 0; }
 };
-// Slots are held by pointer so that a sprite's name stays put while the table grows. The table
-// lives for the process: sprites left at exit are not destroyed after the texture table and the
-// loader they would free their pages through.
-std::vector<std::unique_ptr<SpriteSlot>>& Table() {
-    static auto* table = new std::vector<std::unique_ptr<SpriteSlot>>;
+
+struct SpriteTable {
+    std::vector<CSprite*> sprites; // null: an empty slot
+    std::vector<char*> names;      // memory manager; null with an empty slot
+    // The data file's sprites as loaded, so a run-time texture group can give one back.
+    int32_t dataFileCount = 0;
+    std::vector<CSprite*> dataFileSprites;
+    OpenHashMap<const char*, int32_t, SpriteNameTraits> index{8};
+};
+
+// The table lives for the process: sprites left at exit are not destroyed after the texture table
+// and the loader they would free their pages through.
+SpriteTable& Table() {
+    static auto* table = new SpriteTable;
     return *table;
 }
 
-SpriteSlot* Slot(int32_t index) {
-    auto& table = Table();
-    if (index < 0 || index >= static_cast<int32_t>(table.size())) return nullptr;
-    return table[static_cast<size_t>(index)].get();
+bool InRange(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(Table().sprites.size());
+}
+
+char* CopyName(const char* name) {
+    const size_t length = strlen(name);
+    auto* copy = static_cast<char*>(MemMgr_AllocNoClear(length + 1));
+    memcpy(copy, name, length + 1);
+    return copy;
+}
+
+// Takes the name out of the index (only where it maps to this slot) and frees it.
+void DropName(int32_t slot) {
+    SpriteTable& t = Table();
+    char*& name = t.names[size_t(slot)];
+    if (!name) return;
+    if (const int32_t* found = t.index.Find(name); found && *found == slot) t.index.Remove(name);
+    MemMgr_Free(name);
+    name = nullptr;
+}
+
+void SetName(int32_t slot, const char* name) {
+    SpriteTable& t = Table();
+    DropName(slot);
+    t.names[size_t(slot)] = CopyName(name);
+    t.index.Insert(t.names[size_t(slot)], slot);
+}
+
+int32_t AppendSlot(CSprite* sprite, const char* name) {
+    SpriteTable& t = Table();
+    const auto slot = static_cast<int32_t>(t.sprites.size());
+    t.sprites.push_back(sprite);
+    t.names.push_back(nullptr);
+    if (sprite) {
+        char fallback[32];
+        if (!name) {
+            snprintf(fallback, sizeof fallback, "__newsprite%d", slot);
+            name = fallback;
+        }
+        SetName(slot, name);
+        sprite->name = t.names[size_t(slot)];
+        sprite->index = slot;
+    }
+    return slot;
 }
 
 } // namespace
 
 int32_t Sprite_AddNew(const char* name) {
-    auto& table = Table();
-    const auto index = static_cast<int32_t>(table.size());
-    auto slot = std::make_unique<SpriteSlot>();
-    slot->sprite = std::make_unique<CSprite>();
-    slot->name = name ? name : "__newsprite" + std::to_string(index);
-    slot->sprite->name = slot->name.c_str();
-    slot->sprite->index = index;
-    table.push_back(std::move(slot));
-    return index;
+    return AppendSlot(new CSprite, name);
 }
 
-// Places a sprite of the data file at the next index (null: an empty slot).
 void Sprite_AddLoaded(CSprite* sprite, const char* name) {
-    auto& table = Table();
-    auto slot = std::make_unique<SpriteSlot>();
-    if (sprite) {
-        slot->sprite.reset(sprite);
-        slot->name = name;
-        sprite->name = slot->name.c_str();
-        sprite->index = static_cast<int32_t>(table.size());
+    SpriteTable& t = Table();
+    AppendSlot(sprite, name);
+    t.dataFileSprites.push_back(sprite);
+    t.dataFileCount = static_cast<int32_t>(t.dataFileSprites.size());
+}
+
+void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
+    if (!InRange(index)) {
+        delete sprite;
+        return;
     }
-    table.push_back(std::move(slot));
+    SpriteTable& t = Table();
+    if (t.sprites[size_t(index)] != sprite) delete t.sprites[size_t(index)];
+    t.sprites[size_t(index)] = sprite;
+    if (!sprite) {
+        DropName(index);
+        return;
+    }
+    if (name || !t.names[size_t(index)]) {
+        char fallback[32];
+        snprintf(fallback, sizeof fallback, "__newsprite%d", index);
+        // The name may be the slot's own text: copy it before the old one goes.
+        char* copy = CopyName(name ? name : fallback);
+        SetName(index, copy);
+        MemMgr_Free(copy);
+    }
+    sprite->name = t.names[size_t(index)];
+    sprite->index = index;
+}
+
+void Sprite_DropLast(int32_t index) {
+    SpriteTable& t = Table();
+    if (index != static_cast<int32_t>(t.sprites.size()) - 1 || index < t.dataFileCount) return;
+    DropName(index);
+    delete t.sprites.back();
+    t.sprites.pop_back();
+    t.names.pop_back();
 }
 
 CSprite* Sprite_Get(int32_t index) {
-    SpriteSlot* slot = Slot(index);
-    return slot ? slot->sprite.get() : nullptr;
+    return InRange(index) ? Table().sprites[size_t(index)] : nullptr;
 }
 
 bool Sprite_Exists(int32_t index) {
@@ -66,40 +138,71 @@ bool Sprite_Exists(int32_t index) {
 }
 
 const char* Sprite_GetName(int32_t index) {
-    const SpriteSlot* slot = Slot(index);
-    return slot && slot->sprite ? slot->name.c_str() : "<undefined>";
+    if (!Sprite_Get(index)) return "<undefined>";
+    const char* name = Table().names[size_t(index)];
+    return name ? name : "<undefined>";
 }
 
 int32_t Sprite_FindByName(const char* name) {
-    auto& table = Table();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i]->sprite && table[i]->name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    if (!name) return -1;
+    const int32_t* found = Table().index.Find(name);
+    return found ? *found : -1;
 }
 
 int32_t Sprite_CountLive() {
     int32_t count = 0;
-    for (const auto& slot : Table()) count += slot->sprite != nullptr;
+    for (const CSprite* sprite : Table().sprites) count += sprite != nullptr;
     return count;
 }
 
 int32_t Sprite_Count() {
-    return static_cast<int32_t>(Table().size());
+    return static_cast<int32_t>(Table().sprites.size());
+}
+
+void Sprite_CollectIds(std::vector<int32_t>& ids) {
+    const auto& sprites = Table().sprites;
+    for (size_t i = 0; i < sprites.size(); ++i)
+        if (sprites[i]) ids.push_back(static_cast<int32_t>(i));
+}
+
+int32_t Sprite_DataFileCount() {
+    return Table().dataFileCount;
+}
+
+CSprite* Sprite_GetDataFileSprite(int32_t index) {
+    SpriteTable& t = Table();
+    if (index < 0 || index >= t.dataFileCount) return nullptr;
+    return t.dataFileSprites[size_t(index)];
 }
 
 bool Sprite_Delete(int32_t index) {
-    SpriteSlot* slot = Slot(index);
-    if (!slot || !slot->sprite) return false;
+    CSprite* sprite = Sprite_Get(index);
+    if (!sprite) return false;
+    SpriteTable& t = Table();
     // An image request still loading for the slot ends without building it.
     TheTextureLoadManager().MarkSpriteDeleted(index);
-    slot->sprite.reset();
-    slot->name.clear();
+    if (index < t.dataFileCount && t.dataFileSprites[size_t(index)] == sprite)
+        t.dataFileSprites[size_t(index)] = nullptr;
+    delete sprite;
+    t.sprites[size_t(index)] = nullptr;
+    DropName(index);
     return true;
 }
 
+void Sprite_Clear() {
+    SpriteTable& t = Table();
+    t.index.Destroy();
+    for (CSprite* sprite : t.sprites) delete sprite;
+    for (char* name : t.names) MemMgr_Free(name);
+    t.sprites.clear();
+    t.names.clear();
+    t.dataFileSprites.clear();
+    t.dataFileCount = 0;
+}
+
 void Sprite_FreeAll() {
-    Table().clear();
+    // Deleting a sprite releases its textures.
+    Sprite_Clear();
 }
 
 int32_t Sprite_GetFrameCount(int32_t index) {

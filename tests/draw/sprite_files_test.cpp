@@ -253,6 +253,11 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     EXPECT_EQ(s->yOrigin, 2);
     ASSERT_EQ(s->frames.size(), 2u);
     EXPECT_EQ(s->frames[1]->sourceX, 3);
+    // Frame 0 is trimmed to its visible texels, which start one column in.
+    EXPECT_EQ(s->frames[0]->sourceX, 1);
+    EXPECT_EQ(s->frames[0]->targetX, 1);
+    EXPECT_EQ(s->frames[0]->sourceWidth, 2);
+    EXPECT_EQ(s->frames[0]->boundingWidth, 3);
     // Frame 0's transparent first column is opaque in frame 1.
     EXPECT_EQ(s->bboxLeft, 0.0f);
     EXPECT_EQ(s->bboxRight, 2.0f);
@@ -281,6 +286,29 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     ASSERT_TRUE(missing->LoadAsync("nothing.png", 1, 0, 0, false, true));
     StepFrames(missing->index, 2000);
     EXPECT_EQ(statuses, std::vector<int32_t>{-4});
+    manager.imageDone = nullptr;
+    manager.Clear();
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+}
+
+TEST_F(SpriteFilesTest, AnImageTooWideForFrameRecordsIsRefused) {
+    JobManager_Create();
+    TextureLoadManager& manager = TheTextureLoadManager();
+    static std::vector<int32_t>* seen = nullptr;
+    std::vector<int32_t> statuses;
+    seen = &statuses;
+    manager.imageDone = [](const ImageLoadRequest&, int32_t status) { seen->push_back(status); };
+    // The decoders stop at 16384 texels a side, so the decode's result is handed in directly.
+    CSprite* s = Sprite_Get(Sprite_AddNew("spr_wide"));
+    ImageLoadRequest* request = ImageLoadRequest_Init("wide.png", s->index, 1, 0, 0, false);
+    manager.AddRequest(request);
+    ++request->jobsInFlight; // the decode the result stands for
+    Sprite_OnImageDecoded(MemMgr_Alloc(32768 * 4), 32768, 1, request->id);
+    StepFrames(s->index, 20);
+    while (manager.imageRequests.count > 0) manager.Update();
+    EXPECT_EQ(statuses, std::vector<int32_t>{-6});
+    EXPECT_EQ(s->frameCount, 0);
     manager.imageDone = nullptr;
     manager.Clear();
     delete g_pJobManager;
