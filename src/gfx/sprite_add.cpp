@@ -75,8 +75,7 @@ bool SourceExists(const char* source) {
 
 bool LoadSource(CSprite& sprite, const char* source, int32_t frames, int32_t kind, bool removeBackground,
                 bool smooth, int32_t xOrigin, int32_t yOrigin) {
-    // LEAST(gfx): ".brs" vector files load with vector sprites; until then they are refused.
-    if (HasExtension(source, ".brs")) return false;
+    if (HasExtension(source, ".brs")) return sprite.LoadSWFFile(source, xOrigin, yOrigin);
     return sprite.LoadFromFile(source, frames, kind, removeBackground, smooth, xOrigin, yOrigin,
                                !removeBackground);
 }

@@ -421,6 +421,13 @@ TEST_F(VectorSpriteGameTest, AnSWFFileLoadsFromTheSaveAreaAsATypeOneSprite) {
     EXPECT_EQ(s->collisionKind, SPRITE_COLLISION_BOX);
     EXPECT_EQ(s->cullRadius, 85); // (64, 64) is 85.56 from (3, 4): truncated
     EXPECT_EQ(s->bboxRight, 64);
+    // sprite_add takes a ".brs" file, in any letter case, as a vector sprite file.
+    folder.Write("art.BRS", datafile::WriteSwfRecord(
+                                OneFrame({ShapeItem(1, Square(0, 0, 8, 8, kRed))}, {Object(0, 1)})));
+    const int32_t added = Sprite_AddFromFile("art.BRS", 1, 0, false, false, 1, 2);
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(Sprite_Get(added)->type, SPRITE_TYPE_SWF);
+    EXPECT_EQ(Sprite_Get(added)->xOrigin, 1);
     SaveArea_SetRoot("");
     Sprite_FreeAll();
 }
