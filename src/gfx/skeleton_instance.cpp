@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
+#include "gfx/texture_pages.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation.h"
 #include "platform/skeleton/animation_state.h"
@@ -16,6 +17,8 @@
 #include "platform/skeleton/skeleton_bounds.h"
 #include "platform/skeleton/skeleton_data.h"
 #include "platform/skeleton/skin.h"
+#include "runtime/conversions.h"
+#include "runtime/error_report.h"
 #include "runtime/object_base.h"
 #include "runtime/operators.h"
 
@@ -540,4 +543,201 @@ int32_t CSkeletonInstance::GetNumBounds() {
     if (!m_skeleton) return 0;
     UpdateBounds();
     return m_rotatedBounds->Count();
+}
+
+// --- attachments ----------------------------------------------------------------------------------
+
+bool CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texturePage, float w,
+                                         float h, float u, float v, float u2, float v2, float x, float y,
+                                         float xscale, float yscale, float rotation,
+                                         const skel::Color& colour, bool replace) {
+    if (!m_skeleton || !name || !m_data || m_data->skins.empty()) return false;
+    int32_t existing = -1;
+    for (size_t i = 0; i < m_createdAttachments.size(); ++i)
+        if (m_createdAttachments[i]->name == name) existing = static_cast<int32_t>(i);
+    if (existing >= 0 && !replace) {
+        ReportRuntimeError("Custom attachment with name '%s' already exists", name);
+        return false;
+    }
+    auto* atlas = new skel::Atlas();
+    const TexturePage* tp = TexturePage_Get(texturePage);
+    skel::AtlasPage* page = atlas->AddPage(pageName ? pageName : "", tp ? tp->width : 1, tp ? tp->height : 1);
+    auto* object = new SkeletonPageObject{nullptr, texturePage, true};
+    page->rendererObject = object;
+    skel::AtlasRegion* region = atlas->AddRegion(page, name);
+    region->u = u, region->v = v, region->u2 = u2, region->v2 = v2;
+    region->width = region->originalWidth = static_cast<int>(w);
+    region->height = region->originalHeight = static_cast<int>(h);
+    std::string error;
+    std::shared_ptr<skel::RegionAttachment> attachment =
+        skel::AtlasAttachmentLoader(atlas).NewRegionAttachment(name, name, &error);
+    if (!attachment) {
+        delete atlas;
+        return false;
+    }
+    attachment->width = w, attachment->height = h;
+    attachment->x = x, attachment->y = y;
+    attachment->scaleX = xscale, attachment->scaleY = yscale;
+    attachment->rotation = rotation;
+    attachment->color = colour;
+    attachment->UpdateOffset();
+    if (existing >= 0) {
+        ReplaceAttachmentInSlots(m_createdAttachments[existing].get(), attachment.get());
+        delete m_createdAtlases[existing];
+        m_createdAttachments[existing] = attachment;
+        m_createdAtlases[existing] = atlas;
+    } else {
+        m_createdAttachments.push_back(attachment);
+        m_createdAtlases.push_back(atlas);
+    }
+    return true;
+}
+
+void CSkeletonInstance::ReplaceAttachmentInSlots(skel::Attachment* oldOne, skel::Attachment* newOne) {
+    if (!m_skeleton) return;
+    for (skel::Slot& slot : m_skeleton->slots)
+        if (slot.attachment == oldOne) slot.attachment = newOne;
+}
+
+bool CSkeletonInstance::DestroyAttachment(const char* name) {
+    for (size_t i = 0; name && i < m_createdAttachments.size(); ++i) {
+        if (m_createdAttachments[i]->name != name) continue;
+        ReplaceAttachmentInSlots(m_createdAttachments[i].get(), nullptr);
+        m_createdAttachments.erase(m_createdAttachments.begin() + static_cast<ptrdiff_t>(i));
+        delete m_createdAtlases[i];
+        m_createdAtlases.erase(m_createdAtlases.begin() + static_cast<ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+skel::Attachment* CSkeletonInstance::FindAttachment(const char* slot, const char* name,
+                                                    bool createdOnly) const {
+    if (!m_skeleton || !name) return nullptr;
+    if (!createdOnly) {
+        const int index = slot ? m_skeleton->FindSlotIndex(slot) : -1;
+        if (index >= 0) {
+            if (m_skeleton->skin)
+                if (skel::Attachment* a = m_skeleton->skin->GetAttachment(index, name)) return a;
+            for (const auto& skin : m_data->skins)
+                if (skel::Attachment* a = skin->GetAttachment(index, name)) return a;
+        }
+    }
+    for (const auto& created : m_createdAttachments)
+        if (created->name == name) return created.get();
+    return nullptr;
+}
+
+void CSkeletonInstance::SetAttachment(const char* slotName, const char* name, bool createdOnly) {
+    if (!m_skeleton) {
+        Debug("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+              name ? name : "", slotName ? slotName : "");
+        return;
+    }
+    if (!m_skeleton->skin) {
+        Debug("Skeleton instance has no skin set so cannot set attachment \"%s\" on slot \"%s\"\n",
+              name ? name : "", slotName ? slotName : "");
+        return;
+    }
+    skel::Slot* slot = slotName ? m_skeleton->FindSlot(slotName) : nullptr;
+    if (!slot) return;
+    if (!name) {
+        slot->attachment = nullptr;
+        return;
+    }
+    if (skel::Attachment* found = FindAttachment(slotName, name, createdOnly)) slot->attachment = found;
+}
+
+std::string CSkeletonInstance::GetAttachmentName(const char* slotName) const {
+    const skel::Slot* slot = m_skeleton && slotName ? m_skeleton->FindSlot(slotName) : nullptr;
+    return slot && slot->attachment ? slot->attachment->name : std::string();
+}
+
+// --- bones ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool MapNumber(int32_t map, const char* key, float* out) {
+    RValue v;
+    if (!DsMap_FindValue(map, key, &v)) return false;
+    *out = static_cast<float>(RValue_AsReal(&v));
+    return true;
+}
+
+} // namespace
+
+bool CSkeletonInstance::GetBoneData(const char* name, int32_t map) const {
+    skel::BoneData* bone = m_data && name ? m_data->FindBone(name) : nullptr;
+    if (!bone || !DsMap_Exists(map)) return false;
+    std::lock_guard<Mutex> lock(DsMutex());
+    DsMap_Clear(map);
+    DsMap_AddRealValue(map, "length", bone->length);
+    DsMap_AddRealValue(map, "x", bone->x);
+    DsMap_AddRealValue(map, "y", bone->y);
+    DsMap_AddRealValue(map, "angle", bone->rotation);
+    DsMap_AddRealValue(map, "xscale", bone->scaleX);
+    DsMap_AddRealValue(map, "yscale", bone->scaleY);
+    DsMap_AddStringValue(map, "parent", bone->parent ? bone->parent->name.c_str() : "");
+    return true;
+}
+
+bool CSkeletonInstance::SetBoneData(const char* name, int32_t map) {
+    skel::BoneData* bone = m_data && name ? m_data->FindBone(name) : nullptr;
+    if (!bone || !DsMap_Exists(map)) return false;
+    std::lock_guard<Mutex> lock(DsMutex());
+    MapNumber(map, "length", &bone->length);
+    MapNumber(map, "x", &bone->x);
+    MapNumber(map, "y", &bone->y);
+    MapNumber(map, "angle", &bone->rotation);
+    MapNumber(map, "xscale", &bone->scaleX);
+    MapNumber(map, "yscale", &bone->scaleY);
+    return true;
+}
+
+bool CSkeletonInstance::GetBoneState(float x, float y, float angle, const char* name, int32_t map) const {
+    skel::Bone* bone = m_skeleton && name ? m_skeleton->FindBone(name) : nullptr;
+    if (!bone || !DsMap_Exists(map)) return false;
+    const double t = -angle * kPi / 180.0;
+    const float c = static_cast<float>(std::cos(t)), s = static_cast<float>(std::sin(t));
+    std::lock_guard<Mutex> lock(DsMutex());
+    DsMap_Clear(map);
+    DsMap_AddRealValue(map, "x", bone->x);
+    DsMap_AddRealValue(map, "y", bone->y);
+    DsMap_AddRealValue(map, "angle", bone->rotation);
+    DsMap_AddRealValue(map, "xscale", bone->scaleX);
+    DsMap_AddRealValue(map, "yscale", bone->scaleY);
+    DsMap_AddRealValue(map, "worldX", c * bone->worldX - s * bone->worldY + x);
+    DsMap_AddRealValue(map, "worldY", s * bone->worldX + c * bone->worldY + y);
+    DsMap_AddRealValue(map, "worldAngleX", bone->WorldRotationX() - angle);
+    DsMap_AddRealValue(map, "worldAngleY", bone->WorldRotationY() - angle);
+    DsMap_AddRealValue(map, "worldScaleX", bone->WorldScaleX());
+    DsMap_AddRealValue(map, "worldScaleY", bone->WorldScaleY());
+    DsMap_AddRealValue(map, "appliedAngle", bone->arotation);
+    if (bone->parent) DsMap_AddStringValue(map, "parent", bone->parent->data->name.c_str());
+    return true;
+}
+
+bool CSkeletonInstance::SetBoneState(float x, float y, float angle, const char* name, int32_t map) {
+    skel::Bone* bone = m_skeleton && name ? m_skeleton->FindBone(name) : nullptr;
+    if (!bone || !DsMap_Exists(map)) return false;
+    std::lock_guard<Mutex> lock(DsMutex());
+    MapNumber(map, "angle", &bone->rotation);
+    MapNumber(map, "xscale", &bone->scaleX);
+    MapNumber(map, "yscale", &bone->scaleY);
+    const double t = -angle * kPi / 180.0;
+    const float c = static_cast<float>(std::cos(t)), s = static_cast<float>(std::sin(t));
+    float roomX = c * bone->worldX - s * bone->worldY + x, roomY = s * bone->worldX + c * bone->worldY + y;
+    MapNumber(map, "worldX", &roomX);
+    MapNumber(map, "worldY", &roomY);
+    const double a = angle * kPi / 180.0;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    const float sx = ca * (roomX - x) - sa * (roomY - y), sy = sa * (roomX - x) + ca * (roomY - y);
+    if (std::fabs(sx - bone->worldX) <= 0.01f && std::fabs(sy - bone->worldY) <= 0.01f) {
+        MapNumber(map, "x", &bone->x);
+        MapNumber(map, "y", &bone->y);
+    } else {
+        const skel::Bone* space = bone->parent ? bone->parent : bone;
+        space->WorldToLocal(sx, sy, &bone->x, &bone->y);
+    }
+    return true;
 }

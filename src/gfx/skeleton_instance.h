@@ -19,6 +19,8 @@ struct SpriteBox;
 
 namespace skel {
 class Animation;
+class Attachment;
+struct Color;
 class AnimationState;
 class AnimationStateData;
 class Atlas;
@@ -104,6 +106,22 @@ public:
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
     void ResetSlotsToSetupPose();
+
+    // --- attachments made at run time (a private atlas naming the texture page, never owning it)
+    bool CreateAttachment(const char* name, const char* pageName, int32_t texturePage, float width,
+                          float height, float u, float v, float u2, float v2, float x, float y, float xscale,
+                          float yscale, float rotation, const skel::Color& colour, bool replace);
+    bool DestroyAttachment(const char* name);
+    void SetAttachment(const char* slot, const char* name, bool createdOnly);
+    skel::Attachment* FindAttachment(const char* slot, const char* name, bool createdOnly) const;
+    std::string GetAttachmentName(const char* slot) const;
+    void ReplaceAttachmentInSlots(skel::Attachment* oldOne, skel::Attachment* newOne);
+
+    // --- bones, through data-structure maps (x, y, angle: the instance's position and angle)
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(float x, float y, float angle, const char* bone, int32_t map) const;
+    bool SetBoneState(float x, float y, float angle, const char* bone, int32_t map);
 
     // --- slots
     float GetSlotAlpha(const char* slot) const;

@@ -12,6 +12,7 @@
 #include "gfx/sprite.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
+#include "platform/skeleton/color.h"
 #include "platform/skeleton/skeleton.h"
 #include "platform/skeleton/skeleton_bounds.h"
 #include "platform/skeleton_fixture.h"
@@ -326,6 +327,37 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     EXPECT_FLOAT_EQ(copy->GetAngle(), 30);
     EXPECT_EQ(copy->GetDirection(), 0);
     EXPECT_TRUE(copy->SetAnimation("walk", true, nullptr)) << "the mix time came along";
+}
+
+TEST_F(SkeletonInstanceTest, RunTimeAttachmentsAndBoneState) {
+    auto s = Make();
+    const skel::Color white;
+    ASSERT_TRUE(s->CreateAttachment("patch", "page", -1, 8, 8, 0, 0, 1, 1, 0, 0, 1, 1, 0, white, false));
+    s->SetAttachment("white", "patch", false);
+    EXPECT_EQ(s->GetAttachmentName("white"), "patch");
+    EXPECT_ANY_THROW(s->CreateAttachment("patch", "page", -1, 4, 4, 0, 0, 1, 1, 0, 0, 1, 1, 0, white, false));
+    skel::Attachment* before = s->FindAttachment("white", "patch", true);
+    ASSERT_TRUE(s->CreateAttachment("patch", "page", -1, 4, 4, 0, 0, 1, 1, 0, 0, 1, 1, 0, white, true));
+    skel::Attachment* after = s->FindAttachment("white", "patch", true);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(s->GetSkeleton()->FindSlot("white")->attachment, after) << "slots show the replacement";
+    EXPECT_TRUE(s->DestroyAttachment("patch"));
+    EXPECT_EQ(s->GetAttachmentName("white"), "");
+    EXPECT_FALSE(s->DestroyAttachment("patch"));
+
+    Pose(*s, 0);
+    const int32_t map = CreateDsMap(1, "angle", 30.0, nullptr);
+    EXPECT_TRUE(s->SetBoneState(100, 50, 0, "arm", map));
+    skel::Bone* arm = s->GetSkeleton()->FindBone("arm");
+    EXPECT_FLOAT_EQ(arm->rotation, 30);
+    EXPECT_FLOAT_EQ(arm->x, 4) << "only the angle given: the position stays";
+    EXPECT_FLOAT_EQ(arm->y, 3);
+    EXPECT_TRUE(s->GetBoneState(100, 50, 0, "arm", map));
+    EXPECT_DOUBLE_EQ(MapReal(map, "worldX"), 104);
+    EXPECT_DOUBLE_EQ(MapReal(map, "worldY"), 47) << "y down: the data's y 3 is 3 up the room";
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_FALSE(s->GetBoneState(100, 50, 0, "missing", map));
+    DestroyDsMap(map);
 }
 
 } // namespace
