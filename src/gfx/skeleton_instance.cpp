@@ -333,6 +333,15 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
         SetSkinByName(skin->Name().c_str());
     else
         SetSkinByName(nullptr);
+    for (const auto& created : source.m_createdAttachments) {
+        const skel::RegionAttachment& a = *created;
+        const skel::AtlasRegion* r = a.region;
+        const skel::AtlasPage* page = r ? r->page : nullptr;
+        const auto* object = page ? static_cast<const SkeletonPageObject*>(page->rendererObject) : nullptr;
+        CreateAttachment(a.name.c_str(), page ? page->name.c_str() : "", object ? object->textureId : -1,
+                         a.width, a.height, r ? r->u : 0, r ? r->v : 0, r ? r->u2 : 1, r ? r->v2 : 1, a.x,
+                         a.y, a.scaleX, a.scaleY, a.rotation, a.color, false);
+    }
     for (size_t i = 0; i < m_data->slots.size() && i < source.m_skeleton->slots.size(); ++i) {
         const skel::Slot& from = source.m_skeleton->slots[i];
         const std::string& slotName = m_data->slots[i]->name;

@@ -319,8 +319,15 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     s->SetAnimation("jump", true, nullptr);
     s->SetMix("jump", "walk", 0.3f);
     Pose(*s, 12, 30);
+    ASSERT_TRUE(
+        s->CreateAttachment("patch", "page", -1, 8, 8, 0, 0, 1, 1, 2, 3, 1, 1, 0, skel::Color{}, false));
+    s->SetAttachment("white", "patch", true);
     std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.data.get()));
     copy->CopyFrom(*s);
+    skel::Attachment* patch = copy->FindAttachment("white", "patch", true);
+    ASSERT_NE(patch, nullptr) << "run-time attachments are made again";
+    EXPECT_NE(patch, s->FindAttachment("white", "patch", true));
+    EXPECT_EQ(copy->GetSkeleton()->FindSlot("white")->attachment, patch);
     EXPECT_EQ(copy->GetTrackAnimationName(0), "jump");
     EXPECT_EQ(copy->GetSkinName(), "alt");
     EXPECT_FLOAT_EQ(copy->GetFrame(), 12);
