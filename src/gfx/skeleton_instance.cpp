@@ -8,6 +8,7 @@
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
+#include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation.h"
 #include "platform/skeleton/animation_state.h"
@@ -749,4 +750,53 @@ bool CSkeletonInstance::SetBoneState(float x, float y, float angle, const char* 
         space->WorldToLocal(sx, sy, &bone->x, &bone->y);
     }
     return true;
+}
+
+bool CSkeletonInstance::GetBounds(int32_t index, std::string* name, std::vector<float>* points) {
+    if (!m_skeleton) return false;
+    UpdateBounds();
+    if (index < 0 || index >= m_rotatedBounds->Count()) return false;
+    *name = m_rotatedBounds->boxes[index]->name;
+    *points = m_rotatedBounds->polygons[index];
+    return true;
+}
+
+void CSkeletonInstance::ListSlotState(int32_t list) const {
+    if (!m_skeleton || !DsList_Exists(list)) return;
+    for (const skel::Slot& slot : m_skeleton->slots) {
+        const int32_t map = CreateDsMap(3, "name", 0.0, slot.data->name.c_str(), "bone", 0.0,
+                                        slot.data->boneData->name.c_str(), "attachment", 0.0,
+                                        slot.attachment ? slot.attachment->name.c_str() : "(none)");
+        RValue value;
+        value.kind = VALUE_REAL;
+        value.val = map;
+        DsList_Add(list, &value);
+        DsList_Mark(list, DsList_Size(list) - 1, DS_MARK_MAP);
+    }
+}
+
+std::vector<float> CSkeletonInstance::GetEventFrames(const char* animationName, const char* event) const {
+    const char* name = animationName ? animationName : "";
+    const skel::Animation* animation = m_data ? m_data->FindAnimation(name) : nullptr;
+    if (!animation) {
+        Debug("WARNING: Could not find animation \"%s\"\n", name);
+        return {};
+    }
+    if (animation->timelines.empty() && !animation->EventTimeline()) {
+        Debug("WARNING: Animation \"%s\" has no timelines\n", name);
+        return {};
+    }
+    const skel::Timeline* events = animation->EventTimeline();
+    if (!events) {
+        Debug("WARNING: Could not find any events in animation \"%s\"\n", name);
+        return {};
+    }
+    std::vector<float> frames;
+    const double fps = Skeleton_GameFps();
+    for (const skel::Event& e : events->events)
+        if (e.data && event && e.data->name == event) frames.push_back(static_cast<float>(e.time * fps));
+    if (frames.empty())
+        Debug("WARNING: Could not find event with name \"%s\" in animation \"%s\"\n", event ? event : "",
+              name);
+    return frames;
 }

@@ -129,9 +129,18 @@ public:
     void SetSlotAlpha(const char* slot, float alpha);
     void SetSlotColour(const char* slot, int32_t colour);
 
+    // For each slot in slot order a new map {"name", "bone", "attachment" or "(none)"} appended to
+    // the list.
+    void ListSlotState(int32_t list) const;
+    // The frames (game frames) of the animation's keys of the event, in timeline order; empty with
+    // a warning when the animation, its timelines, its event timeline or the event is missing.
+    std::vector<float> GetEventFrames(const char* animation, const char* event) const;
+
     // --- bounds (rotated, relative to the instance's position)
     bool GetMinMax(float* minX, float* minY, float* maxX, float* maxY);
     int32_t GetNumBounds();
+    // The bounding box's attachment name and points (x, y pairs) -> false for an index out of range.
+    bool GetBounds(int32_t index, std::string* name, std::vector<float>* points);
 
     skel::Skeleton* GetSkeleton() const { return m_skeleton; }
     skel::AnimationState* GetAnimationState() const { return m_state; }

@@ -10,6 +10,7 @@
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
+#include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
 #include "platform/skeleton/color.h"
@@ -365,6 +366,34 @@ TEST_F(SkeletonInstanceTest, RunTimeAttachmentsAndBoneState) {
     EXPECT_EQ(MapText(map, "parent"), "root");
     EXPECT_FALSE(s->GetBoneState(100, 50, 0, "missing", map));
     DestroyDsMap(map);
+}
+
+TEST_F(SkeletonInstanceTest, EventFramesSlotListsAndBounds) {
+    auto s = Make();
+    EXPECT_EQ(s->GetEventFrames("walk", "hit"), std::vector<float>{30}); // 0.5 s at 60 fps
+    EXPECT_TRUE(s->GetEventFrames("walk", "miss").empty());
+    EXPECT_TRUE(s->GetEventFrames("jump", "hit").empty()) << "no event timeline";
+    EXPECT_TRUE(s->GetEventFrames("missing", "hit").empty());
+
+    const int32_t list = DsList_Create();
+    s->ListSlotState(list);
+    ASSERT_EQ(DsList_Size(list), 3);
+    RValue first;
+    DsList_FindValue(list, 0, &first);
+    EXPECT_EQ(MapText(static_cast<int32_t>(first.val), "attachment"), "box");
+    RValue second;
+    DsList_FindValue(list, 1, &second);
+    EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "attachment"), "(none)");
+    EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "bone"), "arm");
+    DsList_Destroy(list);
+
+    Pose(*s, 0, 90);
+    std::string name;
+    std::vector<float> points;
+    ASSERT_TRUE(s->GetBounds(0, &name, &points));
+    EXPECT_EQ(name, "box");
+    EXPECT_EQ(points.size(), 8u);
+    EXPECT_FALSE(s->GetBounds(1, &name, &points));
 }
 
 } // namespace
