@@ -61,10 +61,10 @@ protected:
         g_SkeletonCurrentInstance = nullptr;
     }
     std::unique_ptr<CSkeletonInstance> Make(bool withBox = true) {
-        loaded_ =
-            skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton(withBox)));
-        EXPECT_TRUE(loaded_.data) << loaded_.error;
-        return std::unique_ptr<CSkeletonInstance>(CSkeletonInstance_Init(loaded_.data.get()));
+        loaded_.push_back(
+            skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton(withBox))));
+        EXPECT_TRUE(loaded_.back().data) << loaded_.back().error;
+        return std::unique_ptr<CSkeletonInstance>(CSkeletonInstance_Init(loaded_.back().data.get()));
     }
     float TrackTime(const CSkeletonInstance& s) { return s.GetAnimationState()->GetCurrent(0)->trackTime; }
     bool Pose(CSkeletonInstance& s, float frame, float angle = 0) {
@@ -73,7 +73,7 @@ protected:
 
     static inline double s_fps = 60;
     SkeletonInstanceHooks saved_;
-    skeleton_test::Loaded loaded_;
+    std::vector<skeleton_test::Loaded> loaded_; // every skeleton made lives to the test's end
     CSprite sprite_;
 };
 
@@ -323,7 +323,7 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     ASSERT_TRUE(
         s->CreateAttachment("patch", "page", -1, 8, 8, 0, 0, 1, 1, 2, 3, 1, 1, 0, skel::Color{}, false));
     s->SetAttachment("white", "patch", true);
-    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.data.get()));
+    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.back().data.get()));
     copy->CopyFrom(*s);
     skel::Attachment* patch = copy->FindAttachment("white", "patch", true);
     ASSERT_NE(patch, nullptr) << "run-time attachments are made again";
