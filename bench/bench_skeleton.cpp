@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
+#include "gfx/skeleton_instance.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "platform/skeleton/animation_state.h"
@@ -108,5 +111,28 @@ void BM_PoseFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PoseFrame);
+
+// A skeleton instance of a 30-bone, 20-slot skeleton posed frame after frame at 60 frames per
+// second (animation state, apply, world transform and both bounds): µs per pose (pose_us) and how
+// many such instances one 60 fps frame has time to pose (instances_per_frame).
+void BM_PoseInstance(benchmark::State& state) {
+    static const std::string json = datafile::SkeletonJsonText(skeleton_test::ManyBonesSkeleton(30, 20, 4));
+    skeleton_test::Loaded loaded = skeleton_test::Load(AtlasText(), json);
+    if (!loaded.data) {
+        state.SkipWithError("the skeleton does not read");
+        return;
+    }
+    std::unique_ptr<CSkeletonInstance> skeleton(CSkeletonInstance_Init(loaded.data.get()));
+    CSprite sprite;
+    sprite.playbackSpeed = 60;
+    float frame = 0;
+    const double us = TimePerIteration<std::micro>(state, [&] {
+        frame = frame >= 59 ? 0 : frame + 1;
+        benchmark::DoNotOptimize(skeleton->Update(frame, 1, 1, 15, nullptr, &sprite));
+    });
+    state.counters["pose_us"] = us;
+    state.counters["instances_per_frame"] = us > 0 ? 1e6 / 60 / us : 0;
+}
+BENCHMARK(BM_PoseInstance);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/murmur_hash.h"
 #include "base/open_hash_map.h"
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/texture_load_manager.h"
@@ -210,7 +211,8 @@ int32_t Sprite_GetFrameCount(int32_t index) {
     if (!sprite) return 0;
     if (sprite->type != SPRITE_TYPE_SKELETON) return sprite->frameCount;
     // A skeleton sprite's frames are those of its default animation; the pose is not kept.
-    const CSkeletonInstance skeleton(sprite);
-    const int32_t frames = skeleton.GetAnimationLength();
+    if (!sprite->skeleton || !sprite->skeleton->data) return 1;
+    const std::unique_ptr<CSkeletonInstance> skeleton(CSkeletonInstance_Init(sprite));
+    const int32_t frames = static_cast<int32_t>(skeleton->GetTrackDurationFrames(sprite, 0));
     return frames > 0 ? frames : 1;
 }

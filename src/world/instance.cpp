@@ -355,13 +355,13 @@ void CInstance::Activate() {
 CSkeletonInstance* CInstance::GetSkeleton() {
     CSprite* sprite = Sprite_Get(i_spriteindex);
     if (!sprite || sprite->type != SPRITE_TYPE_SKELETON) return nullptr;
-    if (!m_pSkeleton) m_pSkeleton = new CSkeletonInstance(sprite);
+    if (!m_pSkeleton) m_pSkeleton = CSkeletonInstance_Init(sprite);
     return m_pSkeleton;
 }
 
 float CInstance::GetImageIndex() {
     if (CSkeletonInstance* skeleton = GetSkeleton()) {
-        float n = static_cast<float>(skeleton->GetAnimationLength());
+        float n = skeleton->GetTrackDurationFrames(Sprite_Get(i_spriteindex), 0);
         if (n > 0) {
             if (i_lastImageNumber > 0 && n != i_lastImageNumber) {
                 float factor = n / i_lastImageNumber;
@@ -378,13 +378,22 @@ int32_t CInstance::GetImageNumber() {
     CSprite* sprite = Sprite_Get(i_spriteindex);
     if (!sprite) return 0;
     if (sprite->type == SPRITE_TYPE_SKELETON) {
-        if (CSkeletonInstance* skeleton = GetSkeleton()) return skeleton->GetAnimationLength();
+        if (CSkeletonInstance* skeleton = GetSkeleton())
+            return static_cast<int32_t>(skeleton->GetTrackDurationFrames(sprite, 0));
     }
     return sprite->frameCount;
 }
 
 // --- copy
 // ----------------------------------------------------------------------------------------------------
+
+// A copy of a skeleton instance posed like the source, or null for none.
+static CSkeletonInstance* CopySkeleton(const CSkeletonInstance* source, const CSprite* sprite) {
+    if (!source) return nullptr;
+    CSkeletonInstance* copy = CSkeletonInstance_Init(sprite);
+    copy->CopyFrom(*source);
+    return copy;
+}
 
 void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
     if (!other || other == this) return;
@@ -445,8 +454,8 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
     m_pCreationCode = other->m_pCreationCode;
     m_pPreCreateCode = other->m_pPreCreateCode;
     delete m_pSkeleton;
-    m_pSkeleton = other->m_pSkeleton ? other->m_pSkeleton->Clone() : nullptr;
+    m_pSkeleton = CopySkeleton(other->m_pSkeleton, Sprite_Get(other->i_spriteindex));
     delete m_pMaskSkeleton;
-    m_pMaskSkeleton = other->m_pMaskSkeleton ? other->m_pMaskSkeleton->Clone() : nullptr;
+    m_pMaskSkeleton = CopySkeleton(other->m_pMaskSkeleton, Sprite_Get(other->i_maskindex));
     m_layerId = other->m_layerId;
 }

@@ -35,7 +35,7 @@ CSprite* CInstance::GetMaskSprite() const {
 static CSkeletonInstance* CollisionSkeleton(CInstance* instance, CSprite* mask) {
     if (!mask || mask->type != SPRITE_TYPE_SKELETON) return nullptr;
     if (instance->i_maskindex >= 0) {
-        if (!instance->m_pMaskSkeleton) instance->m_pMaskSkeleton = new CSkeletonInstance(mask);
+        if (!instance->m_pMaskSkeleton) instance->m_pMaskSkeleton = CSkeletonInstance_Init(mask);
         return instance->m_pMaskSkeleton;
     }
     return mask->collisionKind == SPRITE_COLLISION_SKELETON ? instance->GetSkeleton() : nullptr;
@@ -58,7 +58,7 @@ bool CInstance::ComputeBoundingBox(bool updateTree) {
             i_imageindexStep = 0;
         }
         SpriteBox b;
-        if (!skeleton->GetBounds(frame, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, &b))
+        if (!skeleton->GetBoundingBox(&b, i_x, i_y, frame, i_imagescalex, i_imagescaley, i_imageangle, mask))
             return collapse();
         i_bbox = CInstanceBBox{b.left, b.top, b.right, b.bottom};
         m_Instflags |= INSTFLAG_PRECISE_MASK;

@@ -7,6 +7,7 @@
 // touch do not overlap. Every comparison is written so that a NaN coordinate rejects.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
@@ -171,8 +172,8 @@ bool CInstance::CollidePoint(float x, float y, bool precise) {
     if (mask->collisionKind == SPRITE_COLLISION_ROTATED) return PointInRotatedMask(this, mask, x, y);
     if (precise) {
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollidePoint(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
-                                          x, y);
+            return skeleton->CollidePoint(mask, i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                          i_imageangle, x, y);
         }
         if (mask->collisionKind == SPRITE_COLLISION_PRECISE) {
             int32_t frame = FrameOf(i_imageindex);
@@ -207,8 +208,8 @@ bool CInstance::CollideRectangle(float x1, float y1, float x2, float y2, bool pr
     if (precise && (m_Instflags & INSTFLAG_PRECISE_MASK)) {
         SpriteBox rect{x1, y1, x2, y2};
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
-                                              i_imageangle, rect);
+            return skeleton->CollideRectangle(mask, i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                              i_imageangle, x1, y1, x2, y2);
         }
         int32_t frame = FrameOf(i_imageindex);
         if (Integer()) {
@@ -264,8 +265,9 @@ bool CInstance::CollideEllipse(float x1, float y1, float x2, float y2, bool prec
     if (precise && (m_Instflags & INSTFLAG_PRECISE_MASK)) {
         SpriteBox bounds{RoundPixel(x1), RoundPixel(y1), RoundPixel(x2), RoundPixel(y2)};
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
-                                              i_imageangle, bounds);
+            return skeleton->CollideEllipse(mask, i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                            i_imageangle, bounds.left, bounds.top, bounds.right,
+                                            bounds.bottom);
         }
         return mask->PreciseCollisionEllipse(
             FrameOf(i_imageindex), ToSpriteBox(i_bbox), static_cast<int32_t>(RoundPixel(i_x)),
@@ -307,10 +309,8 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
     }
     if (precise && (m_Instflags & INSTFLAG_PRECISE_MASK)) {
         if (CSkeletonInstance* skeleton = SkeletonMask(this, mask)) {
-            // Least skeleton form: the segment's bounds against the skeleton's shape.
-            SpriteBox bounds{x1, std::min(y1, y2), x2, std::max(y1, y2)};
-            return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
-                                              i_imageangle, bounds);
+            return skeleton->CollideLine(mask, i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley,
+                                         i_imageangle, x1, y1, x2, y2);
         }
         int32_t frame = FrameOf(i_imageindex);
         if (Integer()) {
@@ -324,6 +324,31 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
                                           i_imageangle, x1, y1, x2, y2);
     }
     return true;
+}
+
+// Two instances of which at least one collides through its skeleton's bounding boxes: bounds
+// against bounds, against the other's precise mask, else against the other's box.
+static bool CollideSkeletons(CInstance* i1, CSprite* m1, CSkeletonInstance* s1, CInstance* i2, CSprite* m2,
+                             CSkeletonInstance* s2) {
+    if (!s1) {
+        std::swap(i1, i2);
+        std::swap(m1, m2);
+        std::swap(s1, s2);
+    }
+    if (s2) {
+        s1->Update(i1->i_imageindex, i1->i_imagescalex, i1->i_imagescaley, i1->i_imageangle, nullptr, m1);
+        s2->Update(i2->i_imageindex, i2->i_imagescalex, i2->i_imagescaley, i2->i_imageangle, nullptr, m2);
+        return s1->CollideSkeleton(i1->i_x, i1->i_y, *s2, i2->i_x, i2->i_y);
+    }
+    if (m2->collisionKind == SPRITE_COLLISION_PRECISE) {
+        return s1->CollideMask(m1, i1->i_imageindex, i1->i_x, i1->i_y, i1->i_imagescalex, i1->i_imagescaley,
+                               i1->i_imageangle, m2, FrameOf(i2->i_imageindex), i2->i_x, i2->i_y,
+                               i2->i_imagescalex, i2->i_imagescaley, i2->i_imageangle,
+                               ToSpriteBox(i2->i_bbox));
+    }
+    const SpriteBox b = ToSpriteBox(i2->i_bbox);
+    return s1->CollideRectangle(m1, i1->i_imageindex, i1->i_x, i1->i_y, i1->i_imagescalex, i1->i_imagescaley,
+                                i1->i_imageangle, b.left, b.top, b.right, b.bottom);
 }
 
 bool CInstance::CollideInstance(CInstance* other, bool updateBoxes) {
@@ -340,14 +365,9 @@ bool CInstance::CollideInstance(CInstance* other, bool updateBoxes) {
     CSprite* mask2 = CollisionMask(other);
     if (!mask1 || !mask2) return false;
 
-    if (CSkeletonInstance* skeleton = SkeletonMask(this, mask1)) {
-        return skeleton->CollideRectangle(i_imageindex, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle,
-                                          ToSpriteBox(b));
-    }
-    if (CSkeletonInstance* skeleton = SkeletonMask(other, mask2)) {
-        return skeleton->CollideRectangle(other->i_imageindex, other->i_x, other->i_y, other->i_imagescalex,
-                                          other->i_imagescaley, other->i_imageangle, ToSpriteBox(a));
-    }
+    CSkeletonInstance* skeleton1 = SkeletonMask(this, mask1);
+    CSkeletonInstance* skeleton2 = SkeletonMask(other, mask2);
+    if (skeleton1 || skeleton2) return CollideSkeletons(this, mask1, skeleton1, other, mask2, skeleton2);
     const int32_t kind1 = mask1->collisionKind, kind2 = mask2->collisionKind;
     const bool rotated1 =
         kind1 == SPRITE_COLLISION_ROTATED || (kind1 == SPRITE_COLLISION_PRECISE && i_imageangle != 0);

@@ -1,16 +1,22 @@
 #include "world/world_hooks.h"
 
+#include "gfx/skeleton_instance.h"
+#include "gfx/sprite.h"
 #include "gfx/sprite_hooks.h"
 #include "runtime/error_show.h"
 #include "runtime/instance_hooks.h"
 #include "runtime/instance_iterator.h"
+#include "world/event/event.h"
 #include "world/event/event_context.h"
+#include "world/event/perform_event.h"
+#include "world/frame_timing.h"
 #include "world/instance.h"
 #include "world/instance_iteration.h"
 #include "world/instance_list.h"
 #include "world/instance_targets.h"
 #include "world/object_type.h"
 #include "world/room.h"
+#include "world/variable_builtin.h"
 
 namespace {
 
@@ -58,4 +64,15 @@ void World_RegisterHooks() {
 
     g_ErrorShowHooks.formatHeader = EventContext_FormatErrorHeader;
     g_SpriteHooks.invalidateInstanceMasks = InvalidateInstanceMasks;
+
+    SkeletonInstanceHooks& sk = g_SkeletonInstanceHooks;
+    sk.gameFps = Timing_GetFPS;
+    sk.spriteOf = [](BRObjectBase* instance) {
+        return Sprite_Get(static_cast<CInstance*>(instance)->i_spriteindex);
+    };
+    sk.performOtherEvent = [](BRObjectBase* instance, int32_t subtype) {
+        PerformEventGuarded(instance, instance, EVENT_OTHER, subtype);
+    };
+    sk.setEventDataMap = [](int32_t map) { g_EventDataMap = map; };
+    sk.imageSpeedOf = [](BRObjectBase* instance) { return static_cast<CInstance*>(instance)->i_imagespeed; };
 }

@@ -7,6 +7,7 @@
 #include "gfx/sprite.h"
 #include "layer_fixture.h"
 #include "world/frame_timing.h"
+#include "world/skeleton_sprite_fixture.h"
 
 namespace {
 
@@ -103,9 +104,10 @@ TEST_F(LayerUpdateTest, SpriteElementsFollowTheirSpritesPlayback) {
     room_->UpdateLayers(60);
     EXPECT_FLOAT_EQ(missing->image_index, 2) << "no sprite: the element stays";
 
-    // A skeleton sprite wraps at its default animation's length.
+    // A skeleton sprite wraps at its default animation's length (0.05 s: 3 frames at 60 per second).
     auto* skeleton = Add<LayerSpriteElement>(layer);
-    skeleton->sprite_index = SpriteOf(3, 1, SPRITE_SPEED_PER_FRAME, SPRITE_TYPE_SKELETON);
+    skeleton->sprite_index = SpriteOf(3, 60, SPRITE_SPEED_PER_SECOND, SPRITE_TYPE_SKELETON);
+    GiveSkeleton(skeleton->sprite_index, BoxSkeleton(0, 0, 1, 1, 0.05f), 60);
     skeleton->image_index = 2.5f;
     EXPECT_EQ(Sprite_GetFrameCount(skeleton->sprite_index), 3);
     EXPECT_EQ(Sprite_GetFrameCount(SpriteOf(0, 1, SPRITE_SPEED_PER_FRAME, SPRITE_TYPE_SKELETON)), 1);

@@ -3,6 +3,7 @@
 
 #include "gfx/skeleton_instance.h"
 #include "runtime/error_report.h"
+#include "skeleton_sprite_fixture.h"
 #include "world_fixture.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(BBoxTest, InvalidBoxIsReportedAndTheOldOneKept) {
 
 TEST_F(BBoxTest, SkeletonMaskGivesItsBounds) {
     int32_t skeleton = AddSprite(10, 20, 5, 20, SPRITE_COLLISION_BOX, 3);
-    Sprite_Get(skeleton)->type = SPRITE_TYPE_SKELETON;
+    GiveSkeleton(skeleton, BoxSkeleton(-5, -20, 5, 0, 1));
     CInstance* a = Make(100, 100);
     a->SetSpriteIndex(AddSprite(4, 4));
     a->SetMaskIndex(skeleton);
@@ -154,7 +155,8 @@ TEST_F(BBoxTest, SkeletonMaskGivesItsBounds) {
     EXPECT_TRUE(a->m_Instflags & INSTFLAG_PRECISE_MASK);
     EXPECT_EQ(a->i_imageindexStep, 0) << "the pending step is consumed";
     ASSERT_NE(a->m_pMaskSkeleton, nullptr);
-    a->m_pMaskSkeleton->m_hasBounds = false;
+    a->m_pMaskSkeleton->GetSkeleton()->slots[0].attachment = nullptr;
+    a->m_pMaskSkeleton->m_restart = true;
     EXPECT_FALSE(a->ComputeBoundingBox(false));
     ExpectBox(a, 100, 100, 100, 100, "no bounds");
     EXPECT_FALSE(a->m_Instflags & INSTFLAG_PRECISE_MASK);

@@ -5,6 +5,7 @@
 #include "runtime/error_report.h"
 #include "runtime/object_table.h"
 #include "runtime/string_record.h"
+#include "skeleton_sprite_fixture.h"
 #include "world/instance_map.h"
 #include "world_fixture.h"
 
@@ -351,14 +352,14 @@ TEST_F(InstanceTest, DetachWeakRefsTearsDownButKeepsTheRecord) {
 
 TEST_F(InstanceTest, SkeletonSpriteRescalesTheImageIndex) {
     int32_t sprite = AddSprite(8, 8, 0, 0, SPRITE_COLLISION_BOX, 10);
-    Sprite_Get(sprite)->type = SPRITE_TYPE_SKELETON;
+    GiveSkeleton(sprite, BoxSkeleton(0, 0, 4, 4, 1), 10); // 1 s at 10 frames per second
     CInstance* a = Make(0, 0);
     a->SetSpriteIndex(sprite);
     EXPECT_EQ(a->GetImageNumber(), 10);
     a->i_imageindex = 5;
     EXPECT_EQ(a->GetImageIndex(), 5);
     EXPECT_EQ(a->i_lastImageNumber, 10);
-    a->GetSkeleton()->m_animationLength = 20; // the animation became twice as long
+    Sprite_Get(sprite)->playbackSpeed = 20; // the animation became twice as long in frames
     EXPECT_EQ(a->GetImageIndex(), 10);
     EXPECT_EQ(a->i_lastImageNumber, 20);
 }
