@@ -268,13 +268,15 @@ out vec4 o;
 void main() { o = u_tint * texture(tx_BaseTexture, v_uv + u_offset.xy); }
 )";
 
-void BM_ShaderCycle(benchmark::State& state) {
-    if (!OpenDevice(state)) return;
-    // The shader table from a written file's SHDR chunk, as a game loads it.
+// The shader table from a written file's SHDR chunk holding one shader, as a game loads it; the
+// file's image stays in *image while the table uses it. False (the benchmark skipped and the device
+// shut) when the shader does not load.
+bool LoadOneShader(benchmark::State& state, const char* name, const char* pixel,
+                   std::vector<uint8_t>* image) {
     datafile::DataFileWriter w;
-    w.AddShader("sh_tint", kShaderVertex, kShaderPixel);
-    std::vector<uint8_t> image = w.Build();
-    DataFile_Begin(image.data(), image.size(), "bench");
+    w.AddShader(name, kShaderVertex, pixel);
+    *image = w.Build();
+    DataFile_Begin(image->data(), image->size(), "bench");
     ChunkWalk walk(g_DataFile.view);
     DataChunk chunk;
     while (walk.Next(chunk) && chunk.tag != ChunkTag("SHDR")) {
@@ -282,8 +284,15 @@ void BM_ShaderCycle(benchmark::State& state) {
     if (chunk.tag != ChunkTag("SHDR") || !Shader_Load(chunk) || Shader_Get(0)->errorText) {
         state.SkipWithError("the shader did not load");
         Display_Shutdown();
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_ShaderCycle(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    std::vector<uint8_t> image;
+    if (!LoadOneShader(state, "sh_tint", kShaderPixel, &image)) return;
     const double tint = Shader_GetUniformIndex(Shader_Get(0), "u_tint");
     const double offset = Shader_GetUniformIndex(Shader_Get(0), "u_offset");
     GR_D3D_StartFrame();
@@ -664,19 +673,8 @@ void main() {
 // Whole frame draws of a 1280 x 720 room with one layer, with a full-screen filter on it or not.
 void BM_LayerFrame(benchmark::State& state, bool filter) {
     if (!OpenDevice(state, 1280, 720)) return;
-    datafile::DataFileWriter w;
-    w.AddShader("fx_bench_shader", kShaderVertex, kFilterPixel);
-    std::vector<uint8_t> image = w.Build();
-    DataFile_Begin(image.data(), image.size(), "bench");
-    ChunkWalk walk(g_DataFile.view);
-    DataChunk chunk;
-    while (walk.Next(chunk) && chunk.tag != ChunkTag("SHDR")) {
-    }
-    if (chunk.tag != ChunkTag("SHDR") || !Shader_Load(chunk) || Shader_Get(0)->errorText) {
-        state.SkipWithError("the shader did not load");
-        Display_Shutdown();
-        return;
-    }
+    std::vector<uint8_t> image;
+    if (!LoadOneShader(state, "fx_bench_shader", kFilterPixel, &image)) return;
     g_CameraManager.Reset();
     Camera_CreateDefault();
     g_AppSurfaceState = AppSurfaceState{};

@@ -86,6 +86,24 @@ std::vector<uint32_t> SpriteTexels() {
     return texels;
 }
 
+// The benchmark's sprite: one frame of SpriteTexels loaded from a bitmap, as sprite_add makes one.
+CSprite* BenchSprite() {
+    const std::vector<uint32_t> texels = SpriteTexels();
+    TBitmap* image = TBitmap_Create();
+    image->SetFormat(BITMAP_32BIT);
+    image->SetWidth(kSize);
+    image->SetHeight(kSize);
+    for (int row = 0; row < kSize; ++row) {
+        uint8_t* at = nullptr;
+        image->Lock(row, &at, nullptr);
+        memcpy(at, &texels[size_t(row) * kSize], kSize * 4);
+    }
+    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_bench"));
+    sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
+    delete image;
+    return sprite;
+}
+
 // Frames per second of a frame function at n sprites: 3 frames to settle, then frames until half a
 // second has passed (at least 5).
 double MeasureFps(const std::function<void(int)>& frame, int n) {
@@ -158,19 +176,7 @@ struct Engine {
             return false;
         GR_D3D_StartFrame();
         for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
-        const std::vector<uint32_t> texels = SpriteTexels();
-        TBitmap* image = TBitmap_Create();
-        image->SetFormat(BITMAP_32BIT);
-        image->SetWidth(kSize);
-        image->SetHeight(kSize);
-        for (int row = 0; row < kSize; ++row) {
-            uint8_t* at = nullptr;
-            image->Lock(row, &at, nullptr);
-            memcpy(at, &texels[size_t(row) * kSize], kSize * 4);
-        }
-        sprite = Sprite_Get(Sprite_AddNew("spr_bench"));
-        sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
-        delete image;
+        sprite = BenchSprite();
         return true;
     }
     void Frame(int n) {
@@ -466,19 +472,7 @@ void BM_DrawSpriteExt(benchmark::State& state) {
         return;
     }
     GR_D3D_StartFrame();
-    const std::vector<uint32_t> texels = SpriteTexels();
-    TBitmap* image = TBitmap_Create();
-    image->SetFormat(BITMAP_32BIT);
-    image->SetWidth(kSize);
-    image->SetHeight(kSize);
-    for (int row = 0; row < kSize; ++row) {
-        uint8_t* at = nullptr;
-        image->Lock(row, &at, nullptr);
-        memcpy(at, &texels[size_t(row) * kSize], kSize * 4);
-    }
-    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_bench"));
-    sprite->LoadFromBitmap(*image, SPRITE_COLLISION_BOX, true, false, true, 0, 0, true);
-    delete image;
+    CSprite* sprite = BenchSprite();
     constexpr int kPerFrame = 1000;
     for (int i = 0; i < kPerFrame; ++i) Tint(i);
     uint32_t random = kSeed;
