@@ -257,8 +257,12 @@ TEST_F(BytecodeDebugTest, StepsStopByLineAndDepth) {
         Debug_ClearBreakpoints();
         Break(AddressOf(midRow, 0), {}, false);
         EXPECT_EQ(stops_, c.stops) << "mode " << c.mode;
-        if (c.mode == 1) EXPECT_EQ(innerAtStop, "7.000000"); // over: the call ran whole
-        if (c.mode == 0) EXPECT_EQ(innerAtStop, "unset");    // into: stopped before its first store
+        if (c.mode == 1) {
+            EXPECT_EQ(innerAtStop, "7.000000"); // over: the call ran whole
+        }
+        if (c.mode == 0) {
+            EXPECT_EQ(innerAtStop, "unset"); // into: stopped before its first store
+        }
         EXPECT_EQ(Var("w").val, 6) << "mode " << c.mode;
         EXPECT_EQ(g_VMStep.state, c.mode == 2 ? 2 : -1) << "mode " << c.mode; // step out never stopped
         g_VMStep.state = -1;
@@ -436,7 +440,9 @@ TEST_F(BytecodeDebugTest, TheDebugLoopReleasesASuppliedLocalsObjectWhenAsked) {
         VM_ExecuteDebug(&code, Self(), Self(), &result, locals, release);
         EXPECT_EQ(result.val, 4) << release;
         EXPECT_EQ(Debug_IsLiveObject(locals), !release);
-        if (!release) EXPECT_EQ(BRObjectBase_FindVarByName(locals, "n")->val, 4);
+        if (!release) {
+            EXPECT_EQ(BRObjectBase_FindVarByName(locals, "n")->val, 4);
+        }
     }
 }
 
