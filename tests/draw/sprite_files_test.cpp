@@ -242,6 +242,7 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     std::vector<int32_t> statuses;
     static std::vector<int32_t>* seen = nullptr;
     seen = &statuses;
+    const auto installed = manager.imageDone;
     manager.imageDone = [](const ImageLoadRequest&, int32_t status) { seen->push_back(status); };
 
     CSprite* s = Sprite_Get(Sprite_AddNew("spr_async"));
@@ -286,7 +287,7 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     ASSERT_TRUE(missing->LoadAsync("nothing.png", 1, 0, 0, false, true));
     StepFrames(missing->index, 2000);
     EXPECT_EQ(statuses, std::vector<int32_t>{-4});
-    manager.imageDone = nullptr;
+    manager.imageDone = installed;
     manager.Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;
@@ -298,6 +299,7 @@ TEST_F(SpriteFilesTest, AnImageTooWideForFrameRecordsIsRefused) {
     static std::vector<int32_t>* seen = nullptr;
     std::vector<int32_t> statuses;
     seen = &statuses;
+    const auto installed = manager.imageDone;
     manager.imageDone = [](const ImageLoadRequest&, int32_t status) { seen->push_back(status); };
     // The decoders stop at 16384 texels a side, so the decode's result is handed in directly.
     CSprite* s = Sprite_Get(Sprite_AddNew("spr_wide"));
@@ -309,7 +311,7 @@ TEST_F(SpriteFilesTest, AnImageTooWideForFrameRecordsIsRefused) {
     while (manager.imageRequests.count > 0) manager.Update();
     EXPECT_EQ(statuses, std::vector<int32_t>{-6});
     EXPECT_EQ(s->frameCount, 0);
-    manager.imageDone = nullptr;
+    manager.imageDone = installed;
     manager.Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;
