@@ -47,7 +47,12 @@
 //    frame it outgrows, so clipped through the stencil (both stencil passes, the lines, every state
 //    put back), on the null device unless SKARROW_GPU says otherwise;
 //  sequence_element_20tracks_us: a sequence element of 20 graphic tracks (keys looked up at the
-//    head, node transforms, one sprite quad each).
+//    head, node transforms, one sprite quad each);
+//  sprite_find_by_name_ns: one sprite found by name in a table of 10,000 named sprites (the name
+//    index: hash, probe, compare), a different name each time;
+//  sprite_add_ext_100_png_ms: 100 sprite_add_ext calls of a 64 x 64 PNG file in the save area,
+//    to the 100th Image Loaded event taken from the asynchronous list (reads and decodes on the job
+//    pool's workers, the sprites built by the texture load manager's updates, the null device).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,12 +60,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/data_file.h"
+#include "base/job_manager.h"
 #include "base/timing.h"
 #include "datafile/datafile_writer.h"
 #include "draw/app_surface_state.h"
@@ -86,17 +93,24 @@
 #include "draw/view_ports.h"
 #include "gfx/display.h"
 #include "gfx/frame_pacing.h"
+#include "gfx/image/png_writer.h"
 #include "gfx/matrix.h"
 #include "gfx/render_state.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/sprite.h"
+#include "gfx/sprite_add_ext.h"
 #include "gfx/texture.h"
 #include "gfx/texture_draw.h"
+#include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vertex_builder.h"
 #include "gfx/vertex_format.h"
+#include "io/async_requests.h"
+#include "io/ds_map.h"
+#include "io/file_read.h"
+#include "io/http_request.h"
 #include "platform/gpu/gpu.h"
 #include "runtime/calls.h"
 #include "runtime/functions/function_registry.h"
@@ -718,6 +732,90 @@ void BM_LayerFrame(benchmark::State& state, bool filter) {
     Display_Shutdown();
 }
 
+void BM_SpriteFindByName(benchmark::State& state) {
+    constexpr int kSprites = 10000;
+    std::vector<std::string> names;
+    for (int i = 0; i < kSprites; ++i) {
+        names.push_back("spr_bench_" + std::to_string(i));
+        Sprite_AddNew(names.back().c_str());
+    }
+    size_t next = 0;
+    int64_t found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        found += Sprite_FindByName(names[next].c_str());
+        next = (next * 7919 + 1) % names.size(); // spread over the table, not its order
+    }
+    const double ns = Elapsed<std::nano>(start);
+    benchmark::DoNotOptimize(found);
+    state.counters["sprite_find_by_name_ns"] = ns / double(state.iterations());
+    Sprite_FreeAll();
+}
+
+// Takes every finished record off the asynchronous list as the step does -> the Image Loaded
+// events among them (their maps are left to the caller).
+int DeliverImageLoaded() {
+    int events = 0;
+    HTTP_REQ_CONTEXT** link = &AsyncRequests_Head();
+    while (HTTP_REQ_CONTEXT* record = *link) {
+        if (__atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE) != HTTP_STATUS_COMPLETE) {
+            link = &record->m_pNext;
+            continue;
+        }
+        *link = record->m_pNext;
+        int32_t map = -1;
+        if (record->m_pProcess && record->m_pProcess(record, record->m_pUserData, &map) == 60) ++events;
+        if (record->m_pCleanup) record->m_pCleanup(record);
+        delete record;
+    }
+    return events;
+}
+
+void BM_SpriteAddExt100Png(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    constexpr int kCalls = 100;
+    char pattern[] = "/tmp/skarrow_bench_sprite_add_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    SaveArea_SetRoot(folder.c_str());
+    std::vector<uint32_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    if (!write_png_file("picture.png", reinterpret_cast<const uint8_t*>(texels.data()), 64, 64, -1)) {
+        state.SkipWithError("the PNG could not be written");
+        return;
+    }
+    AsyncRequests_Init();
+    JobManager_Create();
+    TextureLoadManager& manager = TheTextureLoadManager();
+    const auto installed = manager.imageDone;
+    manager.imageDone = Sprite_OnImageRequestDone;
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i) Sprite_AddExt("picture.png", 1, 0, 0, false);
+        int events = 0;
+        while (events < kCalls) {
+            manager.Update();
+            g_pJobManager->RunMainThreadJobs(1000);
+            events += DeliverImageLoaded();
+        }
+        ms += Elapsed<std::milli>(start);
+        state.PauseTiming();
+        Sprite_FreeAll();
+        Ds_DestroyAll(); // the events' maps
+        state.ResumeTiming();
+    }
+    state.counters["sprite_add_ext_100_png_ms"] = ms / double(state.iterations());
+    manager.imageDone = installed;
+    manager.Clear();
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+    AsyncRequests_Init();
+    Ds_DestroyAll();
+    SaveArea_SetRoot("");
+    std::filesystem::remove_all(folder);
+    Display_Shutdown();
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
@@ -745,3 +843,5 @@ BENCHMARK(BM_DrawRectangle);
 BENCHMARK(BM_DrawCircle24);
 BENCHMARK(BM_DrawPointColour);
 BENCHMARK(BM_ShaderCycle);
+BENCHMARK(BM_SpriteFindByName);
+BENCHMARK(BM_SpriteAddExt100Png)->Unit(benchmark::kMillisecond);

@@ -17,8 +17,10 @@
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_uniforms.h"
+#include "gfx/sprite_add_ext.h"
 #include "gfx/text/text.h"
 #include "gfx/texture_draw.h"
+#include "gfx/texture_load_manager.h"
 #include "runtime/asset_names.h"
 #include "runtime/ref_type.h"
 #include "runtime/value.h"
@@ -127,6 +129,8 @@ void Draw_RegisterHooks() {
         return camera && !camera->Is2D();
     };
     g_DisplayHooks.keepOnVisibleMonitor = Window_KeepOnVisibleMonitor;
+    // Each finished sprite_add_ext request posts its Image Loaded event.
+    TheTextureLoadManager().imageDone = Sprite_OnImageRequestDone;
     // The application surface the frame draw keeps, as a surface reference.
     BuiltinVariable_Provide(
         "application_surface",

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/memory_manager.h"
 #include "gfx/sprite.h"
+#include "gfx/sprite_add.h"
 #include "gfx/sprite_hooks.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/tpage_entry.h"
@@ -15,14 +16,6 @@
 #include "io/http_request.h"
 
 namespace {
-
-// What a download for sprite_add or sprite_replace fills in when it completes.
-struct SpriteAddContext {
-    int32_t sprite;
-    int32_t frames;
-    int32_t xOrigin, yOrigin;
-    uint8_t removeBackground, smooth;
-};
 
 bool IsWebAddress(const char* source) {
     return strncmp(source, "http://", 7) == 0 || strncmp(source, "https://", 8) == 0;
@@ -33,39 +26,18 @@ bool HasExtension(const char* path, const char* extension) {
     return length >= extLength && strcasecmp(path + length - extLength, extension) == 0;
 }
 
-// Main thread, from the asynchronous-result pass: the event map, and the image decoded into the
-// sprite when the server sent it.
 int32_t OnSpriteDownloaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex) {
-    auto* http = static_cast<HttpRequestContext*>(request);
-    const auto* context = static_cast<const SpriteAddContext*>(userData);
-    const bool arrived = http->received > 0;
-    const char* url = http->m_pURL ? http->m_pURL : "";
-    *mapIndex = CreateDsMap(4, "filename", 0.0, url, "id", double(context->sprite), nullptr, "http_status",
-                            double(http->httpStatus), nullptr, "status", arrived ? 0.0 : -1.0, nullptr);
-    CSprite* sprite = Sprite_Get(context->sprite);
-    if (sprite && http->httpStatus == 200 && arrived) {
-        if (!sprite->LoadFromImageData(http->data, size_t(http->received), context->frames,
-                                       SPRITE_COLLISION_BOX, context->removeBackground != 0,
-                                       context->smooth != 0, context->xOrigin, context->yOrigin,
-                                       context->removeBackground == 0))
-            g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
-    }
-    if (sprite) {
-        sprite->index = context->sprite;
-        InvalidateInstanceMasksForSprite(context->sprite);
-    }
-    return 60; // Image Loaded
+    return Sprite_OnImageDownloaded(request, *static_cast<const SpriteDownload*>(userData), mapIndex);
 }
 
 void FreeContext(HTTP_REQ_CONTEXT* request) {
-    delete static_cast<SpriteAddContext*>(request->m_pUserData);
+    delete static_cast<SpriteDownload*>(request->m_pUserData);
     request->m_pUserData = nullptr;
 }
 
 void StartDownload(const char* url, int32_t sprite, int32_t frames, bool removeBackground, bool smooth,
                    int32_t xOrigin, int32_t yOrigin) {
-    auto* context =
-        new SpriteAddContext{sprite, frames, xOrigin, yOrigin, uint8_t(removeBackground), uint8_t(smooth)};
+    auto* context = new SpriteDownload{sprite, frames, xOrigin, yOrigin, removeBackground, smooth};
     HttpGet(url, OnSpriteDownloaded, FreeContext, context, Http_ConnectTimeout());
 }
 
@@ -81,6 +53,26 @@ bool LoadSource(CSprite& sprite, const char* source, int32_t frames, int32_t kin
 }
 
 } // namespace
+
+int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, const SpriteDownload& load, int32_t* mapIndex) {
+    auto* http = static_cast<HttpRequestContext*>(request);
+    const bool arrived = http->received > 0;
+    const char* url = http->m_pURL ? http->m_pURL : "";
+    *mapIndex = CreateDsMap(4, "filename", 0.0, url, "id", double(load.sprite), nullptr, "http_status",
+                            double(http->httpStatus), nullptr, "status", arrived ? 0.0 : -1.0, nullptr);
+    CSprite* sprite = Sprite_Get(load.sprite);
+    if (sprite && http->httpStatus == 200 && arrived) {
+        if (!sprite->LoadFromImageData(http->data, size_t(http->received), load.frames, SPRITE_COLLISION_BOX,
+                                       load.removeBackground, load.smooth, load.xOrigin, load.yOrigin,
+                                       !load.removeBackground))
+            g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
+    }
+    if (sprite) {
+        sprite->index = load.sprite;
+        InvalidateInstanceMasksForSprite(load.sprite);
+    }
+    return 60; // Image Loaded
+}
 
 int32_t Sprite_AddFromFile(const char* source, int32_t frames, int32_t kind, bool removeBackground,
                            bool smooth, int32_t xOrigin, int32_t yOrigin) {

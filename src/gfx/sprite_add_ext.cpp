@@ -16,13 +16,13 @@
 
 namespace {
 
-void OnImageDone(const ImageLoadRequest& request, int32_t status) {
-    Sprite_PostImageLoaded(request.fileName, request.sprite, request.httpStatus, status);
-}
-
 void NoCleanup(HTTP_REQ_CONTEXT*) {}
 
 } // namespace
+
+void Sprite_OnImageRequestDone(const ImageLoadRequest& request, int32_t status) {
+    Sprite_PostImageLoaded(request.fileName, request.sprite, request.httpStatus, status);
+}
 
 void Sprite_PostImageLoaded(const char* fileName, int32_t sprite, int32_t httpStatus, int32_t status) {
     const int32_t map =
@@ -34,7 +34,6 @@ void Sprite_PostImageLoaded(const char* fileName, int32_t sprite, int32_t httpSt
 int32_t Sprite_AddExt(const char* source, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
     if (!source) return -1;
     TextureLoadManager& manager = TheTextureLoadManager();
-    if (!manager.imageDone) manager.imageDone = OnImageDone;
     const int32_t index = Sprite_AddNew(nullptr);
     if (strncmp(source, "http://", 7) == 0 || strncmp(source, "https://", 8) == 0) {
         ImageLoadRequest* request = ImageLoadRequest_Init(source, index, frames, xOrigin, yOrigin, prefetch);

@@ -315,6 +315,7 @@ TEST_F(SkeletonSpriteTest, FileRequestsParseOnAWorkerAndMakeTheirPagesWhenBuilt)
     std::vector<int32_t> seen;
     statuses = &seen;
     TextureLoadManager& manager = TheTextureLoadManager();
+    const auto installed = manager.imageDone;
     manager.imageDone = [](const ImageLoadRequest&, int32_t status) { statuses->push_back(status); };
     folder.WriteText("hero.json", SkeletonJson());
     folder.WriteText("hero.atlas", AtlasText("hero.png", 64));
@@ -362,7 +363,7 @@ TEST_F(SkeletonSpriteTest, FileRequestsParseOnAWorkerAndMakeTheirPagesWhenBuilt)
         EXPECT_EQ(s->skeleton, nullptr);
     }
     SaveArea_SetRoot("");
-    manager.imageDone = nullptr;
+    manager.imageDone = installed;
     manager.Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;

@@ -15,10 +15,15 @@
 #include "gfx/image/png_writer.h"
 #include "gfx/image_load_request.h"
 #include "gfx/render_state.h"
+#include "gfx/sprite_add_ext.h"
 #include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
+#include "io/async_requests.h"
+#include "io/ds_map.h"
 #include "io/file_read.h"
+#include "io/http_request.h"
 #include "runtime/script_exception.h"
+#include "runtime/value.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -242,6 +247,7 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     std::vector<int32_t> statuses;
     static std::vector<int32_t>* seen = nullptr;
     seen = &statuses;
+    const auto installed = manager.imageDone;
     manager.imageDone = [](const ImageLoadRequest&, int32_t status) { seen->push_back(status); };
 
     CSprite* s = Sprite_Get(Sprite_AddNew("spr_async"));
@@ -286,7 +292,7 @@ TEST_F(SpriteFilesTest, RequestsBuildTheirSpriteOnALaterFrameOrEndCancelled) {
     ASSERT_TRUE(missing->LoadAsync("nothing.png", 1, 0, 0, false, true));
     StepFrames(missing->index, 2000);
     EXPECT_EQ(statuses, std::vector<int32_t>{-4});
-    manager.imageDone = nullptr;
+    manager.imageDone = installed;
     manager.Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;
@@ -298,6 +304,7 @@ TEST_F(SpriteFilesTest, AnImageTooWideForFrameRecordsIsRefused) {
     static std::vector<int32_t>* seen = nullptr;
     std::vector<int32_t> statuses;
     seen = &statuses;
+    const auto installed = manager.imageDone;
     manager.imageDone = [](const ImageLoadRequest&, int32_t status) { seen->push_back(status); };
     // The decoders stop at 16384 texels a side, so the decode's result is handed in directly.
     CSprite* s = Sprite_Get(Sprite_AddNew("spr_wide"));
@@ -309,7 +316,7 @@ TEST_F(SpriteFilesTest, AnImageTooWideForFrameRecordsIsRefused) {
     while (manager.imageRequests.count > 0) manager.Update();
     EXPECT_EQ(statuses, std::vector<int32_t>{-6});
     EXPECT_EQ(s->frameCount, 0);
-    manager.imageDone = nullptr;
+    manager.imageDone = installed;
     manager.Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;
@@ -390,6 +397,46 @@ TEST_F(SpriteFilePixelsTest, FilesAddressesAndRequestsDrawTheFilesPixels) {
     TheTextureLoadManager().Clear();
     delete g_pJobManager;
     g_pJobManager = nullptr;
+}
+
+// The hooks installed at start-up post the event; the sprite draws from the frame that delivers it.
+TEST_F(SpriteFilePixelsTest, ASpriteAddExtImageDrawsOnceItsEventIsDelivered) {
+    AsyncRequests_Init();
+    JobManager_Create();
+    const int32_t index = Sprite_AddExt("pic.png", 1, 0, 0, false);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Sprite_Get(index)->frameCount, 0);
+    // Frames as the step runs them: the manager's update, the main-thread jobs, then the
+    // asynchronous pass, until it delivers Image Loaded.
+    double status = -9;
+    for (int frame = 0; frame < 2000 && status == -9; ++frame) {
+        TheTextureLoadManager().Update();
+        g_pJobManager->RunMainThreadJobs(1000);
+        HTTP_REQ_CONTEXT** link = &AsyncRequests_Head();
+        while (HTTP_REQ_CONTEXT* record = *link) {
+            if (__atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE) != HTTP_STATUS_COMPLETE) {
+                link = &record->m_pNext;
+                continue;
+            }
+            *link = record->m_pNext;
+            int32_t map = -1;
+            if (record->m_pProcess && record->m_pProcess(record, record->m_pUserData, &map) == 60) {
+                ScopedRValue v;
+                if (DsMap_FindValue(map, "id", &v)) EXPECT_EQ(v.val, index);
+                if (DsMap_FindValue(map, "status", &v)) status = v.val;
+            }
+            if (record->m_pCleanup) record->m_pCleanup(record);
+            delete record;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(status, 0);
+    ExpectPicture(*Sprite_Get(index));
+    TheTextureLoadManager().Clear();
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+    AsyncRequests_Init();
+    Ds_DestroyAll();
 }
 
 TEST(TextureLoadCancel, AGroupOutOfRangeMarksOnlyItsGroupRequests) {

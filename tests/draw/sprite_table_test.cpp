@@ -76,7 +76,6 @@ protected:
         JobManager_Create();
     }
     void TearDown() override {
-        TheTextureLoadManager().imageDone = nullptr;
         TheTextureLoadManager().Clear();
         delete g_pJobManager;
         g_pJobManager = nullptr;

@@ -7,13 +7,16 @@
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
 #include "draw/gui_pass.h"
+#include "draw/sprite_placeholder.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
 #include "draw_fixture.h"
 #include "gfx/bitmap.h"
+#include "gfx/bitmap32.h"
 #include "gfx/matrix_set.h"
 #include "gfx/render_state.h"
 #include "gfx/render_targets.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
 #include "runtime/script_exception.h"
 
@@ -350,6 +353,39 @@ TEST_F(SurfacePixelsTest, ACheckerboardDrawnTurnedAndScaledIntoASurfaceMatchesIt
     delete bitmap;
     EXPECT_GT(compared, 8000);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SurfacePixelsTest, APlaceholderIsADiscInTheDrawColourOnATransparentSquare) {
+    const int32_t surfacesBefore = GR_Surface_Count();
+    const int32_t index = Sprite_AddNew(nullptr);
+    g_DrawState.colour = 0xFF00FF00u; // green, the same word in either byte order
+    ASSERT_EQ(Sprite_MakePlaceholder(index), index);
+    const CSprite* sprite = Sprite_Get(index);
+    EXPECT_EQ(sprite->frameCount, 1);
+    EXPECT_EQ(sprite->width, 64);
+    EXPECT_EQ(sprite->height, 64);
+    EXPECT_EQ(sprite->xOrigin, 0);
+    EXPECT_EQ(sprite->yOrigin, 0);
+    ASSERT_EQ(sprite->bitmaps.size(), 1u);
+    const CBitmap32& image = *sprite->bitmaps[0];
+    ASSERT_EQ(image.GetWidth(), 64);
+    const struct {
+        int x, y;
+        bool inside;
+    } points[] = {{32, 32, true}, {4, 32, true},   {32, 60, true},
+                  {0, 0, false},  {63, 63, false}, {60, 4, false}};
+    for (const auto& p : points) {
+        const uint32_t texel = image.Pixels()[p.y * 64 + p.x];
+        EXPECT_EQ(texel >> 24, p.inside ? 0xFFu : 0u) << p.x << ", " << p.y;
+        if (p.inside) {
+            EXPECT_EQ(texel & 0xFFFFFFu, 0x00FF00u) << p.x << ", " << p.y;
+        }
+    }
+    // The temporary surface is gone and no target is left pushed.
+    EXPECT_EQ(GR_Surface_Count(), surfacesBefore);
+    EXPECT_EQ(GR_Surface_StackCount(), 0);
+    EXPECT_EQ(Sprite_MakePlaceholder(Sprite_Count() + 5), -1);
+    Sprite_FreeAll();
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "runner/extension/sprite_load.h"
 
-#include "base/console.h"
 #include "base/memory_manager.h"
 #include "gfx/sprite.h"
-#include "io/ds_map.h"
+#include "gfx/sprite_add.h"
 #include "io/http_request.h"
 
 SpriteLoadRecord* SpriteLoad_Create(int32_t* spriteIndex, int32_t param1, int32_t param2, int32_t param3,
@@ -19,24 +18,14 @@ SpriteLoadRecord* SpriteLoad_Create(int32_t* spriteIndex, int32_t param1, int32_
 }
 
 int32_t SpriteLoad_Complete(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapIndex) {
-    // The HTTP services make every request's record, so the request is one of theirs.
-    auto* http = static_cast<HttpRequestContext*>(request);
+    // The four parameters are sprite_add's frame count, x and y origin and background removal;
+    // the download finishes as sprite_add's does.
     const auto* record = static_cast<const SpriteLoadRecord*>(userData);
-    const bool arrived = http->received > 0;
-    const char* url = http->m_pURL ? http->m_pURL : "";
-    const int32_t sprite = record ? record->sprite : -1;
-    *mapIndex =
-        CreateDsMap(4, "filename", 0.0, url, "id", static_cast<double>(sprite), nullptr, "http_status",
-                    static_cast<double>(http->httpStatus), nullptr, "status", arrived ? 0.0 : -1.0, nullptr);
-    // The four parameters are taken as sprite_add's frame count, x and y origin and background
-    // removal.
-    CSprite* target = record ? Sprite_Get(sprite) : nullptr;
-    const bool decoded =
-        target && http->httpStatus == 200 && arrived &&
-        target->LoadFromImageData(http->data, size_t(http->received), record->params[0], SPRITE_COLLISION_BOX,
-                                  record->params[3] != 0, false, record->params[1], record->params[2], false);
-    if (!decoded) g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
-    return 60;
+    const SpriteDownload load =
+        record ? SpriteDownload{record->sprite,    record->params[0],      record->params[1],
+                                record->params[2], record->params[3] != 0, false}
+               : SpriteDownload{-1, 1, 0, 0, false, false};
+    return Sprite_OnImageDownloaded(request, load, mapIndex);
 }
 
 void SpriteLoad_Cleanup(HTTP_REQ_CONTEXT* request) {

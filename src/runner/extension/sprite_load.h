@@ -16,8 +16,8 @@ static_assert(sizeof(SpriteLoadRecord) == 20, "the sprite-load record is 20 byte
 // A new empty sprite (its index into *spriteIndex) and its record (memory manager).
 SpriteLoadRecord* SpriteLoad_Create(int32_t* spriteIndex, int32_t param1, int32_t param2, int32_t param3,
                                     int32_t param4);
-// Builds {"filename", "id", "http_status", "status"} (status -1 when no data arrived, else 0),
-// decodes the image into the sprite when the status is 200 and data arrived -> 60 (Image Loaded).
+// sprite_add's completion (`Sprite_OnImageDownloaded`) for the record's sprite and parameters
+// -> 60 (Image Loaded).
 int32_t SpriteLoad_Complete(HTTP_REQ_CONTEXT* request, void* record, int32_t* mapIndex);
 // Frees the request's record.
 void SpriteLoad_Cleanup(HTTP_REQ_CONTEXT* request);
