@@ -47,7 +47,11 @@
 //    frame it outgrows, so clipped through the stencil (both stencil passes, the lines, every state
 //    put back), on the null device unless SKARROW_GPU says otherwise;
 //  sequence_element_20tracks_us: a sequence element of 20 graphic tracks (keys looked up at the
-//    head, node transforms, one sprite quad each).
+//    head, node transforms, one sprite quad each);
+//  vector_cache_maintain_10k_us: the vector sprite cache's per-frame maintenance over 10,000
+//    entries (1,000 shapes' keys of 10 entries, 1,000 bytes each, used one a frame) whose limit was
+//    lowered to half their bytes: the trim to the limit and the aged entries within the frame's
+//    budget freed (buffers null, so the figure is the lists' and keys' work).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,6 +99,7 @@
 #include "gfx/texture_draw.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
+#include "gfx/vector_cache.h"
 #include "gfx/vertex_builder.h"
 #include "gfx/vertex_format.h"
 #include "platform/gpu/gpu.h"
@@ -720,6 +725,40 @@ void BM_LayerFrame(benchmark::State& state, bool filter) {
     Display_Shutdown();
 }
 
+void BM_VectorCacheMaintain10k(benchmark::State& state) {
+    constexpr int32_t kKeys = 1000, kEntries = 10000, kBytes = 1000 - kVectorCacheEntryOverhead;
+    double us = 0, left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VectorSpriteCache_Reset();
+        VectorCacheIndex index;
+        index.Init(kKeys);
+        std::vector<VectorCacheKey*> keys(kKeys);
+        for (int32_t k = 0; k < kKeys; ++k) {
+            keys[size_t(k)] = new VectorCacheKey;
+            keys[size_t(k)]->hashSource = uint64_t(k) * 0x9E3779B97F4A7C15ull;
+            keys[size_t(k)]->values[0] = uint16_t(k);
+            index.Insert(keys[size_t(k)]);
+        }
+        for (int32_t e = 0; e < kEntries; ++e) {
+            g_VectorSpriteCache.frame = e;
+            VectorSpriteCache_Add(keys[size_t(e % kKeys)], nullptr, kBytes / 8, 8, 1.0f);
+        }
+        g_VectorSpriteCache.limit = g_VectorSpriteCache.used / 2; // as if lowered without its prune
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        VectorSpriteCache_Prune(kEntries + 2000);
+        state.PauseTiming();
+        us += Elapsed<std::micro>(start);
+        left = g_VectorSpriteCache.used;
+        VectorSpriteCache_Reset();
+        index.Free();
+        state.ResumeTiming();
+    }
+    state.counters["vector_cache_maintain_10k_us"] = us / double(state.iterations());
+    state.counters["cache_bytes_left"] = left;
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
@@ -747,3 +786,4 @@ BENCHMARK(BM_DrawRectangle);
 BENCHMARK(BM_DrawCircle24);
 BENCHMARK(BM_DrawPointColour);
 BENCHMARK(BM_ShaderCycle);
+BENCHMARK(BM_VectorCacheMaintain10k);
