@@ -52,7 +52,11 @@
 //    index: hash, probe, compare), a different name each time;
 //  sprite_add_ext_100_png_ms: 100 sprite_add_ext calls of a 64 x 64 PNG file in the save area,
 //    to the 100th Image Loaded event taken from the asynchronous list (reads and decodes on the job
-//    pool's workers, the sprites built by the texture load manager's updates, the null device).
+//    pool's workers, the sprites built by the texture load manager's updates, the null device);
+//  vector_cache_maintain_10k_us: the vector sprite cache's per-frame maintenance over 10,000
+//    entries (1,000 shapes' keys of 10 entries, 1,000 bytes each, used one a frame) whose limit was
+//    lowered to half their bytes: the trim to the limit and the aged entries within the frame's
+//    budget freed (buffers null, so the figure is the lists' and keys' work).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,6 +109,7 @@
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
+#include "gfx/vector_cache.h"
 #include "gfx/vertex_builder.h"
 #include "gfx/vertex_format.h"
 #include "io/async_requests.h"
@@ -816,6 +821,40 @@ void BM_SpriteAddExt100Png(benchmark::State& state) {
     Display_Shutdown();
 }
 
+void BM_VectorCacheMaintain10k(benchmark::State& state) {
+    constexpr int32_t kKeys = 1000, kEntries = 10000, kBytes = 1000 - kVectorCacheEntryOverhead;
+    double us = 0, left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VectorSpriteCache_Reset();
+        VectorCacheIndex index;
+        index.Init(kKeys);
+        std::vector<VectorCacheKey*> keys(kKeys);
+        for (int32_t k = 0; k < kKeys; ++k) {
+            keys[size_t(k)] = new VectorCacheKey;
+            keys[size_t(k)]->hashSource = uint64_t(k) * 0x9E3779B97F4A7C15ull;
+            keys[size_t(k)]->values[0] = uint16_t(k);
+            index.Insert(keys[size_t(k)]);
+        }
+        for (int32_t e = 0; e < kEntries; ++e) {
+            g_VectorSpriteCache.frame = e;
+            VectorSpriteCache_Add(keys[size_t(e % kKeys)], nullptr, kBytes / 8, 8, 1.0f);
+        }
+        g_VectorSpriteCache.limit = g_VectorSpriteCache.used / 2; // as if lowered without its prune
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        VectorSpriteCache_Prune(kEntries + 2000);
+        state.PauseTiming();
+        us += Elapsed<std::micro>(start);
+        left = g_VectorSpriteCache.used;
+        VectorSpriteCache_Reset();
+        index.Free();
+        state.ResumeTiming();
+    }
+    state.counters["vector_cache_maintain_10k_us"] = us / double(state.iterations());
+    state.counters["cache_bytes_left"] = left;
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
@@ -845,3 +884,4 @@ BENCHMARK(BM_DrawPointColour);
 BENCHMARK(BM_ShaderCycle);
 BENCHMARK(BM_SpriteFindByName);
 BENCHMARK(BM_SpriteAddExt100Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorCacheMaintain10k);

@@ -6,6 +6,7 @@
 #include "draw/sprite_info_functions.h"
 #include "draw/surface_functions.h"
 #include "draw/text_functions.h"
+#include "draw/vector_cache_functions.h"
 #include "draw/window_functions.h"
 #include "runtime/arguments.h"
 #include "runtime/error_report.h"
@@ -331,15 +332,15 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     ROW("draw_set_svg_aa_level", F_DrawSetSvgAALevel, 1),
     ROW("draw_get_svg_aa_level", F_DrawGetSvgAALevel, 0),
     // Vector sprite cache
-    PENDING("vector_sprite_cache_limit", 1),
-    PENDING("vector_sprite_cache_prune_fraction", 1),
-    PENDING("vector_sprite_cache_prune_age", 1),
-    PENDING("vector_sprite_cache_get_limit", 0),
-    PENDING("vector_sprite_cache_get_prune_fraction", 0),
-    PENDING("vector_sprite_cache_get_prune_age", 0),
-    PENDING("vector_sprite_cache_get_used", 0),
-    PENDING("vector_sprite_cache_get_max_used", 0),
-    PENDING("vector_sprite_cache_get_oldest_entry_age", 0),
+    ROW("vector_sprite_cache_limit", F_VectorSpriteCacheLimit, 1),
+    ROW("vector_sprite_cache_prune_fraction", F_VectorSpriteCachePruneFraction, 1),
+    ROW("vector_sprite_cache_prune_age", F_VectorSpriteCachePruneAge, 1),
+    ROW("vector_sprite_cache_get_limit", F_VectorSpriteCacheGetLimit, 0),
+    ROW("vector_sprite_cache_get_prune_fraction", F_VectorSpriteCacheGetPruneFraction, 0),
+    ROW("vector_sprite_cache_get_prune_age", F_VectorSpriteCacheGetPruneAge, 0),
+    ROW("vector_sprite_cache_get_used", F_VectorSpriteCacheGetUsed, 0),
+    ROW("vector_sprite_cache_get_max_used", F_VectorSpriteCacheGetMaxUsed, 0),
+    ROW("vector_sprite_cache_get_oldest_entry_age", F_VectorSpriteCacheGetOldestEntryAge, 0),
     // Debug overlay
     ROW("ref_create", F_RefCreate, -1),
     ROW("dbg_view", F_DbgView, -1),
