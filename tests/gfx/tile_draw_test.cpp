@@ -351,6 +351,9 @@ TEST_F(TileDrawTest, BothPathsDrawTheSameTilesAtTheLayersOffset) {
 TEST_F(TileDrawTest, ARunTimeTilesetDrawsFromItsWholePageAndThenFromItsOwnEntry) {
     StartDisplay("gl");
     if (IsSkipped()) return;
+    // Single tiles take the draw colour and alpha: white and opaque, whatever an earlier test left.
+    DrawSetColour(0xFFFFFF);
+    DrawSetAlpha(1.0f);
     // A 4 x 2 bitmap of two 2 x 2 tile images: image 1 (the right half) is RG/BW.
     CBackground* t = Background_Get(Background_Add("ts_bitmap"));
     t->bitmap = std::make_unique<CBitmap32>(4, 2, 0);
