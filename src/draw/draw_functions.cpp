@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/half_float.h"
 #include "base/memory_manager.h"
 #include "draw/colour.h"
 #include "draw/draw_clear.h"
@@ -13,6 +12,7 @@
 #include "draw/primitives.h"
 #include "draw/room_draw_state.h"
 #include "draw/surface_table.h"
+#include "draw/texel_values.h"
 #include "draw/user_primitive.h"
 #include "draw/view_ports.h"
 #include "gfx/display.h"
@@ -254,19 +254,6 @@ DRAW_BUILTIN(F_DrawVertexTextureColour) {
 
 namespace {
 
-float HalfAt(const uint8_t* p) {
-    uint16_t half;
-    memcpy(&half, p, 2);
-    const uint32_t bits = HalfToFloat(half);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-float FloatAt(const uint8_t* p) {
-    float f;
-    memcpy(&f, p, 4);
-    return f;
-}
 // A 4-bit field scaled to a byte (truncated).
 uint32_t Widen4(uint32_t n) {
     return n * 255u / 15u;

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "base/half_float.h"
 #include "base/memory_manager.h"
 #include "draw/app_surface_state.h"
 #include "draw/draw_debug_log.h"
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
+#include "draw/texel_values.h"
 #include "gfx/image/png_writer.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
@@ -54,21 +54,6 @@ void SetNumbers(RValue& result, const double* values, int32_t count) {
 GRTexture* ColourTexture(int32_t id) {
     const SurfaceEntry* e = GR_Surface_Get(id);
     return e ? TexturePage_GetTexture(e->colourTexture) : nullptr;
-}
-
-float HalfAt(const uint8_t* p) {
-    uint16_t half;
-    memcpy(&half, p, 2);
-    const uint32_t bits = HalfToFloat(half);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-
-float FloatAt(const uint8_t* p) {
-    float f;
-    memcpy(&f, p, 4);
-    return f;
 }
 
 // A 4-bit channel widened to a byte.
