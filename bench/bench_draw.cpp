@@ -607,6 +607,20 @@ void BM_LayerWalk10kSprites(benchmark::State& state) {
     Display_Shutdown();
 }
 
+// Times one element draw a round, flushed and the frame ended each time, into the counter.
+template <typename Draw>
+void TimeElementDraws(benchmark::State& state, const char* counter, Draw draw) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        draw();
+        VertexBuilder_Flush();
+        VertexBuilder_EndFrame();
+    }
+    const double us = Elapsed<std::micro>(start);
+    state.SetLabel(GR_D3D_Device->BackendName());
+    state.counters[counter] = us / double(state.iterations());
+}
+
 void BM_TextElementClipped(benchmark::State& state) {
     if (!OpenDevice(state)) return;
     GR_D3D_StartFrame();
@@ -619,15 +633,7 @@ void BM_TextElementClipped(benchmark::State& state) {
     element.frame_width = 120, element.frame_height = 30;
     element.x = element.y = 40;
     RoomLayer layer;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        Layer_DrawTextElement(&layer, &element);
-        VertexBuilder_Flush();
-        VertexBuilder_EndFrame();
-    }
-    const double us = Elapsed<std::micro>(start);
-    state.SetLabel(GR_D3D_Device->BackendName());
-    state.counters["text_element_clipped_us"] = us / double(state.iterations());
+    TimeElementDraws(state, "text_element_clipped_us", [&] { Layer_DrawTextElement(&layer, &element); });
     Display_Shutdown();
 }
 
@@ -663,15 +669,8 @@ void BM_SequenceElement20Tracks(benchmark::State& state) {
     element.instance = instance->m_index;
     element.x = 20, element.image_angle = 30;
     RoomLayer layer;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        Layer_DrawSequenceElement(&layer, &element);
-        VertexBuilder_Flush();
-        VertexBuilder_EndFrame();
-    }
-    const double us = Elapsed<std::micro>(start);
-    state.SetLabel(GR_D3D_Device->BackendName());
-    state.counters["sequence_element_20tracks_us"] = us / double(state.iterations());
+    TimeElementDraws(state, "sequence_element_20tracks_us",
+                     [&] { Layer_DrawSequenceElement(&layer, &element); });
     SequenceManager::Clear();
     Sprite_FreeAll();
     TexturePage_Unload(page);
