@@ -75,6 +75,7 @@
 #include "base/timing.h"
 #include "datafile/datafile_writer.h"
 #include "draw/app_surface_state.h"
+#include "draw/async_drain.h"
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_frame.h"
@@ -760,18 +761,7 @@ void BM_SpriteFindByName(benchmark::State& state) {
 // events among them (their maps are left to the caller).
 int DeliverImageLoaded() {
     int events = 0;
-    HTTP_REQ_CONTEXT** link = &AsyncRequests_Head();
-    while (HTTP_REQ_CONTEXT* record = *link) {
-        if (__atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE) != HTTP_STATUS_COMPLETE) {
-            link = &record->m_pNext;
-            continue;
-        }
-        *link = record->m_pNext;
-        int32_t map = -1;
-        if (record->m_pProcess && record->m_pProcess(record, record->m_pUserData, &map) == 60) ++events;
-        if (record->m_pCleanup) record->m_pCleanup(record);
-        delete record;
-    }
+    DrainFinishedRequests([&](int32_t event, int32_t) { events += event == 60; });
     return events;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "async_drain.h"
 #include "base/base64.h"
 #include "base/job_manager.h"
 #include "draw/draw_clear.h"
@@ -412,22 +413,12 @@ TEST_F(SpriteFilePixelsTest, ASpriteAddExtImageDrawsOnceItsEventIsDelivered) {
     for (int frame = 0; frame < 2000 && status == -9; ++frame) {
         TheTextureLoadManager().Update();
         g_pJobManager->RunMainThreadJobs(1000);
-        HTTP_REQ_CONTEXT** link = &AsyncRequests_Head();
-        while (HTTP_REQ_CONTEXT* record = *link) {
-            if (__atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE) != HTTP_STATUS_COMPLETE) {
-                link = &record->m_pNext;
-                continue;
-            }
-            *link = record->m_pNext;
-            int32_t map = -1;
-            if (record->m_pProcess && record->m_pProcess(record, record->m_pUserData, &map) == 60) {
-                ScopedRValue v;
-                if (DsMap_FindValue(map, "id", &v)) EXPECT_EQ(v.val, index);
-                if (DsMap_FindValue(map, "status", &v)) status = v.val;
-            }
-            if (record->m_pCleanup) record->m_pCleanup(record);
-            delete record;
-        }
+        DrainFinishedRequests([&](int32_t event, int32_t map) {
+            if (event != 60) return;
+            ScopedRValue v;
+            if (DsMap_FindValue(map, "id", &v)) EXPECT_EQ(v.val, index);
+            if (DsMap_FindValue(map, "status", &v)) status = v.val;
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(status, 0);

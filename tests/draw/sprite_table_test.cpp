@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../runner/loopback_http_server.h"
+#include "async_drain.h"
 #include "base/job_manager.h"
 #include "gfx/image/png_writer.h"
 #include "gfx/sprite_add_ext.h"
@@ -99,27 +100,16 @@ protected:
             Http_ReapThreads();
             TheTextureLoadManager().Update();
             g_pJobManager->RunMainThreadJobs(1000);
-            HTTP_REQ_CONTEXT** link = &AsyncRequests_Head();
-            while (HTTP_REQ_CONTEXT* record = *link) {
-                if (__atomic_load_n(&record->m_status, __ATOMIC_ACQUIRE) != HTTP_STATUS_COMPLETE) {
-                    link = &record->m_pNext;
-                    continue;
-                }
-                *link = record->m_pNext;
-                int32_t map = -1;
+            DrainFinishedRequests([&](int32_t event, int32_t map) {
                 Delivered d;
-                d.event = record->m_pProcess ? record->m_pProcess(record, record->m_pUserData, &map) : -1;
-                if (d.event >= 60) {
-                    ScopedRValue v;
-                    if (DsMap_FindValue(map, "filename", &v)) d.filename = RValue_GetCString(&v);
-                    if (DsMap_FindValue(map, "id", &v)) d.id = v.val;
-                    if (DsMap_FindValue(map, "http_status", &v)) d.httpStatus = v.val;
-                    if (DsMap_FindValue(map, "status", &v)) d.status = v.val;
-                    out.push_back(d);
-                }
-                if (record->m_pCleanup) record->m_pCleanup(record);
-                delete record;
-            }
+                d.event = event;
+                ScopedRValue v;
+                if (DsMap_FindValue(map, "filename", &v)) d.filename = RValue_GetCString(&v);
+                if (DsMap_FindValue(map, "id", &v)) d.id = v.val;
+                if (DsMap_FindValue(map, "http_status", &v)) d.httpStatus = v.val;
+                if (DsMap_FindValue(map, "status", &v)) d.status = v.val;
+                out.push_back(d);
+            });
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return out;
