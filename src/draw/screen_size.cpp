@@ -1,12 +1,20 @@
 #include "draw/screen_size.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gfx/display.h"
 #include "world/room.h"
 
 namespace {
 int32_t g_DefaultWidth = -1, g_DefaultHeight = -1;
+
+// The far edge of a view port: a saved room's ports may be any 32-bit numbers, whose sum is
+// taken in 64 bits and held to the 32-bit range.
+int32_t PortEdge(int32_t position, int32_t size) {
+    const int64_t edge = static_cast<int64_t>(position) + size;
+    return static_cast<int32_t>(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
+}
 } // namespace
 
 void Window_SetDefaultSize(int32_t width, int32_t height) {
@@ -26,8 +34,8 @@ void Runner_SizeScreenForRoom() {
         width = height = 8;
         for (const RoomView& view : CurrentRoom->m_views) {
             if (!view.visible) continue;
-            width = std::max(width, static_cast<int32_t>(view.xport + view.wport));
-            height = std::max(height, static_cast<int32_t>(view.yport + view.hport));
+            width = std::max(width, PortEdge(view.xport, view.wport));
+            height = std::max(height, PortEdge(view.yport, view.hport));
         }
     }
     const int32_t displayWidth = Display_GetWidth(), displayHeight = Display_GetHeight();

@@ -263,8 +263,8 @@ void ViewPorts_RecordRoomViews() {
         ViewPort_Set(n, view);
         left = std::min(left, static_cast<float>(view.xport));
         top = std::min(top, static_cast<float>(view.yport));
-        right = std::max(right, static_cast<float>(view.xport + view.wport));
-        bottom = std::max(bottom, static_cast<float>(view.yport + view.hport));
+        right = std::max(right, static_cast<float>(double(view.xport) + view.wport)); // no 32-bit overflow
+        bottom = std::max(bottom, static_cast<float>(double(view.yport) + view.hport));
     }
     float sw = 0, sh = 0;
     AppSurfaceSize(&sw, &sh);

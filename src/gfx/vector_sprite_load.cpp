@@ -324,11 +324,18 @@ void MakeGradientTextures(CSprite& s) {
     }
 }
 
+// A measure truncated to an integer; a record's coordinates may be any floats, so values beyond the
+// 32-bit range are held to it (NaN gives 0) instead of converting out of range.
+int32_t TruncatedExtent(double v) {
+    if (!(v == v)) return 0;
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
 int32_t CornerRadius(double xo, double yo, double minX, double maxX, double minY, double maxY, bool roundUp) {
     double r = 0;
     for (double x : {minX, maxX})
         for (double y : {minY, maxY}) r = std::max(r, std::sqrt((x - xo) * (x - xo) + (y - yo) * (y - yo)));
-    return int32_t(roundUp ? std::ceil(r) : r);
+    return TruncatedExtent(roundUp ? std::ceil(r) : r);
 }
 
 bool Fail(CSprite& s, const char** error, const char* why) {
@@ -425,7 +432,7 @@ bool CSprite::LoadSWF(const uint8_t* data, size_t size, int32_t xo, int32_t yo, 
         width = recordWidth, height = recordHeight;
         if (!fromDataFile) collisionKind = SPRITE_COLLISION_PRECISE;
     } else {
-        width = int32_t(t->maxX), height = int32_t(t->maxY);
+        width = TruncatedExtent(t->maxX), height = TruncatedExtent(t->maxY);
         if (!fromDataFile) collisionKind = SPRITE_COLLISION_BOX;
     }
     if (!fromDataFile) {
@@ -473,8 +480,8 @@ bool CSprite::LoadVectorShapes(const uint8_t* data, size_t size, int32_t xo, int
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int32_t i = 0; i < shapeCount; ++i) {
         const VectorShape& s = shapes[i];
-        largestW = std::max(largestW, int32_t(s.maxX - s.minX));
-        largestH = std::max(largestH, int32_t(s.maxY - s.minY));
+        largestW = std::max(largestW, TruncatedExtent(s.maxX - s.minX));
+        largestH = std::max(largestH, TruncatedExtent(s.maxY - s.minY));
         radius = std::max(radius, CornerRadius(xo, yo, s.minX, s.maxX, s.minY, s.maxY, true));
         minX = i ? std::min(minX, s.minX) : s.minX;
         maxX = i ? std::max(maxX, s.maxX) : s.maxX;

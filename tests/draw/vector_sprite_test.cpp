@@ -403,6 +403,19 @@ TEST_F(VectorSpriteTest, VectorShapeRecordsBeforeAndFromVersionFour) {
     }
 }
 
+TEST_F(VectorSpriteTest, ShapeBoundsBeyondTheIntegerRangeGiveTheLargestSize) {
+    // A record's bounds are floats of any size: the sprite's size is held to the 32-bit range.
+    datafile::VectorShapesDef def;
+    def.shapes = {Square(0, 0, 10, 20, kRed)};
+    def.shapes[0].maxX = 3e33f;
+    NoCache();
+    const std::vector<uint8_t> bytes = datafile::WriteVectorShapesRecord(def, 4);
+    CSprite s;
+    const char* error = nullptr;
+    ASSERT_TRUE(s.LoadVectorShapes(bytes.data(), bytes.size(), 0, 0, 4, &error)) << error;
+    EXPECT_EQ(s.width, INT32_MAX);
+}
+
 class VectorSpriteGameTest : public GameDrawTest {};
 
 TEST_F(VectorSpriteGameTest, AnSWFFileLoadsFromTheSaveAreaAsATypeOneSprite) {

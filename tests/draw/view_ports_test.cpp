@@ -9,6 +9,7 @@
 #include "draw/camera.h"
 #include "draw/camera_manager.h"
 #include "draw/room_draw_state.h"
+#include "draw/screen_size.h"
 #include "draw/view_ports.h"
 #include "gfx/display.h"
 #include "platform/shared_block/shared_block.h"
@@ -176,6 +177,19 @@ TEST_F(ViewPortsTest, DivisorsOfZeroLeaveTheOutputsAlone) {
     EXPECT_FALSE(WindowToRoomForView(0, 10, 10, true, &x, &y));
     EXPECT_FALSE(WindowToRoomForView(40, 10, 10, true, &x, &y));
     EXPECT_EQ(x, -7);
+}
+
+TEST_F(ViewPortsTest, PortsReachingPastTheIntegerRangeAreMeasuredWithoutOverflow) {
+    // A saved room may hold any 32-bit port numbers; their far edges are summed without wrapping.
+    StartDisplay(640, 480);
+    RoomView& v = AddView(0, INT32_MAX - 8, -256, 640, INT32_MIN, 0, 0, 640, 480);
+    RunRoomWithViews();
+    EXPECT_GT(g_RoomDrawState.portScaleX, 0.0f);
+    Window_SetDefaultSize(640, 480);
+    Runner_SizeScreenForRoom(); // the right edge is held to the display's width, the bottom to 8
+    EXPECT_EQ(Display_GetWidth(), 640);
+    Window_SetDefaultSize(-1, -1);
+    v.visible = false;
 }
 
 } // namespace

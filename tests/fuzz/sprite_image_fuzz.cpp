@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setenv("SKARROW_GPU", "null", 1);
         return GR_D3D_Init(nullptr, 16, 16, 0);
     }();
-    if (!display || TooLarge(data, size)) return 0;
+    if (!display) return 0;
     CSprite sprite;
+    // The synchronous size reads raise a libjpeg fatal error as a runtime error, as the load does.
     try {
+        if (TooLarge(data, size)) return 0;
         sprite.LoadFromImageData(data, size, int32_t(size % 5) - 1, 1, (size & 1) != 0, (size & 2) != 0, 0, 0,
                                  (size & 4) != 0);
     } catch (const RuntimeErrorException&) {

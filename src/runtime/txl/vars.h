@@ -46,6 +46,11 @@ concept Reference = requires(const T& r, const RValue** out) {
 };
 template <class T>
 concept Operand = Reference<T> || std::is_base_of_v<RValue, T>;
+// Operators with one scalar side also require a class type while deducing: some compilers form the
+// declaration before checking the constraints, and an operator of only scalar parameters is ill-formed
+// rather than a substitution failure.
+template <class T>
+using ClassType = std::enable_if_t<std::is_class_v<T>, int>;
 
 template <Operand T>
 [[gnu::always_inline]] inline bool Peek(const T& operand, const RValue** out) {
@@ -221,23 +226,23 @@ inline Value operator+(const A& a, const char* text) {
             a, b, [](const RValue* x, const RValue* y) { return fn(x, y); },                                 \
             [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
-    template <Reference A>                                                                                   \
+    template <Reference A, ClassType<A> = 0>                                                                 \
     [[gnu::always_inline]] inline bool operator op(const A& a, double k) {                                   \
         return TestConstant(                                                                                 \
             a, k, false, [](const RValue* x, const RValue* y) { return fn(x, y); },                          \
             [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
-    template <Reference B>                                                                                   \
+    template <Reference B, ClassType<B> = 0>                                                                 \
     [[gnu::always_inline]] inline bool operator op(double k, const B& b) {                                   \
         return TestConstant(                                                                                 \
             b, k, true, [](const RValue* x, const RValue* y) { return fn(x, y); },                           \
             [](double x, double y) { return reals(x, y); });                                                 \
     }                                                                                                        \
-    template <Reference A>                                                                                   \
+    template <Reference A, ClassType<A> = 0>                                                                 \
     [[gnu::always_inline]] inline bool operator op(const A& a, int k) {                                      \
         return a op static_cast<double>(k);                                                                  \
     }                                                                                                        \
-    template <Reference B>                                                                                   \
+    template <Reference B, ClassType<B> = 0>                                                                 \
     [[gnu::always_inline]] inline bool operator op(int k, const B& b) {                                      \
         return static_cast<double>(k) op b;                                                                  \
     }
