@@ -1,0 +1,250 @@
+// The skeleton built-ins through their graphics rows, on a small skeleton sprite the data-file
+// writer's skeleton texts describe: defaults without skeleton state, tracks and the frames they
+// restart, frame counts and positions, event frames, skins, attachments, slots, bones, bounds, and
+// the sprite lists with their errors.
+#include <cmath>
+
+#include "io/ds_list.h"
+#include "io/ds_map.h"
+#include "platform/skeleton/skeleton.h"
+#include "runtime/conversions.h"
+#include "skeleton_functions_fixture.h"
+
+namespace draw_test {
+namespace {
+
+TEST_F(SkeletonFunctionsTest, WithoutSkeletonStateEachBuiltinGivesItsDefaultAndChangesNothing) {
+    CInstance* plain = Instance(bitmap_);
+    plain->i_imageindex = 2;
+    const int32_t list = DsList_Create(), map = CreateDsMap(0);
+    const struct {
+        const char* name;
+        std::initializer_list<Arg> arguments;
+        double result; // NaN: checked below by kind
+    } cases[] = {
+        {"skeleton_animation_set", {"walk"}, 0},
+        {"skeleton_animation_set_ext", {"walk", 0.0}, -1},
+        {"skeleton_animation_mix", {"walk", "run", 0.5}, -1},
+        {"skeleton_animation_clear", {0.0}, 0},
+        {"skeleton_animation_get_duration", {"walk"}, 0},
+        {"skeleton_animation_get_frames", {"walk"}, 0},
+        {"skeleton_animation_set_frame", {0.0, 5.0}, 0},
+        {"skeleton_animation_set_position", {0.0, 0.5}, 0},
+        {"skeleton_collision_draw_set", {1.0}, -1},
+        {"skeleton_bone_data_get", {"arm", double(map)}, -1},
+        {"skeleton_bone_state_set", {"arm", double(map)}, -1},
+        {"skeleton_slot_colour_set", {"body", 255.0, 1.0}, -1},
+        {"skeleton_slot_color_get", {"body"}, -1},
+        {"skeleton_slot_alpha_get", {"body"}, -1},
+        {"skeleton_slot_data_instance", {double(list)}, -1},
+        {"skeleton_get_num_bounds", {}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RValue_AsReal(&CallAs(plain, c.name, c.arguments)), c.result) << c.name;
+    EXPECT_EQ(plain->i_imageindex, 2);
+    EXPECT_EQ(DsList_Size(list), 0);
+
+    for (const char* name : {"skeleton_animation_get", "skeleton_skin_get", "skeleton_attachment_get"}) {
+        const RValue& r = CallAs(plain, name, {"body"});
+        EXPECT_EQ(r.kind & KIND_MASK, VALUE_STRING) << name;
+        EXPECT_EQ(RValue_GetCString(&r), nullptr) << name << ": a string without text";
+    }
+    EXPECT_EQ(CallAs(plain, "skeleton_attachment_exists", {"box"}).kind & KIND_MASK, VALUE_UNDEFINED);
+    EXPECT_EQ(CallAs(plain, "skeleton_animation_is_looping", {0.0}).kind & KIND_MASK, VALUE_BOOL);
+    EXPECT_EQ(Reals(CallAs(plain, "skeleton_animation_get_event_frames", {"walk", "step"})),
+              std::vector<double>{-1});
+    EXPECT_EQ(Reals(CallAs(plain, "skeleton_get_minmax")), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(Reals(CallAs(plain, "skeleton_get_bounds", {0.0})).size(), 2u);
+
+    // Outside an instance: the context error, except for the slot list, which gives -1 at once.
+    EXPECT_EQ(ErrorOfCall(nullptr, "skeleton_animation_set", {"walk"}),
+              "skeleton_animation_set() must be called in an instance context");
+    EXPECT_EQ(ErrorOfCall(nullptr, "skeleton_slot_data_instance", {double(list)}), "");
+    EXPECT_EQ(RValue_AsReal(&result_), -1);
+}
+
+TEST_F(SkeletonFunctionsTest, AnAnimationStartedAtOnceRestartsTheFramesAndAMixedOneDoesNot) {
+    instance_->i_imageindex = 7.5f;
+    instance_->i_imagewrapoffset = 2;
+    Skeleton().SetTrackFrame(0, 12);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_set", {"run"})), 1);
+    EXPECT_EQ(instance_->i_imageindex, 0);
+    EXPECT_EQ(instance_->i_imagewrapoffset, 0);
+    EXPECT_EQ(Skeleton().GetTrackFrame(0), 0);
+    EXPECT_EQ(Text(Call("skeleton_animation_get")), "run");
+
+    Call("skeleton_animation_mix", {"run", "walk", 0.5});
+    instance_->i_imageindex = 5;
+    Call("skeleton_animation_set", {"walk"});
+    EXPECT_EQ(instance_->i_imageindex, 5) << "a mixed change keeps the frames going";
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", {0.0})), "walk");
+
+    // Other tracks never touch the instance's frames.
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_set_ext", {"run", 1.0, 0.0})), 1);
+    EXPECT_EQ(instance_->i_imageindex, 5);
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", {1.0})), "run");
+    EXPECT_FALSE(RValue_AsBool(&Call("skeleton_animation_is_looping", {1.0})));
+    EXPECT_TRUE(RValue_AsBool(&Call("skeleton_animation_is_looping", {0.0})));
+    Call("skeleton_animation_clear", {1.0});
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", {1.0})), "");
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", {7.0})), "");
+}
+
+TEST_F(SkeletonFunctionsTest, FrameCountsPositionsAndEventFramesUseTheGameSpeed) {
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_get_frames", {"walk"})), 40);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_get_duration", {"run"})), 1);
+    Console().clear();
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_get_frames", {"fly"})), 0);
+    EXPECT_EQ(Console(), "WARNING: Could not find animation \"fly\"\n");
+
+    const struct {
+        double position, frame;
+    } positions[] = {{1.25, 10}, {-0.25, 30}, {0.999, 39}, {3, 0}, {-1, 0}};
+    for (const auto& p : positions) {
+        Call("skeleton_animation_set_position", {0.0, p.position});
+        EXPECT_FLOAT_EQ(Skeleton().GetTrackFrame(0), p.frame) << p.position;
+    }
+    Call("skeleton_animation_set_frame", {0.0, 47.0});
+    EXPECT_FLOAT_EQ(Skeleton().GetTrackFrame(0), 7) << "wrapped into the 40 frames";
+    Call("skeleton_animation_set_position", {3.0, 0.5}); // no track 3: nothing
+    EXPECT_FLOAT_EQ(Skeleton().GetTrackFrame(0), 7);
+
+    EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "step"})), (std::vector<double>{10, 30}));
+    Console().clear();
+    EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "never"})), std::vector<double>{-1});
+    EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"run", "step"})), std::vector<double>{-1});
+    EXPECT_EQ(Console(), "WARNING: Could not find event with name \"never\" in animation \"walk\"\n"
+                         "WARNING: Could not find any events in animation \"run\"\n");
+}
+
+TEST_F(SkeletonFunctionsTest, SlotColoursReadAsUnsignedOpaqueColours) {
+    skel::Slot* body = Skeleton().GetSkeleton()->FindSlot("body");
+    body->color = {1, 0.5f, 0, 1};
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_colour_get", {"body"})), 4278222847.0);
+
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_color_set", {"hand", double(0x2040FF), 0.25})), 1);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_colour_get", {"hand"})), 4278190080.0 + 0x2040FF);
+    EXPECT_FLOAT_EQ(float(RValue_AsReal(&Call("skeleton_slot_alpha_get", {"hand"}))), 0.25f);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_colour_get", {"tail"})), 4294967295.0);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_alpha_get", {"tail"})), 1);
+
+    const int32_t list = DsList_Create();
+    Call("skeleton_attachment_set", {"body", -1.0});
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_slot_data_instance", {double(list)})), 1);
+    ASSERT_EQ(DsList_Size(list), 2);
+    ScopedRValue second;
+    DsList_FindValue(list, 1, &second);
+    ScopedRValue attachment;
+    DsMap_FindValue(RValue_AsInt32(&second), "attachment", &attachment);
+    EXPECT_EQ(Text(attachment), "(none)");
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_slot_data_instance", {999.0}),
+              "Data structure with index does not exist.");
+}
+
+TEST_F(SkeletonFunctionsTest, AttachmentsByNameFromAnySkinAndMinusOneEmptiesTheSlot) {
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"body"})), "box");
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_attachment_set", {"body", "wide"})), 1);
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"body"})), "wide");
+    Call("skeleton_attachment_set", {"hand", "glove"}); // only the other skin has it
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "glove");
+    Call("skeleton_attachment_set", {"hand", "nothing"});
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "glove") << "an unknown name changes nothing";
+
+    RValue minusOne;
+    for (auto init : {+[](RValue* v) { RValue_InitInt32(v, -1); }, +[](RValue* v) { RValue_InitInt64(v, -1); },
+                      +[](RValue* v) { RValue_InitReal(v, -1); }}) {
+        Call("skeleton_attachment_set", {"body", "box"});
+        init(&minusOne);
+        Call("skeleton_attachment_set", {"body", &minusOne});
+        EXPECT_EQ(Text(Call("skeleton_attachment_get", {"body"})), "");
+    }
+
+    // Only attachments made at run time count as existing.
+    EXPECT_FALSE(RValue_AsBool(&Call("skeleton_attachment_exists", {"box"})));
+    Console().clear();
+    EXPECT_EQ(Call("skeleton_attachment_destroy", {"box"}).kind & KIND_MASK, VALUE_UNDEFINED);
+    EXPECT_EQ(Console(), "skeleton_attachment_destroy: Attempted to destroy non-existant attachment 'box'\n");
+
+    EXPECT_EQ(Text(Call("skeleton_skin_get")), "default");
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_skin_set", {"extra"})), 1);
+    EXPECT_EQ(Text(Call("skeleton_skin_get")), "extra");
+}
+
+TEST_F(SkeletonFunctionsTest, BonesThroughMaps) {
+    const int32_t map = CreateDsMap(0);
+    auto number = [&](const char* key) {
+        ScopedRValue v;
+        DsMap_FindValue(map, key, &v);
+        return RValue_AsReal(&v);
+    };
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_bone_data_get", {"arm", double(map)})), 1);
+    EXPECT_EQ(number("x"), 4);
+    EXPECT_EQ(number("length"), 8);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_bone_data_get", {"leg", double(map)})), 0);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_bone_data_get", {"arm", 999.0})), 0);
+
+    // World positions are room positions: the instance at (100, 50).
+    Skeleton().GetSkeleton()->UpdateWorldTransform();
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_bone_state_get", {"root", double(map)})), 1);
+    EXPECT_EQ(number("worldX"), 100);
+    EXPECT_EQ(number("worldY"), 50);
+    DsMap_Clear(map);
+    DsMap_AddRealValue(map, "worldX", 110);
+    DsMap_AddRealValue(map, "worldY", 50);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_bone_state_set", {"arm", double(map)})), 1);
+    Skeleton().GetSkeleton()->UpdateWorldTransform();
+    Call("skeleton_bone_state_get", {"arm", double(map)});
+    EXPECT_NEAR(number("worldX"), 110, 1e-4);
+    EXPECT_NEAR(number("worldY"), 50, 1e-4);
+}
+
+TEST_F(SkeletonFunctionsTest, BoundsAreInRoomSpace) {
+    Skeleton().Update(0, 1, 1, 0, nullptr, Sprite_Get(sprite_));
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_get_num_bounds")), 1);
+    EXPECT_EQ(Reals(Call("skeleton_get_minmax")), (std::vector<double>{95, 40, 105, 60}));
+    const RValue& bounds = Call("skeleton_get_bounds", {0.0});
+    ASSERT_EQ(bounds.pArray->length, 10);
+    EXPECT_EQ(RValue_AsReal(&bounds.pArray->items[0]), 4);
+    EXPECT_EQ(Text(bounds.pArray->items[1]), "box");
+    const std::vector<double> all = Reals(bounds);
+    for (size_t i = 2; i < all.size(); i += 2) {
+        EXPECT_TRUE(all[i] == 95 || all[i] == 105) << all[i];
+        EXPECT_TRUE(all[i + 1] == 40 || all[i + 1] == 60) << all[i + 1];
+    }
+    const RValue& none = Call("skeleton_get_bounds", {1.0});
+    EXPECT_EQ(RValue_AsReal(&none.pArray->items[0]), 0);
+    EXPECT_EQ(Text(none.pArray->items[1]), "");
+}
+
+TEST_F(SkeletonFunctionsTest, SpriteListsNameTheirBuiltinWhenTheSpriteIsNoSkeleton) {
+    const int32_t list = DsList_Create();
+    const struct {
+        const char* name;
+        std::vector<std::string> added;
+        const char* error;
+    } cases[] = {
+        {"skeleton_animation_list", {"walk", "run"}, "skeleton_animation_list: Sprite is not a Skeleton"},
+        {"skeleton_skin_list", {"default", "extra"}, "skeleton_skin_list: Sprite is not a Skeleton"},
+        {"skeleton_bone_list", {"root", "arm"}, "skeleton_bone_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_list", {"body", "hand"}, "skeleton_slot_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", {}, "skeleton_slot_map: Sprite is not a Skeleton"},
+    };
+    for (const auto& c : cases) {
+        DsList_Clear(list);
+        EXPECT_EQ(RValue_AsReal(&CallAs(nullptr, c.name, {double(sprite_), double(list)})),
+                  c.added.empty() ? 1 : -1)
+            << c.name;
+        ASSERT_EQ(DsList_Size(list), 2) << c.name;
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            ScopedRValue v;
+            DsList_FindValue(list, int32_t(i), &v);
+            EXPECT_EQ(Text(v), c.added[i]) << c.name;
+        }
+        EXPECT_EQ(ErrorOfCall(nullptr, c.name, {double(bitmap_), double(list)}), c.error);
+        EXPECT_EQ(ErrorOfCall(nullptr, c.name, {1000.0, double(list)}), c.error);
+        EXPECT_EQ(ErrorOfCall(nullptr, c.name, {double(sprite_), 999.0}),
+                  "Data structure with index does not exist.");
+    }
+}
+
+} // namespace
+} // namespace draw_test
