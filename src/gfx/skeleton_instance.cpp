@@ -193,6 +193,20 @@ bool CSkeletonInstance::Update(float f, float sx, float sy, float a, BRObjectBas
     return result;
 }
 
+bool CSkeletonInstance::UpdateForInstance(BRObjectBase* instance) {
+    if (!m_skeleton || !instance) return false;
+    const SkeletonInstanceHooks& h = g_SkeletonInstanceHooks;
+    const float frame = h.takeFrameOf ? h.takeFrameOf(instance) : m_frame;
+    float xscale = 1, yscale = 1, angle = 0;
+    if (h.transformOf) h.transformOf(instance, &xscale, &yscale, &angle);
+    const CSprite* sprite = h.spriteOf ? h.spriteOf(instance) : nullptr;
+    BRObjectBase* const saved = g_SkeletonCurrentInstance;
+    g_SkeletonCurrentInstance = instance;
+    const bool changed = Update(frame, xscale, yscale, angle, nullptr, sprite);
+    g_SkeletonCurrentInstance = saved;
+    return changed;
+}
+
 void CSkeletonInstance::UpdateBounds() {
     if (!m_skeleton) return;
     m_skeleton->UpdateWorldTransform();

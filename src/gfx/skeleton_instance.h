@@ -37,6 +37,11 @@ struct SkeletonInstanceHooks {
     void (*performOtherEvent)(BRObjectBase* instance, int32_t subtype) = nullptr;
     void (*setEventDataMap)(int32_t map) = nullptr; // event_data (-1: none)
     float (*imageSpeedOf)(BRObjectBase* instance) = nullptr;
+    // The frame to pose an instance at: its image index (rescaled when the animation's frame count
+    // changed) plus its pending frame advance, which is cleared.
+    float (*takeFrameOf)(BRObjectBase* instance) = nullptr;
+    // The instance's image scales and angle (degrees).
+    void (*transformOf)(BRObjectBase* instance, float* xscale, float* yscale, float* angle) = nullptr;
 };
 extern SkeletonInstanceHooks g_SkeletonInstanceHooks;
 
@@ -67,6 +72,9 @@ public:
     // 58 follows the pose.
     bool Update(float frame, float xscale, float yscale, float angle, BRObjectBase* instance,
                 const CSprite* sprite);
+    // Poses for the instance (its frame, scales, angle and sprite) with it as the current instance,
+    // which is not passed on: no Animation Update event follows.
+    bool UpdateForInstance(BRObjectBase* instance);
     void UpdateBounds();
     // Room box of the rotated bounds posed for the frame -> false without bounding boxes.
     bool GetBoundingBox(SpriteBox* out, float x, float y, float frame, float xscale, float yscale,

@@ -72,6 +72,7 @@ protected:
     }
 
     static inline double s_fps = 60;
+    static inline CSprite* s_sprite = nullptr;
     SkeletonInstanceHooks saved_;
     std::vector<skeleton_test::Loaded> loaded_; // every skeleton made lives to the test's end
     CSprite sprite_;
@@ -248,8 +249,26 @@ TEST_F(SkeletonInstanceTest, AnimationUpdateAndEventsReachTheInstance) {
     EXPECT_EQ(g_eventMap, -1) << "event_data reads -1 after the event";
     EXPECT_FALSE(DsMap_Exists(g_heard[0].map)) << "the event's map is destroyed";
 
-    g_heard.clear();
+    // Posing for the instance: its frame and transform through the hooks, events to it while
+    // posing, and no Animation Update.
     g_SkeletonCurrentInstance = nullptr;
+    g_heard.clear();
+    auto own = Make();
+    g_SkeletonInstanceHooks.spriteOf = [](BRObjectBase*) { return s_sprite; };
+    s_sprite = &sprite_;
+    g_SkeletonInstanceHooks.takeFrameOf = [](BRObjectBase*) { return 20.0f; };
+    g_SkeletonInstanceHooks.transformOf = [](BRObjectBase*, float* sx, float* sy, float* a) {
+        *sx = 2, *sy = 3, *a = 45;
+    };
+    EXPECT_TRUE(own->UpdateForInstance(&instance));
+    ASSERT_EQ(g_heard.size(), 1u);
+    EXPECT_EQ(g_heard[0].subtype, kOtherAnimationEvent);
+    EXPECT_FLOAT_EQ(own->GetFrame(), 20);
+    EXPECT_FLOAT_EQ(own->GetAngle(), 45);
+    EXPECT_FLOAT_EQ(own->GetSkeleton()->scaleY, 3);
+    EXPECT_EQ(g_SkeletonCurrentInstance, nullptr) << "the current instance is put back";
+
+    g_heard.clear();
     auto quiet = Make();
     quiet->Update(20, 1, 1, 0, nullptr, &sprite_);
     EXPECT_TRUE(g_heard.empty()) << "no current instance: nobody hears events";
