@@ -18,7 +18,7 @@
 #include "world/instance.h"
 
 #define SKELETON_BUILTIN(name)                                                                               \
-    void name(RValue& result, [[maybe_unused]] BRObjectBase* self, [[maybe_unused]] BRObjectBase* other,    \
+    void name(RValue& result, [[maybe_unused]] BRObjectBase* self, [[maybe_unused]] BRObjectBase* other,     \
               [[maybe_unused]] int32_t argc, [[maybe_unused]] RValue* args)
 
 namespace {
@@ -102,10 +102,14 @@ int32_t TrackFrameCount(const CSkeletonInstance& skeleton, int32_t track) {
 
 bool ArgIsMinusOne(const RValue& v) {
     switch (v.kind & KIND_MASK) {
-    case VALUE_REAL: return v.val == -1.0;
-    case VALUE_INT32: return v.v32 == -1;
-    case VALUE_INT64: return v.v64 == -1;
-    default: return false;
+    case VALUE_REAL:
+        return v.val == -1.0;
+    case VALUE_INT32:
+        return v.v32 == -1;
+    case VALUE_INT64:
+        return v.v64 == -1;
+    default:
+        return false;
     }
 }
 
@@ -209,6 +213,32 @@ SKELETON_BUILTIN(F_SkeletonAnimationSetPosition) {
     s.skeleton->SetTrackFrame(track, static_cast<float>(frame));
 }
 
+SKELETON_BUILTIN(F_SkeletonAnimationGetFrame) {
+    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
+    if (!s) return;
+    s.skeleton->UpdateForInstance(s.instance);
+    RValue_AssignReal(&result, s.skeleton->GetTrackFrame(Arg_GetInt32(args, 0)));
+}
+
+SKELETON_BUILTIN(F_SkeletonAnimationGetPosition) {
+    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
+    if (!s) return;
+    s.skeleton->UpdateForInstance(s.instance);
+    const int32_t track = Arg_GetInt32(args, 0);
+    const int32_t count = TrackFrameCount(*s.skeleton, track);
+    if (count <= 0) return;
+    const double position = std::floor(double(s.skeleton->GetTrackFrame(track))) / count;
+    RValue_AssignReal(&result, position < 0 ? 0 : position > 1 ? 1 : position);
+}
+
+SKELETON_BUILTIN(F_SkeletonAnimationIsFinished) {
+    RValue_AssignBool(&result, false);
+    const InstanceSkeleton s = CallerSkeleton(self);
+    if (!s) return;
+    s.skeleton->UpdateForInstance(s.instance);
+    RValue_AssignBool(&result, s.skeleton->IsTrackFinished(Arg_GetInt32(args, 0)));
+}
+
 SKELETON_BUILTIN(F_SkeletonAnimationIsLooping) {
     RValue_AssignBool(&result, false);
     const InstanceSkeleton s = CallerSkeleton(self);
@@ -252,7 +282,9 @@ SKELETON_BUILTIN(F_SkeletonAttachmentDestroy) {
 SKELETON_BUILTIN(F_SkeletonAttachmentExists) {
     RValue_AssignUndefined(&result);
     const InstanceSkeleton s = CallerSkeleton(self);
-    if (s) RValue_AssignBool(&result, s.skeleton->FindAttachment(nullptr, Arg_GetString(args, 0), true) != nullptr);
+    if (s)
+        RValue_AssignBool(&result,
+                          s.skeleton->FindAttachment(nullptr, Arg_GetString(args, 0), true) != nullptr);
 }
 
 SKELETON_BUILTIN(F_SkeletonCollisionDrawSet) {
@@ -304,7 +336,8 @@ SKELETON_BUILTIN(F_SkeletonSlotColourSet) {
 SKELETON_BUILTIN(F_SkeletonSlotColourGet) {
     const InstanceSkeleton s = CallerSkeleton(self, result, -1);
     // Unsigned: an opaque colour reads 4278190080 and more, a missing slot 4294967295.
-    if (s) RValue_AssignReal(&result, static_cast<uint32_t>(s.skeleton->GetSlotColour(Arg_GetString(args, 0))));
+    if (s)
+        RValue_AssignReal(&result, static_cast<uint32_t>(s.skeleton->GetSlotColour(Arg_GetString(args, 0))));
 }
 
 SKELETON_BUILTIN(F_SkeletonSlotAlphaGet) {

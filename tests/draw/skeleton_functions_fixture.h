@@ -41,7 +41,8 @@ inline datafile::SkeletonDef SmallSkeleton() {
     wide.vertices = {-8, -2, 8, -2, 8, 2, -8, 2};
     SkeletonAttachmentDef glove{.slot = "hand", .name = "glove", .type = "boundingbox"};
     glove.vertices = {-1, -1, 1, -1, 1, 1, -1, 1};
-    s.skins = {{.name = "default", .attachments = {box, wide}}, {.name = "extra", .attachments = {box, glove}}};
+    s.skins = {{.name = "default", .attachments = {box, wide}},
+               {.name = "extra", .attachments = {box, glove}}};
     s.events = {{.name = "step"}, {.name = "never"}};
     SkeletonAnimationDef walk{.name = "walk"};
     walk.timelines = {
@@ -64,7 +65,22 @@ protected:
         GraphicsFunctions_Register();
         savedHooks_ = g_SkeletonInstanceHooks;
         g_SkeletonInstanceHooks = SkeletonInstanceHooks{};
-        g_SkeletonInstanceHooks.gameFps = [] { return 40.0; };
+        // What the world's hooks give: the instance's sprite, frame (the wrap offset taken), scales
+        // and angle.
+        SkeletonInstanceHooks& h = g_SkeletonInstanceHooks;
+        h.gameFps = [] { return 40.0; };
+        h.spriteOf = [](BRObjectBase* i) { return Sprite_Get(static_cast<CInstance*>(i)->i_spriteindex); };
+        h.imageSpeedOf = [](BRObjectBase* i) { return static_cast<CInstance*>(i)->i_imagespeed; };
+        h.takeFrameOf = [](BRObjectBase* object) {
+            auto* i = static_cast<CInstance*>(object);
+            const float frame = i->GetImageIndex() + i->i_imagewrapoffset;
+            i->i_imagewrapoffset = 0;
+            return frame;
+        };
+        h.transformOf = [](BRObjectBase* object, float* xscale, float* yscale, float* angle) {
+            const auto* i = static_cast<const CInstance*>(object);
+            *xscale = i->i_imagescalex, *yscale = i->i_imagescaley, *angle = i->i_imageangle;
+        };
         sprite_ = MakeSkeletonSprite("spr_man");
         bitmap_ = FourFrames()->index;
         instance_ = Instance(sprite_);

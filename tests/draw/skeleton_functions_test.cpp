@@ -6,6 +6,7 @@
 
 #include "io/ds_list.h"
 #include "io/ds_map.h"
+#include "platform/skeleton/animation_state.h"
 #include "platform/skeleton/skeleton.h"
 #include "runtime/conversions.h"
 #include "skeleton_functions_fixture.h"
@@ -38,8 +39,11 @@ TEST_F(SkeletonFunctionsTest, WithoutSkeletonStateEachBuiltinGivesItsDefaultAndC
         {"skeleton_slot_alpha_get", {"body"}, -1},
         {"skeleton_slot_data_instance", {double(list)}, -1},
         {"skeleton_get_num_bounds", {}, 0},
+        {"skeleton_animation_get_frame", {0.0}, -1},
+        {"skeleton_animation_get_position", {0.0}, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(RValue_AsReal(&CallAs(plain, c.name, c.arguments)), c.result) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(RValue_AsReal(&CallAs(plain, c.name, c.arguments)), c.result) << c.name;
     EXPECT_EQ(plain->i_imageindex, 2);
     EXPECT_EQ(DsList_Size(list), 0);
 
@@ -49,7 +53,8 @@ TEST_F(SkeletonFunctionsTest, WithoutSkeletonStateEachBuiltinGivesItsDefaultAndC
         EXPECT_EQ(RValue_GetCString(&r), nullptr) << name << ": a string without text";
     }
     EXPECT_EQ(CallAs(plain, "skeleton_attachment_exists", {"box"}).kind & KIND_MASK, VALUE_UNDEFINED);
-    EXPECT_EQ(CallAs(plain, "skeleton_animation_is_looping", {0.0}).kind & KIND_MASK, VALUE_BOOL);
+    for (const char* name : {"skeleton_animation_is_looping", "skeleton_animation_is_finished"})
+        EXPECT_EQ(CallAs(plain, name, {0.0}).kind & KIND_MASK, VALUE_BOOL) << name;
     EXPECT_EQ(Reals(CallAs(plain, "skeleton_animation_get_event_frames", {"walk", "step"})),
               std::vector<double>{-1});
     EXPECT_EQ(Reals(CallAs(plain, "skeleton_get_minmax")), (std::vector<double>{0, 0, 0, 0}));
@@ -108,7 +113,27 @@ TEST_F(SkeletonFunctionsTest, FrameCountsPositionsAndEventFramesUseTheGameSpeed)
     Call("skeleton_animation_set_position", {3.0, 0.5}); // no track 3: nothing
     EXPECT_FLOAT_EQ(Skeleton().GetTrackFrame(0), 7);
 
-    EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "step"})), (std::vector<double>{10, 30}));
+    // The getters pose first: at the instance's image index plus its wrap offset, which is taken.
+    Call("skeleton_animation_set_frame", {0.0, 39.0});
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_get_position", {0.0})), 0.975);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_animation_get_position", {1.0})), -1) << "an empty track";
+    instance_->i_imageindex = 2;
+    instance_->i_imagewrapoffset = 1;
+    EXPECT_NEAR(RValue_AsReal(&Call("skeleton_animation_get_frame", {0.0})), 2, 1e-3);
+    EXPECT_EQ(instance_->i_imagewrapoffset, 0);
+    EXPECT_DOUBLE_EQ(RValue_AsReal(&Call("skeleton_animation_get_position", {0.0})), 0.025)
+        << "the offset was taken: back to frame 1";
+
+    CInstance* fresh = Instance(sprite_);
+    CallAs(fresh, "skeleton_animation_set_ext", {"run", 1.0, 0.0});
+    CallAs(fresh, "skeleton_animation_set_frame", {1.0, 38.0});
+    EXPECT_FALSE(RValue_AsBool(&CallAs(fresh, "skeleton_animation_is_finished", {1.0})));
+    fresh->i_imageindex = 3;
+    EXPECT_TRUE(RValue_AsBool(&CallAs(fresh, "skeleton_animation_is_finished", {1.0})));
+    EXPECT_FALSE(RValue_AsBool(&CallAs(fresh, "skeleton_animation_is_finished", {0.0}))) << "a looping track";
+
+    EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "step"})),
+              (std::vector<double>{10, 30}));
     Console().clear();
     EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "never"})), std::vector<double>{-1});
     EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"run", "step"})), std::vector<double>{-1});
@@ -150,8 +175,9 @@ TEST_F(SkeletonFunctionsTest, AttachmentsByNameFromAnySkinAndMinusOneEmptiesTheS
     EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "glove") << "an unknown name changes nothing";
 
     RValue minusOne;
-    for (auto init : {+[](RValue* v) { RValue_InitInt32(v, -1); }, +[](RValue* v) { RValue_InitInt64(v, -1); },
-                      +[](RValue* v) { RValue_InitReal(v, -1); }}) {
+    for (auto init :
+         {+[](RValue* v) { RValue_InitInt32(v, -1); }, +[](RValue* v) { RValue_InitInt64(v, -1); },
+          +[](RValue* v) { RValue_InitReal(v, -1); }}) {
         Call("skeleton_attachment_set", {"body", "box"});
         init(&minusOne);
         Call("skeleton_attachment_set", {"body", &minusOne});
