@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/console.h"
+#include "gfx/skeleton_skin.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
@@ -100,6 +101,7 @@ CSkeletonInstance* CSkeletonInstance_Init(const CSprite* sprite) {
 }
 
 CSkeletonInstance::~CSkeletonInstance() {
+    ReleaseSkinObject();
     delete m_state;
     delete m_stateData;
     delete m_bounds;
@@ -344,7 +346,9 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
     if (!animation && !m_data->animations.empty()) animation = m_data->animations[0].get();
     if (animation) SetAnimation(animation->name.c_str(), true, nullptr);
     const skel::Skin* skin = source.m_skeleton->skin;
-    if (skin)
+    if (source.m_skinObject)
+        SetSkinObject(source.m_skinObject);
+    else if (skin)
         SetSkinByName(skin->Name().c_str());
     else
         SetSkinByName(nullptr);
@@ -491,8 +495,41 @@ int32_t CSkeletonInstance::GetAnimationFrames(const char* name) const {
 
 // --- skins ----------------------------------------------------------------------------------------
 
+void CSkeletonInstance::ReleaseSkinObject() {
+    if (!m_skinObject) return;
+    if (m_skeleton) m_skeleton->SetSkin(nullptr);
+    if (CSkeletonSkin::IsLive(m_skinObject)) m_skinObject->Release();
+    m_skinObject = nullptr;
+}
+
+CSkeletonSkin* CSkeletonInstance::CreateSkin(const char* name, const char* const* skinNames,
+                                             int32_t count) const {
+    if (!m_data) return nullptr;
+    auto* skin = new skel::Skin(name ? name : "");
+    for (int32_t i = 0; i < count; ++i) {
+        const char* from = skinNames[i] ? skinNames[i] : "";
+        if (const skel::Skin* found = m_data->FindSkin(from))
+            skin->AddSkin(*found);
+        else
+            Debug("Skin %s not found in skeleton\n", from);
+    }
+    return new CSkeletonSkin(skin);
+}
+
+void CSkeletonInstance::SetSkinObject(CSkeletonSkin* object) {
+    if (!m_skeleton || !object || !object->GetSkin()) return;
+    if (m_skeleton->skin == object->GetSkin()) return;
+    // Counted before the old one is let go of: it may be the same object.
+    object->AddRef();
+    ReleaseSkinObject();
+    m_skinObject = object;
+    m_skeleton->SetSkin(object->GetSkin());
+    ResetSlotsToSetupPose();
+}
+
 void CSkeletonInstance::SetSkinByName(const char* name) {
     if (!m_skeleton) return;
+    ReleaseSkinObject();
     std::string wanted;
     if (name) {
         wanted = name;

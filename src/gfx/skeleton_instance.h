@@ -13,6 +13,7 @@
 #include <vector>
 
 class BRObjectBase;
+class CSkeletonSkin;
 class CSprite;
 class CSkeletonSprite;
 struct SpriteBox;
@@ -111,6 +112,13 @@ public:
     int32_t GetAnimationFrames(const char* name) const;
 
     // --- skins
+    // A new collected skin (count 0) named `name` with every attachment of each named skin of the
+    // data; null without skeleton data.
+    CSkeletonSkin* CreateSkin(const char* name, const char* const* skinNames, int32_t count) const;
+    // Shows the object's skin, holding a count on it (the one held before let go of).
+    void SetSkinObject(CSkeletonSkin* skin);
+    CSkeletonSkin* GetSkinObject() const { return m_skinObject; }
+    // Lets go of a held skin object; null: the data's default skin.
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
     void ResetSlotsToSetupPose();
@@ -171,6 +179,8 @@ public:
 private:
     friend CSkeletonInstance* CSkeletonInstance_Init(skel::SkeletonData* data);
     CSkeletonInstance() = default;
+    // The skeleton shows no skin and the held skin object's count is released.
+    void ReleaseSkinObject();
 
     skel::Skeleton* m_skeleton = nullptr;
     skel::SkeletonBounds* m_bounds = nullptr;
@@ -178,7 +188,8 @@ private:
     skel::Animation* m_currentAnimation = nullptr;
     skel::AnimationState* m_state = nullptr;
     skel::AnimationStateData* m_stateData = nullptr;
-    skel::SkeletonData* m_data = nullptr; // the skeleton sprite's
+    skel::SkeletonData* m_data = nullptr;  // the skeleton sprite's
+    CSkeletonSkin* m_skinObject = nullptr; // null when the skin was set by name
 };
 
 // A new skeleton instance of the data (first animation looping, default skin); never null, but

@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_skin.h"
 #include "gfx/sprite.h"
+#include "image_fixtures.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
 #include "platform/skeleton/color.h"
 #include "platform/skeleton/skeleton.h"
 #include "platform/skeleton/skeleton_bounds.h"
+#include "platform/skeleton/skin.h"
 #include "platform/skeleton_fixture.h"
+#include "runtime/collector_fixture.h"
 #include "runtime/object_base.h"
 #include "runtime/value.h"
 
@@ -413,6 +417,48 @@ TEST_F(SkeletonInstanceTest, EventFramesSlotListsAndBounds) {
     EXPECT_EQ(name, "box");
     EXPECT_EQ(points.size(), 8u);
     EXPECT_FALSE(s->GetBounds(1, &name, &points));
+}
+
+// Skins made by scripts are collected objects: held skeletons keep them alive.
+class SkeletonSkinTest : public CollectorTest {
+protected:
+    std::unique_ptr<CSkeletonInstance> Make() {
+        return std::unique_ptr<CSkeletonInstance>(CSkeletonInstance_Init(loaded_.data.get()));
+    }
+    skeleton_test::Loaded loaded_ =
+        skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton()));
+};
+
+TEST_F(SkeletonSkinTest, ASkinObjectLivesWhileASkeletonHoldsItAndIsCollectedAfter) {
+    ASSERT_TRUE(loaded_.data) << loaded_.error;
+    auto s = Make();
+    fixtures::ConsoleCapture console;
+    const char* names[] = {"alt", "missing"};
+    CSkeletonSkin* skin = s->CreateSkin("mixed", names, 2);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(console.Has("Skin missing not found in skeleton\n"));
+    EXPECT_EQ(skin->m_objectKind, OBJECT_KIND_SKELETON_SKIN);
+    EXPECT_EQ(skin->GetRefCount(), 0);
+    skel::Attachment* box = skin->GetSkin()->GetAttachment(0, "box");
+    ASSERT_NE(box, nullptr) << "the named skins' attachments";
+    CWeakRef* probe = Watch(skin);
+
+    s->SetSkinObject(skin);
+    EXPECT_EQ(s->GetSkinName(), "mixed");
+    EXPECT_EQ(s->GetSkeleton()->FindSlot("box")->attachment, box) << "slots back to the setup pose";
+    auto copy = Make();
+    copy->CopyFrom(*s);
+    EXPECT_EQ(copy->GetSkinObject(), skin) << "copies share the object";
+    EXPECT_EQ(skin->GetRefCount(), 2);
+    GC_FullCollect();
+    EXPECT_TRUE(Alive(probe)) << "held by skeletons, though no script holds it";
+
+    s->SetSkinByName("alt");
+    EXPECT_EQ(s->GetSkinObject(), nullptr);
+    copy.reset();
+    EXPECT_EQ(skin->GetRefCount(), 0);
+    GC_FullCollect();
+    EXPECT_FALSE(Alive(probe)) << "let go of by both: collected";
 }
 
 } // namespace
