@@ -6,11 +6,13 @@
 
 #include "base/console.h"
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_skin.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "io/ds_list.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
+#include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/object_base.h"
 #include "runtime/ref_type.h"
@@ -255,6 +257,49 @@ SKELETON_BUILTIN(F_SkeletonAnimationGetEventFrames) {
 }
 
 // ---- Skins ----
+
+SKELETON_BUILTIN(F_SkeletonSkinSet) {
+    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
+    if (!s) return;
+    const RValue& value = args[0];
+    if ((value.kind & KIND_MASK) == VALUE_OBJECT) {
+        // A skin made by skeleton_skin_create becomes the skin; the state holds a count on it.
+        if (value.pObj && value.pObj->m_objectKind == OBJECT_KIND_SKELETON_SKIN)
+            s.skeleton->SetSkinObject(static_cast<CSkeletonSkin*>(value.pObj));
+        return;
+    }
+    s.skeleton->SetSkinByName(Arg_GetString(args, 0));
+    RValue_AssignReal(&result, 1);
+}
+
+SKELETON_BUILTIN(F_SkeletonSkinCreate) {
+    RValue_AssignUndefined(&result);
+    const InstanceSkeleton s = CallerSkeleton(self);
+    if (!s) return;
+    const std::string name = Arg_GetString(args, 0);
+    const RValue& list = args[1];
+    if ((list.kind & KIND_MASK) != VALUE_ARRAY || !list.pArray) {
+        ReportRuntimeError("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array",
+                           RValue_KindName(&list));
+        return;
+    }
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.pArray->length; ++i) {
+        const RValue& item = list.pArray->items[i];
+        if ((item.kind & KIND_MASK) != VALUE_STRING) {
+            ReportRuntimeError("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting "
+                               "a String",
+                               i, RValue_KindName(&item));
+            continue;
+        }
+        const char* text = RValue_GetCString(&item);
+        names.emplace_back(text ? text : "");
+    }
+    std::vector<const char*> texts;
+    for (const std::string& n : names) texts.push_back(n.c_str());
+    CSkeletonSkin* skin = s.skeleton->CreateSkin(name.c_str(), texts.data(), static_cast<int32_t>(texts.size()));
+    if (skin) RValue_AssignObject(&result, skin);
+}
 
 SKELETON_BUILTIN(F_SkeletonSkinGet) {
     const InstanceSkeleton s = CallerSkeleton(self);

@@ -195,6 +195,32 @@ TEST_F(SkeletonFunctionsTest, AttachmentsByNameFromAnySkinAndMinusOneEmptiesTheS
     EXPECT_EQ(Text(Call("skeleton_skin_get")), "extra");
 }
 
+TEST_F(SkeletonFunctionsTest, SkinsMadeFromNamedSkinsAndTheirTypeErrors) {
+    ScopedRValue names;
+    RValueArray* array = Array_Create();
+    Array_SetLength(array, 2);
+    RValue_SetString(&array->items[0], "extra");
+    RValue_SetString(&array->items[1], "missing");
+    names.kind = VALUE_ARRAY;
+    names.pArray = array;
+    Console().clear();
+    ScopedRValue skin;
+    RValue_CopyInit(&skin, &Call("skeleton_skin_create", {"mix", &names}));
+    EXPECT_EQ(Console(), "Skin missing not found in skeleton\n");
+    ASSERT_EQ(skin.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_EQ(skin.pObj->m_objectKind, OBJECT_KIND_SKELETON_SKIN);
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_skin_set", {&skin})), -1);
+    EXPECT_EQ(Text(Call("skeleton_skin_get")), "mix");
+    Call("skeleton_attachment_set", {"hand", "glove"});
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "glove");
+
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_skin_create", {"x", 5.0}),
+              "skeleton_skin_create argument 2 incorrect type (number) expecting an Array");
+    RValue_AssignReal(&array->items[0], 3);
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_skin_create", {"x", &names}),
+              "skeleton_skin_create argument 2 [array element 0] incorrect type (number) expecting a String");
+}
+
 TEST_F(SkeletonFunctionsTest, BonesThroughMaps) {
     const int32_t map = CreateDsMap(0);
     auto number = [&](const char* key) {
