@@ -353,7 +353,13 @@ bool CSkeletonInstance::CollideMask(const CSprite* sprite, float frame, float x,
 // --- copying --------------------------------------------------------------------------------------
 
 void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
-    if (!m_skeleton || !source.m_skeleton) return;
+    if (!source.m_skeleton) return;
+    if (!m_skeleton) {
+        for (const skel::Slot& slot : source.m_skeleton->slots)
+            Debug("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+                  slot.attachment ? slot.attachment->name.c_str() : "", slot.data->name.c_str());
+        return;
+    }
     skel::Animation* animation = source.m_currentAnimation;
     if (!animation && !m_data->animations.empty()) animation = m_data->animations[0].get();
     if (animation) SetAnimation(animation->name.c_str(), true, nullptr);
@@ -376,14 +382,14 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
     for (size_t i = 0; i < m_data->slots.size() && i < source.m_skeleton->slots.size(); ++i) {
         const skel::Slot& from = source.m_skeleton->slots[i];
         const std::string& slotName = m_data->slots[i]->name;
-        if (!from.attachment) {
-            m_skeleton->slots[i].attachment = nullptr;
-            continue;
-        }
-        const char* name = from.attachment->name.c_str();
+        const char* name = from.attachment ? from.attachment->name.c_str() : "";
         if (!m_skeleton->skin) {
             Debug("Skeleton instance has no skin set so cannot set attachment \"%s\" on slot \"%s\"\n", name,
                   slotName.c_str());
+            continue;
+        }
+        if (!from.attachment) {
+            m_skeleton->slots[i].attachment = nullptr;
             continue;
         }
         skel::Attachment* found = m_skeleton->skin->GetAttachment(static_cast<int>(i), name);

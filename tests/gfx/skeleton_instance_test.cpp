@@ -366,6 +366,28 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     EXPECT_TRUE(copy->SetAnimation("walk", true, nullptr)) << "the mix time came along";
 }
 
+TEST_F(SkeletonInstanceTest, CopiesReportSlotsTheyCannotSet) {
+    auto source = Make();
+    fixtures::ConsoleCapture console;
+    std::unique_ptr<CSkeletonInstance> invalid(
+        CSkeletonInstance_Init(static_cast<skel::SkeletonData*>(nullptr)));
+    invalid->CopyFrom(*source);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"box\" on slot \"box\"\n"));
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"\" on slot \"red\"\n"));
+
+    SkeletonDef def = BoxSkeleton();
+    def.skins.erase(def.skins.begin()); // no default skin: skeletons start without one
+    loaded_.push_back(skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(def)));
+    ASSERT_TRUE(loaded_.back().data) << loaded_.back().error;
+    std::unique_ptr<CSkeletonInstance> bare(CSkeletonInstance_Init(loaded_.back().data.get()));
+    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.back().data.get()));
+    copy->CopyFrom(*bare);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance has no skin set so cannot set attachment \"\" on slot \"white\"\n"));
+}
+
 TEST_F(SkeletonInstanceTest, RunTimeAttachmentsAndBoneState) {
     auto s = Make();
     const skel::Color white;
