@@ -1,6 +1,7 @@
 #include "world/world_hooks.h"
 
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_hooks.h"
 #include "runtime/error_show.h"
@@ -75,4 +76,9 @@ void World_RegisterHooks() {
     };
     sk.setEventDataMap = [](int32_t map) { g_EventDataMap = map; };
     sk.imageSpeedOf = [](BRObjectBase* instance) { return static_cast<CInstance*>(instance)->i_imagespeed; };
+    g_SkeletonDrawHooks.skeletonOf = [](BRObjectBase* instance) -> CSkeletonInstance* {
+        return instance->m_objectKind == OBJECT_KIND_INSTANCE
+                   ? static_cast<CInstance*>(instance)->GetSkeleton()
+                   : nullptr;
+    };
 }
