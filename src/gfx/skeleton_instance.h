@@ -127,6 +127,12 @@ public:
     bool CreateAttachment(const char* name, const char* pageName, int32_t texturePage, float width,
                           float height, float u, float v, float u2, float v2, float x, float y, float xscale,
                           float yscale, float rotation, const skel::Color& colour, bool replace);
+    // The same from a frame of a bitmap sprite (colour: 24-bit, alpha 0..1) -> false when nothing
+    // was made: no frame entries ("ERROR: ... not valid ..."), a frame outside the sprite's frames,
+    // or the attachment refused.
+    bool CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t frame, float xorigin,
+                                    float yorigin, float xscale, float yscale, float rotation, int32_t colour,
+                                    float alpha, bool replace);
     bool DestroyAttachment(const char* name);
     void SetAttachment(const char* slot, const char* name, bool createdOnly);
     skel::Attachment* FindAttachment(const char* slot, const char* name, bool createdOnly) const;

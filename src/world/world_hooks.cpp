@@ -1,6 +1,7 @@
 #include "world/world_hooks.h"
 
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_hooks.h"
 #include "runtime/error_show.h"
@@ -86,5 +87,10 @@ void World_RegisterHooks() {
         *xscale = instance->i_imagescalex;
         *yscale = instance->i_imagescaley;
         *angle = instance->i_imageangle;
+    };
+    g_SkeletonDrawHooks.skeletonOf = [](BRObjectBase* instance) -> CSkeletonInstance* {
+        return instance->m_objectKind == OBJECT_KIND_INSTANCE
+                   ? static_cast<CInstance*>(instance)->GetSkeleton()
+                   : nullptr;
     };
 }

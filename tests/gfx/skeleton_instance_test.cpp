@@ -10,11 +10,17 @@
 
 #include "gfx/skeleton_instance.h"
 #include "gfx/skeleton_skin.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
+#include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
+#include "gfx_fixture.h"
 #include "image_fixtures.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
+#include "platform/skeleton/atlas.h"
+#include "platform/skeleton/attachment.h"
 #include "platform/skeleton/color.h"
 #include "platform/skeleton/skeleton.h"
 #include "platform/skeleton/skeleton_bounds.h"
@@ -207,13 +213,13 @@ std::vector<Heard> g_heard;
 int32_t g_eventMap = -1;
 
 std::string MapText(int32_t map, const char* key) {
-    RValue v;
+    ScopedRValue v;
     DsMap_FindValue(map, key, &v);
     const char* text = v.kind == VALUE_STRING ? RValue_GetCString(&v) : nullptr;
     return text ? text : "";
 }
 double MapReal(int32_t map, const char* key) {
-    RValue v;
+    ScopedRValue v;
     DsMap_FindValue(map, key, &v);
     return v.val;
 }
@@ -360,6 +366,28 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     EXPECT_TRUE(copy->SetAnimation("walk", true, nullptr)) << "the mix time came along";
 }
 
+TEST_F(SkeletonInstanceTest, CopiesReportSlotsTheyCannotSet) {
+    auto source = Make();
+    fixtures::ConsoleCapture console;
+    std::unique_ptr<CSkeletonInstance> invalid(
+        CSkeletonInstance_Init(static_cast<skel::SkeletonData*>(nullptr)));
+    invalid->CopyFrom(*source);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"box\" on slot \"box\"\n"));
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"\" on slot \"red\"\n"));
+
+    SkeletonDef def = BoxSkeleton();
+    def.skins.erase(def.skins.begin()); // no default skin: skeletons start without one
+    loaded_.push_back(skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(def)));
+    ASSERT_TRUE(loaded_.back().data) << loaded_.back().error;
+    std::unique_ptr<CSkeletonInstance> bare(CSkeletonInstance_Init(loaded_.back().data.get()));
+    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.back().data.get()));
+    copy->CopyFrom(*bare);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance has no skin set so cannot set attachment \"\" on slot \"white\"\n"));
+}
+
 TEST_F(SkeletonInstanceTest, RunTimeAttachmentsAndBoneState) {
     auto s = Make();
     const skel::Color white;
@@ -401,10 +429,10 @@ TEST_F(SkeletonInstanceTest, EventFramesSlotListsAndBounds) {
     const int32_t list = DsList_Create();
     s->ListSlotState(list);
     ASSERT_EQ(DsList_Size(list), 3);
-    RValue first;
+    ScopedRValue first;
     DsList_FindValue(list, 0, &first);
     EXPECT_EQ(MapText(static_cast<int32_t>(first.val), "attachment"), "box");
-    RValue second;
+    ScopedRValue second;
     DsList_FindValue(list, 1, &second);
     EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "attachment"), "(none)");
     EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "bone"), "arm");
@@ -459,6 +487,93 @@ TEST_F(SkeletonSkinTest, ASkinObjectLivesWhileASkeletonHoldsItAndIsCollectedAfte
     EXPECT_EQ(skin->GetRefCount(), 0);
     GC_FullCollect();
     EXPECT_FALSE(Alive(probe)) << "let go of by both: collected";
+}
+
+// Attachments made from a bitmap sprite's frame: its rectangle on its page, offset by the frame's
+// trim, tinted; frames outside the sprite are refused.
+class SkeletonAttachmentTest : public gfx_test::GfxTest {
+protected:
+    void SetUp() override {
+        StartDisplay("null");
+        if (IsSkipped()) return;
+        std::vector<uint32_t> texels(64 * 32, 0xFFFFFFFF);
+        page_ =
+            TexturePage_CreateFromPixels(64, 32, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0);
+        ASSERT_GE(page_, 0);
+        // 16 x 8 texels at (8, 4), trimmed out of a 20 x 14 frame at (2, 3).
+        entry_ = TPageEntry{8, 4, 16, 8, 2, 3, 16, 8, 20, 14, int16_t(page_)};
+        sprite_.name = "spr_patch";
+        sprite_.frames = {&entry_};
+        sprite_.frameCount = 1;
+        loaded_ = skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton()));
+        ASSERT_TRUE(loaded_.data) << loaded_.error;
+        skeleton_.reset(CSkeletonInstance_Init(loaded_.data.get()));
+    }
+    void TearDown() override {
+        skeleton_.reset();
+        if (page_ >= 0) TexturePage_Unload(page_);
+        GfxTest::TearDown();
+    }
+    const skel::RegionAttachment* Made(const char* name) {
+        return static_cast<const skel::RegionAttachment*>(skeleton_->FindAttachment(nullptr, name, true));
+    }
+
+    int32_t page_ = -1;
+    TPageEntry entry_{};
+    CSprite sprite_;
+    skeleton_test::Loaded loaded_;
+    std::unique_ptr<CSkeletonInstance> skeleton_;
+};
+
+TEST_F(SkeletonAttachmentTest, AFrameBecomesARegionOnItsPage) {
+    ASSERT_TRUE(
+        skeleton_->CreateAttachmentFromSprite("patch", &sprite_, 0, 10, 20, 2, 1, 45, 0x0000FF, 0.5f, false));
+    EXPECT_NE(
+        Console().find("WARNING: Sprite 'spr_patch' is cropped, sprites used by Spine must be uncropped\n"),
+        std::string::npos);
+    const skel::RegionAttachment* a = Made("patch");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->x, 8) << "the origin less the trim";
+    EXPECT_FLOAT_EQ(a->y, 17);
+    EXPECT_FLOAT_EQ(a->width, 16);
+    EXPECT_FLOAT_EQ(a->height, 8);
+    EXPECT_FLOAT_EQ(a->scaleX, 2);
+    EXPECT_FLOAT_EQ(a->rotation, 45);
+    EXPECT_FLOAT_EQ(a->color.r, 1);
+    EXPECT_FLOAT_EQ(a->color.g, 0);
+    EXPECT_FLOAT_EQ(a->color.b, 0);
+    EXPECT_FLOAT_EQ(a->color.a, 0.5f);
+    ASSERT_NE(a->region, nullptr);
+    EXPECT_FLOAT_EQ(a->region->u, 0.125f);
+    EXPECT_FLOAT_EQ(a->region->v, 0.125f);
+    EXPECT_FLOAT_EQ(a->region->u2, 0.375f);
+    EXPECT_FLOAT_EQ(a->region->v2, 0.375f);
+    EXPECT_EQ(a->region->page->name, "spr_patch");
+    const auto* object = static_cast<const SkeletonPageObject*>(a->region->page->rendererObject);
+    EXPECT_EQ(object->textureId, page_);
+    EXPECT_TRUE(object->notOwned) << "the sprite's page is only named";
+
+    entry_.boundingWidth = 16, entry_.boundingHeight = 8;
+    Console().clear();
+    ASSERT_TRUE(
+        skeleton_->CreateAttachmentFromSprite("patch", &sprite_, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, true));
+    EXPECT_EQ(Console().find("cropped"), std::string::npos);
+    EXPECT_FLOAT_EQ(Made("patch")->x, -2) << "replaced";
+}
+
+TEST_F(SkeletonAttachmentTest, FramesOutsideTheSpriteAndSpritesWithoutFramesAreRefused) {
+    for (int32_t frame : {1, 7, -1}) {
+        EXPECT_FALSE(
+            skeleton_->CreateAttachmentFromSprite("past", &sprite_, frame, 0, 0, 1, 1, 0, 0xFFFFFF, 1, false))
+            << frame;
+    }
+    EXPECT_EQ(Made("past"), nullptr);
+
+    CSprite empty;
+    empty.name = "spr_empty";
+    EXPECT_FALSE(skeleton_->CreateAttachmentFromSprite("none", &empty, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, false));
+    EXPECT_NE(Console().find("ERROR: Sprite 'spr_empty' is not valid for use as an attachment\n"),
+              std::string::npos);
 }
 
 } // namespace
