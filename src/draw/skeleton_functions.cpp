@@ -1,6 +1,7 @@
 #include "draw/skeleton_functions.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "runtime/ref_type.h"
 #include "runtime/value.h"
 #include "world/instance.h"
+#include "world/instance_targets.h"
 
 #define SKELETON_BUILTIN(name)                                                                               \
     void name(RValue& result, [[maybe_unused]] BRObjectBase* self, [[maybe_unused]] BRObjectBase* other,     \
@@ -287,9 +289,10 @@ SKELETON_BUILTIN(F_SkeletonSkinCreate) {
     for (int32_t i = 0; i < list.pArray->length; ++i) {
         const RValue& item = list.pArray->items[i];
         if ((item.kind & KIND_MASK) != VALUE_STRING) {
-            ReportRuntimeError("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting "
-                               "a String",
-                               i, RValue_KindName(&item));
+            ReportRuntimeError(
+                "skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting "
+                "a String",
+                i, RValue_KindName(&item));
             continue;
         }
         const char* text = RValue_GetCString(&item);
@@ -297,7 +300,8 @@ SKELETON_BUILTIN(F_SkeletonSkinCreate) {
     }
     std::vector<const char*> texts;
     for (const std::string& n : names) texts.push_back(n.c_str());
-    CSkeletonSkin* skin = s.skeleton->CreateSkin(name.c_str(), texts.data(), static_cast<int32_t>(texts.size()));
+    CSkeletonSkin* skin =
+        s.skeleton->CreateSkin(name.c_str(), texts.data(), static_cast<int32_t>(texts.size()));
     if (skin) RValue_AssignObject(&result, skin);
 }
 
@@ -308,6 +312,70 @@ SKELETON_BUILTIN(F_SkeletonSkinGet) {
 }
 
 // ---- Attachments ----
+
+namespace {
+
+// Attachment creation: a missing sprite, a negative frame or one past the sprite's frames makes
+// nothing (the wrapper would read a frame entry the sprite does not have); only bitmap frames
+// serve.
+void CreateAttachment(RValue& result, BRObjectBase* self, const RValue* args, bool withColour, bool replace) {
+    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
+    if (!s) return;
+    const CSprite* sprite = Sprite_Get(static_cast<int32_t>(RefArg_Check(args, 1, REFTYPE_SPRITE, true)));
+    const int32_t frame = Arg_GetInt32(args, 2);
+    if (!sprite || frame < 0 || frame >= sprite->frameCount) return;
+    if (sprite->type != SPRITE_TYPE_BITMAP) {
+        DebugOutput("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+                    sprite->name ? sprite->name : "");
+        return;
+    }
+    const int32_t colour = withColour ? Arg_GetInt32(args, 8) : 0xFFFFFF;
+    const float alpha = withColour ? Arg_GetFloat(args, 9) : 1.0f;
+    if (s.skeleton->CreateAttachmentFromSprite(
+            Arg_GetString(args, 0), sprite, frame, Arg_GetFloat(args, 3), Arg_GetFloat(args, 4),
+            Arg_GetFloat(args, 5), Arg_GetFloat(args, 6), Arg_GetFloat(args, 7), colour, alpha, replace))
+        RValue_AssignReal(&result, 1);
+}
+
+} // namespace
+
+SKELETON_BUILTIN(F_SkeletonAttachmentSet) {
+    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
+    if (!s) return;
+    const char* slot = Arg_GetString(args, 0);
+    const RValue& value = args[1];
+    if ((value.kind & KIND_MASK) == VALUE_STRING) {
+        s.skeleton->SetAttachment(slot, Arg_GetString(args, 1), false);
+    } else if (ArgIsMinusOne(value)) {
+        s.skeleton->SetAttachment(slot, nullptr, false);
+    } else {
+        // A sprite: its frame 0 as an attachment named after it, made on first use and reused.
+        const CSprite* sprite = Sprite_Get(static_cast<int32_t>(RefArg_Check(args, 1, REFTYPE_SPRITE, true)));
+        if (!sprite || !sprite->name) return;
+        if (!s.skeleton->FindAttachment(nullptr, sprite->name, true) &&
+            !s.skeleton->CreateAttachmentFromSprite(sprite->name, sprite, 0, float(sprite->xOrigin),
+                                                    float(sprite->yOrigin), 1, 1, 0, 0xFFFFFF, 1, false))
+            return;
+        s.skeleton->SetAttachment(slot, sprite->name, false);
+    }
+    RValue_AssignReal(&result, 1);
+}
+
+SKELETON_BUILTIN(F_SkeletonAttachmentCreate) {
+    CreateAttachment(result, self, args, false, false);
+}
+
+SKELETON_BUILTIN(F_SkeletonAttachmentCreateColour) {
+    CreateAttachment(result, self, args, true, false);
+}
+
+SKELETON_BUILTIN(F_SkeletonAttachmentReplace) {
+    CreateAttachment(result, self, args, false, true);
+}
+
+SKELETON_BUILTIN(F_SkeletonAttachmentReplaceColour) {
+    CreateAttachment(result, self, args, true, true);
+}
 
 SKELETON_BUILTIN(F_SkeletonAttachmentGet) {
     const InstanceSkeleton s = CallerSkeleton(self);
@@ -402,6 +470,30 @@ SKELETON_BUILTIN(F_SkeletonSlotDataInstance) {
     RValue_AssignReal(&result, 1);
 }
 
+SKELETON_BUILTIN(F_SkeletonFindSlot) {
+    // The slots reach the caller through the list; the result is an empty array.
+    NewArray(result, 0);
+    const InstanceSkeleton s = CallerSkeleton(self);
+    if (!s) return;
+    const int32_t list = ListArg(args, 2);
+    CSprite* sprite = Sprite_Get(s.instance->i_spriteindex);
+    if (list < 0 || !sprite || !sprite->skeleton) return;
+    CInstance& i = *s.instance;
+    // The image index wrapped into track 0's frames; the room point into the skeleton's space
+    // (its origin at the instance, turned back by the image angle the drawing turns it by).
+    float frame = i.GetImageIndex();
+    const float frames = s.skeleton->GetTrackDurationFrames(sprite, 0);
+    if (frames > 0) {
+        frame = std::fmod(frame, frames);
+        if (frame < 0) frame += frames;
+    }
+    const double dx = Arg_GetReal(args, 0) - i.i_x, dy = Arg_GetReal(args, 1) - i.i_y;
+    const double t = -i.i_imageangle * std::numbers::pi / 180.0, c = std::cos(t), sn = std::sin(t);
+    sprite->skeleton->FindSlotsAtPoint(&i, nullptr, nullptr, frame, i.i_imagescalex, i.i_imagescaley,
+                                       i.i_imageangle, static_cast<float>(c * dx + sn * dy),
+                                       static_cast<float>(-sn * dx + c * dy), list);
+}
+
 SKELETON_BUILTIN(F_SkeletonGetMinMax) {
     const InstanceSkeleton s = CallerSkeleton(self);
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -437,6 +529,86 @@ SKELETON_BUILTIN(F_SkeletonGetBounds) {
         RValue_InitReal(&array->items[2 + p * 2], points[p * 2] + x);
         RValue_InitReal(&array->items[3 + p * 2], points[p * 2 + 1] + y);
     }
+}
+
+// ---- Drawing ----
+
+namespace {
+
+// The skeleton sprite of the argument, or null (nothing is drawn).
+const CSprite* DrawnSkeletonSprite(const RValue* args, int i) {
+    const CSprite* sprite = Sprite_Get(static_cast<int32_t>(RefArg_Check(args, i, REFTYPE_SPRITE, true)));
+    return sprite && sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton ? sprite : nullptr;
+}
+
+} // namespace
+
+SKELETON_BUILTIN(F_DrawSkeleton) {
+    RValue_AssignReal(&result, -1);
+    const CSprite* sprite = DrawnSkeletonSprite(args, 0);
+    if (!sprite) return;
+    // The caller's own state only when it shows this sprite; any other sprite draws a temporary.
+    BRObjectBase* own = self && self->m_objectKind == OBJECT_KIND_INSTANCE &&
+                                static_cast<CInstance*>(self)->i_spriteindex == sprite->index
+                            ? self
+                            : nullptr;
+    sprite->skeleton->DrawAnimation(Arg_GetString(args, 1), Arg_GetString(args, 2), Arg_GetFloat(args, 3),
+                                    Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                                    Arg_GetFloat(args, 7), Arg_GetFloat(args, 8), Arg_GetInt32(args, 9),
+                                    Arg_GetFloat(args, 10), own, sprite);
+}
+
+SKELETON_BUILTIN(F_DrawSkeletonTime) {
+    RValue_AssignReal(&result, -1);
+    const CSprite* sprite = DrawnSkeletonSprite(args, 0);
+    if (!sprite) return;
+    sprite->skeleton->DrawAtTime(Arg_GetString(args, 1), Arg_GetString(args, 2), Arg_GetFloat(args, 3),
+                                 Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                                 Arg_GetFloat(args, 7), Arg_GetFloat(args, 8), Arg_GetInt32(args, 9),
+                                 Arg_GetFloat(args, 10));
+}
+
+SKELETON_BUILTIN(F_DrawSkeletonInstance) {
+    RValue_AssignReal(&result, -1);
+    const RValue& target = args[0];
+    CInstance* instance = nullptr;
+    int32_t id = -1;
+    if ((target.kind & KIND_MASK) == VALUE_OBJECT) {
+        if (target.pObj && target.pObj->m_objectKind == OBJECT_KIND_INSTANCE) {
+            instance = static_cast<CInstance*>(target.pObj);
+            id = instance->id;
+        }
+    } else {
+        id = Arg_GetInt32(args, 0);
+        instance = Instance_FindLive(id);
+    }
+    if (!instance) {
+        if (g_pDebugConsole)
+            g_pDebugConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
+        return;
+    }
+    CSkeletonInstance* skeleton = instance->GetSkeleton();
+    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (!skeleton || !sprite || !sprite->skeleton) {
+        if (g_pDebugConsole)
+            g_pDebugConsole->Output(
+                "skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        return;
+    }
+    sprite->skeleton->DrawInstanceCopy(skeleton, Arg_GetString(args, 1), Arg_GetString(args, 2),
+                                       Arg_GetFloat(args, 3), Arg_GetFloat(args, 4), Arg_GetFloat(args, 5),
+                                       Arg_GetFloat(args, 6), Arg_GetFloat(args, 7), Arg_GetFloat(args, 8),
+                                       Arg_GetInt32(args, 9), Arg_GetFloat(args, 10));
+}
+
+SKELETON_BUILTIN(F_DrawSkeletonCollision) {
+    RValue_AssignReal(&result, -1);
+    const CSprite* sprite = DrawnSkeletonSprite(args, 0);
+    if (!sprite) return;
+    // The bounds are drawn in the draw colour: the colour argument is read by nothing.
+    sprite->skeleton->DrawCollision(Arg_GetString(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                                    Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                                    Arg_GetFloat(args, 7), sprite);
 }
 
 // ---- A skeleton sprite's data ----
