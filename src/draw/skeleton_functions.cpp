@@ -323,12 +323,13 @@ void CreateAttachment(RValue& result, BRObjectBase* self, const RValue* args, bo
     if (!s) return;
     const CSprite* sprite = Sprite_Get(static_cast<int32_t>(RefArg_Check(args, 1, REFTYPE_SPRITE, true)));
     const int32_t frame = Arg_GetInt32(args, 2);
-    if (!sprite || frame < 0 || frame >= sprite->frameCount) return;
+    if (!sprite || frame < 0) return;
     if (sprite->type != SPRITE_TYPE_BITMAP) {
         DebugOutput("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
                     sprite->name ? sprite->name : "");
         return;
     }
+    if (frame >= sprite->frameCount) return;
     const int32_t colour = withColour ? Arg_GetInt32(args, 8) : 0xFFFFFF;
     const float alpha = withColour ? Arg_GetFloat(args, 9) : 1.0f;
     if (s.skeleton->CreateAttachmentFromSprite(

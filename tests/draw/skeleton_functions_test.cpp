@@ -7,6 +7,7 @@
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
+#include "platform/skeleton/attachment.h"
 #include "platform/skeleton/skeleton.h"
 #include "runtime/conversions.h"
 #include "skeleton_functions_fixture.h"
@@ -193,6 +194,46 @@ TEST_F(SkeletonFunctionsTest, AttachmentsByNameFromAnySkinAndMinusOneEmptiesTheS
     EXPECT_EQ(Text(Call("skeleton_skin_get")), "default");
     EXPECT_EQ(RValue_AsReal(&Call("skeleton_skin_set", {"extra"})), 1);
     EXPECT_EQ(Text(Call("skeleton_skin_get")), "extra");
+}
+
+TEST_F(SkeletonFunctionsTest, ASpriteAttachmentIsMadeOnceAndReused) {
+    EXPECT_EQ(RValue_AsReal(&Call("skeleton_attachment_set", {"hand", double(bitmap_)})), 1);
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "spr_four");
+    EXPECT_TRUE(RValue_AsBool(&Call("skeleton_attachment_exists", {"spr_four"})));
+    Call("skeleton_attachment_set", {"body", double(bitmap_)});
+    ASSERT_EQ(Skeleton().m_createdAttachments.size(), 1u);
+    skel::Skeleton* skeleton = Skeleton().GetSkeleton();
+    EXPECT_EQ(skeleton->FindSlot("body")->attachment, skeleton->FindSlot("hand")->attachment);
+    EXPECT_EQ(skeleton->FindSlot("body")->attachment, static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()));
+}
+
+TEST_F(SkeletonFunctionsTest, AttachmentsMadeFromBitmapFramesOnly) {
+    auto create = [&](const char* builtin, const char* name, double sprite, double frame) {
+        return RValue_AsReal(
+            &Call(builtin, {name, sprite, frame, 16.0, 16.0, 1.0, 1.0, 0.0, double(0x0000FF), 0.5}));
+    };
+    Console().clear();
+    const struct {
+        double sprite, frame;
+    } refused[] = {{double(bitmap_), 4}, {double(bitmap_), -1}, {1000, 0}, {double(sprite_), 0}};
+    for (const auto& r : refused)
+        EXPECT_EQ(create("skeleton_attachment_create", "a", r.sprite, r.frame), -1) << r.sprite << " " << r.frame;
+    EXPECT_EQ(Console(), "ERROR: Sprite 'spr_man' is not valid for use as an attachment (must be a bitmap)\n");
+    EXPECT_TRUE(Skeleton().m_createdAttachments.empty()) << "no frame past the sprite's is read";
+
+    EXPECT_EQ(create("skeleton_attachment_create_colour", "a", bitmap_, 3), 1);
+    EXPECT_TRUE(RValue_AsBool(&Call("skeleton_attachment_exists", {"a"})));
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_attachment_create", {"a", double(bitmap_), 0.0, 0.0, 0.0, 1.0, 1.0, 0.0}),
+              "Custom attachment with name 'a' already exists");
+    Call("skeleton_attachment_set", {"hand", "a"});
+    EXPECT_EQ(create("skeleton_attachment_replace_color", "a", bitmap_, 1), 1);
+    ASSERT_EQ(Skeleton().m_createdAttachments.size(), 1u);
+    EXPECT_EQ(Skeleton().GetSkeleton()->FindSlot("hand")->attachment, static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()))
+        << "the slot shows the replacement";
+    EXPECT_EQ(create("skeleton_attachment_replace", "b", bitmap_, 0), 1) << "replacing nothing makes one";
+    Call("skeleton_attachment_destroy", {"a"});
+    EXPECT_FALSE(RValue_AsBool(&Call("skeleton_attachment_exists", {"a"})));
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", {"hand"})), "");
 }
 
 TEST_F(SkeletonFunctionsTest, SkinsMadeFromNamedSkinsAndTheirTypeErrors) {
