@@ -186,9 +186,12 @@ bool AttachmentHolds(const skel::Slot& slot, const skel::Attachment& attachment,
     }
 }
 
-// A temporary skeleton instance of the sprite's data, destroyed with the scope.
+// A temporary skeleton instance of the sprite's data, destroyed with the scope. Its world transform
+// is made at once: a skeleton without animations is never re-posed at frame 0, scale 1, angle 0.
 struct Temporary {
-    explicit Temporary(skel::SkeletonData* data) : instance(CSkeletonInstance_Init(data)) {}
+    explicit Temporary(skel::SkeletonData* data) : instance(data ? CSkeletonInstance_Init(data) : nullptr) {
+        if (instance) instance->UpdateBounds();
+    }
     ~Temporary() { delete instance; }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
@@ -368,6 +371,7 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, flo
     CSkeletonInstance* own =
         instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
     Temporary temporary(own ? nullptr : data.get());
+    if (!own && !temporary.instance) return;
     CSkeletonInstance& s = own ? *own : *temporary.instance;
     if (!s.GetSkeleton()) return;
     const bool changed = SetAnimationIfDifferent(s, animation);
@@ -381,8 +385,8 @@ void CSkeletonSprite::DrawAtTime(const char* animation, const char* skin, float 
                                  float xscale, float yscale, float angle, int32_t colour, float alpha) {
     skel::SetYDown(true);
     Temporary temporary(data.get());
+    if (!temporary.instance || !temporary.instance->GetSkeleton()) return;
     CSkeletonInstance& s = *temporary.instance;
-    if (!s.GetSkeleton()) return;
     SetAnimationIfDifferent(s, animation);
     s.SetSkinByName(skin);
     const double fps = Skeleton_GameFps();
@@ -399,8 +403,8 @@ void CSkeletonSprite::DrawInstanceCopy(CSkeletonInstance* source, const char* an
     if (!source) return;
     // The copy reads the source's own data (CopyFrom needs both on the same).
     Temporary temporary(source->GetSkeleton() ? source->GetSkeleton()->data : data.get());
+    if (!temporary.instance || !temporary.instance->GetSkeleton()) return;
     CSkeletonInstance& copy = *temporary.instance;
-    if (!copy.GetSkeleton()) return;
     copy.CopyFrom(*source);
     SetAnimationIfDifferent(copy, animation);
     copy.SetSkinByName(skin);
@@ -418,8 +422,8 @@ void CSkeletonSprite::DrawCollision(const char* animation, float frame, float x,
                                     float yscale, float angle, const CSprite* sprite) {
     skel::SetYDown(true);
     Temporary temporary(data.get());
+    if (!temporary.instance || !temporary.instance->GetSkeleton()) return;
     CSkeletonInstance& s = *temporary.instance;
-    if (!s.GetSkeleton()) return;
     SetAnimationIfDifferent(s, animation);
     s.Update(frame, xscale, yscale, angle, nullptr, sprite);
     SkeletonBounds_Draw(*s.GetRotatedBounds(), x, y);
@@ -436,6 +440,7 @@ void CSkeletonSprite::FindSlotsAtPoint(BRObjectBase* instance, const char* anima
     CSkeletonInstance* own =
         instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
     Temporary temporary(own ? nullptr : data.get());
+    if (!own && !temporary.instance) return;
     CSkeletonInstance& s = own ? *own : *temporary.instance;
     skel::Skeleton* skeleton = s.GetSkeleton();
     if (!skeleton) return;

@@ -1,5 +1,6 @@
 #include "gfx/skeleton_skin.h"
 
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/skeleton/skin.h"
@@ -7,6 +8,8 @@
 
 namespace {
 
+// The allocated skins. The collector's thread may free one (ThreadFree) while the main thread asks.
+std::mutex g_liveLock;
 std::unordered_set<const CSkeletonSkin*>& Live() {
     static auto* live = new std::unordered_set<const CSkeletonSkin*>(); // lives for the process
     return *live;
@@ -16,15 +19,20 @@ std::unordered_set<const CSkeletonSkin*>& Live() {
 
 CSkeletonSkin::CSkeletonSkin(skel::Skin* skin) : BRObjectBase(0, VALUE_UNSET), m_skin(skin) {
     BRObjectBase_Register(this, OBJECT_KIND_SKELETON_SKIN);
+    std::lock_guard<std::mutex> lock(g_liveLock);
     Live().insert(this);
 }
 
 CSkeletonSkin::~CSkeletonSkin() {
-    Live().erase(this);
+    {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        Live().erase(this);
+    }
     delete m_skin;
 }
 
 bool CSkeletonSkin::IsLive(const CSkeletonSkin* skin) {
+    std::lock_guard<std::mutex> lock(g_liveLock);
     return skin && Live().count(skin) != 0;
 }
 
