@@ -4,6 +4,8 @@
 // the sprite lists with their errors.
 #include <cmath>
 
+#include "gfx/clear.h"
+#include "gfx/texture_pages.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
@@ -11,6 +13,7 @@
 #include "platform/skeleton/skeleton.h"
 #include "runtime/conversions.h"
 #include "skeleton_functions_fixture.h"
+#include "world/instance_map.h"
 
 namespace draw_test {
 namespace {
@@ -204,7 +207,8 @@ TEST_F(SkeletonFunctionsTest, ASpriteAttachmentIsMadeOnceAndReused) {
     ASSERT_EQ(Skeleton().m_createdAttachments.size(), 1u);
     skel::Skeleton* skeleton = Skeleton().GetSkeleton();
     EXPECT_EQ(skeleton->FindSlot("body")->attachment, skeleton->FindSlot("hand")->attachment);
-    EXPECT_EQ(skeleton->FindSlot("body")->attachment, static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()));
+    EXPECT_EQ(skeleton->FindSlot("body")->attachment,
+              static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()));
 }
 
 TEST_F(SkeletonFunctionsTest, AttachmentsMadeFromBitmapFramesOnly) {
@@ -217,18 +221,22 @@ TEST_F(SkeletonFunctionsTest, AttachmentsMadeFromBitmapFramesOnly) {
         double sprite, frame;
     } refused[] = {{double(bitmap_), 4}, {double(bitmap_), -1}, {1000, 0}, {double(sprite_), 0}};
     for (const auto& r : refused)
-        EXPECT_EQ(create("skeleton_attachment_create", "a", r.sprite, r.frame), -1) << r.sprite << " " << r.frame;
-    EXPECT_EQ(Console(), "ERROR: Sprite 'spr_man' is not valid for use as an attachment (must be a bitmap)\n");
+        EXPECT_EQ(create("skeleton_attachment_create", "a", r.sprite, r.frame), -1)
+            << r.sprite << " " << r.frame;
+    EXPECT_EQ(Console(),
+              "ERROR: Sprite 'spr_man' is not valid for use as an attachment (must be a bitmap)\n");
     EXPECT_TRUE(Skeleton().m_createdAttachments.empty()) << "no frame past the sprite's is read";
 
     EXPECT_EQ(create("skeleton_attachment_create_colour", "a", bitmap_, 3), 1);
     EXPECT_TRUE(RValue_AsBool(&Call("skeleton_attachment_exists", {"a"})));
-    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_attachment_create", {"a", double(bitmap_), 0.0, 0.0, 0.0, 1.0, 1.0, 0.0}),
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_attachment_create",
+                          {"a", double(bitmap_), 0.0, 0.0, 0.0, 1.0, 1.0, 0.0}),
               "Custom attachment with name 'a' already exists");
     Call("skeleton_attachment_set", {"hand", "a"});
     EXPECT_EQ(create("skeleton_attachment_replace_color", "a", bitmap_, 1), 1);
     ASSERT_EQ(Skeleton().m_createdAttachments.size(), 1u);
-    EXPECT_EQ(Skeleton().GetSkeleton()->FindSlot("hand")->attachment, static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()))
+    EXPECT_EQ(Skeleton().GetSkeleton()->FindSlot("hand")->attachment,
+              static_cast<skel::Attachment*>(Skeleton().m_createdAttachments[0].get()))
         << "the slot shows the replacement";
     EXPECT_EQ(create("skeleton_attachment_replace", "b", bitmap_, 0), 1) << "replacing nothing makes one";
     Call("skeleton_attachment_destroy", {"a"});
@@ -337,6 +345,130 @@ TEST_F(SkeletonFunctionsTest, SpriteListsNameTheirBuiltinWhenTheSpriteIsNoSkelet
         EXPECT_EQ(ErrorOfCall(nullptr, c.name, {double(sprite_), 999.0}),
                   "Data structure with index does not exist.");
     }
+}
+
+TEST_F(SkeletonFunctionsTest, FindSlotListsTheSlotsUnderARoomPointAndGivesAnEmptyArray) {
+    const int32_t list = DsList_Create();
+    DsList_Add(list, &Call("skeleton_get_num_bounds"));                        // cleared first
+    const RValue& r = Call("skeleton_find_slot", {103.0, 58.0, double(list)}); // inside the 10 x 20 box
+    ASSERT_EQ(r.kind & KIND_MASK, VALUE_ARRAY);
+    EXPECT_EQ(r.pArray->length, 0);
+    ASSERT_EQ(DsList_Size(list), 1);
+    ScopedRValue name;
+    DsList_FindValue(list, 0, &name);
+    EXPECT_EQ(Text(name), "body");
+    Call("skeleton_find_slot", {107.0, 50.0, double(list)});
+    EXPECT_EQ(DsList_Size(list), 0);
+    instance_->i_imageangle = 90; // the box turned: 20 wide, 10 high in the room
+    Call("skeleton_find_slot", {108.0, 52.0, double(list)});
+    EXPECT_EQ(DsList_Size(list), 1);
+    EXPECT_EQ(ErrorOfCall(instance_, "skeleton_find_slot", {0.0, 0.0, 999.0}),
+              "Data structure with index does not exist.");
+}
+
+TEST_F(SkeletonFunctionsTest, DrawingAnotherSpritesSkeletonLeavesEveryInstanceAsItWas) {
+    const int32_t other = MakeSkeletonSprite("spr_other");
+    CInstance* second = Instance(other);
+    Call("skeleton_animation_set", {"walk"});
+    CallAs(second, "skeleton_animation_set", {"walk"});
+    for (const char* builtin : {"draw_skeleton", "draw_skeleton_time"})
+        EXPECT_EQ(RValue_AsReal(&Call(builtin, {double(other), "run", "extra", 10.0, 32.0, 32.0, 1.0, 1.0,
+                                                0.0, double(0xFFFFFF), 1.0})),
+                  -1);
+    for (CInstance* i : {instance_, second}) {
+        EXPECT_EQ(Skeleton(i).GetTrackAnimationName(0), "walk");
+        EXPECT_EQ(Skeleton(i).GetSkinName(), "default");
+    }
+    // The caller's own sprite draws with its own state, which takes the animation and skin.
+    Call("draw_skeleton", {double(sprite_), "run", "extra", 10.0, 32.0, 32.0, 1.0, 1.0, 0.0, 0.0, 1.0});
+    EXPECT_EQ(Skeleton().GetTrackAnimationName(0), "run");
+    EXPECT_EQ(Skeleton().GetSkinName(), "extra");
+    EXPECT_EQ(Skeleton(second).GetTrackAnimationName(0), "walk");
+}
+
+TEST_F(SkeletonFunctionsTest, DrawSkeletonInstanceReportsAMissingInstanceOrSkeleton) {
+    CInstance* plain = Instance(bitmap_);
+    Instance_AddToIdMap(plain);
+    Console().clear();
+    const Arg rest[10] = {"", "", 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0};
+    auto draw = [&](double id) {
+        return RValue_AsReal(&Call("draw_skeleton_instance", {id, rest[0], rest[1], rest[2], rest[3], rest[4],
+                                                              rest[5], rest[6], rest[7], rest[8], rest[9]}));
+    };
+    EXPECT_EQ(draw(123456), -1);
+    EXPECT_EQ(draw(plain->id), -1);
+    Instance_RemoveFromIdMap(plain);
+    EXPECT_EQ(Console(), "skeleton_draw_instance: could not find specified instance 123456\n"
+                         "skeleton_draw_instance: specified instance " +
+                             std::to_string(plain->id) + " does not have skeleton data\n");
+}
+
+// The same built-ins drawing on OpenGL offscreen, read back.
+class SkeletonDrawFunctionsTest : public SkeletonFunctionsTest {
+protected:
+    const char* Backend() const override { return "gl"; }
+    void SetUp() override {
+        SkeletonFunctionsTest::SetUp();
+        if (IsSkipped()) return;
+        SkeletonSprite_Init();
+        Graphics_Clear(0, 1.0f, 0, kClearColour);
+    }
+    void TearDown() override {
+        for (int32_t page : pages_) TexturePage_Unload(page);
+        SkeletonFunctionsTest::TearDown();
+    }
+    // A skeleton sprite whose one slot shows an 8 x 8 region, red over its top half and blue
+    // below, centred on the root; loaded from its texts as a data file stores them.
+    int32_t RegionSprite() {
+        std::vector<uint32_t> texels(64);
+        for (int i = 0; i < 64; ++i) texels[size_t(i)] = i < 32 ? 0xFF0000FFu : 0xFFFF0000u;
+        pages_.push_back(
+            TexturePage_CreateFromPixels(8, 8, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0));
+        entry_ = {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(pages_.back())};
+        datafile::SkeletonDef def;
+        def.bones = {{.name = "root"}};
+        def.slots = {{.name = "a", .bone = "root", .attachment = "tile"}};
+        def.skins = {{.name = "default", .attachments = {{.slot = "a", .name = "tile"}}}};
+        def.animations = {{.name = "still"}};
+        std::vector<uint8_t> json = Stored(datafile::SkeletonJsonText(def)),
+                             atlas = Stored(datafile::AtlasText(
+                                 {{.name = "tile.png",
+                                   .width = 8,
+                                   .height = 8,
+                                   .regions = {{.name = "tile", .width = 8, .height = 8}}}}));
+        CSprite* s = Sprite_Get(Sprite_AddNew("spr_tile"));
+        s->type = SPRITE_TYPE_SKELETON;
+        s->skeleton = CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(), uint32_t(json.size()),
+                                                    uint32_t(atlas.size()), 0, 8, 8, &entry_);
+        EXPECT_TRUE(s->skeleton->IsValid()) << s->skeleton->error;
+        return s->index;
+    }
+    static std::vector<uint8_t> Stored(const std::string& text) {
+        std::vector<uint8_t> out(text.begin(), text.end());
+        uint8_t key = kSkeletonTextSeed;
+        for (uint8_t& c : out) {
+            c = uint8_t(c + key);
+            key = uint8_t(key * (key + 1));
+        }
+        return out;
+    }
+
+    std::vector<int32_t> pages_;
+    TPageEntry entry_{};
+};
+
+TEST_F(SkeletonDrawFunctionsTest, DrawSkeletonDrawsTheRegionScaledAndTintedAtItsPlace) {
+    const int32_t tile = RegionSprite();
+    // Twice the size at (20, 40), tinted with green dropped: red stays red, blue stays blue.
+    Call("draw_skeleton",
+         {double(tile), "still", "default", 0.0, 20.0, 40.0, 2.0, 2.0, 0.0, double(0xFF00FF), 1.0});
+    const std::vector<uint32_t> screen = ReadScreen();
+    auto at = [&](int x, int y) { return screen[size_t(y) * kSize + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(20, 36), 0x0000FFu) << "the region's top half, above the root (y down)";
+    EXPECT_EQ(at(20, 43), 0xFF0000u);
+    EXPECT_EQ(at(11, 40), 0u) << "left of the 16 x 16 square";
+    EXPECT_EQ(at(20, 31), 0u);
+    EXPECT_EQ(at(27, 47), 0xFF0000u) << "its far corner";
 }
 
 } // namespace
