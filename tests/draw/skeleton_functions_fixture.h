@@ -64,23 +64,9 @@ protected:
         Function_Free();
         GraphicsFunctions_Register();
         savedHooks_ = g_SkeletonInstanceHooks;
-        g_SkeletonInstanceHooks = SkeletonInstanceHooks{};
-        // What the world's hooks give: the instance's sprite, frame (the wrap offset taken), scales
-        // and angle.
-        SkeletonInstanceHooks& h = g_SkeletonInstanceHooks;
-        h.gameFps = [] { return 40.0; };
-        h.spriteOf = [](BRObjectBase* i) { return Sprite_Get(static_cast<CInstance*>(i)->i_spriteindex); };
-        h.imageSpeedOf = [](BRObjectBase* i) { return static_cast<CInstance*>(i)->i_imagespeed; };
-        h.takeFrameOf = [](BRObjectBase* object) {
-            auto* i = static_cast<CInstance*>(object);
-            const float frame = i->GetImageIndex() + i->i_imagewrapoffset;
-            i->i_imagewrapoffset = 0;
-            return frame;
-        };
-        h.transformOf = [](BRObjectBase* object, float* xscale, float* yscale, float* angle) {
-            const auto* i = static_cast<const CInstance*>(object);
-            *xscale = i->i_imagescalex, *yscale = i->i_imagescaley, *angle = i->i_imageangle;
-        };
+        // The world's hooks (registered for the whole run) give the instance's sprite, frame,
+        // scales and angle; the game runs at 40 frames per second.
+        g_SkeletonInstanceHooks.gameFps = [] { return 40.0; };
         sprite_ = MakeSkeletonSprite("spr_man");
         bitmap_ = FourFrames()->index;
         instance_ = Instance(sprite_);

@@ -469,6 +469,17 @@ TEST_F(SkeletonDrawFunctionsTest, DrawSkeletonDrawsTheRegionScaledAndTintedAtIts
     EXPECT_EQ(at(11, 40), 0u) << "left of the 16 x 16 square";
     EXPECT_EQ(at(20, 31), 0u);
     EXPECT_EQ(at(27, 47), 0xFF0000u) << "its far corner";
+
+    // An instance's skeleton drawn by id, at its own size.
+    CInstance* shown = Instance(tile);
+    Instance_AddToIdMap(shown);
+    Call("draw_skeleton_instance",
+         {double(shown->id), "still", "default", 0.0, 48.0, 16.0, 1.0, 1.0, 0.0, double(0xFFFFFF), 1.0});
+    Instance_RemoveFromIdMap(shown);
+    const std::vector<uint32_t> after = ReadScreen();
+    EXPECT_EQ(after[size_t(13) * kSize + 48] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(after[size_t(18) * kSize + 50] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(after[size_t(16) * kSize + 53] & 0xFFFFFFu, 0u);
 }
 
 } // namespace
