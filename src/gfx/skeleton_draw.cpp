@@ -407,6 +407,7 @@ void CSkeletonSprite::DrawInstanceCopy(CSkeletonInstance* source, const char* an
     CSkeletonInstance& copy = *temporary.instance;
     copy.CopyFrom(*source);
     SetAnimationIfDifferent(copy, animation);
+    // By name: a skin object the copy shares with the source is let go of.
     copy.SetSkinByName(skin);
     copy.Update(frame, xscale, yscale, angle, nullptr, nullptr);
     if (const skel::Skeleton* from = source->GetSkeleton()) {
