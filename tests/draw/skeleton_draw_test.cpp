@@ -16,6 +16,7 @@
 #include "io/ds_list.h"
 #include "platform/skeleton/color.h"
 #include "runtime/value.h"
+#include "shader_fixture.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -360,6 +361,60 @@ TEST_F(SkeletonBatchTest, AnInstanceDrawnPosesItsOwnSkeletonAndDrawsItsBoundsWhe
     drawn = Capture([&] { sprite->DrawInstance(view); });
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].topology, gpu::Topology::TriangleList);
+}
+
+// The tint-black uniform of a user shader: a shader that has it gets each slot's dark colour times
+// the tint (and the alpha), the batch flushed only when the value changes; one without it draws all
+// slots in one batch.
+constexpr char kTintBlackPixel[] = R"(#version 330 core
+layout(std140) uniform PixelData { vec4 tx_SpineTintBlackColour; };
+uniform sampler2D tx_BaseTexture;
+in vec2 v_uv;
+out vec4 o;
+void main() { o = texture(tx_BaseTexture, v_uv) + tx_SpineTintBlackColour; }
+)";
+
+class SkeletonTintBlackTest : public ShaderGameTest {
+protected:
+    void SetUp() override {
+        datafile::DataFileWriter w = NewGame();
+        w.AddShader("sh_spine", kTexturedVertex, kTintBlackPixel);
+        w.AddShader("sh_plain", kTexturedVertex, kTintPixel);
+        StartGame("null", w);
+    }
+    void TearDown() override {
+        Call("shader_reset");
+        sprites_.Clear();
+        ShaderGameTest::TearDown();
+    }
+    SkeletonSprites sprites_;
+};
+
+TEST_F(SkeletonTintBlackTest, TheUniformFollowsTheSlotsDarkColoursAndFlushesOnlyOnChange) {
+    SkeletonDef def = Slots({Region("a", "blue", 0, 0), Region("b", "blue", 0, 0), Region("c", "blue", 0, 0),
+                             Region("d", "blue", 0, 0)});
+    def.slots[2].dark = 0xFF8000;
+    def.slots[3].dark = 0xFF8000;
+    CSkeletonSprite* s = sprites_.Make(def);
+    auto draw = [&] {
+        s->DrawAnimation(nullptr, nullptr, 0, 32, 32, 1, 1, 0, 0xFF80FF, 0.5f, nullptr, nullptr);
+    };
+
+    Call("shader_set", {ShaderRef(0)});
+    std::vector<Drawn> drawn = Capture(draw);
+    ASSERT_EQ(drawn.size(), 2u) << "one batch for the black slots, one for the dark orange ones";
+    EXPECT_EQ(drawn[0].vertices.size(), 12u);
+    EXPECT_EQ(drawn[1].vertices.size(), 12u);
+    const std::vector<float> value = Uniform<float>(GR_Shader_Current(), "tx_SpineTintBlackColour", 4);
+    EXPECT_FLOAT_EQ(value[0], 1.0f);                              // dark red 1 x tint red 1
+    EXPECT_NEAR(value[1], (0x80 / 255.0) * (0x80 / 255.0), 1e-5); // dark green x tint green
+    EXPECT_FLOAT_EQ(value[2], 0.0f);
+    EXPECT_FLOAT_EQ(value[3], 0.5f) << "the alpha argument";
+
+    Call("shader_set", {ShaderRef(1)});
+    drawn = Capture(draw);
+    ASSERT_EQ(drawn.size(), 1u) << "a shader without the uniform never flushes for it";
+    EXPECT_EQ(drawn[0].vertices.size(), 24u);
 }
 
 } // namespace
