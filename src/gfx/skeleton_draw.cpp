@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/render_state.h"
+#include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_uniforms.h"
 #include "gfx/skeleton_instance.h"
@@ -72,10 +73,12 @@ private:
 };
 Scratch g_scratch;
 
-// The tint-black uniform of the user shader last seen: its handle (-1: the shader has none) and
-// the four floats last uploaded.
+// The tint-black uniform of the user shader last seen (by address and program, so a shader made
+// where a freed one lived is looked up again): its handle (-1: the shader has none) and the four
+// floats last uploaded.
 struct TintBlackState {
     const CShader* shader = nullptr;
+    int32_t program = -1;
     int handle = -1;
     float last[4] = {};
 };
@@ -237,8 +240,10 @@ void CSkeletonSprite::DrawSkeleton(skel::Skeleton* skeleton, float x, float y, i
     const float tintB = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
     bool forceTint = false;
     const CShader* shader = GR_Shader_Current();
-    if (shader != g_tintBlack.shader) {
+    const int32_t program = shader ? shader->program : -1;
+    if (shader != g_tintBlack.shader || program != g_tintBlack.program) {
         g_tintBlack.shader = shader;
+        g_tintBlack.program = program;
         g_tintBlack.handle = shader ? Shader_GetUniformIndex(shader, "tx_SpineTintBlackColour") : -1;
         forceTint = true;
     }
@@ -407,6 +412,7 @@ void CSkeletonSprite::DrawInstanceCopy(CSkeletonInstance* source, const char* an
     CSkeletonInstance& copy = *temporary.instance;
     copy.CopyFrom(*source);
     SetAnimationIfDifferent(copy, animation);
+    // By name: a skin object the copy shares with the source is let go of.
     copy.SetSkinByName(skin);
     copy.Update(frame, xscale, yscale, angle, nullptr, nullptr);
     if (const skel::Skeleton* from = source->GetSkeleton()) {

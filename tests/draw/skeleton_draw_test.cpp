@@ -14,7 +14,9 @@
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
 #include "io/ds_list.h"
+#include "platform/skeleton/color.h"
 #include "runtime/value.h"
+#include "shader_fixture.h"
 #include "sprite_fixture.h"
 
 namespace draw_test {
@@ -79,28 +81,19 @@ std::vector<uint8_t> Stored(const std::string& text) {
     return out;
 }
 
-class SkeletonDrawTest : public DrawTest {
-protected:
-    void SetUp() override {
-        StartDisplay("gl");
-        if (IsSkipped()) return;
-        SkeletonSprite_Init();
-        RenderStateManager::ResetSamplerStates(false);
-        savedFlags_ = g_SpriteDrawFlags;
-        savedHooks_ = g_SkeletonInstanceHooks;
-        g_SkeletonInstanceHooks.gameFps = [] { return 60.0; };
-    }
-    void TearDown() override {
+// Skeleton sprites read from their stored texts, each atlas page on a texture-page entry of a page
+// of PageTexels; freed with the helper.
+class SkeletonSprites {
+public:
+    ~SkeletonSprites() { Clear(); }
+    void Clear() {
         skeletons_.clear();
         for (int32_t page : pages_) TexturePage_Unload(page);
-        g_SpriteDrawFlags = savedFlags_;
-        g_SkeletonInstanceHooks = savedHooks_;
-        RenderStateManager::ResetForTest();
-        DrawTest::TearDown();
+        pages_.clear();
     }
-
-    // A skeleton sprite read from its stored texts, its one atlas page on a texture-page entry.
-    CSkeletonSprite* Make(const SkeletonDef& def, bool premultiplied = false) {
+    // Kept by the helper, or (`owned` false) handed to the caller.
+    CSkeletonSprite* Make(const SkeletonDef& def, bool premultiplied = false, bool owned = true) {
+        SkeletonSprite_Init();
         const std::vector<uint32_t> texels = PageTexels(premultiplied);
         pages_.push_back(
             TexturePage_CreateFromPixels(40, 8, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0));
@@ -108,19 +101,55 @@ protected:
             TPageEntry{0, 0, 40, 8, 0, 0, 40, 8, 40, 8, static_cast<int16_t>(pages_.back())}));
         std::vector<uint8_t> json = Stored(datafile::SkeletonJsonText(def)),
                              atlas = Stored(Atlas(premultiplied));
-        skeletons_.emplace_back(CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(),
-                                                              uint32_t(json.size()), uint32_t(atlas.size()),
-                                                              0, 40, 8, entries_.back().get()));
-        EXPECT_TRUE(skeletons_.back()->IsValid()) << skeletons_.back()->error;
-        return skeletons_.back().get();
+        CSkeletonSprite* made =
+            CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(), uint32_t(json.size()),
+                                          uint32_t(atlas.size()), 0, 40, 8, entries_.back().get());
+        EXPECT_TRUE(made->IsValid()) << made->error;
+        if (owned) skeletons_.emplace_back(made);
+        return made;
     }
+    int32_t LastPage() const { return pages_.back(); }
 
-    static uint32_t Rgb(uint32_t texel) { return texel & 0xFFFFFFu; }
-    // Each of red, green and blue within 2 (the GPU's rounding of blends and tints).
-    static bool NearRgb(uint32_t got, uint32_t want) {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) return false;
-        return true;
+private:
+    std::vector<int32_t> pages_;
+    std::vector<std::unique_ptr<TPageEntry>> entries_;
+    std::vector<std::unique_ptr<CSkeletonSprite>> skeletons_;
+};
+
+// Each of red, green and blue within 2 (the GPU's rounding of blends and tints).
+bool NearRgb(uint32_t got, uint32_t want) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) return false;
+    return true;
+}
+
+uint32_t Rgb(uint32_t texel) {
+    return texel & 0xFFFFFFu;
+}
+
+class SkeletonDrawTest : public DrawTest {
+protected:
+    void SetUp() override {
+        StartDisplay(Backend());
+        if (IsSkipped()) return;
+        RenderStateManager::ResetSamplerStates(false);
+        savedFlags_ = g_SpriteDrawFlags;
+        savedHooks_ = g_SkeletonInstanceHooks;
+        g_SkeletonInstanceHooks.gameFps = [] { return 60.0; };
+    }
+    void TearDown() override {
+        Sprite_FreeAll();
+        sprites_.Clear();
+        g_SpriteDrawFlags = savedFlags_;
+        g_SkeletonInstanceHooks = savedHooks_;
+        g_SkeletonCurrentInstance = nullptr;
+        RenderStateManager::ResetForTest();
+        DrawTest::TearDown();
+    }
+    virtual const char* Backend() const { return "gl"; }
+
+    CSkeletonSprite* Make(const SkeletonDef& def, bool premultiplied = false) {
+        return sprites_.Make(def, premultiplied);
     }
     static uint32_t At(const std::vector<uint32_t>& screen, int x, int y) {
         return Rgb(screen[size_t(y) * kSize + x]);
@@ -128,9 +157,13 @@ protected:
 
     SpriteDrawFlags savedFlags_;
     SkeletonInstanceHooks savedHooks_;
-    std::vector<int32_t> pages_;
-    std::vector<std::unique_ptr<TPageEntry>> entries_;
-    std::vector<std::unique_ptr<CSkeletonSprite>> skeletons_;
+    SkeletonSprites sprites_;
+};
+
+// The same on the null device, whose draws are recorded.
+class SkeletonBatchTest : public SkeletonDrawTest {
+protected:
+    const char* Backend() const override { return "null"; }
 };
 
 TEST_F(SkeletonDrawTest, TwoRegionsTurnedAndTintedEqualTheExpectedImage) {
@@ -262,6 +295,126 @@ TEST_F(SkeletonDrawTest, TheSlotSearchListsSlotsUnderThePointTopmostFirst) {
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, 10}, {-10, 0}, {100, 100}, {10, 0}})
         EXPECT_EQ(find(x, y), Names{}) << x << ", " << y;
     DsList_Destroy(list);
+}
+
+TEST_F(SkeletonDrawTest, AnInstanceCopyShowsTheSourcesRunTimeAttachmentsAndLeavesTheSourceAlone) {
+    CSkeletonSprite* s = Make(Slots({Region("s", "blue", 0, 0), Region("t", "red", 10, 0)}));
+    std::unique_ptr<CSkeletonInstance> source(CSkeletonInstance_Init(s->data.get()));
+    // "custom" shows the page's green region.
+    ASSERT_TRUE(source->CreateAttachment("custom", "page", sprites_.LastPage(), 8, 8, 16 / 40.0f, 0,
+                                         24 / 40.0f, 1, 0, 0, 1, 1, 0, skel::Color{}, false));
+    source->SetAttachment("s", "custom", true);
+    source->SetAttachment("t", nullptr, true);
+    source->Update(3, 1, 1, 0, nullptr, nullptr);
+    const float frame = source->GetFrame();
+
+    s->DrawInstanceCopy(source.get(), nullptr, nullptr, 7, 32, 32, 1, 1, 0, 0xFFFFFF, 1.0f);
+    const std::vector<uint32_t> screen = ReadScreen();
+    EXPECT_EQ(At(screen, 32, 32), Rgb(kGreen)) << "the copy's slot shows its own copy of the attachment";
+    EXPECT_EQ(At(screen, 42, 32), Rgb(kBlack)) << "a slot the source cleared is cleared";
+    EXPECT_EQ(source->GetFrame(), frame);
+    EXPECT_EQ(source->GetAttachmentName("t"), "");
+}
+
+TEST_F(SkeletonBatchTest, CollisionDrawingLinesTheRotatedBoundsBoxAndPolygons) {
+    SkeletonAttachmentDef box{.slot = "box", .name = "box", .type = "boundingbox"};
+    box.vertices = {-5, -10, 5, -10, 5, 10, -5, 10};
+    CSkeletonSprite* s = Make(Slots({box}));
+    const std::vector<Drawn> drawn =
+        Capture([&] { s->DrawCollision(nullptr, 0, 20, 30, 1, 1, 90, nullptr); });
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].topology, gpu::Topology::LineList);
+    ASSERT_EQ(drawn[0].vertices.size(), 16u) << "four lines of the box, four of the polygon";
+    // Turned by 90 degrees the 10 x 20 box is 20 x 10 about (20, 30); the first line runs from its
+    // top-left down to its bottom-left (the line built-in adds the primitive offset).
+    const float ox = g_DrawState.offsetX, oy = g_DrawState.offsetY;
+    EXPECT_FLOAT_EQ(drawn[0].vertices[0].x, 10 + ox);
+    EXPECT_FLOAT_EQ(drawn[0].vertices[0].y, 25 + oy);
+    EXPECT_FLOAT_EQ(drawn[0].vertices[1].x, 10 + ox);
+    EXPECT_FLOAT_EQ(drawn[0].vertices[1].y, 35 + oy);
+    EXPECT_NEAR(drawn[0].MaxX(), 30 + ox, 1e-4);
+    EXPECT_NEAR(drawn[0].MinY(), 25 + oy, 1e-4);
+}
+
+TEST_F(SkeletonBatchTest, AnInstanceDrawnPosesItsOwnSkeletonAndDrawsItsBoundsWhenAsked) {
+    SkeletonAttachmentDef box{.slot = "box", .name = "box", .type = "boundingbox"};
+    box.vertices = {-5, -5, 5, -5, 5, 5, -5, 5};
+    const int32_t index = Sprite_AddNew("spr_skeleton");
+    CSprite* sprite = Sprite_Get(index);
+    sprite->type = SPRITE_TYPE_SKELETON;
+    sprite->frameCount = 1;
+    sprite->skeleton = sprites_.Make(Slots({Region("s", "blue", 0, 0), box}), false, false);
+    CInstance* instance = LooseInstance(7);
+    instance->i_spriteindex = index;
+    instance->GetSkeleton()->m_drawCollision = true;
+
+    SpriteInstanceView view{0, 20, 30, 1, 1, 0, 0xFFFFFF, 1.0f, instance};
+    std::vector<Drawn> drawn = Capture([&] { sprite->DrawInstance(view); });
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].topology, gpu::Topology::TriangleList);
+    EXPECT_EQ(drawn[0].vertices.size(), 6u);
+    EXPECT_EQ(drawn[1].topology, gpu::Topology::LineList) << "the bounds after the skeleton";
+    EXPECT_EQ(g_SkeletonCurrentInstance, nullptr) << "published for the draw only";
+
+    // Without the instance a temporary of the sprite's data draws, never its bounds.
+    view.instance = nullptr;
+    drawn = Capture([&] { sprite->DrawInstance(view); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].topology, gpu::Topology::TriangleList);
+}
+
+// The tint-black uniform of a user shader: a shader that has it gets each slot's dark colour times
+// the tint (and the alpha), the batch flushed only when the value changes; one without it draws all
+// slots in one batch.
+constexpr char kTintBlackPixel[] = R"(#version 330 core
+layout(std140) uniform PixelData { vec4 tx_SpineTintBlackColour; };
+uniform sampler2D tx_BaseTexture;
+in vec2 v_uv;
+out vec4 o;
+void main() { o = texture(tx_BaseTexture, v_uv) + tx_SpineTintBlackColour; }
+)";
+
+class SkeletonTintBlackTest : public ShaderGameTest {
+protected:
+    void SetUp() override {
+        datafile::DataFileWriter w = NewGame();
+        w.AddShader("sh_spine", kTexturedVertex, kTintBlackPixel);
+        w.AddShader("sh_plain", kTexturedVertex, kTintPixel);
+        StartGame("null", w);
+    }
+    void TearDown() override {
+        Call("shader_reset");
+        sprites_.Clear();
+        ShaderGameTest::TearDown();
+    }
+    SkeletonSprites sprites_;
+};
+
+TEST_F(SkeletonTintBlackTest, TheUniformFollowsTheSlotsDarkColoursAndFlushesOnlyOnChange) {
+    SkeletonDef def = Slots({Region("a", "blue", 0, 0), Region("b", "blue", 0, 0), Region("c", "blue", 0, 0),
+                             Region("d", "blue", 0, 0)});
+    def.slots[2].dark = 0xFF8000;
+    def.slots[3].dark = 0xFF8000;
+    CSkeletonSprite* s = sprites_.Make(def);
+    auto draw = [&] {
+        s->DrawAnimation(nullptr, nullptr, 0, 32, 32, 1, 1, 0, 0xFF80FF, 0.5f, nullptr, nullptr);
+    };
+
+    Call("shader_set", {ShaderRef(0)});
+    std::vector<Drawn> drawn = Capture(draw);
+    ASSERT_EQ(drawn.size(), 2u) << "one batch for the black slots, one for the dark orange ones";
+    EXPECT_EQ(drawn[0].vertices.size(), 12u);
+    EXPECT_EQ(drawn[1].vertices.size(), 12u);
+    const std::vector<float> value = Uniform<float>(GR_Shader_Current(), "tx_SpineTintBlackColour", 4);
+    EXPECT_FLOAT_EQ(value[0], 1.0f);                              // dark red 1 x tint red 1
+    EXPECT_NEAR(value[1], (0x80 / 255.0) * (0x80 / 255.0), 1e-5); // dark green x tint green
+    EXPECT_FLOAT_EQ(value[2], 0.0f);
+    EXPECT_FLOAT_EQ(value[3], 0.5f) << "the alpha argument";
+
+    Call("shader_set", {ShaderRef(1)});
+    drawn = Capture(draw);
+    ASSERT_EQ(drawn.size(), 1u) << "a shader without the uniform never flushes for it";
+    EXPECT_EQ(drawn[0].vertices.size(), 24u);
 }
 
 } // namespace

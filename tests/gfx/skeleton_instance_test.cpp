@@ -489,6 +489,17 @@ TEST_F(SkeletonSkinTest, ASkinObjectLivesWhileASkeletonHoldsItAndIsCollectedAfte
     EXPECT_FALSE(Alive(probe)) << "let go of by both: collected";
 }
 
+TEST_F(SkeletonSkinTest, AHolderOutlivingItsSkinAtAGameEndLetsGoSafely) {
+    ASSERT_TRUE(loaded_.data) << loaded_.error;
+    auto s = Make();
+    const char* names[] = {"alt"};
+    CSkeletonSkin* skin = s->CreateSkin("mixed", names, 1);
+    s->SetSkinObject(skin);
+    Clean(); // a game end: the roots forgotten and everything freed, held skins too
+    EXPECT_FALSE(CSkeletonSkin::IsLive(skin));
+    s.reset(); // would release the freed object
+}
+
 // Attachments made from a bitmap sprite's frame: its rectangle on its page, offset by the frame's
 // trim, tinted; frames outside the sprite are refused.
 class SkeletonAttachmentTest : public gfx_test::GfxTest {
