@@ -98,10 +98,18 @@ void RestartFrames(const InstanceSkeleton& s) {
     s.skeleton->SetTrackFrame(0, 0);
 }
 
-// Frames of the track's animation at the game's speed (0 for an empty track).
-int32_t TrackFrameCount(const CSkeletonInstance& skeleton, int32_t track) {
-    const std::string name = skeleton.GetTrackAnimationName(track);
-    return name.empty() ? 0 : skeleton.GetAnimationFrames(name.c_str());
+// Frames of the track's animation at the game's speed: (int)(fps x duration + 0.5) with the fps
+// truncated, 0 for an empty track. The duration comes from the track itself (through the sprite's
+// frames), so a track mixing out to nothing gives 0 without a missing-animation warning.
+int32_t TrackFrameCount(const InstanceSkeleton& s, int32_t track) {
+    const CSprite* sprite = Sprite_Get(s.instance->i_spriteindex);
+    const double spf = Skeleton_SecondsPerFrame(sprite);
+    if (spf <= 0) {
+        const std::string name = s.skeleton->GetTrackAnimationName(track);
+        return name.empty() ? 0 : s.skeleton->GetAnimationFrames(name.c_str());
+    }
+    const double seconds = s.skeleton->GetTrackDurationFrames(sprite, track) * spf;
+    return static_cast<int32_t>(static_cast<int32_t>(Skeleton_GameFps()) * seconds + 0.5);
 }
 
 bool ArgIsMinusOne(const RValue& v) {
@@ -206,7 +214,7 @@ SKELETON_BUILTIN(F_SkeletonAnimationSetPosition) {
     const InstanceSkeleton s = CallerSkeleton(self, result, 0);
     if (!s) return;
     const int32_t track = Arg_GetInt32(args, 0);
-    const int32_t count = TrackFrameCount(*s.skeleton, track);
+    const int32_t count = TrackFrameCount(s, track);
     if (count <= 0) return;
     const double position = Arg_GetReal(args, 1);
     double fraction = position - std::trunc(position);
@@ -229,7 +237,7 @@ SKELETON_BUILTIN(F_SkeletonAnimationGetPosition) {
     if (!s) return;
     s.skeleton->UpdateForInstance(s.instance);
     const int32_t track = Arg_GetInt32(args, 0);
-    const int32_t count = TrackFrameCount(*s.skeleton, track);
+    const int32_t count = TrackFrameCount(s, track);
     if (count <= 0) return;
     const double position = std::floor(double(s.skeleton->GetTrackFrame(track))) / count;
     RValue_AssignReal(&result, position < 0 ? 0 : position > 1 ? 1 : position);

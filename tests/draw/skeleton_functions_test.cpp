@@ -135,6 +135,11 @@ TEST_F(SkeletonFunctionsTest, FrameCountsPositionsAndEventFramesUseTheGameSpeed)
     fresh->i_imageindex = 3;
     EXPECT_TRUE(RValue_AsBool(&CallAs(fresh, "skeleton_animation_is_finished", {1.0})));
     EXPECT_FALSE(RValue_AsBool(&CallAs(fresh, "skeleton_animation_is_finished", {0.0}))) << "a looping track";
+    // A track cleared to nothing has no frames: no position, and no animation to warn about.
+    Console().clear();
+    CallAs(fresh, "skeleton_animation_clear", {1.0, 1.0});
+    EXPECT_EQ(RValue_AsReal(&CallAs(fresh, "skeleton_animation_get_position", {1.0})), -1);
+    EXPECT_EQ(Console(), "");
 
     EXPECT_EQ(Reals(Call("skeleton_animation_get_event_frames", {"walk", "step"})),
               (std::vector<double>{10, 30}));
