@@ -91,8 +91,10 @@ InstanceSkeleton CallerSkeleton(BRObjectBase* self) {
     return {instance, instance->GetSkeleton()};
 }
 
-// An animation started at once on track 0 restarts the instance's frames.
-void RestartFrames(const InstanceSkeleton& s) {
+// An animation started at once on track 0 restarts the instance's frames. A name the skeleton
+// does not have started nothing: the frames go on.
+void RestartFrames(const InstanceSkeleton& s, const char* name) {
+    if (s.skeleton->GetTrackAnimationName(0) != name) return;
     s.instance->i_imageindex = 0;
     s.instance->i_imagewrapoffset = 0;
     s.skeleton->SetTrackFrame(0, 0);
@@ -161,7 +163,8 @@ SKELETON_BUILTIN(F_SkeletonAnimationSet) {
     const InstanceSkeleton s = CallerSkeleton(self, result, 0);
     if (!s) return;
     const bool loop = argc < 2 || Arg_GetBool(args, 1);
-    if (!s.skeleton->SetAnimation(Arg_GetString(args, 0), loop, s.instance)) RestartFrames(s);
+    const char* name = Arg_GetString(args, 0);
+    if (!s.skeleton->SetAnimation(name, loop, s.instance)) RestartFrames(s, name);
     RValue_AssignReal(&result, 1);
 }
 
@@ -170,8 +173,9 @@ SKELETON_BUILTIN(F_SkeletonAnimationSetExt) {
     if (!s) return;
     const int32_t track = Arg_GetInt32(args, 1);
     const bool loop = argc < 3 || Arg_GetBool(args, 2);
-    const bool mixes = s.skeleton->SetAnimationExt(Arg_GetString(args, 0), track, loop, s.instance);
-    if (track == 0 && !mixes) RestartFrames(s);
+    const char* name = Arg_GetString(args, 0);
+    const bool mixes = s.skeleton->SetAnimationExt(name, track, loop, s.instance);
+    if (track == 0 && !mixes) RestartFrames(s, name);
     RValue_AssignReal(&result, 1);
 }
 

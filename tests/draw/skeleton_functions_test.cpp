@@ -80,6 +80,9 @@ TEST_F(SkeletonFunctionsTest, AnAnimationStartedAtOnceRestartsTheFramesAndAMixed
     EXPECT_EQ(instance_->i_imagewrapoffset, 0);
     EXPECT_EQ(Skeleton().GetTrackFrame(0), 0);
     EXPECT_EQ(Text(Call("skeleton_animation_get")), "run");
+    instance_->i_imageindex = 4;
+    Call("skeleton_animation_set", {"fly"});
+    EXPECT_EQ(instance_->i_imageindex, 4) << "an animation the skeleton lacks starts nothing";
 
     Call("skeleton_animation_mix", {"run", "walk", 0.5});
     instance_->i_imageindex = 5;
