@@ -56,7 +56,11 @@
 //  vector_cache_maintain_10k_us: the vector sprite cache's per-frame maintenance over 10,000
 //    entries (1,000 shapes' keys of 10 entries, 1,000 bytes each, used one a frame) whose limit was
 //    lowered to half their bytes: the trim to the limit and the aged entries within the frame's
-//    budget freed (buffers null, so the figure is the lists' and keys' work).
+//    budget freed (buffers null, so the figure is the lists' and keys' work);
+//  skeleton_get_frame_ns: one skeleton_animation_get_frame called by index on an instance of a
+//    skeleton sprite of 50 bones and 40 slots, its image index one frame further each call, so the
+//    built-in poses the skeleton first (track advance, apply, world transform, bounds) before it
+//    reads the track's frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,6 +88,7 @@
 #include "draw/effects/effect_type.h"
 #include "draw/effects/effects_manager.h"
 #include "draw/effects/filter_host.h"
+#include "draw/graphics_functions.h"
 #include "draw/layer_draw.h"
 #include "draw/primitives.h"
 #include "draw/sequence_element.h"
@@ -103,6 +108,8 @@
 #include "gfx/render_state.h"
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
+#include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_add_ext.h"
 #include "gfx/texture.h"
@@ -118,6 +125,10 @@
 #include "io/file_read.h"
 #include "io/http_request.h"
 #include "platform/gpu/gpu.h"
+#include "platform/skeleton/atlas.h"
+#include "platform/skeleton/skeleton_data.h"
+#include "platform/skeleton/skeleton_json.h"
+#include "platform/skeleton_fixture.h"
 #include "runtime/calls.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/value.h"
@@ -132,6 +143,7 @@
 #include "world/room.h"
 #include "world/room_camera_hooks.h"
 #include "world/room_table.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -844,6 +856,46 @@ void BM_VectorCacheMaintain10k(benchmark::State& state) {
     state.counters["cache_bytes_left"] = left;
 }
 
+void BM_SkeletonGetFrame(benchmark::State& state) {
+    if (Function_Find("skeleton_animation_get_frame") < 0) GraphicsFunctions_Register();
+    const int32_t id = Function_Find("skeleton_animation_get_frame");
+    const std::string atlas = datafile::AtlasText(skeleton_test::ManyBonesAtlas());
+    const std::string json = datafile::SkeletonJsonText(skeleton_test::ManyBonesSkeleton(50, 40, 10));
+    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_bench_skeleton"));
+    sprite->type = SPRITE_TYPE_SKELETON;
+    sprite->playbackSpeed = 30;
+    sprite->playbackSpeedType = SPRITE_SPEED_PER_SECOND;
+    auto* skeleton = new CSkeletonSprite();
+    std::string error;
+    skeleton->atlas = skel::Atlas::Read(atlas.data(), atlas.size(), "", nullptr, &error);
+    skeleton->reader = std::make_unique<skel::SkeletonJson>(skeleton->atlas.get());
+    skeleton->data = skeleton->reader->ReadSkeletonData(json.data(), json.size());
+    sprite->skeleton = skeleton;
+    if (!skeleton->data) {
+        state.SkipWithError("the skeleton does not read");
+        Sprite_FreeAll();
+        return;
+    }
+    const SkeletonInstanceHooks saved = g_SkeletonInstanceHooks;
+    World_RegisterHooks(); // an instance's frame, sprite, scales and angle as the game gives them
+    g_SkeletonInstanceHooks.gameFps = [] { return 60.0; };
+    auto* instance = new CInstance(0, 0, 100003, -1, false);
+    instance->i_spriteindex = sprite->index;
+    RValue track, result;
+    RValue_InitReal(&track, 0);
+    RValue_InitUndefined(&result);
+    RValue* args[1] = {&track};
+    int n = 0;
+    Timed(state, "skeleton_get_frame_ns", [&] {
+        instance->i_imageindex = float(n++ % 30);
+        Builtin_CallByIndex(instance, instance, result, 1, id, args);
+    });
+    benchmark::DoNotOptimize(result.val);
+    delete instance;
+    g_SkeletonInstanceHooks = saved;
+    Sprite_FreeAll();
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerWalk10kSprites)->Unit(benchmark::kMicrosecond);
@@ -874,3 +926,4 @@ BENCHMARK(BM_ShaderCycle);
 BENCHMARK(BM_SpriteFindByName);
 BENCHMARK(BM_SpriteAddExt100Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorCacheMaintain10k);
+BENCHMARK(BM_SkeletonGetFrame);

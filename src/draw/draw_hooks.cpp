@@ -3,6 +3,7 @@
 #include "draw/camera_manager.h"
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
+#include "draw/primitives.h"
 #include "draw/room_draw_state.h"
 #include "draw/script_reference.h"
 #include "draw/shader_select.h"
@@ -17,6 +18,7 @@
 #include "gfx/shader_asset.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_uniforms.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite_add_ext.h"
 #include "gfx/text/text.h"
 #include "gfx/texture_draw.h"
@@ -119,6 +121,9 @@ void Draw_RegisterHooks() {
     g_DisplayHooks.freeAllSurfaces = GR_Surface_FreeAll;
     g_TextureDrawHooks.drawAlpha = GR_Draw_GetAlpha;
     g_TextHooks.drawColour = GR_Draw_GetColour;
+    // Skeleton bounds are drawn as the line built-in draws.
+    g_SkeletonDrawHooks.drawLine = GR_Draw_Line;
+    g_SkeletonDrawHooks.drawColour = GR_Draw_GetColour;
     g_TextHooks.drawAlpha = GR_Draw_GetAlpha;
     g_TextHooks.resetDrawState = [] {
         DrawState_GameStart();

@@ -4,19 +4,22 @@
 // their draws. Main thread only.
 #pragma once
 
+class BRObjectBase;
 class CInstance;
 
 extern CInstance* g_pDrawingInstance;
 
 // Puts a drawing instance in place for one draw and the given one back after it, however the draw
-// ends.
+// ends. The drawing instance is also the current skeleton instance (gfx/skeleton_instance.h) for
+// that draw; the one before is put back after it.
 class DrawingInstanceScope {
 public:
-    DrawingInstanceScope(CInstance* during, CInstance* after) : after_(after) { g_pDrawingInstance = during; }
-    ~DrawingInstanceScope() { g_pDrawingInstance = after_; }
+    DrawingInstanceScope(CInstance* during, CInstance* after);
+    ~DrawingInstanceScope();
     DrawingInstanceScope(const DrawingInstanceScope&) = delete;
     DrawingInstanceScope& operator=(const DrawingInstanceScope&) = delete;
 
 private:
     CInstance* after_;
+    BRObjectBase* skeletonBefore_;
 };

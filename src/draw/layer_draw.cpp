@@ -119,14 +119,20 @@ void Layer_DrawInstanceBody(CInstance* instance) {
     }
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
     if (!sprite) return;
-    const SpriteInstanceView view{instance->GetImageIndex(),
-                                  instance->i_x,
-                                  instance->i_y,
-                                  instance->i_imagescalex,
-                                  instance->i_imagescaley,
-                                  instance->i_imageangle,
-                                  static_cast<int32_t>(instance->i_imageblend & 0xFFFFFFu),
-                                  instance->i_imagealpha};
+    SpriteInstanceView view{instance->GetImageIndex(),
+                            instance->i_x,
+                            instance->i_y,
+                            instance->i_imagescalex,
+                            instance->i_imagescaley,
+                            instance->i_imageangle,
+                            static_cast<int32_t>(instance->i_imageblend & 0xFFFFFFu),
+                            instance->i_imagealpha,
+                            instance};
+    if (sprite->type == SPRITE_TYPE_SKELETON) {
+        // A skeleton is posed at the frame the step reached, wraps included.
+        view.imageIndex += instance->i_imagewrapoffset;
+        instance->i_imagewrapoffset = 0;
+    }
     g_pDrawingInstance = instance;
     if (instance->m_Instflags & INSTFLAG_SIMPLE_DRAW)
         sprite->DrawSimpleInstance(view);

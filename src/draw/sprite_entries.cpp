@@ -2,12 +2,24 @@
 #include "draw/draw_entries.h"
 #include "draw/draw_state.h"
 #include "draw/drawing_instance.h"
+#include "gfx/skeleton_instance.h"
 #include "gfx/sprite.h"
 #include "runtime/error_report.h"
 #include "runtime/value.h"
 #include "world/instance.h"
 
 CInstance* g_pDrawingInstance = nullptr;
+
+DrawingInstanceScope::DrawingInstanceScope(CInstance* during, CInstance* after)
+    : after_(after), skeletonBefore_(g_SkeletonCurrentInstance) {
+    g_pDrawingInstance = during;
+    g_SkeletonCurrentInstance = during;
+}
+
+DrawingInstanceScope::~DrawingInstanceScope() {
+    g_pDrawingInstance = after_;
+    g_SkeletonCurrentInstance = skeletonBefore_;
+}
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <mutex>
 
 #include "base/console.h"
+#include "gfx/skeleton_skin.h"
 #include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation.h"
@@ -43,6 +45,17 @@ float WrapFrameF(float frame, float length) {
 
 void Debug(const char* format, const char* a, const char* b = "") {
     if (g_pDebugConsole) g_pDebugConsole->Output(format, a, b);
+}
+
+// A run-time attachment's private atlas with the page record made for it. The kit's dispose hook
+// frees page records only while a skeleton sprite is destroyed, so this one is freed here.
+void DisposeCreatedAtlas(skel::Atlas* atlas) {
+    if (!atlas) return;
+    for (const auto& page : atlas->Pages()) {
+        delete static_cast<SkeletonPageObject*>(page->rendererObject);
+        page->rendererObject = nullptr;
+    }
+    delete atlas;
 }
 
 void OnAnimationEvent(skel::AnimationState&, skel::EventType type, skel::TrackEntry& entry,
@@ -100,13 +113,14 @@ CSkeletonInstance* CSkeletonInstance_Init(const CSprite* sprite) {
 }
 
 CSkeletonInstance::~CSkeletonInstance() {
+    ReleaseSkinObject();
     delete m_state;
     delete m_stateData;
     delete m_bounds;
     delete m_rotatedBounds;
     delete m_skeleton;
     m_createdAttachments.clear();
-    for (skel::Atlas* atlas : m_createdAtlases) delete atlas;
+    for (skel::Atlas* atlas : m_createdAtlases) DisposeCreatedAtlas(atlas);
 }
 
 // --- posing ---------------------------------------------------------------------------------------
@@ -191,6 +205,20 @@ bool CSkeletonInstance::Update(float f, float sx, float sy, float a, BRObjectBas
         g_SkeletonInstanceHooks.performOtherEvent(instance, kOtherAnimationUpdate);
     UpdateBounds();
     return result;
+}
+
+bool CSkeletonInstance::UpdateForInstance(BRObjectBase* instance) {
+    if (!m_skeleton || !instance) return false;
+    const SkeletonInstanceHooks& h = g_SkeletonInstanceHooks;
+    const float frame = h.takeFrameOf ? h.takeFrameOf(instance) : m_frame;
+    float xscale = 1, yscale = 1, angle = 0;
+    if (h.transformOf) h.transformOf(instance, &xscale, &yscale, &angle);
+    const CSprite* sprite = h.spriteOf ? h.spriteOf(instance) : nullptr;
+    BRObjectBase* const saved = g_SkeletonCurrentInstance;
+    g_SkeletonCurrentInstance = instance;
+    const bool changed = Update(frame, xscale, yscale, angle, nullptr, sprite);
+    g_SkeletonCurrentInstance = saved;
+    return changed;
 }
 
 void CSkeletonInstance::UpdateBounds() {
@@ -325,12 +353,20 @@ bool CSkeletonInstance::CollideMask(const CSprite* sprite, float frame, float x,
 // --- copying --------------------------------------------------------------------------------------
 
 void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
-    if (!m_skeleton || !source.m_skeleton) return;
+    if (!source.m_skeleton) return;
+    if (!m_skeleton) {
+        for (const skel::Slot& slot : source.m_skeleton->slots)
+            Debug("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+                  slot.attachment ? slot.attachment->name.c_str() : "", slot.data->name.c_str());
+        return;
+    }
     skel::Animation* animation = source.m_currentAnimation;
     if (!animation && !m_data->animations.empty()) animation = m_data->animations[0].get();
     if (animation) SetAnimation(animation->name.c_str(), true, nullptr);
     const skel::Skin* skin = source.m_skeleton->skin;
-    if (skin)
+    if (source.m_skinObject)
+        SetSkinObject(source.m_skinObject);
+    else if (skin)
         SetSkinByName(skin->Name().c_str());
     else
         SetSkinByName(nullptr);
@@ -346,14 +382,14 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source) {
     for (size_t i = 0; i < m_data->slots.size() && i < source.m_skeleton->slots.size(); ++i) {
         const skel::Slot& from = source.m_skeleton->slots[i];
         const std::string& slotName = m_data->slots[i]->name;
-        if (!from.attachment) {
-            m_skeleton->slots[i].attachment = nullptr;
-            continue;
-        }
-        const char* name = from.attachment->name.c_str();
+        const char* name = from.attachment ? from.attachment->name.c_str() : "";
         if (!m_skeleton->skin) {
             Debug("Skeleton instance has no skin set so cannot set attachment \"%s\" on slot \"%s\"\n", name,
                   slotName.c_str());
+            continue;
+        }
+        if (!from.attachment) {
+            m_skeleton->slots[i].attachment = nullptr;
             continue;
         }
         skel::Attachment* found = m_skeleton->skin->GetAttachment(static_cast<int>(i), name);
@@ -477,8 +513,41 @@ int32_t CSkeletonInstance::GetAnimationFrames(const char* name) const {
 
 // --- skins ----------------------------------------------------------------------------------------
 
+void CSkeletonInstance::ReleaseSkinObject() {
+    if (!m_skinObject) return;
+    if (m_skeleton) m_skeleton->SetSkin(nullptr);
+    if (CSkeletonSkin::IsLive(m_skinObject)) m_skinObject->Release();
+    m_skinObject = nullptr;
+}
+
+CSkeletonSkin* CSkeletonInstance::CreateSkin(const char* name, const char* const* skinNames,
+                                             int32_t count) const {
+    if (!m_data) return nullptr;
+    auto* skin = new skel::Skin(name ? name : "");
+    for (int32_t i = 0; i < count; ++i) {
+        const char* from = skinNames[i] ? skinNames[i] : "";
+        if (const skel::Skin* found = m_data->FindSkin(from))
+            skin->AddSkin(*found);
+        else
+            Debug("Skin %s not found in skeleton\n", from);
+    }
+    return new CSkeletonSkin(skin);
+}
+
+void CSkeletonInstance::SetSkinObject(CSkeletonSkin* object) {
+    if (!m_skeleton || !object || !object->GetSkin()) return;
+    if (m_skeleton->skin == object->GetSkin()) return;
+    // Counted before the old one is let go of: it may be the same object.
+    object->AddRef();
+    ReleaseSkinObject();
+    m_skinObject = object;
+    m_skeleton->SetSkin(object->GetSkin());
+    ResetSlotsToSetupPose();
+}
+
 void CSkeletonInstance::SetSkinByName(const char* name) {
     if (!m_skeleton) return;
+    ReleaseSkinObject();
     std::string wanted;
     if (name) {
         wanted = name;
@@ -582,7 +651,7 @@ bool CSkeletonInstance::CreateAttachment(const char* name, const char* pageName,
     std::shared_ptr<skel::RegionAttachment> attachment =
         skel::AtlasAttachmentLoader(atlas).NewRegionAttachment(name, name, &error);
     if (!attachment) {
-        delete atlas;
+        DisposeCreatedAtlas(atlas);
         return false;
     }
     attachment->width = w, attachment->height = h;
@@ -593,7 +662,7 @@ bool CSkeletonInstance::CreateAttachment(const char* name, const char* pageName,
     attachment->UpdateOffset();
     if (existing >= 0) {
         ReplaceAttachmentInSlots(m_createdAttachments[existing].get(), attachment.get());
-        delete m_createdAtlases[existing];
+        DisposeCreatedAtlas(m_createdAtlases[existing]);
         m_createdAttachments[existing] = attachment;
         m_createdAtlases[existing] = atlas;
     } else {
@@ -601,6 +670,36 @@ bool CSkeletonInstance::CreateAttachment(const char* name, const char* pageName,
         m_createdAtlases.push_back(atlas);
     }
     return true;
+}
+
+bool CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t frame,
+                                                   float xo, float yo, float xscale, float yscale,
+                                                   float rotation, int32_t colour, float alpha,
+                                                   bool replace) {
+    if (!m_skeleton || !sprite) return false;
+    const char* spriteName = sprite->name ? sprite->name : "";
+    if (sprite->frames.empty()) {
+        Debug("ERROR: Sprite '%s' is not valid for use as an attachment\n", spriteName);
+        return false;
+    }
+    // A frame outside the sprite's frames is refused rather than wrapped onto one of them.
+    if (frame < 0 || static_cast<size_t>(frame) >= sprite->frames.size()) return false;
+    const TPageEntry* entry = sprite->frames[static_cast<size_t>(frame)];
+    if (!entry) {
+        Debug("ERROR: Sprite '%s' is not valid for use as an attachment\n", spriteName);
+        return false;
+    }
+    const TexturePage* page = TexturePage_Get(entry->page);
+    const float tw = page ? page->texelWidth : 0, th = page ? page->texelHeight : 0;
+    if (entry->sourceWidth != entry->boundingWidth || entry->sourceHeight != entry->boundingHeight)
+        Debug("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n", spriteName);
+    const skel::Color tint{(colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                           ((colour >> 16) & 0xFF) / 255.0f, alpha};
+    return CreateAttachment(name, spriteName, entry->page, entry->sourceWidth, entry->sourceHeight,
+                            entry->sourceX * tw, entry->sourceY * th,
+                            (entry->sourceX + entry->sourceWidth) * tw,
+                            (entry->sourceY + entry->sourceHeight) * th, xo - entry->targetX,
+                            yo - entry->targetY, xscale, yscale, rotation, tint, replace);
 }
 
 void CSkeletonInstance::ReplaceAttachmentInSlots(skel::Attachment* oldOne, skel::Attachment* newOne) {
@@ -614,7 +713,7 @@ bool CSkeletonInstance::DestroyAttachment(const char* name) {
         if (m_createdAttachments[i]->name != name) continue;
         ReplaceAttachmentInSlots(m_createdAttachments[i].get(), nullptr);
         m_createdAttachments.erase(m_createdAttachments.begin() + static_cast<ptrdiff_t>(i));
-        delete m_createdAtlases[i];
+        DisposeCreatedAtlas(m_createdAtlases[i]);
         m_createdAtlases.erase(m_createdAtlases.begin() + static_cast<ptrdiff_t>(i));
         return true;
     }
@@ -668,7 +767,7 @@ std::string CSkeletonInstance::GetAttachmentName(const char* slotName) const {
 namespace {
 
 bool MapNumber(int32_t map, const char* key, float* out) {
-    RValue v;
+    ScopedRValue v;
     if (!DsMap_FindValue(map, key, &v)) return false;
     *out = static_cast<float>(RValue_AsReal(&v));
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BRObjectBase;
+class CSkeletonSkin;
 class CSprite;
 class CSkeletonSprite;
 struct SpriteBox;
@@ -37,6 +38,11 @@ struct SkeletonInstanceHooks {
     void (*performOtherEvent)(BRObjectBase* instance, int32_t subtype) = nullptr;
     void (*setEventDataMap)(int32_t map) = nullptr; // event_data (-1: none)
     float (*imageSpeedOf)(BRObjectBase* instance) = nullptr;
+    // The frame to pose an instance at: its image index (rescaled when the animation's frame count
+    // changed) plus its pending frame advance, which is cleared.
+    float (*takeFrameOf)(BRObjectBase* instance) = nullptr;
+    // The instance's image scales and angle (degrees).
+    void (*transformOf)(BRObjectBase* instance, float* xscale, float* yscale, float* angle) = nullptr;
 };
 extern SkeletonInstanceHooks g_SkeletonInstanceHooks;
 
@@ -67,6 +73,9 @@ public:
     // 58 follows the pose.
     bool Update(float frame, float xscale, float yscale, float angle, BRObjectBase* instance,
                 const CSprite* sprite);
+    // Poses for the instance (its frame, scales, angle and sprite) with it as the current instance,
+    // which is not passed on: no Animation Update event follows.
+    bool UpdateForInstance(BRObjectBase* instance);
     void UpdateBounds();
     // Room box of the rotated bounds posed for the frame -> false without bounding boxes.
     bool GetBoundingBox(SpriteBox* out, float x, float y, float frame, float xscale, float yscale,
@@ -103,6 +112,13 @@ public:
     int32_t GetAnimationFrames(const char* name) const;
 
     // --- skins
+    // A new collected skin (count 0) named `name` with every attachment of each named skin of the
+    // data; null without skeleton data.
+    CSkeletonSkin* CreateSkin(const char* name, const char* const* skinNames, int32_t count) const;
+    // Shows the object's skin, holding a count on it (the one held before let go of).
+    void SetSkinObject(CSkeletonSkin* skin);
+    CSkeletonSkin* GetSkinObject() const { return m_skinObject; }
+    // Lets go of a held skin object; null: the data's default skin.
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
     void ResetSlotsToSetupPose();
@@ -111,6 +127,12 @@ public:
     bool CreateAttachment(const char* name, const char* pageName, int32_t texturePage, float width,
                           float height, float u, float v, float u2, float v2, float x, float y, float xscale,
                           float yscale, float rotation, const skel::Color& colour, bool replace);
+    // The same from a frame of a bitmap sprite (colour: 24-bit, alpha 0..1) -> false when nothing
+    // was made: no frame entries ("ERROR: ... not valid ..."), a frame outside the sprite's frames,
+    // or the attachment refused.
+    bool CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t frame, float xorigin,
+                                    float yorigin, float xscale, float yscale, float rotation, int32_t colour,
+                                    float alpha, bool replace);
     bool DestroyAttachment(const char* name);
     void SetAttachment(const char* slot, const char* name, bool createdOnly);
     skel::Attachment* FindAttachment(const char* slot, const char* name, bool createdOnly) const;
@@ -163,6 +185,8 @@ public:
 private:
     friend CSkeletonInstance* CSkeletonInstance_Init(skel::SkeletonData* data);
     CSkeletonInstance() = default;
+    // The skeleton shows no skin and the held skin object's count is released.
+    void ReleaseSkinObject();
 
     skel::Skeleton* m_skeleton = nullptr;
     skel::SkeletonBounds* m_bounds = nullptr;
@@ -170,7 +194,8 @@ private:
     skel::Animation* m_currentAnimation = nullptr;
     skel::AnimationState* m_state = nullptr;
     skel::AnimationStateData* m_stateData = nullptr;
-    skel::SkeletonData* m_data = nullptr; // the skeleton sprite's
+    skel::SkeletonData* m_data = nullptr;  // the skeleton sprite's
+    CSkeletonSkin* m_skinObject = nullptr; // null when the skin was set by name
 };
 
 // A new skeleton instance of the data (first animation looping, default skin); never null, but

@@ -28,11 +28,15 @@
 #include <vector>
 
 struct TPageEntry;
+class BRObjectBase;
 class CSprite;
+class CSkeletonInstance;
 
 namespace skel {
 class Atlas;
 class Clipper;
+class Skeleton;
+class SkeletonBounds;
 class SkeletonData;
 class SkeletonJson;
 } // namespace skel
@@ -73,6 +77,41 @@ public:
     // that does not exist).
     std::vector<std::string> GetSlotAttachmentNames(const char* slotName) const;
 
+    // --- drawing (skeleton_draw.cpp). Every entry but DrawSkeleton poses first; all of them put the
+    // kit in y-down mode (room coordinates). Colours are 24-bit blend colours, angles degrees.
+
+    // A posed skeleton into the vertex batch: one triangle list of format 24 per visible
+    // attachment in draw order, turned by the angle about (x, y), with the slots' blend modes
+    // (draw_enable_skeleton_blendmodes) or the premultiplied-page override
+    // (draw_enable_skeleton_blend_override), the tint-black uniform of a user shader that has
+    // `tx_SpineTintBlackColour`, and clipping attachments.
+    void DrawSkeleton(skel::Skeleton* skeleton, float x, float y, int32_t colour, float alpha, float angle);
+    // The skeleton branch of CSprite's draws: the current skeleton instance's own skeleton when it
+    // has one (posed with it, so its Animation Update event runs; then its bounds when it draws
+    // its collision), else DrawAnimation with no names and no instance.
+    void DrawForSprite(float frame, float x, float y, float xscale, float yscale, float angle, int32_t colour,
+                       float alpha, const CSprite* sprite);
+    // draw_skeleton: the instance's skeleton (when it has one) or a temporary, the animation (null:
+    // the first) and skin (null: the default) set when they differ, posed and drawn.
+    void DrawAnimation(const char* animation, const char* skin, float frame, float x, float y, float xscale,
+                       float yscale, float angle, int32_t colour, float alpha, BRObjectBase* instance,
+                       const CSprite* sprite);
+    // draw_skeleton_time: a temporary posed at frame floor(time x fps + 0.5) of the game's fps.
+    void DrawAtTime(const char* animation, const char* skin, float time, float x, float y, float xscale,
+                    float yscale, float angle, int32_t colour, float alpha);
+    // draw_skeleton_instance: a copy of the source with the animation and skin set, its slots
+    // showing the source's run-time attachments, posed and drawn.
+    void DrawInstanceCopy(CSkeletonInstance* source, const char* animation, const char* skin, float frame,
+                          float x, float y, float xscale, float yscale, float angle, int32_t colour,
+                          float alpha);
+    // draw_skeleton_collision: a temporary's rotated bounds posed for the frame, drawn at (x, y).
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
+                       float angle, const CSprite* sprite);
+    // skeleton_find_slot: clears the list, then adds the names of the slots whose attachment holds
+    // the point (relative to the skeleton's origin), topmost first.
+    void FindSlotsAtPoint(BRObjectBase* instance, const char* animation, const char* skin, float frame,
+                          float xscale, float yscale, float angle, float px, float py, int32_t list);
+
     std::unique_ptr<skel::SkeletonJson> reader;
     std::unique_ptr<skel::SkeletonData> data;
     std::unique_ptr<skel::Atlas> atlas;
@@ -80,6 +119,23 @@ public:
     bool premultiplied = false;
     std::string error; // why the last load failed ("" after a success)
 };
+
+// Lines of a skeleton's bounds offset by (x, y): the box (top-left to bottom-left, bottom-right,
+// top-right and back) and every polygon closed.
+void SkeletonBounds_Draw(const skel::SkeletonBounds& bounds, float x, float y);
+// One line in the draw colour: the drawing built-ins' line, or with a user shader a 2-vertex line
+// list of format 24 on the white texture.
+void SkeletonBounds_DrawLine(float x1, float y1, float x2, float y2);
+
+// What skeleton drawing needs from the layers above: an instance's skeleton (the world) and the
+// drawing built-ins' line and colour (the drawing layer). Empty: instances have no skeleton,
+// lines are drawn only as format-24 lists in opaque white.
+struct SkeletonDrawHooks {
+    CSkeletonInstance* (*skeletonOf)(BRObjectBase* instance) = nullptr;
+    void (*drawLine)(float x1, float y1, float x2, float y2) = nullptr;
+    uint32_t (*drawColour)() = nullptr; // packed, alpha in the top byte
+};
+extern SkeletonDrawHooks g_SkeletonDrawHooks;
 
 // The 8-bit seed of the stored texts' scramble. The data-file writer scrambles with the same value
 // (tools/datafile/sprt.cpp): both must change together.

@@ -17,9 +17,9 @@
 // Vector sprites keep their shapes in swfItems / swfTimeline (type 1) or shapes / frameShapes
 // (type 3), vector_sprite.h.
 //
-// LEAST(gfx): skeleton sprites (type 2) keep their skeleton data (skeleton_sprite.h) but draw
-// nothing yet; a sprite's sequence is not built from its block (its offset is kept) and is never
-// set by the loader.
+// Skeleton sprites (type 2) draw through their skeleton data (skeleton_sprite.h: DrawForSprite).
+// LEAST(sequence): a sprite's sequence is not built from its block (its offset is kept) and is
+// never set by the loader.
 //
 // Main thread only.
 #pragma once
@@ -29,6 +29,7 @@
 #include <vector>
 
 struct TPageEntry;
+class BRObjectBase;
 class CBitmap32;
 class CNineSliceData;
 class Sprite_GCProxy;
@@ -100,6 +101,9 @@ struct SpriteInstanceView {
     float angle; // degrees
     int32_t blend;
     float alpha;
+    // The instance drawn: published as the current skeleton instance while a skeleton sprite
+    // draws, so its own skeleton is posed and drawn (null: the sprite's default pose).
+    BRObjectBase* instance = nullptr;
 };
 
 class CSprite {

@@ -8,6 +8,8 @@
 #include "base/profiler_hook.h"
 #include "gfx/matrix_set.h"
 #include "gfx/nine_slice.h"
+#include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/texture_draw.h"
@@ -78,9 +80,25 @@ void DrawVector(const CSprite& s, int32_t frame, float x, float y, float xScale,
         s.DrawSVG(frame, xo, yo, x, y, xScale, yScale, angle, colour, alpha);
 }
 
-// LEAST(gfx): skeleton sprites (type 2) have their skeleton data but no skeleton drawing: they draw
-// nothing.
-void DrawSkeleton(const CSprite&, float, float, float, float, float, float, int32_t, float) {}
+// A skeleton sprite posed for the subimage itself (not reduced to a frame) and drawn.
+void DrawSkeleton(const CSprite& s, float subimage, float x, float y, float xScale, float yScale, float angle,
+                  int32_t colour, float alpha) {
+    if (s.skeleton) s.skeleton->DrawForSprite(subimage, x, y, xScale, yScale, angle, colour, alpha, &s);
+}
+
+// The instance published as the current skeleton instance for one draw, the one before put back.
+class CurrentSkeletonInstance {
+public:
+    explicit CurrentSkeletonInstance(BRObjectBase* instance) : before_(g_SkeletonCurrentInstance) {
+        g_SkeletonCurrentInstance = instance;
+    }
+    ~CurrentSkeletonInstance() { g_SkeletonCurrentInstance = before_; }
+    CurrentSkeletonInstance(const CurrentSkeletonInstance&) = delete;
+    CurrentSkeletonInstance& operator=(const CurrentSkeletonInstance&) = delete;
+
+private:
+    BRObjectBase* before_;
+};
 
 // The full quad of a bitmap frame with origin, scale and angle (degrees); `entryPath` and
 // `pagePath` number the failure lines (-1: the unnumbered one).
@@ -151,8 +169,10 @@ void CSprite::DrawInstance(const SpriteInstanceView& v) const {
     case SPRITE_TYPE_SWF:
     case SPRITE_TYPE_SVG:
         return DrawVector(*this, frame, v.x, v.y, v.xScale, v.yScale, v.angle, v.blend, v.alpha);
-    case SPRITE_TYPE_SKELETON:
+    case SPRITE_TYPE_SKELETON: {
+        const CurrentSkeletonInstance current(v.instance);
         return DrawSkeleton(*this, v.imageIndex, v.x, v.y, v.xScale, v.yScale, v.angle, v.blend, v.alpha);
+    }
     default:
         break;
     }
@@ -191,8 +211,10 @@ void CSprite::DrawSimpleInstance(const SpriteInstanceView& v) const {
     case SPRITE_TYPE_SWF:
     case SPRITE_TYPE_SVG:
         return DrawVector(*this, frame, v.x, v.y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
-    case SPRITE_TYPE_SKELETON:
+    case SPRITE_TYPE_SKELETON: {
+        const CurrentSkeletonInstance current(v.instance);
         return DrawSkeleton(*this, v.imageIndex, v.x, v.y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    }
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "world/world_hooks.h"
 
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_hooks.h"
 #include "runtime/error_show.h"
@@ -75,4 +76,21 @@ void World_RegisterHooks() {
     };
     sk.setEventDataMap = [](int32_t map) { g_EventDataMap = map; };
     sk.imageSpeedOf = [](BRObjectBase* instance) { return static_cast<CInstance*>(instance)->i_imagespeed; };
+    sk.takeFrameOf = [](BRObjectBase* object) {
+        auto* instance = static_cast<CInstance*>(object);
+        const float frame = instance->GetImageIndex() + instance->i_imagewrapoffset;
+        instance->i_imagewrapoffset = 0;
+        return frame;
+    };
+    sk.transformOf = [](BRObjectBase* object, float* xscale, float* yscale, float* angle) {
+        const auto* instance = static_cast<const CInstance*>(object);
+        *xscale = instance->i_imagescalex;
+        *yscale = instance->i_imagescaley;
+        *angle = instance->i_imageangle;
+    };
+    g_SkeletonDrawHooks.skeletonOf = [](BRObjectBase* instance) -> CSkeletonInstance* {
+        return instance->m_objectKind == OBJECT_KIND_INSTANCE
+                   ? static_cast<CInstance*>(instance)->GetSkeleton()
+                   : nullptr;
+    };
 }

@@ -40,7 +40,7 @@ inline CInstance* LooseInstance(int32_t id, float x = 0, float y = 0) {
 class SpriteTest : public DrawTest {
 protected:
     void SetUp() override {
-        StartDisplay("null");
+        StartDisplay(Backend());
         if (IsSkipped()) return;
         std::vector<uint32_t> texels(128 * 32, 0xFFFFFFFFu);
         page_ = TexturePage_CreateFromPixels(128, 32, texels.data(), uint32_t(texels.size() * 4),
@@ -48,6 +48,8 @@ protected:
         for (int16_t f = 0; f < 4; ++f)
             entries_[f] = {int16_t(f * 32), 0, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<int16_t>(page_)};
     }
+    // The device the sprites draw on: the recording null device unless a test reads pixels.
+    virtual const char* Backend() const { return "null"; }
     void TearDown() override {
         Sprite_FreeAll();
         TexturePage_Unload(page_);

@@ -9,14 +9,24 @@
 #include <vector>
 
 #include "gfx/skeleton_instance.h"
+#include "gfx/skeleton_skin.h"
+#include "gfx/skeleton_sprite.h"
 #include "gfx/sprite.h"
+#include "gfx/texture_pages.h"
+#include "gfx/tpage_entry.h"
+#include "gfx_fixture.h"
+#include "image_fixtures.h"
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "platform/skeleton/animation_state.h"
+#include "platform/skeleton/atlas.h"
+#include "platform/skeleton/attachment.h"
 #include "platform/skeleton/color.h"
 #include "platform/skeleton/skeleton.h"
 #include "platform/skeleton/skeleton_bounds.h"
+#include "platform/skeleton/skin.h"
 #include "platform/skeleton_fixture.h"
+#include "runtime/collector_fixture.h"
 #include "runtime/object_base.h"
 #include "runtime/value.h"
 
@@ -72,6 +82,7 @@ protected:
     }
 
     static inline double s_fps = 60;
+    static inline CSprite* s_sprite = nullptr;
     SkeletonInstanceHooks saved_;
     std::vector<skeleton_test::Loaded> loaded_; // every skeleton made lives to the test's end
     CSprite sprite_;
@@ -202,13 +213,13 @@ std::vector<Heard> g_heard;
 int32_t g_eventMap = -1;
 
 std::string MapText(int32_t map, const char* key) {
-    RValue v;
+    ScopedRValue v;
     DsMap_FindValue(map, key, &v);
     const char* text = v.kind == VALUE_STRING ? RValue_GetCString(&v) : nullptr;
     return text ? text : "";
 }
 double MapReal(int32_t map, const char* key) {
-    RValue v;
+    ScopedRValue v;
     DsMap_FindValue(map, key, &v);
     return v.val;
 }
@@ -248,8 +259,26 @@ TEST_F(SkeletonInstanceTest, AnimationUpdateAndEventsReachTheInstance) {
     EXPECT_EQ(g_eventMap, -1) << "event_data reads -1 after the event";
     EXPECT_FALSE(DsMap_Exists(g_heard[0].map)) << "the event's map is destroyed";
 
-    g_heard.clear();
+    // Posing for the instance: its frame and transform through the hooks, events to it while
+    // posing, and no Animation Update.
     g_SkeletonCurrentInstance = nullptr;
+    g_heard.clear();
+    auto own = Make();
+    g_SkeletonInstanceHooks.spriteOf = [](BRObjectBase*) { return s_sprite; };
+    s_sprite = &sprite_;
+    g_SkeletonInstanceHooks.takeFrameOf = [](BRObjectBase*) { return 20.0f; };
+    g_SkeletonInstanceHooks.transformOf = [](BRObjectBase*, float* sx, float* sy, float* a) {
+        *sx = 2, *sy = 3, *a = 45;
+    };
+    EXPECT_TRUE(own->UpdateForInstance(&instance));
+    ASSERT_EQ(g_heard.size(), 1u);
+    EXPECT_EQ(g_heard[0].subtype, kOtherAnimationEvent);
+    EXPECT_FLOAT_EQ(own->GetFrame(), 20);
+    EXPECT_FLOAT_EQ(own->GetAngle(), 45);
+    EXPECT_FLOAT_EQ(own->GetSkeleton()->scaleY, 3);
+    EXPECT_EQ(g_SkeletonCurrentInstance, nullptr) << "the current instance is put back";
+
+    g_heard.clear();
     auto quiet = Make();
     quiet->Update(20, 1, 1, 0, nullptr, &sprite_);
     EXPECT_TRUE(g_heard.empty()) << "no current instance: nobody hears events";
@@ -337,6 +366,28 @@ TEST_F(SkeletonInstanceTest, CopiesTakeAnimationSkinMixesAndPose) {
     EXPECT_TRUE(copy->SetAnimation("walk", true, nullptr)) << "the mix time came along";
 }
 
+TEST_F(SkeletonInstanceTest, CopiesReportSlotsTheyCannotSet) {
+    auto source = Make();
+    fixtures::ConsoleCapture console;
+    std::unique_ptr<CSkeletonInstance> invalid(
+        CSkeletonInstance_Init(static_cast<skel::SkeletonData*>(nullptr)));
+    invalid->CopyFrom(*source);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"box\" on slot \"box\"\n"));
+    EXPECT_TRUE(
+        console.Has("Skeleton instance invalid - attempting to set attachment \"\" on slot \"red\"\n"));
+
+    SkeletonDef def = BoxSkeleton();
+    def.skins.erase(def.skins.begin()); // no default skin: skeletons start without one
+    loaded_.push_back(skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(def)));
+    ASSERT_TRUE(loaded_.back().data) << loaded_.back().error;
+    std::unique_ptr<CSkeletonInstance> bare(CSkeletonInstance_Init(loaded_.back().data.get()));
+    std::unique_ptr<CSkeletonInstance> copy(CSkeletonInstance_Init(loaded_.back().data.get()));
+    copy->CopyFrom(*bare);
+    EXPECT_TRUE(
+        console.Has("Skeleton instance has no skin set so cannot set attachment \"\" on slot \"white\"\n"));
+}
+
 TEST_F(SkeletonInstanceTest, RunTimeAttachmentsAndBoneState) {
     auto s = Make();
     const skel::Color white;
@@ -378,10 +429,10 @@ TEST_F(SkeletonInstanceTest, EventFramesSlotListsAndBounds) {
     const int32_t list = DsList_Create();
     s->ListSlotState(list);
     ASSERT_EQ(DsList_Size(list), 3);
-    RValue first;
+    ScopedRValue first;
     DsList_FindValue(list, 0, &first);
     EXPECT_EQ(MapText(static_cast<int32_t>(first.val), "attachment"), "box");
-    RValue second;
+    ScopedRValue second;
     DsList_FindValue(list, 1, &second);
     EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "attachment"), "(none)");
     EXPECT_EQ(MapText(static_cast<int32_t>(second.val), "bone"), "arm");
@@ -394,6 +445,146 @@ TEST_F(SkeletonInstanceTest, EventFramesSlotListsAndBounds) {
     EXPECT_EQ(name, "box");
     EXPECT_EQ(points.size(), 8u);
     EXPECT_FALSE(s->GetBounds(1, &name, &points));
+}
+
+// Skins made by scripts are collected objects: held skeletons keep them alive.
+class SkeletonSkinTest : public CollectorTest {
+protected:
+    std::unique_ptr<CSkeletonInstance> Make() {
+        return std::unique_ptr<CSkeletonInstance>(CSkeletonInstance_Init(loaded_.data.get()));
+    }
+    skeleton_test::Loaded loaded_ =
+        skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton()));
+};
+
+TEST_F(SkeletonSkinTest, ASkinObjectLivesWhileASkeletonHoldsItAndIsCollectedAfter) {
+    ASSERT_TRUE(loaded_.data) << loaded_.error;
+    auto s = Make();
+    fixtures::ConsoleCapture console;
+    const char* names[] = {"alt", "missing"};
+    CSkeletonSkin* skin = s->CreateSkin("mixed", names, 2);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(console.Has("Skin missing not found in skeleton\n"));
+    EXPECT_EQ(skin->m_objectKind, OBJECT_KIND_SKELETON_SKIN);
+    EXPECT_EQ(skin->GetRefCount(), 0);
+    skel::Attachment* box = skin->GetSkin()->GetAttachment(0, "box");
+    ASSERT_NE(box, nullptr) << "the named skins' attachments";
+    CWeakRef* probe = Watch(skin);
+
+    s->SetSkinObject(skin);
+    EXPECT_EQ(s->GetSkinName(), "mixed");
+    EXPECT_EQ(s->GetSkeleton()->FindSlot("box")->attachment, box) << "slots back to the setup pose";
+    auto copy = Make();
+    copy->CopyFrom(*s);
+    EXPECT_EQ(copy->GetSkinObject(), skin) << "copies share the object";
+    EXPECT_EQ(skin->GetRefCount(), 2);
+    GC_FullCollect();
+    EXPECT_TRUE(Alive(probe)) << "held by skeletons, though no script holds it";
+
+    s->SetSkinByName("alt");
+    EXPECT_EQ(s->GetSkinObject(), nullptr);
+    copy.reset();
+    EXPECT_EQ(skin->GetRefCount(), 0);
+    GC_FullCollect();
+    EXPECT_FALSE(Alive(probe)) << "let go of by both: collected";
+}
+
+TEST_F(SkeletonSkinTest, AHolderOutlivingItsSkinAtAGameEndLetsGoSafely) {
+    ASSERT_TRUE(loaded_.data) << loaded_.error;
+    auto s = Make();
+    const char* names[] = {"alt"};
+    CSkeletonSkin* skin = s->CreateSkin("mixed", names, 1);
+    s->SetSkinObject(skin);
+    Clean(); // a game end: the roots forgotten and everything freed, held skins too
+    EXPECT_FALSE(CSkeletonSkin::IsLive(skin));
+    s.reset(); // would release the freed object
+}
+
+// Attachments made from a bitmap sprite's frame: its rectangle on its page, offset by the frame's
+// trim, tinted; frames outside the sprite are refused.
+class SkeletonAttachmentTest : public gfx_test::GfxTest {
+protected:
+    void SetUp() override {
+        StartDisplay("null");
+        if (IsSkipped()) return;
+        std::vector<uint32_t> texels(64 * 32, 0xFFFFFFFF);
+        page_ =
+            TexturePage_CreateFromPixels(64, 32, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0);
+        ASSERT_GE(page_, 0);
+        // 16 x 8 texels at (8, 4), trimmed out of a 20 x 14 frame at (2, 3).
+        entry_ = TPageEntry{8, 4, 16, 8, 2, 3, 16, 8, 20, 14, int16_t(page_)};
+        sprite_.name = "spr_patch";
+        sprite_.frames = {&entry_};
+        sprite_.frameCount = 1;
+        loaded_ = skeleton_test::Load(datafile::AtlasText({}), datafile::SkeletonJsonText(BoxSkeleton()));
+        ASSERT_TRUE(loaded_.data) << loaded_.error;
+        skeleton_.reset(CSkeletonInstance_Init(loaded_.data.get()));
+    }
+    void TearDown() override {
+        skeleton_.reset();
+        if (page_ >= 0) TexturePage_Unload(page_);
+        GfxTest::TearDown();
+    }
+    const skel::RegionAttachment* Made(const char* name) {
+        return static_cast<const skel::RegionAttachment*>(skeleton_->FindAttachment(nullptr, name, true));
+    }
+
+    int32_t page_ = -1;
+    TPageEntry entry_{};
+    CSprite sprite_;
+    skeleton_test::Loaded loaded_;
+    std::unique_ptr<CSkeletonInstance> skeleton_;
+};
+
+TEST_F(SkeletonAttachmentTest, AFrameBecomesARegionOnItsPage) {
+    ASSERT_TRUE(
+        skeleton_->CreateAttachmentFromSprite("patch", &sprite_, 0, 10, 20, 2, 1, 45, 0x0000FF, 0.5f, false));
+    EXPECT_NE(
+        Console().find("WARNING: Sprite 'spr_patch' is cropped, sprites used by Spine must be uncropped\n"),
+        std::string::npos);
+    const skel::RegionAttachment* a = Made("patch");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->x, 8) << "the origin less the trim";
+    EXPECT_FLOAT_EQ(a->y, 17);
+    EXPECT_FLOAT_EQ(a->width, 16);
+    EXPECT_FLOAT_EQ(a->height, 8);
+    EXPECT_FLOAT_EQ(a->scaleX, 2);
+    EXPECT_FLOAT_EQ(a->rotation, 45);
+    EXPECT_FLOAT_EQ(a->color.r, 1);
+    EXPECT_FLOAT_EQ(a->color.g, 0);
+    EXPECT_FLOAT_EQ(a->color.b, 0);
+    EXPECT_FLOAT_EQ(a->color.a, 0.5f);
+    ASSERT_NE(a->region, nullptr);
+    EXPECT_FLOAT_EQ(a->region->u, 0.125f);
+    EXPECT_FLOAT_EQ(a->region->v, 0.125f);
+    EXPECT_FLOAT_EQ(a->region->u2, 0.375f);
+    EXPECT_FLOAT_EQ(a->region->v2, 0.375f);
+    EXPECT_EQ(a->region->page->name, "spr_patch");
+    const auto* object = static_cast<const SkeletonPageObject*>(a->region->page->rendererObject);
+    EXPECT_EQ(object->textureId, page_);
+    EXPECT_TRUE(object->notOwned) << "the sprite's page is only named";
+
+    entry_.boundingWidth = 16, entry_.boundingHeight = 8;
+    Console().clear();
+    ASSERT_TRUE(
+        skeleton_->CreateAttachmentFromSprite("patch", &sprite_, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, true));
+    EXPECT_EQ(Console().find("cropped"), std::string::npos);
+    EXPECT_FLOAT_EQ(Made("patch")->x, -2) << "replaced";
+}
+
+TEST_F(SkeletonAttachmentTest, FramesOutsideTheSpriteAndSpritesWithoutFramesAreRefused) {
+    for (int32_t frame : {1, 7, -1}) {
+        EXPECT_FALSE(
+            skeleton_->CreateAttachmentFromSprite("past", &sprite_, frame, 0, 0, 1, 1, 0, 0xFFFFFF, 1, false))
+            << frame;
+    }
+    EXPECT_EQ(Made("past"), nullptr);
+
+    CSprite empty;
+    empty.name = "spr_empty";
+    EXPECT_FALSE(skeleton_->CreateAttachmentFromSprite("none", &empty, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, false));
+    EXPECT_NE(Console().find("ERROR: Sprite 'spr_empty' is not valid for use as an attachment\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -364,6 +364,24 @@ TEST_F(InstanceTest, SkeletonSpriteRescalesTheImageIndex) {
     EXPECT_EQ(a->i_lastImageNumber, 20);
 }
 
+TEST_F(InstanceTest, PosingForTheInstanceTakesItsFrameAndPendingAdvance) {
+    int32_t sprite = AddSprite(8, 8, 0, 0, SPRITE_COLLISION_BOX, 10);
+    GiveSkeleton(sprite, BoxSkeleton(0, 0, 4, 4, 1), 10);
+    CInstance* a = Make(0, 0);
+    a->SetSpriteIndex(sprite);
+    a->i_imageindex = 1;
+    a->i_imagewrapoffset = 3; // frames the last wrap took off the index
+    a->i_imagescalex = 2;
+    a->i_imageangle = 30;
+    CSkeletonInstance* skeleton = a->GetSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    skeleton->UpdateForInstance(a);
+    EXPECT_FLOAT_EQ(skeleton->GetFrame(), 4);
+    EXPECT_EQ(a->i_imagewrapoffset, 0) << "the pending advance is taken";
+    EXPECT_FLOAT_EQ(skeleton->GetAngle(), 30);
+    EXPECT_FLOAT_EQ(skeleton->GetSkeleton()->scaleX, 2);
+}
+
 TEST_F(InstanceTest, DrawDepthOfNonInstancesIsTheDefault) {
     CInstance* a = Make(0, 0);
     a->i_depth = -7;
