@@ -554,21 +554,25 @@ const CSprite* DrawnSkeletonSprite(const RValue* args, int i) {
     return sprite && sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton ? sprite : nullptr;
 }
 
+// The caller, whose own state is drawn, when it is an instance showing this sprite; any other
+// caller or sprite draws a temporary.
+BRObjectBase* OwnStateCaller(BRObjectBase* self, const CSprite* sprite) {
+    return self && self->m_objectKind == OBJECT_KIND_INSTANCE &&
+                   static_cast<CInstance*>(self)->i_spriteindex == sprite->index
+               ? self
+               : nullptr;
+}
+
 } // namespace
 
 SKELETON_BUILTIN(F_DrawSkeleton) {
     RValue_AssignReal(&result, -1);
     const CSprite* sprite = DrawnSkeletonSprite(args, 0);
     if (!sprite) return;
-    // The caller's own state only when it shows this sprite; any other sprite draws a temporary.
-    BRObjectBase* own = self && self->m_objectKind == OBJECT_KIND_INSTANCE &&
-                                static_cast<CInstance*>(self)->i_spriteindex == sprite->index
-                            ? self
-                            : nullptr;
     sprite->skeleton->DrawAnimation(Arg_GetString(args, 1), Arg_GetString(args, 2), Arg_GetFloat(args, 3),
                                     Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
                                     Arg_GetFloat(args, 7), Arg_GetFloat(args, 8), Arg_GetInt32(args, 9),
-                                    Arg_GetFloat(args, 10), own, sprite);
+                                    Arg_GetFloat(args, 10), OwnStateCaller(self, sprite), sprite);
 }
 
 SKELETON_BUILTIN(F_DrawSkeletonTime) {
@@ -578,7 +582,7 @@ SKELETON_BUILTIN(F_DrawSkeletonTime) {
     sprite->skeleton->DrawAtTime(Arg_GetString(args, 1), Arg_GetString(args, 2), Arg_GetFloat(args, 3),
                                  Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
                                  Arg_GetFloat(args, 7), Arg_GetFloat(args, 8), Arg_GetInt32(args, 9),
-                                 Arg_GetFloat(args, 10));
+                                 Arg_GetFloat(args, 10), OwnStateCaller(self, sprite));
 }
 
 SKELETON_BUILTIN(F_DrawSkeletonInstance) {

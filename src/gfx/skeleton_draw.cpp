@@ -189,12 +189,9 @@ bool AttachmentHolds(const skel::Slot& slot, const skel::Attachment& attachment,
     }
 }
 
-// A temporary skeleton instance of the sprite's data, destroyed with the scope. Its world transform
-// is made at once: a skeleton without animations is never re-posed at frame 0, scale 1, angle 0.
+// A temporary skeleton instance of the sprite's data, destroyed with the scope.
 struct Temporary {
-    explicit Temporary(skel::SkeletonData* data) : instance(data ? CSkeletonInstance_Init(data) : nullptr) {
-        if (instance) instance->UpdateBounds();
-    }
+    explicit Temporary(skel::SkeletonData* data) : instance(data ? CSkeletonInstance_Init(data) : nullptr) {}
     ~Temporary() { delete instance; }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
@@ -387,11 +384,15 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, flo
 }
 
 void CSkeletonSprite::DrawAtTime(const char* animation, const char* skin, float time, float x, float y,
-                                 float xscale, float yscale, float angle, int32_t colour, float alpha) {
+                                 float xscale, float yscale, float angle, int32_t colour, float alpha,
+                                 BRObjectBase* instance) {
     skel::SetYDown(true);
-    Temporary temporary(data.get());
-    if (!temporary.instance || !temporary.instance->GetSkeleton()) return;
-    CSkeletonInstance& s = *temporary.instance;
+    CSkeletonInstance* own =
+        instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
+    Temporary temporary(own ? nullptr : data.get());
+    if (!own && !temporary.instance) return;
+    CSkeletonInstance& s = own ? *own : *temporary.instance;
+    if (!s.GetSkeleton()) return;
     SetAnimationIfDifferent(s, animation);
     s.SetSkinByName(skin);
     const double fps = Skeleton_GameFps();

@@ -105,6 +105,9 @@ CSkeletonInstance* CSkeletonInstance_Init(skel::SkeletonData* data) {
     s->SetSkinByName(nullptr);
     s->m_bounds = new skel::SkeletonBounds();
     s->m_rotatedBounds = new skel::SkeletonBounds();
+    // The setup pose's world transform and bounds: a first pose at frame 0, scale 1 and angle 0
+    // changes nothing and poses nothing, and a skeleton without animations is never posed.
+    s->UpdateBounds();
     return s;
 }
 

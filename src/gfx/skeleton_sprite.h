@@ -96,9 +96,11 @@ public:
     void DrawAnimation(const char* animation, const char* skin, float frame, float x, float y, float xscale,
                        float yscale, float angle, int32_t colour, float alpha, BRObjectBase* instance,
                        const CSprite* sprite);
-    // draw_skeleton_time: a temporary posed at frame floor(time x fps + 0.5) of the game's fps.
+    // draw_skeleton_time: posed at frame floor(time x fps + 0.5) of the game's fps, on the
+    // instance's own skeleton when one is given and has one (its animation and skin set when they
+    // differ, as draw_skeleton does), else on a temporary.
     void DrawAtTime(const char* animation, const char* skin, float time, float x, float y, float xscale,
-                    float yscale, float angle, int32_t colour, float alpha);
+                    float yscale, float angle, int32_t colour, float alpha, BRObjectBase* instance = nullptr);
     // draw_skeleton_instance: a copy of the source with the animation and skin set, its slots
     // showing the source's run-time attachments, posed and drawn.
     void DrawInstanceCopy(CSkeletonInstance* source, const char* animation, const char* skin, float frame,

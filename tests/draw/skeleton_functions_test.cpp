@@ -387,11 +387,15 @@ TEST_F(SkeletonFunctionsTest, DrawingAnotherSpritesSkeletonLeavesEveryInstanceAs
         EXPECT_EQ(Skeleton(i).GetTrackAnimationName(0), "walk");
         EXPECT_EQ(Skeleton(i).GetSkinName(), "default");
     }
-    // The caller's own sprite draws with its own state, which takes the animation and skin.
+    // The caller's own sprite draws with its own state, which takes the animation and skin, by frame
+    // or by time.
     Call("draw_skeleton", {double(sprite_), "run", "extra", 10.0, 32.0, 32.0, 1.0, 1.0, 0.0, 0.0, 1.0});
     EXPECT_EQ(Skeleton().GetTrackAnimationName(0), "run");
     EXPECT_EQ(Skeleton().GetSkinName(), "extra");
     EXPECT_EQ(Skeleton(second).GetTrackAnimationName(0), "walk");
+    Call("draw_skeleton_time", {double(sprite_), "walk", "default", 0.25, 32.0, 32.0, 1.0, 1.0, 0.0, 0.0, 1.0});
+    EXPECT_EQ(Skeleton().GetTrackAnimationName(0), "walk");
+    EXPECT_EQ(Skeleton().GetSkinName(), "default");
 }
 
 TEST_F(SkeletonFunctionsTest, DrawSkeletonInstanceReportsAMissingInstanceOrSkeleton) {
