@@ -393,7 +393,8 @@ TEST_F(SkeletonFunctionsTest, DrawingAnotherSpritesSkeletonLeavesEveryInstanceAs
     EXPECT_EQ(Skeleton().GetTrackAnimationName(0), "run");
     EXPECT_EQ(Skeleton().GetSkinName(), "extra");
     EXPECT_EQ(Skeleton(second).GetTrackAnimationName(0), "walk");
-    Call("draw_skeleton_time", {double(sprite_), "walk", "default", 0.25, 32.0, 32.0, 1.0, 1.0, 0.0, 0.0, 1.0});
+    Call("draw_skeleton_time",
+         {double(sprite_), "walk", "default", 0.25, 32.0, 32.0, 1.0, 1.0, 0.0, 0.0, 1.0});
     EXPECT_EQ(Skeleton().GetTrackAnimationName(0), "walk");
     EXPECT_EQ(Skeleton().GetSkinName(), "default");
 }
