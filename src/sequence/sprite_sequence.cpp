@@ -38,6 +38,8 @@ void Sequence_BuildForSprite(CSprite* sprite, const std::vector<SpriteMessageDef
         i = end;
     }
 
+    // LEAST(sequence): a plain track of the sprite-frames kind; the track class with its script
+    // member "keyframes" comes with the tracks' script side.
     auto track = std::make_unique<CSequenceBaseTrack>(SEQUENCE_TRACK_SPRITE_FRAMES);
     CKeyFrameStore* store = track->GetKeyframeStore();
     auto addKey = [store](float frame, float length, int32_t imageIndex) {

@@ -14,6 +14,7 @@
 #include "gfx/texture_groups.h"
 #include "gfx/tpage_entry.h"
 #include "runtime/json_value.h"
+#include "runtime/object_base.h"
 #include "runtime/value.h"
 #include "sequence/sequence.h"
 
@@ -275,6 +276,16 @@ TEST_F(SpriteDefinitionTest, FrameInfoGivesOneKeyPerDefinition) {
     ASSERT_NE(s->sequence, nullptr);
     EXPECT_TRUE(MessagesOf(*s->sequence).empty());
     EXPECT_EQ(FramesOf(*s->sequence), (std::vector<FrameKey>{{0, 3, 1}, {3, 0.5f, 0}}));
+}
+
+TEST_F(SpriteDefinitionTest, TheSequenceIsKeptAliveAsLongAsItsSprite) {
+    const int32_t before = GlobalObjectContainer()->Count();
+    const int32_t index =
+        SpriteDefinition_Build(&group_, "spr", Parse(R"({"messages": [{"frame": 0, "message": "a"}]})"));
+    ASSERT_NE(Sprite_Get(index)->sequence, nullptr);
+    EXPECT_EQ(GlobalObjectContainer()->Count(), before + 1);
+    ASSERT_TRUE(Sprite_Delete(index));
+    EXPECT_EQ(GlobalObjectContainer()->Count(), before);
 }
 
 TEST_F(SpriteDefinitionTest, TheStyleBuildsItsSpritesAndRefusesOtherMembers) {
