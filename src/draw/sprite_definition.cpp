@@ -175,7 +175,8 @@ struct Member {
     const RValue* value;
 };
 
-// A struct's own members in the order its map holds them.
+// A struct's own members in the order its text form lists them (by variable id, as struct_json
+// does), so the walk does not depend on the map's capacity.
 std::vector<Member> MembersOf(const BRObjectBase* object) {
     std::vector<Member> members;
     const VariableMap* map = object ? object->m_variables : nullptr;
@@ -184,6 +185,7 @@ std::vector<Member> MembersOf(const BRObjectBase* object) {
         const VariableMapEntry& e = map->m_entries[i];
         if (e.hash > 0 && e.cell) members.push_back({e.id, e.cell});
     }
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.id < b.id; });
     return members;
 }
 

@@ -3,7 +3,6 @@
 // timing, and every message a faulty definition writes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -292,12 +291,13 @@ TEST_F(SpriteDefinitionTest, TheStyleBuildsItsSpritesAndRefusesOtherMembers) {
     TextureGroup group;
     group.textures = {4};
     EXPECT_TRUE(TextureGroupStyle_Parse(
-        &group, Parse(R"({"sprites": {"a": {"width": 1, "frames": [{}]}, "b": {"width": 2}, "c": 5}})")));
+        &group,
+        Parse(
+            R"({"sprites": {"spr_style_z": {"width": 1, "frames": [{}]}, "spr_style_y": {"width": 2}, "c": 5}})")));
+    // In the order the struct's text form lists its members.
     ASSERT_EQ(group.sprites.size(), 2u);
-    std::vector<std::string> names;
-    for (int32_t i : group.sprites) names.push_back(Sprite_GetName(i));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_STREQ(Sprite_GetName(group.sprites[0]), "spr_style_z");
+    EXPECT_STREQ(Sprite_GetName(group.sprites[1]), "spr_style_y");
     EXPECT_EQ(Output(), "sprite definition for \"c\" must be a struct\n");
 
     // A misspelt member fails the style, but the sprites are still built and listed.
