@@ -21,6 +21,10 @@ struct TPageEntry;
 // The text of the last message written while a style was read ("" before the first).
 extern const char* g_pTextureGroupError;
 
+// Writes one problem of a style to the debug console as a line and keeps it in
+// g_pTextureGroupError.
+void SpriteDefinition_Report(const std::string& text);
+
 // Binds every member name the definitions use to its variable id; again after the variable tables
 // have been started anew (a new game). Cheap when nothing needs doing.
 void SpriteDefinition_InitKeys();
@@ -50,6 +54,16 @@ struct SpriteFrameInfoDefinition {
     double duration = 1;
     int32_t imageIndex = 0;
 };
+
+// What a defined sprite's sequence needs of the sequence layer (above this one), filled by
+// Sequence_RegisterHooks. Empty: the sprite gets no sequence.
+struct SpriteDefinitionHooks {
+    // Makes the sprite's sequence: the messages as broadcast-message keyframes, the frame timing
+    // (or one key per frame without it) as a sprite-frames track.
+    void (*buildSequence)(CSprite* sprite, const std::vector<SpriteMessageDefinition>& messages,
+                          const std::vector<SpriteFrameInfoDefinition>& frameInfo) = nullptr;
+};
+extern SpriteDefinitionHooks g_SpriteDefinitionHooks;
 
 // Fills the sprite's collision masks from the given mask arrays (values holding arrays of numbers)
 // by the bbox kind: -1 and 0 copy them, 2 an ellipse, 3 a diamond over the bounding box.

@@ -176,6 +176,9 @@ public:
     // is deleted; with it on the sprite's proxy keeps the new one alive (made on first use) or, for
     // null, leaves the global object container and is collected with the old struct.
     void SetNineSlice(CNineSliceData* data);
+    // Appends a frame drawn from a copy of the record that the sprite owns (known to the
+    // texture-value resolver while it lives, freed by Clear).
+    void AddOwnedFrame(const TPageEntry& record);
 
     // ---- Frames, textures and boxes (sprite_frames.cpp) ----
 
