@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/job_manager.h"
+#include "draw/draw_clear.h"
 #include "draw/texture_functions.h"
 #include "gfx/background.h"
 #include "gfx/image/png_writer.h"
@@ -21,6 +23,7 @@
 #include "io/buffer_table.h"
 #include "io/file_read.h"
 #include "runtime/array.h"
+#include "runtime/json_value.h"
 #include "runtime/ref_type.h"
 #include "runtime/script_exception.h"
 #include "sprite_fixture.h"
@@ -147,7 +150,8 @@ TEST_F(TextureFunctionsTest, TheGlobalScaleTakesOnlyPositivePowersOfTwo) {
     }
 }
 
-TEST_F(TextureFunctionsTest, AGroupIsRefusedForATakenNameAMissingFileABadBufferOrBadJson) {
+TEST_F(TextureFunctionsTest,
+       AGroupIsRefusedForATakenNameAMissingFileABadBufferBadJsonOrAStyleKeyItDoesNotKnow) {
     ASSERT_EQ(Call(F_TextureGroupAdd, {Text("Level"), Text("strip.png"), Text("{}")}).error, "");
     const struct {
         const char* what;
@@ -166,6 +170,12 @@ TEST_F(TextureFunctionsTest, AGroupIsRefusedForATakenNameAMissingFileABadBufferO
          "json parsing error - unexpected end of data"},
     };
     for (const auto& c : cases) EXPECT_EQ(Call(F_TextureGroupAdd, c.args).error, c.error) << c.what;
+    // A style (here a struct) with a member it does not know raises once every member was read.
+    RValue style{};
+    ASSERT_TRUE(JsonParseToRValue(&style, R"({"sprite": {}, "sprites": {"spr_d": {"width": 3}}})"));
+    EXPECT_EQ(Call(F_TextureGroupAdd, {Text("d"), Text("strip.png"), style}).error,
+              "unknown texture group style key sprite");
+    EXPECT_GE(Sprite_FindByName("spr_d"), 0);
     // A group stops at its first error, keeping what it made.
     RValueArray* list = Array_Create();
     Array_SetLength(list, 2);
@@ -261,6 +271,80 @@ TEST_F(TextureFunctionsTest, ATilesetsTextureIsItsEntryElseItsPage) {
     Background_Get(plain)->texturePage = -1;
     Background_Delete(plain);
     Background_Delete(trimmed);
+}
+
+} // namespace
+} // namespace draw_test
+
+namespace draw_test {
+namespace {
+
+// Drawn by OpenGL offscreen (skipped where it cannot start): a group of the strip with a style of
+// two sprites, one on each square.
+class TextureGroupPixelsTest : public DrawTest {
+protected:
+    void SetUp() override {
+        StartDisplay("gl");
+        if (IsSkipped()) return;
+        for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
+        char pattern[] = "/tmp/skarrow_texture_group_pixels_XXXXXX";
+        folder_ = mkdtemp(pattern);
+        SaveArea_SetRoot(folder_.c_str());
+        const std::vector<uint32_t> strip = Strip();
+        ASSERT_TRUE(write_png_file("strip.png", reinterpret_cast<const uint8_t*>(strip.data()), 8, 4, -1));
+        g_SpriteCullOff = true;
+        JobManager_Create();
+    }
+    void TearDown() override {
+        if (g_pJobManager) {
+            TheTextureLoadManager().Clear();
+            delete g_pJobManager;
+            g_pJobManager = nullptr;
+        }
+        for (int32_t i = 0; i < TextureGroup_Count(); ++i) TextureGroup_Delete(i);
+        Sprite_FreeAll();
+        SaveArea_SetRoot("");
+        if (!folder_.empty()) fs::remove_all(folder_);
+        g_SpriteCullOff = false;
+        DrawTest::TearDown();
+    }
+    // The sprite's first frame drawn at (10, 20) -> the 4 x 4 pixels there.
+    static std::vector<uint32_t> Drawn(const CSprite& s) {
+        GR_Draw_Clear(0xFF000000u);
+        s.DrawSimple(0, 10, 20);
+        const std::vector<uint32_t> screen = ReadScreen();
+        std::vector<uint32_t> square;
+        for (int y = 20; y < 24; ++y)
+            for (int x = 10; x < 14; ++x) square.push_back(screen[size_t(y) * kSize + size_t(x)]);
+        return square;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(TextureGroupPixelsTest, ADefinedSpriteDrawsItsFrameOnceThePageHasLoadedAndGoesWithTheGroup) {
+    const char* style = R"({"sprites": {
+        "spr_red": {"width": 4, "height": 4, "frames": [{}]},
+        "spr_green": {"width": 4, "height": 4, "frames": [{"x": 4}]}}})";
+    ASSERT_EQ(Call(F_TextureGroupAdd, {Text("strip_group"), Text("strip.png"), Text(style)}).error, "");
+    const int32_t red = Sprite_FindByName("spr_red"), green = Sprite_FindByName("spr_green");
+    ASSERT_GE(red, 0);
+    ASSERT_GE(green, 0);
+    const std::vector<uint32_t> greenSquare(16, 0xFF00FF00u);
+    std::vector<uint32_t> drawn;
+    // Frames as the step runs them: the first draw asks for the page, which loads in the background.
+    for (int frame = 0; frame < 2000 && drawn != greenSquare; ++frame) {
+        TheTextureLoadManager().Update();
+        g_pJobManager->RunMainThreadJobs(1000);
+        drawn = Drawn(*Sprite_Get(green));
+        if (drawn != greenSquare) usleep(1000);
+    }
+    EXPECT_EQ(drawn, greenSquare);
+    EXPECT_EQ(Drawn(*Sprite_Get(red)), std::vector<uint32_t>(16, 0xFF0000FFu));
+
+    EXPECT_TRUE(Call(F_TextureGroupDelete, {Text("strip_group")}).result.val);
+    EXPECT_FALSE(Sprite_Exists(red));
+    EXPECT_FALSE(Sprite_Exists(green));
 }
 
 } // namespace
