@@ -53,6 +53,11 @@
 //  sprite_add_ext_100_png_ms: 100 sprite_add_ext calls of a 64 x 64 PNG file in the save area,
 //    to the 100th Image Loaded event taken from the asynchronous list (reads and decodes on the job
 //    pool's workers, the sprites built by the texture load manager's updates, the null device);
+//  texturegroup_add_100_sprites_ms: one texturegroup_add of a PNG file in the save area with a JSON
+//    style of 100 sprite definitions (three frames each, a box and a speed): the style parsed, the
+//    group, its page and the 100 sprites made (no image read: the page loads when first drawn);
+//  texture_get_uvs_ns: one texture_get_uvs call of a texture-page entry the runner knows (the entry
+//    resolved, its page asked for, the eight-number array made and released);
 //  vector_cache_maintain_10k_us: the vector sprite cache's per-frame maintenance over 10,000
 //    entries (1,000 shapes' keys of 10 entries, 1,000 bytes each, used one a frame) whose limit was
 //    lowered to half their bytes: the trim to the limit and the aged entries within the frame's
@@ -97,6 +102,7 @@
 #include "draw/surface_stack.h"
 #include "draw/surface_table.h"
 #include "draw/text_element.h"
+#include "draw/texture_functions.h"
 #include "draw/vertex_buffer.h"
 #include "draw/vertex_buffer_functions.h"
 #include "draw/vertex_entries.h"
@@ -114,8 +120,10 @@
 #include "gfx/sprite_add_ext.h"
 #include "gfx/texture.h"
 #include "gfx/texture_draw.h"
+#include "gfx/texture_groups.h"
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
+#include "gfx/texture_value.h"
 #include "gfx/tpage_entry.h"
 #include "gfx/vector_cache.h"
 #include "gfx/vertex_builder.h"
@@ -129,6 +137,7 @@
 #include "platform/skeleton/skeleton_data.h"
 #include "platform/skeleton/skeleton_json.h"
 #include "platform/skeleton_fixture.h"
+#include "runtime/array.h"
 #include "runtime/calls.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/value.h"
@@ -822,6 +831,79 @@ void BM_SpriteAddExt100Png(benchmark::State& state) {
     Display_Shutdown();
 }
 
+void BM_TextureGroupAdd100Sprites(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    char pattern[] = "/tmp/skarrow_bench_texturegroup_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    SaveArea_SetRoot(folder.c_str());
+    std::vector<uint32_t> texels(256 * 256, 0xFF336699u);
+    if (!write_png_file("page.png", reinterpret_cast<const uint8_t*>(texels.data()), 256, 256, -1)) {
+        state.SkipWithError("the PNG could not be written");
+        return;
+    }
+    std::string style = "{\"sprites\": {";
+    for (int i = 0; i < 100; ++i) {
+        const int x = i % 8 * 32, y = i / 8 % 8 * 32;
+        style += (i ? ", " : "") + std::string("\"spr_") + std::to_string(i) +
+                 "\": {\"width\": 32, \"height\": 32, \"xoffset\": 16, \"yoffset\": 16, \"bbox_left\": 2, "
+                 "\"bbox_right\": 29, \"frame_speed\": 15, \"frames\": [{\"x\": " +
+                 std::to_string(x) + ", \"y\": " + std::to_string(y) + "}, {\"x\": " + std::to_string(x) +
+                 ", \"y\": " + std::to_string(y) + "}, {\"x\": " + std::to_string(x) +
+                 ", \"y\": " + std::to_string(y) + "}]}";
+    }
+    style += "}}";
+    RValue result;
+    RValue_InitUndefined(&result);
+    RValue args[3];
+    RValue_InitUndefined(&args[0]);
+    RValue_InitUndefined(&args[1]);
+    RValue_InitUndefined(&args[2]);
+    RValue_SetString(&args[0], "bench_group");
+    RValue_SetString(&args[1], "page.png");
+    RValue_SetString(&args[2], style.c_str());
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        F_TextureGroupAdd(result, nullptr, nullptr, 3, args);
+        ms += Elapsed<std::milli>(start);
+        state.PauseTiming();
+        F_TextureGroupDelete(result, nullptr, nullptr, 1, args);
+        state.ResumeTiming();
+    }
+    state.counters["texturegroup_add_100_sprites_ms"] = ms / double(state.iterations());
+    for (RValue& a : args) RValue_Release(&a);
+    RValue_Release(&result);
+    Sprite_FreeAll();
+    SaveArea_SetRoot("");
+    std::filesystem::remove_all(folder);
+    Display_Shutdown();
+}
+
+void BM_TextureGetUVs(benchmark::State& state) {
+    if (!OpenDevice(state)) return;
+    std::vector<uint32_t> texels(256 * 256, 0xFFFFFFFFu);
+    const int32_t page =
+        TexturePage_CreateFromPixels(256, 256, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0);
+    TPageEntry entry{32, 64, 48, 40, 2, 3, 44, 36, 48, 40, int16_t(page)};
+    TPageEntry_Register(&entry);
+    RValue result, arg;
+    RValue_InitUndefined(&result);
+    RValue_InitPtr(&arg, &entry);
+    double sum = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        F_TextureGetUVs(result, nullptr, nullptr, 1, &arg);
+        sum += result.pArray->items[2].val;
+        RValue_Release(&result);
+    }
+    const double ns = Elapsed<std::nano>(start);
+    benchmark::DoNotOptimize(sum);
+    state.counters["texture_get_uvs_ns"] = ns / double(state.iterations());
+    TPageEntry_Unregister(&entry);
+    TexturePage_Unload(page);
+    Display_Shutdown();
+}
+
 void BM_VectorCacheMaintain10k(benchmark::State& state) {
     constexpr int32_t kKeys = 1000, kEntries = 10000, kBytes = 1000 - kVectorCacheEntryOverhead;
     double us = 0, left = 0;
@@ -925,5 +1007,7 @@ BENCHMARK(BM_DrawPointColour);
 BENCHMARK(BM_ShaderCycle);
 BENCHMARK(BM_SpriteFindByName);
 BENCHMARK(BM_SpriteAddExt100Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextureGroupAdd100Sprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextureGetUVs);
 BENCHMARK(BM_VectorCacheMaintain10k);
 BENCHMARK(BM_SkeletonGetFrame);

@@ -9,6 +9,7 @@
 #include "draw/shader_select.h"
 #include "draw/shader_table.h"
 #include "draw/surface_table.h"
+#include "draw/texture_functions.h"
 #include "draw/tile_draw.h"
 #include "draw/vertex_buffer.h"
 #include "draw/window_state.h"
@@ -40,6 +41,8 @@ void RegisterLayerHooks() {
     h.checkScriptReference = CheckScriptReference;
     h.tileDraw = Tile_Draw;
     h.tilemapDraw = Layer_DrawTilemap;
+    h.tilesetGetTexture = F_TilesetGetTexture;
+    h.tilesetGetUvs = F_TilesetGetUVs;
     h.isFXStruct = Value_IsFXStruct;
     h.getViewport = [](int32_t out[4]) {
         for (int k = 0; k < 4; ++k) out[k] = g_RoomDrawState.viewport[k];

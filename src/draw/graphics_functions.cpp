@@ -7,6 +7,7 @@
 #include "draw/sprite_info_functions.h"
 #include "draw/surface_functions.h"
 #include "draw/text_functions.h"
+#include "draw/texture_functions.h"
 #include "draw/vector_cache_functions.h"
 #include "draw/window_functions.h"
 #include "runtime/arguments.h"
@@ -188,14 +189,14 @@ constexpr GraphicsFunctionRow kGraphicsFunctions[] = {
     ROW("font_sdf_spread", F_FontSDFSpread, 2),
     ROW("font_get_sdf_spread", F_FontGetSDFSpread, 1),
     ROW("font_enable_effects", F_FontEnableEffects, 2),
-    PENDING("texture_get_width", 1),
-    PENDING("texture_get_height", 1),
-    PENDING("texture_preload", 1),
-    PENDING("texture_set_priority", 2),
-    PENDING("texture_global_scale", 1),
-    PENDING("texture_get_uvs", 1),
-    PENDING("texturegroup_add", 3),
-    PENDING("texturegroup_delete", 1),
+    ROW("texture_get_width", F_TextureGetWidth, 1),
+    ROW("texture_get_height", F_TextureGetHeight, 1),
+    ROW("texture_preload", F_TexturePreload, 1),
+    ROW("texture_set_priority", F_TextureSetPriority, 2),
+    ROW("texture_global_scale", F_TextureGlobalScale, 1),
+    ROW("texture_get_uvs", F_TextureGetUVs, 1),
+    ROW("texturegroup_add", F_TextureGroupAdd, 3),
+    ROW("texturegroup_delete", F_TextureGroupDelete, 1),
     // Text state and text
     ROW("draw_get_font", F_DrawGetFont, 0),
     ROW("draw_set_font", F_DrawSetFont, 1),

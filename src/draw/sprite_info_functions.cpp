@@ -372,8 +372,9 @@ void F_SpriteGetInfo(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc,
     const bool bitmap = sprite->type == SPRITE_TYPE_BITMAP;
     const bool noFirstEntry = bitmap && (sprite->frames.empty() || !sprite->frames[0]);
     SetNumber(o, kNumSubimages, noFirstEntry ? 0 : sprite->frameCount);
-    // LEAST(sequence): a sprite's sequence is never built yet, so its speed, messages and frame
-    // timing come from the sprite alone.
+    // LEAST(sequence): a sprite's sequence is not read here yet (only texture-group styles make one,
+    // with the sprite's own speed), so its speed comes from the sprite and its messages and frame
+    // timing are left out.
     SetNumber(o, kFrameSpeed, sprite->playbackSpeed);
     SetNumber(o, kFrameType, sprite->playbackSpeedType);
     SetBool(o, kUseMask, sprite->collisionKind == SPRITE_COLLISION_PRECISE);

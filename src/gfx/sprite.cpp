@@ -7,6 +7,7 @@
 #include "gfx/bitmap32.h"
 #include "gfx/nine_slice.h"
 #include "gfx/skeleton_sprite.h"
+#include "gfx/sprite_hooks.h"
 #include "gfx/sprite_internal.h"
 #include "gfx/texture_pages.h"
 #include "gfx/texture_value.h"
@@ -42,6 +43,10 @@ TPageEntry* CSprite::NewFrameRecord(const TPageEntry& from) {
     ownedFrameCount = static_cast<int32_t>(ownedFrames_.size());
     ownsFrames = 1;
     return record;
+}
+
+void CSprite::AddOwnedFrame(const TPageEntry& record) {
+    frames.push_back(NewFrameRecord(record));
 }
 
 void CSprite::AppendFramesOnOwnPages(const CSprite& source, float sx, float sy) {
@@ -101,7 +106,7 @@ void CSprite::Clear() {
     skeleton = nullptr;
     FreeOwnedFrames();
     FreeBitmaps();
-    // LEAST(sequence): no sequence is made from a sprite's block yet, so there is none to release.
+    if (sequence && g_SpriteHooks.releaseSequence) g_SpriteHooks.releaseSequence(sequence);
     sequence = nullptr;
     sequenceOffset = 0;
     SetNineSlice(nullptr);

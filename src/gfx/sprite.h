@@ -180,6 +180,9 @@ public:
     // is deleted; with it on the sprite's proxy keeps the new one alive (made on first use) or, for
     // null, leaves the global object container and is collected with the old struct.
     void SetNineSlice(CNineSliceData* data);
+    // Appends a frame drawn from a copy of the record that the sprite owns (known to the
+    // texture-value resolver while it lives, freed by Clear).
+    void AddOwnedFrame(const TPageEntry& record);
 
     // ---- Frames, textures and boxes (sprite_frames.cpp) ----
 
@@ -429,6 +432,10 @@ CSprite* Sprite_GetDataFileSprite(int32_t index);
 // Puts a sprite in a slot (the slot's old sprite, when another, is destroyed; null empties it) under
 // `name`, or the slot's name, or "__newsprite" and the index, and sets the sprite's index and name.
 void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name);
+// Below the data file's count: the data file's sprite as loaded back in the slot (a run-time sprite
+// there destroyed; the slot emptied when the data file's sprite was deleted since). Nothing at or
+// above it.
+void Sprite_RestoreLoaded(int32_t index);
 // Drops the last slot again (a run-time add that failed); data-file slots stay.
 void Sprite_DropLast(int32_t index);
 // Empties the table and its name index (before the SPRT chunk loads).

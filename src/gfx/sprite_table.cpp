@@ -121,6 +121,17 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
     sprite->index = index;
 }
 
+void Sprite_RestoreLoaded(int32_t index) {
+    SpriteTable& t = Table();
+    if (index < 0 || index >= t.dataFileCount) return;
+    CSprite* loaded = t.dataFileSprites[size_t(index)];
+    if (!loaded) {
+        Sprite_Delete(index);
+        return;
+    }
+    Sprite_SetSlot(index, loaded, nullptr);
+}
+
 void Sprite_DropLast(int32_t index) {
     SpriteTable& t = Table();
     if (index != static_cast<int32_t>(t.sprites.size()) - 1 || index < t.dataFileCount) return;

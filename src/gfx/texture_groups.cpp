@@ -9,11 +9,13 @@
 #include "base/console.h"
 #include "gfx/background.h"
 #include "gfx/font/font_table.h"
+#include "gfx/sprite.h"
 #include "gfx/texture.h"
 #include "gfx/texture_groups_internal.h"
 #include "gfx/texture_load_manager.h"
 #include "gfx/texture_pages.h"
 #include "gfx/vertex_builder.h"
+#include "io/buffer.h"
 
 namespace texture_group_detail {
 
@@ -148,7 +150,15 @@ bool TextureGroup_Delete(int32_t index) {
         // The page keeps its slot; it no longer names the group, whose id goes to the next one.
         if ((page = TexturePage_Find(pageIndex))) page->group = -1;
     }
-    // LEAST(io): buffers have no reference count yet; the group's buffer pointers are dropped.
+    // The reference texturegroup_add took on each buffer goes. LEAST(io): the buffer table does not
+    // yet refuse to delete a buffer whose count is above zero (no script can delete one yet).
+    for (IBuffer* buffer : group->buffers) {
+        if (!buffer) continue;
+        if (--buffer->asyncUseCount < 0) {
+            g_pDebugConsole->Output("Decrementing buffer ref count to less than zero\n");
+            buffer->asyncUseCount = 0;
+        }
+    }
     group->buffers.clear();
     group->files.clear();
     TextureGroup_UpdateStatus(index);
@@ -171,7 +181,16 @@ bool TextureGroup_Delete(int32_t index) {
         else
             Background_Delete(tileset);
     }
-    // LEAST(gfx): the sprite table joins here the same way.
+    // And each listed sprite.
+    for (int32_t sprite : group->sprites) {
+        if (sprite < Sprite_DataFileCount())
+            Sprite_RestoreLoaded(sprite);
+        else
+            Sprite_Delete(sprite);
+    }
+    group->sprites.clear();
+    group->fonts.clear();
+    group->tilesets.clear();
     group->inUse = false;
     return true;
 }

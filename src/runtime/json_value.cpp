@@ -132,15 +132,18 @@ void NodeToValue(RValue* out, json_object* node) {
 
 } // namespace
 
-bool JsonParseToRValue(RValue* out, const char* text) {
+bool JsonParseToRValue(RValue* out, const char* text, const char** error) {
     RValue_AssignUndefined(out);
+    if (error) *error = "";
     if (!text) return false;
     json_tokener* tokener = json_tokener_new();
     // The terminator is passed too, so a number at the end of the text is complete.
     json_object* node = json_tokener_parse_ex(tokener, text, static_cast<int>(strlen(text) + 1));
-    const bool ok = json_tokener_get_error(tokener) == json_tokener_success;
+    const json_tokener_error status = json_tokener_get_error(tokener);
+    const bool ok = status == json_tokener_success;
     json_tokener_free(tokener);
     if (!ok) {
+        if (error) *error = json_tokener_error_desc(status);
         json_object_put(node);
         return false;
     }

@@ -17,4 +17,5 @@ char* Json_Stringify(const RValue* value, bool pretty);
 
 // Parses JSON text into a value -> false on a parse error (out undefined): numbers, strings,
 // true/false, null (undefined), arrays and objects (plain structs, members in the text's order).
-bool JsonParseToRValue(RValue* out, const char* text);
+// On a parse error *error (when given) is the parser's description of it (a static text).
+bool JsonParseToRValue(RValue* out, const char* text, const char** error = nullptr);

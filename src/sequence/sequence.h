@@ -3,11 +3,11 @@
 // (sequence_manager.h).
 //
 // LEAST(sequence) until the sequence code lands: a sequence holds its playback settings, its
-// length, its track list (sequence_track.h: plain records it owns) and its eight event variables;
-// an instance holds its play state, the evaluation nodes a caller built (track_eval_node.h) and the
-// instances and particle systems its tracks made, by track path. There are no script members,
-// prototypes, playback, evaluation, audio or track-instance creation yet; the sequence loader and
-// sequence_create will fill the table, and until then tests do.
+// length, its broadcast-message keyframes, its track list (sequence_track.h: plain records it owns) and its
+// eight event variables; an instance holds its play state, the evaluation nodes a caller built
+// (track_eval_node.h) and the instances and particle systems its tracks made, by track path. There are no
+// script members, prototypes, playback, evaluation, audio or track-instance creation yet; the sequence loader
+// and sequence_create will fill the table, and until then tests do.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ public:
     float m_length = 0;              // frames
     float m_xorigin = 0, m_yorigin = 0;
     float m_volume = 1;
+    float m_width = 0, m_height = 0; // design size
+    // Broadcast-message keyframes, each with one CMessageEventKey on channel 0.
+    std::unique_ptr<CKeyFrameStore> m_messageEventKeyframes = std::make_unique<CKeyFrameStore>();
     std::unique_ptr<CSequenceBaseTrack> m_firstTrack;
     CSequenceBaseTrack* m_lastTrack = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "sequence/sequence_hooks.h"
 
+#include "draw/sprite_definition.h"
+#include "gfx/sprite_hooks.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_manager.h"
 #include "sequence/sequences.h"
+#include "sequence/sprite_sequence.h"
 #include "world/layers/layer_hooks.h"
 #include "world/room_sequence_hooks.h"
 
@@ -17,6 +20,9 @@ CSequenceInstance* Instance(int32_t index) {
 void Sequence_RegisterHooks() {
     g_RoomSequenceHooks.loadRoomSequences = SequenceManager_LoadRoomSequences;
     Sequence_RegisterDrawHooks();
+    // The sequences of sprites that texture-group styles define, and their release with the sprite.
+    g_SpriteDefinitionHooks.buildSequence = Sequence_BuildForSprite;
+    g_SpriteHooks.releaseSequence = Sequence_ReleaseSpriteSequence;
     // The sequence instances of the layers' sequence elements.
     LayerHooks& h = g_LayerHooks;
     h.sequenceNewInstance = [](int32_t sequence, float headPosition, float speedScale) {

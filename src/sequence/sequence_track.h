@@ -71,6 +71,13 @@ class CSequenceTrackKey : public CTrackKeyBase {
 public:
     int32_t m_sequence = -1;
 };
+// A broadcast-message key: the texts sent when the head passes its keyframe. A message given
+// without text holds an empty one.
+class CMessageEventKey : public CTrackKeyBase {
+public:
+    int32_t m_frame = 0; // the keyframe's position, truncated
+    std::vector<std::string> m_messages;
+};
 class CTextTrackKey : public CTrackKeyBase {
 public:
     std::string m_text;
