@@ -323,6 +323,9 @@ void EndGame() {
     Runner_ClearPersistent();
     CollisionTrees_Reset();
     ObjectLists_Free();
+    // The room's instances are collected while their object types stand (as the runner's game end
+    // does): freed later, by a collection of the next workload, they would reach freed types.
+    GC_FullCollect();
     Object_FreeAll();
     GlobalObject_Forget();
     Game_FreeFileImage();
