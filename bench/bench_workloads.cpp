@@ -5,7 +5,7 @@
 // values of both, which must agree (and agree with the expected value where one is fixed).
 //
 //     bench_workloads [--only=step|churn|string|method|array] [--repeat=N] [--variant=plain|builtin|empty]
-//                     [--instances=N]
+//                     [--instances=N] [--array=N]
 //
 // Figures are wall-clock times; run it pinned to one core (taskset -c N), with --repeat to keep the
 // best of several runs.
@@ -323,6 +323,9 @@ void EndGame() {
     Runner_ClearPersistent();
     CollisionTrees_Reset();
     ObjectLists_Free();
+    // The room's instances are collected while their object types stand (as the runner's game end
+    // does): freed later, by a collection of the next workload, they would reach freed types.
+    GC_FullCollect();
     Object_FreeAll();
     GlobalObject_Forget();
     Game_FreeFileImage();
@@ -742,6 +745,8 @@ ArrayFigures ScriptArrays(int n, int reps) {
     return out;
 }
 
+int g_ArrayN = 0; // --array=N: one size of the array workload
+
 void ArrayOps() {
     if (!StartGame(nullptr, 0)) {
         printf("array ops: the game did not start\n");
@@ -753,7 +758,11 @@ void ArrayOps() {
         const char* expected;
     };
     const Size sizes[] = {{1000000, 20, "5000045000000.0"}, {10000, 2000, ""}};
-    for (const Size& size : sizes) {
+    for (Size size : sizes) {
+        if (g_ArrayN > 0) { // --array=N: that size alone, 2 x 10^7 elements in all
+            if (size.n != sizes[0].n) break;
+            size = {g_ArrayN, std::max(1, 20000000 / g_ArrayN), g_ArrayN == sizes[0].n ? size.expected : ""};
+        }
         const ArrayFigures floor = FloorArrays(size.n, size.reps);
         const ArrayFigures script = ScriptArrays(size.n, size.reps);
         const Check check{Fixed(script.check, 1), Fixed(floor.check, 1), size.expected};
@@ -780,6 +789,7 @@ int main(int argc, char** argv) {
         if (strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
         if (strncmp(argv[i], "--repeat=", 9) == 0) repeat = std::max(1, atoi(argv[i] + 9));
         if (strncmp(argv[i], "--variant=", 10) == 0) g_StepVariant = argv[i] + 10;
+        if (strncmp(argv[i], "--array=", 8) == 0) g_ArrayN = std::max(1, atoi(argv[i] + 8));
         if (strncmp(argv[i], "--instances=", 12) == 0) {
             kInstances = atoi(argv[i] + 12);
             kFrames = kInstances > 0 ? 10000000 / kInstances : 0;

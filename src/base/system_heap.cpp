@@ -54,6 +54,33 @@ constinit void* g_Kept[kClassCount] = {};
 constinit int64_t g_KeptBytes = 0;
 #endif
 
+// A kept block of the class of `bytes`, taken off its list, or null.
+void* TakeKept(size_t bytes) {
+#if SYSTEM_HEAP_KEEPS
+    if (!Rounded(bytes)) return nullptr;
+    const int c = ClassOf(bytes);
+    if (!g_Kept[c]) return nullptr;
+    g_Lock.Lock();
+    void* block = g_Kept[c];
+    if (block) {
+        g_Kept[c] = *static_cast<void**>(block);
+        g_KeptBytes -= static_cast<int64_t>(BytesOf(c));
+    }
+    g_Lock.Unlock();
+    return block;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+void* MoveInto(void* moved, void* block, size_t bytes) {
+    const size_t keep = std::min(malloc_usable_size(block), bytes);
+    memcpy(moved, block, keep);
+    SystemHeap_Free(block);
+    return moved;
+}
+
 } // namespace
 
 size_t SystemHeap_ClassBytes(size_t bytes) {
@@ -64,21 +91,10 @@ void* SystemHeap_Alloc(size_t bytes, bool clear) {
     if (!Rounded(bytes)) return clear ? calloc(1, bytes) : malloc(bytes);
     const int c = ClassOf(bytes);
     const size_t classBytes = BytesOf(c);
-#if SYSTEM_HEAP_KEEPS
-    if (g_Kept[c]) {
-        g_Lock.Lock();
-        void* block = g_Kept[c];
-        if (block) {
-            g_Kept[c] = *static_cast<void**>(block);
-            g_KeptBytes -= static_cast<int64_t>(classBytes);
-        }
-        g_Lock.Unlock();
-        if (block) {
-            if (clear) memset(block, 0, classBytes);
-            return block;
-        }
+    if (void* block = TakeKept(bytes)) {
+        if (clear) memset(block, 0, classBytes);
+        return block;
     }
-#endif
     return clear ? calloc(1, classBytes) : malloc(classBytes);
 }
 
@@ -103,15 +119,18 @@ void SystemHeap_Free(void* block) {
 }
 
 void* SystemHeap_Realloc(void* block, size_t bytes) {
+    // A growth that finds a kept block of its class moves there: the C heap would take fresh memory
+    // from its top for it (pages faulted in again at every array grown from empty) while the kept
+    // blocks of earlier arrays, already mapped, wait for a plain allocation.
+    if (bytes > malloc_usable_size(block)) {
+        if (void* kept = TakeKept(bytes)) return MoveInto(kept, block, bytes);
+    }
     // A large block that cannot grow where it lies would be moved to fresh memory by the C heap;
     // the kept blocks serve it better (alloc, copy, release through the lists).
     if (bytes > kReallocInHeap) {
         void* moved = SystemHeap_Alloc(bytes, false);
         if (!moved) return nullptr;
-        const size_t keep = std::min(malloc_usable_size(block), bytes);
-        memcpy(moved, block, keep);
-        SystemHeap_Free(block);
-        return moved;
+        return MoveInto(moved, block, bytes);
     }
     return realloc(block, SystemHeap_ClassBytes(bytes));
 }

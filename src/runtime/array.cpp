@@ -22,10 +22,6 @@ void ArrayIndexFailure_Set(int32_t index, int32_t length) {
     g_ArrayIndexFailure = {true, index, 0, length, -1};
 }
 
-void ArrayIndexFailure_Clear() {
-    g_ArrayIndexFailure = {false, 0, 0, 0, -1};
-}
-
 void ArrayIndexFailure_Report() {
     if (!g_ArrayIndexFailure.failed) return;
     ArrayIndexFailure failure = g_ArrayIndexFailure;

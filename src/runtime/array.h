@@ -66,7 +66,9 @@ struct ArrayIndexFailure {
 extern ArrayIndexFailure g_ArrayIndexFailure;
 
 void ArrayIndexFailure_Set(int32_t index, int32_t length);
-void ArrayIndexFailure_Clear();
+inline void ArrayIndexFailure_Clear() {
+    g_ArrayIndexFailure = {false, 0, 0, 0, -1};
+}
 // Raises "Variable Index [%d] out of range [%d]" with the recorded index and length and clears the
 // record; nothing when no failure is recorded.
 void ArrayIndexFailure_Report();

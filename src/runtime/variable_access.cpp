@@ -116,11 +116,6 @@ bool ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex) {
 
 } // namespace
 
-void Variable_ClearLookupFlags() {
-    g_VariableInstanceNotFound = false;
-    ArrayIndexFailure_Clear();
-}
-
 VariableAccessStatus Variable_LastAccessStatus() {
     return g_VariableAccessStatus;
 }

@@ -37,9 +37,14 @@ constexpr int32_t TARGET_FIRST_INSTANCE_ID = 100000;
 // Set when a target designated no instance.
 extern bool g_VariableInstanceNotFound;
 // Clears the instance-not-found flag and the array index failure.
-void Variable_ClearLookupFlags();
+inline void Variable_ClearLookupFlags() {
+    g_VariableInstanceNotFound = false;
+    ArrayIndexFailure_Clear();
+}
 
-// What the last member access or target write did, for callers that need more than its bool.
+// What the last member access or target write did, for callers that need more than its bool. The
+// in-place accesses of compiled code (the cells below) leave it as it stands: no caller asks after
+// them, and a store there would make the compiler look every variable up again.
 enum VariableAccessStatus : int32_t {
     VARIABLE_ACCESS_DONE = 0,
     VARIABLE_ACCESS_NO_INSTANCE = 1,     // the target named no live instance: nothing was read or written
@@ -192,7 +197,6 @@ extern VariableWriteHooks g_VariableWriteHooks;
 // The assignment SetVariable would make into that cell: arrays and objects with the object on the
 // container stack for the write barrier.
 inline void Variable_StoreInCell(BRObjectBase* object, RValue* cell, const RValue* value) {
-    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
     if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) {
         ContainerStackScope scope(object);
         RValue_Assign(cell, value);

@@ -412,6 +412,24 @@ TEST_F(MemoryManagerTest, ReleasedBlocksAreKeptForTheirSizeClass) {
     (void)freeBefore;
 }
 
+// A growth past its block's class moves into a kept block of the new class (already mapped) rather
+// than fresh heap memory; what the block held comes along and the growth reads as zero.
+TEST_F(MemoryManagerTest, GrowthTakesAKeptBlockOfItsClass) {
+    unsigned char* released = Alloc(100000);
+    MemoryManager_Free(released);
+    unsigned char* p = Alloc(40000);
+    for (int i = 0; i < 40000; ++i) p[i] = static_cast<unsigned char>(i * 7);
+    unsigned char* grown = Realloc(p, 99000); // the released block's class
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(grown, released);
+#endif
+    bool same = true;
+    for (int i = 0; i < 40000; ++i) same = same && grown[i] == static_cast<unsigned char>(i * 7);
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(AllZero(grown + 40000, 99000 - 40000));
+    MemoryManager_Free(grown);
+}
+
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {
     void* warm = ValueCellPool().Alloc(true); // the pool's first chunk
     const int64_t cellBytes = ValueCellPool_Bytes();

@@ -28,10 +28,10 @@ RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
     return Variable_WritableCell(object, slot.id, &slot.lastIndex);
 }
 
-Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
-    Value out;
-    Variable_ClearLookupFlags();
-    if (object && Variable_GetValue(object, id, index, &out, false) && out.kind != VALUE_UNSET) return out;
+namespace {
+
+// ReadVariable's report of a read that gave nothing -> undefined.
+[[gnu::noinline]] Value ReadFailed(BRObjectBase* object, int32_t id, int32_t index) {
     if (g_ArrayIndexFailure.failed) {
         ArrayIndexFailure_Report();
         return Value();
@@ -40,6 +40,24 @@ Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
                        Variable_OwnerName(object, nullptr, TARGET_SELF, id), Variable_NameOfId(id), id,
                        index);
     return Value();
+}
+
+} // namespace
+
+Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
+    Value out;
+    Variable_ClearLookupFlags();
+    if (object && Variable_GetValue(object, id, index, &out, false) && out.kind != VALUE_UNSET) return out;
+    return ReadFailed(object, id, index);
+}
+
+// Variable_GetValue's branch for an instance's built-in variable, as ReadVariable takes it.
+Value ReadBuiltin(BRObjectBase* instance, int32_t id) {
+    Value out;
+    Variable_ClearLookupFlags();
+    const BuiltinVariableEntry& row = g_BuiltinVariables[id];
+    if (row.getter && row.getter(instance, ARRAY_INDEX_WHOLE, &out) && out.kind != VALUE_UNSET) return out;
+    return ReadFailed(instance, id, ARRAY_INDEX_WHOLE);
 }
 
 void WriteVariable(BRObjectBase* object, int32_t id, int32_t index, const RValue& value) {

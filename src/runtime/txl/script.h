@@ -25,9 +25,21 @@ namespace txl {
 
 class Script {
 public:
+    // A context with its own stack-trace frame, pushed for the context's lifetime.
     Script(const char* name, BRObjectBase* selfObject, BRObjectBase* otherObject, int32_t argc = 0,
            RValue** argv = nullptr)
-        : self(selfObject), other(otherObject), frame_(name), argc_(argc), argv_(argv) {}
+        : self(selfObject), other(otherObject), frame_(&own_), argc_(argc), argv_(argv) {
+        StackTraceFrame_Push(&own_, name, 0);
+    }
+    // A context whose frame the caller has pushed and pops (the entry macros): the frame stays a
+    // separate local, so the context's address is never published and self and other can stay in
+    // registers across the stores of the function's body.
+    Script(StackTraceFrame& pushed, BRObjectBase* selfObject, BRObjectBase* otherObject, int32_t argc = 0,
+           RValue** argv = nullptr)
+        : self(selfObject), other(otherObject), frame_(&pushed), argc_(argc), argv_(argv) {}
+    ~Script() {
+        if (frame_ == &own_) StackTraceFrame_Pop(&own_);
+    }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
@@ -35,7 +47,7 @@ public:
     BRObjectBase* other;
 
     // The line the function is at, for error reports and stack traces.
-    void Line(int line) { frame_.SetLine(line); }
+    void Line(int line) { frame_->line = line; }
 
     int32_t ArgCount() const { return argc_; }
     // Argument i, undefined when not passed: read where it stands by operators (the caller's value
@@ -96,7 +108,8 @@ private:
     Value CallValue(const RValue& callable, int32_t argc, Value* values);
     Value NewObject(int32_t argc, Value* values);
 
-    ScopedStackTraceFrame frame_;
+    StackTraceFrame own_; // the frame of a context made with a name
+    StackTraceFrame* frame_;
     int32_t argc_;
     RValue** argv_;
 };
@@ -127,10 +140,14 @@ Value String(const RValue& value);
 #define TXL_SCRIPT(name)                                                                                     \
     RValue& txl_Script_##name(BRObjectBase* self, BRObjectBase* other, RValue& result, int32_t argc,         \
                               RValue** argv)
-#define TXL_ENTER(name) txl::Script c("txl_Script_" #name, self, other, argc, argv)
+#define TXL_ENTER(name)                                                                                      \
+    ScopedStackTraceFrame txl_frame_("txl_Script_" #name);                                                   \
+    txl::Script c(txl_frame_, self, other, argc, argv)
 
 #define TXL_EVENT(object, event) void txl_Object_##object##_##event(BRObjectBase* self, BRObjectBase* other)
-#define TXL_ENTER_EVENT(object, event) txl::Script c("txl_Object_" #object "_" #event, self, other)
+#define TXL_ENTER_EVENT(object, event)                                                                       \
+    ScopedStackTraceFrame txl_frame_("txl_Object_" #object "_" #event);                                      \
+    txl::Script c(txl_frame_, self, other)
 
 // with (target) { ... }: the body runs once per target with c.self the target and c.other the
 // old self; both are restored when the statement is left, also by break, return or an exception.

@@ -448,6 +448,15 @@ private:
 // variable needs no test here); anything else asks Variable_ReadableCell or Variable_WritableCell.
 const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
+// Whether the slot names one of the object's built-in instance variables (the object an instance):
+// those have no cell and are read and written through their row's getter and setter, which
+// ReadBuiltin and BRObjectBase::SetVariable call straight away.
+[[gnu::always_inline]] inline bool IsInstanceBuiltin(const BRObjectBase* object, const NameSlot& slot) {
+    return static_cast<uint32_t>(slot.id) < static_cast<uint32_t>(BuiltinVariable_InstanceCount) &&
+           object->m_objectKind == OBJECT_KIND_INSTANCE;
+}
+// The whole value of a built-in instance variable through its getter, with ReadVariable's errors.
+Value ReadBuiltin(BRObjectBase* instance, int32_t id);
 [[gnu::always_inline]] inline const VariableMapEntry* HintedSlotEntry(const BRObjectBase* object,
                                                                       const NameSlot& slot) {
     const VariableMap* map = object->m_variables;
@@ -460,6 +469,7 @@ RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 [[gnu::always_inline]] inline const RValue* ReadableSlotCell(BRObjectBase* object, const NameSlot& slot) {
     if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
         return Variable_CellReadable(at->cell);
+    if (IsInstanceBuiltin(object, slot)) return nullptr;
     return ReadableSlotCellMissed(object, slot);
 }
 [[gnu::always_inline]] inline RValue* WritableSlotCell(BRObjectBase* object, const NameSlot& slot) {
@@ -467,6 +477,7 @@ RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
         if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
             return Variable_CellWritable(at->cell);
     }
+    if (IsInstanceBuiltin(object, slot)) return nullptr;
     return WritableSlotCellMissed(object, slot);
 }
 
@@ -478,10 +489,15 @@ public:
     [[gnu::always_inline]] Value Get() const {
         const RValue* cell;
         if (TryPeek(&cell)) return Value(*cell);
+        if (object_ && IsInstanceBuiltin(object_, slot_)) return ReadBuiltin(object_, slot_.id);
         return ReadVariable(object_, slot_.id, ARRAY_INDEX_WHOLE);
     }
     [[gnu::always_inline]] void Set(const RValue& v) const {
-        if (!TrySet(v)) WriteVariable(object_, slot_.id, ARRAY_INDEX_WHOLE, v);
+        if (TrySet(v)) return;
+        if (object_) // WriteVariable adds only the report of a missing object
+            object_->SetVariable(slot_.id, ARRAY_INDEX_WHOLE, &v);
+        else
+            WriteVariable(object_, slot_.id, ARRAY_INDEX_WHOLE, v);
     }
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
@@ -495,14 +511,23 @@ public:
         Variable_StoreInCell(object_, cell, &v);
         return true;
     }
-    // A number variable changed in place by `update` (a compound assignment of a number).
+    // A number variable changed in place by `update` (a compound assignment of a number). A number
+    // is never a property object, so the hinted cell needs one kind test; only a double is stored,
+    // so the lookups of other slots around it stay valid.
     template <class F>
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
-        RValue* cell = WritableSlotCell(object_, slot_);
+        RValue* cell;
+        if (const VariableMapEntry* at =
+                g_VariableWriteHooks.instanceWriteAllowed ? nullptr : HintedSlotEntry(object_, slot_))
+            [[likely]]
+            cell = at->cell;
+        else if (IsInstanceBuiltin(object_, slot_))
+            return false;
+        else
+            cell = WritableSlotCellMissed(object_, slot_);
         if (!cell || cell->kind != VALUE_REAL) return false;
         update(cell->val);
-        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
         return true;
     }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
@@ -565,9 +590,7 @@ public:
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!Whole()) return false;
         *out = Variable_ReadableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
-        if (!*out) return false;
-        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
-        return true;
+        return *out != nullptr;
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!Whole()) return false;
@@ -582,7 +605,6 @@ public:
         RValue* cell = Variable_WritableCell(holder_.pObj, slot_.id, &slot_.lastIndex);
         if (!cell || cell->kind != VALUE_REAL) return false;
         update(cell->val);
-        g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
         return true;
     }
     MemberRef operator[](int32_t index) const { return MemberRef(holder_, slot_, index); }

@@ -1,11 +1,18 @@
 #include "world/event/event_pass.h"
 
 #include "runtime/code_entry.h"
+#include "runtime/error_report.h"
+#include "runtime/script_exception.h"
 #include "world/deferred_changes.h"
+#include "world/event/event.h"
+#include "world/event/event_context.h"
 #include "world/event/event_object_lists.h"
 #include "world/event/perform_event.h"
 #include "world/instance.h"
 #include "world/object_type.h"
+#include "world/room.h"
+#include "world/room_change_code.h"
+#include "world/variable_builtin.h"
 
 uint64_t Event_TakePassStamp() {
     return EventPassCounter++;
@@ -48,6 +55,31 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
     }
 }
 
+// PerformEventGuardedFound for an event of compiled code when nothing can refuse it (an instance,
+// a current room, no room change pending, no CleanUp, depth to spare), in the pass's own loop:
+// the same context, depth and exception handling, none of the checks that cannot fail here.
+// False: the instance takes PerformEventGuardedFound.
+[[gnu::always_inline]] inline bool RunCompiledInLine(CInstance* instance, const CEvent* event,
+                                                     CodeEventFunction compiled, int32_t type) {
+    const int32_t depth = g_PerformEventDepth;
+    if (!compiled || !g_CodeExecution || type == EVENT_CLEANUP || depth >= PERFORM_EVENT_MAX_DEPTH ||
+        instance->m_objectKind != OBJECT_KIND_INSTANCE || !CurrentRoom ||
+        g_RoomChangeCode.load(std::memory_order_relaxed) != ROOM_CHANGE_NONE)
+        return false;
+    try {
+        // The pass's context restores the depth and the rest if the event does not return.
+        g_PerformEventDepth = depth + 1;
+        g_EventObject = event->m_owner;
+        g_CurrentActionRelative = false;
+        g_ErrorOccurred = false;
+        compiled(instance, instance);
+        g_PerformEventDepth = depth;
+    } catch (const BRTXLException& exception) {
+        ExceptionUnhandled_Fatal(exception);
+    }
+    return true;
+}
+
 } // namespace
 
 void Event_Pass(int32_t type, int32_t subtype) {
@@ -64,9 +96,10 @@ void Event_Pass(int32_t type, int32_t subtype) {
                        event = object->GetEvent(type, subtype);
                        compiled = event ? Code_CompiledEvent(event->m_code) : nullptr;
                    }
-                   if (event && instance->i_objectindex == index)
-                       PerformEventGuardedFound(instance, event, compiled, type);
-                   else
+                   if (event && instance->i_objectindex == index) {
+                       if (!RunCompiledInLine(instance, event, compiled, type))
+                           PerformEventGuardedFound(instance, event, compiled, type);
+                   } else
                        PerformEventGuarded(instance, instance, type, subtype);
                });
 }

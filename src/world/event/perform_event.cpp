@@ -11,9 +11,9 @@
 #include "world/room_change_code.h"
 #include "world/variable_builtin.h"
 
-namespace {
+int32_t g_PerformEventDepth = 0;
 
-int32_t g_Depth = 0;
+namespace {
 
 // The depth and the event context of one dispatch, restored however the event ends (an exception
 // unwinding through the dispatch restores them too).
@@ -32,7 +32,7 @@ public:
         g_EventNumber = number_;
         g_EventObject = object_;
         g_CurrentActionRelative = relative_;
-        --g_Depth;
+        --g_PerformEventDepth;
     }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
@@ -52,8 +52,8 @@ bool PassesRoomChange(int32_t type) {
 // Code_CompiledEvent when the caller has it at hand (null: the event runs its entry itself).
 void DispatchFound(BRObjectBase* self, BRObjectBase* other, const CEvent* event, CodeEventFunction compiled,
                    int32_t type, int32_t subtype) {
-    if (++g_Depth > PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
-        --g_Depth;
+    if (++g_PerformEventDepth > PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
+        --g_PerformEventDepth;
         ReportRuntimeError(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
@@ -97,7 +97,7 @@ bool Admitted(BRObjectBase* self, int32_t type, bool always) {
 } // namespace
 
 int32_t PerformEvent_Depth() {
-    return g_Depth;
+    return g_PerformEventDepth;
 }
 
 bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype,
@@ -108,7 +108,7 @@ bool PerformEvent(BRObjectBase* self, BRObjectBase* other, int32_t objectIndex, 
 }
 
 EventPassContext::EventPassContext(int32_t type, int32_t subtype)
-    : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), depth_(g_Depth),
+    : type_(g_EventType), number_(g_EventNumber), object_(g_EventObject), depth_(g_PerformEventDepth),
       relative_(g_CurrentActionRelative) {
     g_EventType = type;
     g_EventNumber = subtype;
@@ -119,28 +119,28 @@ EventPassContext::~EventPassContext() {
     g_EventNumber = number_;
     g_EventObject = object_;
     g_CurrentActionRelative = relative_;
-    g_Depth = depth_;
+    g_PerformEventDepth = depth_;
 }
 
 bool PerformEventGuardedFound(CInstance* self, const CEvent* event, CodeEventFunction compiled,
                               int32_t type) {
     try {
         if (!Admitted(self, type, false)) return false;
-        const int32_t depth = g_Depth;
+        const int32_t depth = g_PerformEventDepth;
         if (depth >= PERFORM_EVENT_MAX_DEPTH) [[unlikely]] {
             ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check "
                                "objects for parenting");
             return true;
         }
         // The pass's context restores the depth and the rest if the event does not return.
-        g_Depth = depth + 1;
+        g_PerformEventDepth = depth + 1;
         g_EventObject = event->m_owner;
         g_CurrentActionRelative = false;
         if (compiled)
             Code_ExecuteCompiledEvent(compiled, self, self);
         else
             event->Execute(self, self);
-        g_Depth = depth;
+        g_PerformEventDepth = depth;
         return true;
     } catch (const BRTXLException& exception) {
         ExceptionUnhandled_Fatal(exception);

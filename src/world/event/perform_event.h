@@ -59,3 +59,6 @@ void PerformEventAll(int32_t type, int32_t subtype);
 
 // Nested dispatches now running (at most 32).
 int32_t PerformEvent_Depth();
+// The depth counter itself, which the event pass's loop raises and lowers around the events it runs
+// in line (event_pass.cpp).
+extern int32_t g_PerformEventDepth;
