@@ -1,12 +1,11 @@
 // The skeleton built-ins called from a compiled Step event of a running game whose object shows a
 // skeleton sprite of a written data file: image_index restarted by an animation started at once,
 // frames and positions at the game's speed, and the getters that pose first.
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "datafile/skeleton_text.h"
 #include "game_fixture.h"
+#include "skeleton_game_fixture.h"
 #include "world/frame_timing.h"
 
 namespace {
@@ -56,24 +55,11 @@ TXL_EVENT(man, Step_0) {
 #define SKELETON_FUNCTIONS_GAME(X) X(txl_Object_man_Step_0)
 const CompiledFunctionEntry kRows[] = {SKELETON_FUNCTIONS_GAME(TXL_ROW)};
 
-// One region on the root; "walk" and "run" each last `seconds`.
+// "walk" and "run" each last `seconds`.
 std::string Json(float seconds) {
-    datafile::SkeletonDef s;
-    s.bones = {{"root", "", 0, 0, 0, 0, 1, 1}};
-    s.slots = {{"body", "root", 0xFFFFFFFF, {}, "r", ""}};
-    datafile::SkeletonAttachmentDef region;
-    region.slot = "body";
-    region.name = "r";
-    s.skins = {{"default", {region}}};
-    for (const char* name : {"walk", "run"}) {
-        datafile::SkeletonTimelineDef turn{"rotate", "root", {}};
-        datafile::SkeletonKeyDef key;
-        turn.keys.push_back(key);
-        key.time = seconds;
-        key.angle = 90;
-        turn.keys.push_back(key);
-        s.animations.push_back({name, {turn}, {}});
-    }
+    datafile::SkeletonDef s = skeleton_game::OneRegion();
+    for (const char* name : {"walk", "run"})
+        s.animations.push_back({name, {skeleton_game::RootTurn(seconds)}, {}});
     return datafile::SkeletonJsonText(s);
 }
 
@@ -87,23 +73,7 @@ protected:
 
 TEST_F(SkeletonFunctionsGameTest, AnAnimationStartedAtOnceRestartsImageIndexAndPositionsUseTheGameSpeed) {
     datafile::DataFileWriter w = NewGame(kRows, std::size(kRows));
-    std::vector<uint8_t> page(16 + 4 * 8 * 8, 0xFF);
-    memcpy(page.data(), "RAW ", 4);
-    const uint32_t header[3] = {8, 8, 0};
-    memcpy(page.data() + 4, header, sizeof header);
-    w.AddTexture({0, 0, 8, 8, 0, page});
-    w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
-    datafile::SpriteDef& s = w.AddSprite("spr_man");
-    s.width = s.height = 8;
-    s.version = 1;
-    s.type = 2;
-    s.playbackSpeed = 1; // one frame of the animation per game frame
-    s.playbackSpeedType = 1;
-    s.frames = {0};
-    s.skeleton.kind = 2;
-    s.skeleton.json = Json(1);
-    s.skeleton.atlas = datafile::AtlasText({{"p.png", 8, 8, false, {{"r", 0, 0, 8, 8, false, {}}}}});
-    s.skeleton.pageRecords = {{8, 8, 0}};
+    skeleton_game::AddSprite(w, "spr_man", Json(1));
     datafile::ObjectDef& o = w.AddObject("man");
     o.sprite = 0;
     o.On(datafile::kEventStep, 0, "txl_Object_man_Step_0");

@@ -3,13 +3,12 @@
 // its animation event (Other 59) once when the pose passes the key at 0.5 s with the event's keys
 // in event_data, and event_data reads -1 outside that event.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "datafile/skeleton_text.h"
 #include "game_fixture.h"
 #include "io/ds_map.h"
+#include "skeleton_game_fixture.h"
 #include "world/frame_timing.h"
 
 namespace {
@@ -58,26 +57,14 @@ TXL_EVENT(skel, Other_59) {
     X(txl_Object_skel_Step_0) X(txl_Object_skel_Other_58) X(txl_Object_skel_Other_59)
 const CompiledFunctionEntry kRows[] = {SKELETON_GAME_FUNCTIONS(TXL_ROW)};
 
-// One region on the root; "walk" lasts 1 s (a turn keyed at 0 and 1 s) and fires "hit" at 0.5 s.
+// "walk" lasts 1 s and fires "hit" at 0.5 s.
 std::string Json() {
-    datafile::SkeletonDef s;
-    s.bones = {{"root", "", 0, 0, 0, 0, 1, 1}};
-    s.slots = {{"body", "root", 0xFFFFFFFF, {}, "r", ""}};
-    datafile::SkeletonAttachmentDef region;
-    region.slot = "body";
-    region.name = "r";
-    s.skins = {{"default", {region}}};
+    datafile::SkeletonDef s = skeleton_game::OneRegion();
     s.events = {{"hit", 7, 0.25f, "ouch"}};
-    datafile::SkeletonTimelineDef turn{"rotate", "root", {}};
-    datafile::SkeletonKeyDef key;
-    turn.keys.push_back(key);
-    key.time = 1;
-    key.angle = 90;
-    turn.keys.push_back(key);
     datafile::SkeletonEventKeyDef hit;
     hit.time = 0.5f;
     hit.name = "hit";
-    s.animations = {{"walk", {turn}, {hit}}};
+    s.animations = {{"walk", {skeleton_game::RootTurn(1)}, {hit}}};
     return datafile::SkeletonJsonText(s);
 }
 
@@ -91,23 +78,7 @@ protected:
 
 TEST_F(SkeletonGameTest, AnInstanceDrawnRaisesAnimationUpdateEachFrameAndItsEventOnce) {
     datafile::DataFileWriter w = NewGame(kRows, std::size(kRows));
-    std::vector<uint8_t> page(16 + 4 * 8 * 8, 0xFF);
-    memcpy(page.data(), "RAW ", 4);
-    const uint32_t header[3] = {8, 8, 0};
-    memcpy(page.data() + 4, header, sizeof header);
-    w.AddTexture({0, 0, 8, 8, 0, page});
-    w.AddPageEntry({0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
-    datafile::SpriteDef& s = w.AddSprite("spr_skeleton");
-    s.width = s.height = 8;
-    s.version = 1;
-    s.type = 2;
-    s.playbackSpeed = 1; // one frame of the animation per game frame
-    s.playbackSpeedType = 1;
-    s.frames = {0};
-    s.skeleton.kind = 2;
-    s.skeleton.json = Json();
-    s.skeleton.atlas = datafile::AtlasText({{"p.png", 8, 8, false, {{"r", 0, 0, 8, 8, false, {}}}}});
-    s.skeleton.pageRecords = {{8, 8, 0}};
+    skeleton_game::AddSprite(w, "spr_skeleton", Json());
     datafile::ObjectDef& o = w.AddObject("skel");
     o.sprite = 0;
     o.On(datafile::kEventStep, 0, "txl_Object_skel_Step_0")
