@@ -70,17 +70,6 @@ SkeletonDef Slots(const std::vector<SkeletonAttachmentDef>& attachments,
     return s;
 }
 
-// The texts as a data file stores them (scrambled from the shared seed).
-std::vector<uint8_t> Stored(const std::string& text) {
-    std::vector<uint8_t> out(text.begin(), text.end());
-    uint8_t key = kSkeletonTextSeed;
-    for (uint8_t& c : out) {
-        c = uint8_t(c + key);
-        key = uint8_t(key * (key + 1));
-    }
-    return out;
-}
-
 // Skeleton sprites read from their stored texts, each atlas page on a texture-page entry of a page
 // of PageTexels; freed with the helper.
 class SkeletonSprites {
@@ -99,8 +88,8 @@ public:
             TexturePage_CreateFromPixels(40, 8, texels.data(), uint32_t(texels.size() * 4), TEXFMT_RGBA8, 0));
         entries_.push_back(std::make_unique<TPageEntry>(
             TPageEntry{0, 0, 40, 8, 0, 0, 40, 8, 40, 8, static_cast<int16_t>(pages_.back())}));
-        std::vector<uint8_t> json = Stored(datafile::SkeletonJsonText(def)),
-                             atlas = Stored(Atlas(premultiplied));
+        std::vector<uint8_t> json = datafile::SkeletonStoredText(datafile::SkeletonJsonText(def)),
+                             atlas = datafile::SkeletonStoredText(Atlas(premultiplied));
         CSkeletonSprite* made =
             CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(), uint32_t(json.size()),
                                           uint32_t(atlas.size()), 0, 40, 8, entries_.back().get());

@@ -443,8 +443,8 @@ protected:
         def.slots = {{.name = "a", .bone = "root", .attachment = "tile"}};
         def.skins = {{.name = "default", .attachments = {{.slot = "a", .name = "tile"}}}};
         def.animations = {{.name = "still"}};
-        std::vector<uint8_t> json = Stored(datafile::SkeletonJsonText(def)),
-                             atlas = Stored(datafile::AtlasText(
+        std::vector<uint8_t> json = datafile::SkeletonStoredText(datafile::SkeletonJsonText(def)),
+                             atlas = datafile::SkeletonStoredText(datafile::AtlasText(
                                  {{.name = "tile.png",
                                    .width = 8,
                                    .height = 8,
@@ -455,15 +455,6 @@ protected:
                                                     uint32_t(atlas.size()), 0, 8, 8, &entry_);
         EXPECT_TRUE(s->skeleton->IsValid()) << s->skeleton->error;
         return s->index;
-    }
-    static std::vector<uint8_t> Stored(const std::string& text) {
-        std::vector<uint8_t> out(text.begin(), text.end());
-        uint8_t key = kSkeletonTextSeed;
-        for (uint8_t& c : out) {
-            c = uint8_t(c + key);
-            key = uint8_t(key * (key + 1));
-        }
-        return out;
     }
 
     std::vector<int32_t> pages_;

@@ -246,4 +246,15 @@ std::string AtlasText(const std::vector<AtlasPageDef>& pages) {
     return text;
 }
 
+std::vector<uint8_t> SkeletonStoredText(const std::string& text) {
+    constexpr uint8_t kSkeletonTextSeed = 0x5B;
+    std::vector<uint8_t> stored(text.begin(), text.end());
+    uint8_t key = kSkeletonTextSeed;
+    for (uint8_t& c : stored) {
+        c = static_cast<uint8_t>(c + key);
+        key = static_cast<uint8_t>(key * (key + 1));
+    }
+    return stored;
+}
+
 } // namespace datafile

@@ -110,4 +110,9 @@ struct AtlasPageDef {
 
 std::string AtlasText(const std::vector<AtlasPageDef>& pages);
 
+// A skeleton text as a data file stores it: each byte plus a running key that starts at the seed
+// and becomes key x (key + 1) mod 256 after each byte. The runner restores it with the same seed
+// (kSkeletonTextSeed, src/gfx/skeleton_sprite.h): both must change together.
+std::vector<uint8_t> SkeletonStoredText(const std::string& text);
+
 } // namespace datafile

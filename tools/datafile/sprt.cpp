@@ -12,23 +12,14 @@
 //   bytes) and the nine-slice block (ten words) follow the entry.
 // Texture-page entry offsets are patched once TPAG is laid out.
 #include "chunks.h"
+#include "datafile/skeleton_text.h"
 
 namespace datafile {
 
 namespace {
 
-// The stored form of a skeleton text: each byte plus a running key that starts at the seed and
-// becomes key x (key + 1) mod 256 after each byte. The runner restores it with the same seed
-// (kSkeletonTextSeed, src/gfx/skeleton_sprite.h): both must change together.
-constexpr uint8_t kSkeletonTextSeed = 0x5B;
-
 void ScrambledText(ByteWriter& out, const std::string& text) {
-    std::string stored = text;
-    uint8_t key = kSkeletonTextSeed;
-    for (char& c : stored) {
-        c = static_cast<char>(static_cast<uint8_t>(c) + key);
-        key = static_cast<uint8_t>(key * (key + 1));
-    }
+    const std::vector<uint8_t> stored = SkeletonStoredText(text);
     out.Bytes(stored.data(), stored.size());
 }
 
