@@ -198,6 +198,21 @@ struct Temporary {
     CSkeletonInstance* instance;
 };
 
+// The instance's own skeleton state (through the hook), or none.
+CSkeletonInstance* OwnSkeleton(BRObjectBase* instance) {
+    return instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
+}
+
+// The skeleton to pose: the instance's own when it has one, else a temporary of the sprite's data
+// that lives as long as this.
+struct OwnOrTemporary {
+    OwnOrTemporary(BRObjectBase* instance, skel::SkeletonData* data)
+        : own(OwnSkeleton(instance)), temporary(own ? nullptr : data) {}
+    CSkeletonInstance* Get() const { return own ? own : temporary.instance; }
+    CSkeletonInstance* own;
+    Temporary temporary;
+};
+
 // Track 0's animation set to the named one (null: the first) when it differs -> whether it changed.
 bool SetAnimationIfDifferent(CSkeletonInstance& s, const char* name) {
     skel::AnimationState* state = s.GetAnimationState();
@@ -355,8 +370,7 @@ void CSkeletonSprite::DrawForSprite(float frame, float x, float y, float xscale,
                                     int32_t colour, float alpha, const CSprite* sprite) {
     skel::SetYDown(true);
     BRObjectBase* instance = g_SkeletonCurrentInstance;
-    CSkeletonInstance* own =
-        instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
+    CSkeletonInstance* own = OwnSkeleton(instance);
     if (!own) {
         DrawAnimation(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha, nullptr, sprite);
         return;
@@ -370,12 +384,9 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, flo
                                     float xscale, float yscale, float angle, int32_t colour, float alpha,
                                     BRObjectBase* instance, const CSprite* sprite) {
     skel::SetYDown(true);
-    CSkeletonInstance* own =
-        instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
-    Temporary temporary(own ? nullptr : data.get());
-    if (!own && !temporary.instance) return;
-    CSkeletonInstance& s = own ? *own : *temporary.instance;
-    if (!s.GetSkeleton()) return;
+    const OwnOrTemporary chosen(instance, data.get());
+    if (!chosen.Get() || !chosen.Get()->GetSkeleton()) return;
+    CSkeletonInstance& s = *chosen.Get();
     const bool changed = SetAnimationIfDifferent(s, animation);
     s.SetSkinByName(skin);
     if (changed) s.m_restart = true;
@@ -387,12 +398,9 @@ void CSkeletonSprite::DrawAtTime(const char* animation, const char* skin, float 
                                  float xscale, float yscale, float angle, int32_t colour, float alpha,
                                  BRObjectBase* instance) {
     skel::SetYDown(true);
-    CSkeletonInstance* own =
-        instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
-    Temporary temporary(own ? nullptr : data.get());
-    if (!own && !temporary.instance) return;
-    CSkeletonInstance& s = own ? *own : *temporary.instance;
-    if (!s.GetSkeleton()) return;
+    const OwnOrTemporary chosen(instance, data.get());
+    if (!chosen.Get() || !chosen.Get()->GetSkeleton()) return;
+    CSkeletonInstance& s = *chosen.Get();
     SetAnimationIfDifferent(s, animation);
     s.SetSkinByName(skin);
     const double fps = Skeleton_GameFps();
@@ -444,15 +452,13 @@ void CSkeletonSprite::FindSlotsAtPoint(BRObjectBase* instance, const char* anima
     skel::SetYDown(true);
     if (!DsList_Exists(list)) return;
     DsList_Clear(list);
-    CSkeletonInstance* own =
-        instance && g_SkeletonDrawHooks.skeletonOf ? g_SkeletonDrawHooks.skeletonOf(instance) : nullptr;
-    Temporary temporary(own ? nullptr : data.get());
-    if (!own && !temporary.instance) return;
-    CSkeletonInstance& s = own ? *own : *temporary.instance;
+    const OwnOrTemporary chosen(instance, data.get());
+    if (!chosen.Get()) return;
+    CSkeletonInstance& s = *chosen.Get();
     skel::Skeleton* skeleton = s.GetSkeleton();
     if (!skeleton) return;
-    if (!own || animation) SetAnimationIfDifferent(s, animation);
-    if (!own || skin) s.SetSkinByName(skin);
+    if (!chosen.own || animation) SetAnimationIfDifferent(s, animation);
+    if (!chosen.own || skin) s.SetSkinByName(skin);
     s.Update(frame, xscale, yscale, angle, instance, nullptr);
 
     std::vector<const skel::Slot*> found;
