@@ -432,20 +432,26 @@ SKELETON_BUILTIN(F_SkeletonBoneDataSet) {
     if (s) RValue_AssignReal(&result, s.skeleton->SetBoneData(Arg_GetString(args, 0), Arg_GetInt32(args, 1)));
 }
 
-SKELETON_BUILTIN(F_SkeletonBoneStateGet) {
+namespace {
+
+// A bone's state read into or set from a map, the caller's pose placed at its position and angle.
+template <typename Transfer>
+void BoneState(RValue& result, BRObjectBase* self, RValue* args, Transfer transfer) {
     const InstanceSkeleton s = CallerSkeleton(self, result, -1);
     if (!s) return;
     const CInstance& i = *s.instance;
-    RValue_AssignReal(&result, s.skeleton->GetBoneState(i.i_x, i.i_y, i.i_imageangle, Arg_GetString(args, 0),
-                                                        Arg_GetInt32(args, 1)));
+    RValue_AssignReal(&result, (s.skeleton->*transfer)(i.i_x, i.i_y, i.i_imageangle, Arg_GetString(args, 0),
+                                                       Arg_GetInt32(args, 1)));
+}
+
+} // namespace
+
+SKELETON_BUILTIN(F_SkeletonBoneStateGet) {
+    BoneState(result, self, args, &CSkeletonInstance::GetBoneState);
 }
 
 SKELETON_BUILTIN(F_SkeletonBoneStateSet) {
-    const InstanceSkeleton s = CallerSkeleton(self, result, -1);
-    if (!s) return;
-    const CInstance& i = *s.instance;
-    RValue_AssignReal(&result, s.skeleton->SetBoneState(i.i_x, i.i_y, i.i_imageangle, Arg_GetString(args, 0),
-                                                        Arg_GetInt32(args, 1)));
+    BoneState(result, self, args, &CSkeletonInstance::SetBoneState);
 }
 
 // ---- Slots and bounds ----
