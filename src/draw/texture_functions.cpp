@@ -198,24 +198,29 @@ void F_TextureGroupDelete(RValue& result, BRObjectBase*, BRObjectBase*, int32_t 
     RValue_AssignBool(&result, deleted);
 }
 
+namespace {
+
+// The tileset the first argument names; a run-time error and none when it does not exist.
+const CBackground* TilesetArg(RValue* args) {
+    const CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
+    if (!tileset) ReportRuntimeErrorText("Trying to get texture from non-existing tileset.");
+    return tileset;
+}
+
+} // namespace
+
 void F_TilesetGetTexture(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     if (argc < 1) return;
-    const CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
-    if (!tileset) {
-        ReportRuntimeErrorText("Trying to get texture from non-existing tileset.");
-        return;
-    }
+    const CBackground* tileset = TilesetArg(args);
+    if (!tileset) return;
     RValue_Release(&result);
     RValue_InitPtr(&result, reinterpret_cast<void*>(tileset->GetTexture()));
 }
 
 void F_TilesetGetUVs(RValue& result, BRObjectBase*, BRObjectBase*, int32_t argc, RValue* args) {
     if (argc < 1) return;
-    const CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
-    if (!tileset) {
-        ReportRuntimeErrorText("Trying to get texture from non-existing tileset.");
-        return;
-    }
+    const CBackground* tileset = TilesetArg(args);
+    if (!tileset) return;
     float uvs[8];
     Texture_EntryUVs(tileset->entry, uvs);
     SetReals(&result, uvs, 8);
