@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "bench_gl_display.h"
 #include "gfx/clear.h"
 #include "gfx/display.h"
 #include "gfx/render_state.h"
@@ -67,19 +68,9 @@ void BM_ParseSkeleton(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSkeleton)->Unit(benchmark::kMillisecond);
 
-// A text as the data file stores it (the inverse of SkeletonText_Restore).
-std::vector<uint8_t> Stored(const std::string& text) {
-    std::vector<uint8_t> out(text.begin(), text.end());
-    uint8_t key = kSkeletonTextSeed;
-    for (uint8_t& c : out) {
-        c = uint8_t(c + key);
-        key = uint8_t(key * (key + 1));
-    }
-    return out;
-}
-
 void BM_LoadSkeletonEntry(benchmark::State& state) {
-    const std::vector<uint8_t> json = Stored(JsonText()), atlas = Stored(AtlasText());
+    const std::vector<uint8_t> json = datafile::SkeletonStoredText(JsonText()),
+                               atlas = datafile::SkeletonStoredText(AtlasText());
     const std::vector<uint8_t> records(12 * skeleton_test::ManyBonesAtlas().size(), 0);
     const uint32_t pages = uint32_t(skeleton_test::ManyBonesAtlas().size());
     const CSprite sprite; // no frame entries: the pages get none
@@ -168,20 +159,14 @@ struct DrawBench {
     CSprite sprite;
 
     bool Start() {
-        static DummyConsole quiet;
-        g_pErrorConsole = &quiet;
-        g_pDebugConsole = &quiet;
-        g_pStartupConsole = &quiet;
-        setenv("SKARROW_GPU", "gl", 1);
-        if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0) || strcmp(GR_D3D_Device->BackendName(), "gl") != 0)
-            return false;
-        GR_D3D_StartFrame();
+        if (!StartGlDisplay(kWidth, kHeight)) return false;
         SkeletonSprite_Init();
         std::vector<uint32_t> texels(256 * 128, 0xFF80C0FFu);
         page = TexturePage_CreateFromPixels(256, 128, texels.data(), uint32_t(texels.size() * 4),
                                             TEXFMT_RGBA8, 0);
         entry = {0, 0, 256, 128, 0, 0, 256, 128, 256, 128, static_cast<int16_t>(page)};
-        std::vector<uint8_t> json = Stored(InstanceJson()), atlas = Stored(AtlasText());
+        std::vector<uint8_t> json = datafile::SkeletonStoredText(InstanceJson()),
+                             atlas = datafile::SkeletonStoredText(AtlasText());
         skeleton.reset(CSkeletonSprite_LoadFromEntry(json.data(), atlas.data(), uint32_t(json.size()),
                                                      uint32_t(atlas.size()), 0, 256, 128, &entry));
         sprite.playbackSpeed = 60;

@@ -38,6 +38,7 @@
 
 #include "base/console.h"
 #include "base/memory_manager.h"
+#include "bench_gl_display.h"
 #include "draw/draw_entries.h"
 #include "gfx/bitmap.h"
 #include "gfx/clear.h"
@@ -167,14 +168,7 @@ struct Engine {
     uint32_t random = kSeed;
 
     bool Start() {
-        static DummyConsole quiet;
-        g_pErrorConsole = &quiet;
-        g_pDebugConsole = &quiet;
-        g_pStartupConsole = &quiet;
-        setenv("SKARROW_GPU", "gl", 1);
-        if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0) || strcmp(GR_D3D_Device->BackendName(), "gl") != 0)
-            return false;
-        GR_D3D_StartFrame();
+        if (!StartGlDisplay(kWidth, kHeight)) return false;
         for (int k : {SS_MAGFILTER, SS_MINFILTER, SS_MIPFILTER}) RenderStateManager::SetSamplerState(0, k, 0);
         sprite = BenchSprite();
         return true;
