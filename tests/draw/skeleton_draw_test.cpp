@@ -14,6 +14,7 @@
 #include "gfx/texture_pages.h"
 #include "gfx/tpage_entry.h"
 #include "io/ds_list.h"
+#include "list_texts.h"
 #include "platform/skeleton/color.h"
 #include "runtime/value.h"
 #include "shader_fixture.h"
@@ -266,15 +267,7 @@ TEST_F(SkeletonDrawTest, TheSlotSearchListsSlotsUnderThePointTopmostFirst) {
     const int32_t list = DsList_Create();
     auto find = [&](float x, float y) {
         s->FindSlotsAtPoint(nullptr, nullptr, nullptr, 0, 1, 1, 0, x, y, list);
-        std::vector<std::string> names;
-        for (int32_t i = 0; i < DsList_Size(list); ++i) {
-            RValue v;
-            RValue_InitReal(&v, 0);
-            DsList_FindValue(list, i, &v);
-            names.emplace_back(RValue_GetCString(&v) ? RValue_GetCString(&v) : "");
-            RValue_Release(&v);
-        }
-        return names;
+        return ListTexts(list);
     };
     using Names = std::vector<std::string>;
     EXPECT_EQ(find(3, 1), (Names{"high", "low"}));

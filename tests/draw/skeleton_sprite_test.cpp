@@ -17,6 +17,7 @@
 #include "io/ds_list.h"
 #include "io/ds_map.h"
 #include "io/file_read.h"
+#include "list_texts.h"
 #include "platform/skeleton/atlas.h"
 #include "runtime/array.h"
 #include "runtime/object_base.h"
@@ -87,17 +88,6 @@ protected:
         s.skeleton.words = {7, 64, 64};
         s.skeleton.pageRecords = {{64, 64, 0}, {64, 64, 0}};
         return s;
-    }
-    static std::vector<std::string> ListTexts(int32_t list) {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < DsList_Size(list); ++i) {
-            RValue v;
-            RValue_InitReal(&v, 0);
-            DsList_FindValue(list, i, &v);
-            out.emplace_back(RValue_GetCString(&v) ? RValue_GetCString(&v) : "");
-            RValue_Release(&v);
-        }
-        return out;
     }
 };
 
