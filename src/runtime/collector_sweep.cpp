@@ -45,9 +45,10 @@ class StepClock {
 public:
     StepClock(bool forced, int64_t deadline) : forced_(forced), deadline_(deadline) {}
     // False once the step is out of time (never when forced).
+    // The step's work so far (marking's included) counts towards its minimum.
     bool Continue(double units = 1) {
-        work_ += units;
-        if (forced_ || work_ < g_GC.stepMinimum) return true;
+        g_GC.stepWork += units;
+        if (forced_ || g_GC.stepWork < g_GC.stepMinimum) return true;
         sinceCheck_ += units;
         if (sinceCheck_ < kClockUnits) return true;
         sinceCheck_ = 0;
@@ -57,7 +58,6 @@ public:
 private:
     bool forced_;
     int64_t deadline_;
-    double work_ = 0;
     double sinceCheck_ = 0;
 };
 
@@ -167,6 +167,7 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
             object->DetachWeakRefs();
             ObjectSlotTable_Release(object->m_slot);
             object->m_slot = -1;
+            if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
             GCObjectList_Push(&g_GC.batch, object, true);
             g_GC.batchCycle = g_GC.cycle;
         } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
