@@ -210,6 +210,13 @@ void GCGeneration_Destroy(GCGeneration* generation);
 void GCGeneration_ResetRange(GCGeneration* generation);
 
 void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force);
+// The sweep's push of a non-null object, growing the list through GCObjectList_Push when full.
+inline void GCObjectList_Append(GCObjectList* list, BRObjectBase* object) {
+    if (list->count < list->capacity) [[likely]]
+        list->items[list->count++] = object;
+    else
+        GCObjectList_Push(list, object, true);
+}
 void GCObjectList_Clear(GCObjectList* list);
 void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell);
 // Releases a variable's payload on the collector thread: strings and arrays go on the decref list.

@@ -95,7 +95,7 @@ bool GatherCandidates(int32_t g, StepClock& clock) {
             continue;
         }
         if (w.firstCandidateSlot == INT32_MAX) w.firstCandidateSlot = s;
-        if (Sweepable(object, g)) GCObjectList_Push(&g_GC.candidates, object, true);
+        if (Sweepable(object, g)) GCObjectList_Append(&g_GC.candidates, object);
         if (!clock.Continue(kCandidateUnit)) {
             ++s;
             return false;
@@ -161,14 +161,15 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
         if (w.cursor > kGatherAhead) __builtin_prefetch(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
-        GC_RemoveFromRememberedSets(object);
+        if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
+            GC_RemoveFromRememberedSets(object);
         ++w.freed;
         if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
             object->DetachWeakRefs();
             ObjectSlotTable_Release(object->m_slot);
             object->m_slot = -1;
             if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
-            GCObjectList_Push(&g_GC.batch, object, true);
+            GCObjectList_Append(&g_GC.batch, object);
             g_GC.batchCycle = g_GC.cycle;
         } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
             object->DetachWeakRefs();

@@ -271,9 +271,14 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
     }
     // The container, not the stored object, is remembered, from the stored object's generation up
     // to its own: a young collection scans what the container holds now, so a young object it held
-    // once and dropped since is no root (and dies young).
+    // once and dropped since is no root (and dies young). A container stored into again and again
+    // (the global object) is each set's last one: nothing to do.
+    container->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
     for (int32_t g = stored->m_generation; g < container->m_generation; ++g) {
-        GCGeneration_RememberIntermediate(&g_GC.generations[g], container);
+        GCGeneration& generation = g_GC.generations[g];
+        if (generation.lastRemembered == container) continue;
+        generation.rememberedSet->Insert(container, container);
+        generation.lastRemembered = container;
     }
 }
 
