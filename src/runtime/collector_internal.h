@@ -84,7 +84,7 @@ struct GCSettings {
     // so the objects born during it stay few, and little enough that a collection of the older
     // generations spreads over several steps. A frame's dead objects cost about 1.6 units each to
     // gather and sweep; a marked object 1 unit and each reference it holds half a unit.
-    double allocationWork = 4.0;
+    double allocationWork = 3.0;
     int32_t escalationMarked = 200;
     int64_t escalationTraversal = 500;
     double survivorGrowth = 2.0;

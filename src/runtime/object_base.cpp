@@ -147,13 +147,13 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
 
 namespace {
 
-// Whether the write of a new variable `id` reaches a prototype's property object (whose setter
-// takes the value) instead of a new own cell: the first prototype cell of the id decides, as in
-// BRObjectBase_GetVarRefForWrite.
-bool ChainPropertyFor(const BRObjectBase* object, int32_t id) {
+// Whether a prototype of the object holds a property object (whose setter a new variable's write
+// would reach instead of the object's own cell).
+bool ChainHoldsProperty(const BRObjectBase* object) {
     for (const BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
-        if (const VariableMap* map = p->m_variables) {
-            if (const RValue* cell = VariableMap_Find(map, id)) return RValue_IsPropertyObject(cell);
+        const VariableMap* map = p->m_variables;
+        for (int32_t i = 0; map && i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash > 0 && RValue_IsPropertyObject(map->m_entries[i].cell)) return true;
         }
     }
     return false;
@@ -165,18 +165,14 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
                                    const RValue* const* values) {
     // A new variable of a struct without own variables yet, holding no array or struct, meets none
     // of SetVariable's rules (no instance setter, no write hook, no container for the barrier) when
-    // no prototype property object takes its name: it is a new own cell holding a copy of the value.
-    // A name given twice, and anything else, takes the full write, and so does every field after a
-    // setter ran (it may have added variables).
+    // no prototype holds a property object: it is a new own cell holding a copy of the value. A name
+    // given twice, and anything else, takes the full write.
     VariableMap* map = object->m_objectKind != OBJECT_KIND_INSTANCE ? EnsureMap(object) : nullptr;
-    bool fresh = map && map->m_count == 0;
+    const bool fresh = map && map->m_count == 0 && !ChainHoldsProperty(object);
     for (int32_t i = 0; i < count; ++i) {
         const RValue* value = values[i];
-        const bool setter = fresh && ids[i] >= 0 && ChainPropertyFor(object, ids[i]);
-        bool direct =
-            fresh && !setter && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
+        bool direct = fresh && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
         for (int32_t j = 0; direct && j < i; ++j) direct = ids[j] != ids[i];
-        if (setter) fresh = false;
         if (direct) {
             g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
             RValue* cell = ValueCell_Alloc();

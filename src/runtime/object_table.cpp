@@ -250,10 +250,9 @@ int64_t GC_FreeDeadObjects(int64_t budgetMicros) {
 
 // --- write barrier -------------------------------------------------------------------------------
 
-void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
-    if (!g_GC.enabled) return;
-    CheckMainThread(kCopyOffThread);
-    if (!container || !stored) return;
+namespace {
+
+[[gnu::noinline]] void RecordStore(BRObjectBase* container, BRObjectBase* stored) {
     GC_EnsureGenerations();
     const uint32_t cycle = g_GC.cycle;
     const bool marking = GC_Marking();
@@ -280,6 +279,18 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
         generation.rememberedSet->Insert(container, container);
         generation.lastRemembered = container;
     }
+}
+
+} // namespace
+
+void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
+    if (!g_GC.enabled) return;
+    CheckMainThread(kCopyOffThread);
+    if (!container || !stored) return;
+    // Outside marking, a store of an object no younger than its container records nothing (the
+    // usual case: new objects into new objects, anything into the young).
+    if (stored->m_generation >= container->m_generation && !GC_Marking()) return;
+    RecordStore(container, stored);
 }
 
 // --- generation records --------------------------------------------------------------------------
