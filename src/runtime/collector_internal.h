@@ -249,7 +249,8 @@ void GC_HandOverBatch(bool wait);
 // Waits until the thread has done everything, the batch included, and takes the results back.
 void GC_DrainThread();
 // Tests: with no thread running, a hand-over is left pending until this runs its pass here (so a
-// test decides when the "thread" works); false when nothing was pending.
+// test decides when the "thread" works; waiting for the thread runs it too); false when nothing
+// was pending.
 bool GC_RunThreadPassHere();
 
 // Clock.

@@ -295,6 +295,9 @@ void GC_EndSweep() {
 bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline) {
     GCSweep& w = g_GC.sweep;
     StepClock clock(forced, deadline);
+    // A forced sweep frees here, arrays included: what earlier steps gave the thread (dead holders
+    // of those arrays among it) is released first.
+    if (forced && g_GC.threadStarted) GC_DrainThread();
     auto startGathering = [&w] {
         w.phase = GC_SWEEP_GATHER;
         w.cursor = std::max(g_GC.rangeLow, 0);

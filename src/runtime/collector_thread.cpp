@@ -154,6 +154,11 @@ void GC_RequestThreadWork() {
 
 void GC_WaitForThread() {
     if (!g_GC.threadStarted) return;
+    if (!g_Thread) { // tests that play the thread: the pass runs here
+        while (GC_RunThreadPassHere()) {
+        }
+        return;
+    }
     while (WorkPending()) {
         g_Thread->Signal();
         std::this_thread::yield();

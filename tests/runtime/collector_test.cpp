@@ -586,6 +586,34 @@ TEST_F(CollectorTest, ABatchSpanningTwoCyclesKeepsArrayRecordsUntilTheirHoldersA
     g_GC.threadStarted = false;
 }
 
+// A forced collection completes a sweep under way on this thread: the dead values that sweep
+// already gave the thread are released first, so an array freed here does not go before a dead
+// holder's release of it (AddressSanitizer sees the other order).
+TEST_F(CollectorTest, AForcedCollectionReleasesWhatTheThreadHoldsBeforeFreeingHere) {
+    BRObjectBase* first = NewStruct(); // the array's wrapper lands after it, below the holder
+    ScopedRValue value;
+    value.kind = VALUE_ARRAY;
+    value.pArray = Array_Create();
+    Array_SetLength(value.pArray, 1);
+    RValue_SetString(&value.pArray->items[0], "element");
+    for (int i = 0; i < 200; ++i) NewStruct();
+    BRObjectBase* holder = NewStruct(); // the sweep meets it first
+    holder->AddValue(Id("list"), &value, 0);
+    first->AddValue(Id("list"), &value, 0);
+    RValue_AssignUndefined(&value);
+    CWeakRef* probe = Watch(holder);
+    g_GC.threadStarted = true; // no thread: its passes run when the test (or a wait) says
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 0;
+    do TinyStep();
+    while (Alive(probe) && GC_CollectionState() != 0);
+    ASSERT_EQ(GC_CollectionState(), 1); // mid-sweep: the holder went to the thread, the array not yet
+    GC_Collect(0);
+    GC_DrainThread();
+    EXPECT_FALSE(Alive(probe));
+    g_GC.threadStarted = false;
+}
+
 // Gathering and sweeping stop at the budget like marking: a cycle over much garbage takes many
 // steps. Meanwhile its candidates are condemned: a weak reference to one already reads undefined,
 // and the heap check passes mid-sweep.
