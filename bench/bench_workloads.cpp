@@ -318,16 +318,17 @@ bool StartGame(const char* object, int count) {
     return ok && CurrentRoom && CurrentRoom->m_active.count == (object ? count : 0);
 }
 
+// As the runner ends a game: the collector lets the game's objects go (the runtime instances among
+// them) before the object types they name are freed, so no later workload's collection meets them.
 void EndGame() {
     Room_FreeAll();
     Runner_ClearPersistent();
     CollisionTrees_Reset();
     ObjectLists_Free();
-    // The room's instances are collected while their object types stand (as the runner's game end
-    // does): freed later, by a collection of the next workload, they would reach freed types.
+    GC_Shutdown();
     GC_FullCollect();
+    GC_Reset();
     Object_FreeAll();
-    GlobalObject_Forget();
     Game_FreeFileImage();
 }
 

@@ -34,6 +34,7 @@ class CBitmap32;
 class CNineSliceData;
 class Sprite_GCProxy;
 class CSkeletonSprite;
+class CSkeletonInstance;
 class CSequence;
 class TBitmap;
 class FileView;
@@ -202,6 +203,23 @@ public:
     void ComputeCullRadius();
     // The box from the frames by bboxMode (the cull radius first).
     void ComputeBoundingBox();
+
+    // ---- Skeleton bounds (sprite_skeleton_bounds.cpp) ----
+    //
+    // The box of the skeleton's region and mesh attachments in world space, each edge truncated to
+    // an integer; when no attachment shows, the first skin of the data that shows one, its
+    // attachments set for the slots' setup names (the skin is left set). False, outputs unchanged,
+    // when none does.
+    static bool GetSkeletonBounds(CSkeletonInstance* instance, float* left, float* top, float* right,
+                                  float* bottom);
+    // Width and height of those bounds, rounded.
+    static bool GetSkeletonSize(CSkeletonInstance* instance, int32_t* width, int32_t* height);
+    // A skeleton sprite from a file takes the size of a fresh skeleton of its data, the full-image
+    // box mode and box collisions, and its box.
+    void MeasureSkeleton();
+    // The bounds of a fresh skeleton of the sprite's data in its setup pose (top and bottom
+    // negated when the kit's y axis points up) -> false without skeleton data or attachments.
+    bool GetSetupPoseBounds(float* left, float* top, float* right, float* bottom) const;
 
     // ---- Images and files (sprite_files.cpp) ----
     //

@@ -137,11 +137,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, int32_t kind, bool 
             skeleton = data.release();
             frameCount = kSkeletonFrameCount;
             type = SPRITE_TYPE_SKELETON;
-            // LEAST(gfx): the size measured from the skeleton's attachments comes with skeleton
-            // instances; until then the sprite keeps 1 x 1.
-            bboxMode = SPRITE_BBOX_FULL;
-            collisionKind = SPRITE_COLLISION_BOX;
-            ComputeBoundingBox();
+            MeasureSkeleton();
             return true;
         }
     }
@@ -355,9 +351,7 @@ bool CSprite::FinishAsyncLoad(ImageLoadRequest& r) {
         r.skeleton = nullptr;
         frameCount = kSkeletonFrameCount;
         type = SPRITE_TYPE_SKELETON;
-        bboxMode = SPRITE_BBOX_FULL;
-        collisionKind = SPRITE_COLLISION_BOX;
-        ComputeBoundingBox();
+        MeasureSkeleton();
         return true;
     }
     if (!r.pixels || r.recordCount <= 0 || !r.records) return false;

@@ -199,10 +199,13 @@ void CSprite::ComputeBoundingBox() {
     ComputeCullRadius();
     if (bboxMode == SPRITE_BBOX_MANUAL) return;
     if (!transparent || bboxMode == SPRITE_BBOX_FULL) {
-        // LEAST(gfx): a skeleton sprite takes its setup pose's bounds once skeletons load.
-        bboxLeft = bboxTop = 0;
-        bboxRight = float(width - 1);
-        bboxBottom = float(height - 1);
+        // A skeleton sprite takes the bounds of its setup pose.
+        if (type != SPRITE_TYPE_SKELETON ||
+            !GetSetupPoseBounds(&bboxLeft, &bboxTop, &bboxRight, &bboxBottom)) {
+            bboxLeft = bboxTop = 0;
+            bboxRight = float(width - 1);
+            bboxBottom = float(height - 1);
+        }
     }
     if (frameCount <= 0) {
         bboxLeft = bboxTop = bboxRight = bboxBottom = 0;

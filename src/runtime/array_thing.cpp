@@ -20,7 +20,16 @@ GCArrayThing::~GCArrayThing() {
 bool GCArrayThing::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
     if (m_array && m_array->items) {
-        for (int32_t i = 0; i < m_array->length; ++i) GC_MarkValue(&m_array->items[i], this);
+        // The objects the elements hold lie apart: the one some elements on is fetched while this
+        // one is looked at (a large array of structs costs a miss per element otherwise).
+        constexpr int32_t kAhead = 8;
+        const RValue* items = m_array->items;
+        const int32_t length = m_array->length;
+        for (int32_t i = 0; i < length; ++i) {
+            if (i + kAhead < length && Kind_IsDropped(items[i + kAhead].kind))
+                __builtin_prefetch(items[i + kAhead].ptr);
+            GC_MarkValue(&items[i], this);
+        }
     }
     return true;
 }

@@ -20,17 +20,19 @@
 //
 // Cycle: state 0 idle -> 1 marking, then gathering the unreachable objects (the candidates) and
 // sweeping them, all spread over frame steps: a step works to its budget once it has done its
-// minimum work, which follows the allocation rate. Between marking's end and the sweep's end the
+// minimum work, which follows the allocation rate (marking and sweeping counted together, a few
+// units per object allocated since the previous step: a collection of the older generations spreads
+// over several steps rather than stretching one frame). Between marking's end and the sweep's end the
 // candidates are condemned (GC_IsCondemned): unreachable, and not handed out by weak references. A
 // forced collection finishes a sweep under way first. Dispose methods of unreachable objects run
 // once the candidates are gathered; the objects they ran on and everything those reach survive
 // the cycle (and are freed by a later one), the rest is swept.
 //
 // Freeing is split: the main thread unlinks dead objects and, while the collector thread runs,
-// hands them over; the thread releases their variables (strings and arrays go on a decref list for
-// the main thread) and deletes queued arrays; GC_ProcessFreeLists takes the results back. Instances
-// are never handed over: their teardown touches rooms and physics, so they are freed on the main
-// thread.
+// hands them over in batches (a busy thread does not hold the sweep up: its next batch grows,
+// possibly across two cycles); the thread releases their variables (strings and arrays go on a decref list
+// for the main thread) and deletes queued arrays; GC_ProcessFreeLists takes the results back. Instances are
+// never handed over: their teardown touches rooms and physics, so they are freed on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -81,8 +81,10 @@ struct GCSettings {
     double smoothingWeight = 0.02;
     // Units of work a step does at least per object allocated since the previous step: enough that
     // a cycle (marking, gathering, sweeping) ends within a few frames however much a frame makes,
-    // so the objects born during it stay few.
-    double allocationWork = 8.0;
+    // so the objects born during it stay few, and little enough that a collection of the older
+    // generations spreads over several steps. A frame's dead objects cost about 1.6 units each to
+    // gather and sweep; a marked object 1 unit and each reference it holds half a unit.
+    double allocationWork = 3.0;
     int32_t escalationMarked = 200;
     int64_t escalationTraversal = 500;
     double survivorGrowth = 2.0;
@@ -157,6 +159,8 @@ struct GCState {
     // the previous step, so the collector keeps up with the frames.
     double minimumWork = 0.0;
     double stepMinimum = 0.0;
+    double stepWork = 0.0;          // units done by the step in progress, marking and sweeping together
+    int64_t markPushes = 0;         // children offered to the mark stack, queued or not (marking's work)
     int64_t allocatedSinceStep = 0; // objects registered since the previous step
     int32_t previousLiveCount = 0;
     bool frameTimingActive = false;
@@ -167,10 +171,13 @@ struct GCState {
     int64_t stepDuration = 0;     // duration of the previous step
 
     // Thread handover. The sweep fills the batch; it is handed over (becoming `handed`) whenever the
-    // thread is free. A pass deletes the arrays queued by earlier passes only when it is the first
-    // of a new cycle: the earlier cycles' dead values are all released by then.
+    // thread is free, and a busy thread does not hold the sweep up, so one batch may carry the end of
+    // one cycle and the start of the next. A pass deletes the arrays queued by earlier passes only
+    // when its first object belongs to a cycle after every earlier pass's: the dead values of those
+    // cycles are all released by then.
     GCObjectList batch{nullptr, 0, 0, -1};
-    uint32_t batchCycle = 0;
+    uint32_t batchFirstCycle = 0; // the cycle of the batch's first object
+    uint32_t batchCycle = 0;      // the cycle of its last
     uint32_t handedCycle = 0;
     std::atomic<bool> deleteArraysInPass{false};
     GCObjectList handed{nullptr, 0, 0, -1};
@@ -203,6 +210,13 @@ void GCGeneration_Destroy(GCGeneration* generation);
 void GCGeneration_ResetRange(GCGeneration* generation);
 
 void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force);
+// The sweep's push of a non-null object, growing the list through GCObjectList_Push when full.
+inline void GCObjectList_Append(GCObjectList* list, BRObjectBase* object) {
+    if (list->count < list->capacity) [[likely]]
+        list->items[list->count++] = object;
+    else
+        GCObjectList_Push(list, object, true);
+}
 void GCObjectList_Clear(GCObjectList* list);
 void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell);
 // Releases a variable's payload on the collector thread: strings and arrays go on the decref list.
@@ -234,6 +248,10 @@ void GC_DeleteQueuedArrays();
 void GC_HandOverBatch(bool wait);
 // Waits until the thread has done everything, the batch included, and takes the results back.
 void GC_DrainThread();
+// Tests: with no thread running, a hand-over is left pending until this runs its pass here (so a
+// test decides when the "thread" works; waiting for the thread runs it too); false when nothing
+// was pending.
+bool GC_RunThreadPassHere();
 
 // Clock.
 int64_t GC_Now();

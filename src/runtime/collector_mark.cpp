@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kMarkAhead = 4;
+constexpr int32_t kMarkAhead = 6;
 
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
@@ -56,6 +56,7 @@ inline void RunMark(BRObjectBase* object, bool force) {
 
 void GC_PushToMarkStack(BRObjectBase* object, bool force) {
     if (!object) return;
+    ++g_GC.markPushes;
     if (object->m_generation < g_GC.youngestHeld) g_GC.youngestHeld = object->m_generation;
     if ((object->m_flags & OBJFLAG_ON_MARK_STACK) || object->m_markStamp == g_GC.cycle) return;
     if (!force && object->m_generation > g_GC.markGeneration) return;
@@ -133,9 +134,24 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     const int32_t interval = g_GC.settings.clockCheckInterval;
     int32_t sinceCheck = 0;
     int64_t processed = 0;
+    const int64_t pushesBefore = g_GC.markPushes;
     while (s.position < s.count) {
-        // The objects lie apart: the one a few entries on is fetched while this one is marked.
-        if (s.position + kMarkAhead < s.count) __builtin_prefetch(s.entries[s.position + kMarkAhead].pointer);
+        // The objects lie apart: the one a few entries on is fetched while this one is marked, and
+        // so are, nearer, the variable maps and their entries of those fetched before.
+        const int32_t at = s.position;
+        if (at + kMarkAhead < s.count) __builtin_prefetch(s.entries[at + kMarkAhead].pointer);
+        if (at + kMarkAhead * 2 / 3 < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead * 2 / 3];
+            if (!ahead.isValue && ahead.pointer)
+                __builtin_prefetch(static_cast<BRObjectBase*>(ahead.pointer)->m_variables);
+        }
+        if (at + kMarkAhead / 3 < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 3];
+            if (!ahead.isValue && ahead.pointer) {
+                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables)
+                    __builtin_prefetch(map->m_entries);
+            }
+        }
         const GCMarkEntry entry = s.entries[s.position++]; // Mark may grow the stack
         if (entry.pointer) {
             if (entry.isValue) {
@@ -147,14 +163,19 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
             }
         }
         ++processed;
-        if (forced || processed < g_GC.stepMinimum || ++sinceCheck < interval) continue;
+        if (forced || ++sinceCheck < interval) continue;
         sinceCheck = 0;
+        if (g_GC.stepWork + processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore) <
+            g_GC.stepMinimum)
+            continue;
         if (GC_Now() > deadline) {
+            g_GC.stepWork += processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore);
             *entriesProcessed += processed;
             return false;
         }
     }
     s.count = s.position = 0;
+    g_GC.stepWork += processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore);
     *entriesProcessed += processed;
     return true;
 }
@@ -187,6 +208,7 @@ void GC_Step(int32_t g, bool forced) {
     g_GC.stepMinimum =
         std::max(g_GC.minimumWork, s.allocationWork * static_cast<double>(g_GC.allocatedSinceStep));
     g_GC.allocatedSinceStep = 0;
+    g_GC.stepWork = 0;
 
     if (g_GC.sweep.phase == GC_SWEEP_NONE) {
         // Extra roots of this step: the runtime instances of the running room.
@@ -211,18 +233,18 @@ void GC_Step(int32_t g, bool forced) {
             return;
         }
 
+        // The thread's setting changes with the thread drained. A forced step, or one that frees on
+        // this thread, drains it too: the records of the arrays it frees must outlive the dead values
+        // still queued for the thread. Otherwise a busy thread does not hold the sweep up: what this
+        // cycle sweeps joins the batch and is handed over once the thread is free.
+        const bool toggle = g_GC.threadEnabled != g_GC.threadRequested;
         if (g_GC.threadStarted) {
-            if (GC_ThreadActive() && !forced) {
+            if (GC_ThreadActive() && !forced && !toggle)
                 GC_HandOverBatch(false); // what an earlier cycle swept last
-                if (GC_ThreadPending()) {
-                    G.traversalTime += GC_Now() - stepStart;
-                    recordStep();
-                    return;
-                }
-            }
-            GC_DrainThread();
+            else
+                GC_DrainThread();
         }
-        if (g_GC.threadEnabled != g_GC.threadRequested) {
+        if (toggle) {
             g_GC.threadEnabled = g_GC.threadRequested;
             if (!g_GC.threadEnabled) GC_DeleteQueuedArrays();
         }

@@ -45,9 +45,10 @@ class StepClock {
 public:
     StepClock(bool forced, int64_t deadline) : forced_(forced), deadline_(deadline) {}
     // False once the step is out of time (never when forced).
+    // The step's work so far (marking's included) counts towards its minimum.
     bool Continue(double units = 1) {
-        work_ += units;
-        if (forced_ || work_ < g_GC.stepMinimum) return true;
+        g_GC.stepWork += units;
+        if (forced_ || g_GC.stepWork < g_GC.stepMinimum) return true;
         sinceCheck_ += units;
         if (sinceCheck_ < kClockUnits) return true;
         sinceCheck_ = 0;
@@ -57,7 +58,6 @@ public:
 private:
     bool forced_;
     int64_t deadline_;
-    double work_ = 0;
     double sinceCheck_ = 0;
 };
 
@@ -95,7 +95,7 @@ bool GatherCandidates(int32_t g, StepClock& clock) {
             continue;
         }
         if (w.firstCandidateSlot == INT32_MAX) w.firstCandidateSlot = s;
-        if (Sweepable(object, g)) GCObjectList_Push(&g_GC.candidates, object, true);
+        if (Sweepable(object, g)) GCObjectList_Append(&g_GC.candidates, object);
         if (!clock.Continue(kCandidateUnit)) {
             ++s;
             return false;
@@ -161,13 +161,15 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
         if (w.cursor > kGatherAhead) __builtin_prefetch(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
-        GC_RemoveFromRememberedSets(object);
+        if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
+            GC_RemoveFromRememberedSets(object);
         ++w.freed;
         if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
             object->DetachWeakRefs();
             ObjectSlotTable_Release(object->m_slot);
             object->m_slot = -1;
-            GCObjectList_Push(&g_GC.batch, object, true);
+            if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
+            GCObjectList_Append(&g_GC.batch, object);
             g_GC.batchCycle = g_GC.cycle;
         } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
             object->DetachWeakRefs();
@@ -293,6 +295,9 @@ void GC_EndSweep() {
 bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline) {
     GCSweep& w = g_GC.sweep;
     StepClock clock(forced, deadline);
+    // A forced sweep frees here, arrays included: what earlier steps gave the thread (dead holders
+    // of those arrays among it) is released first.
+    if (forced && g_GC.threadStarted) GC_DrainThread();
     auto startGathering = [&w] {
         w.phase = GC_SWEEP_GATHER;
         w.cursor = std::max(g_GC.rangeLow, 0);

@@ -42,15 +42,25 @@ void DeleteQueuedArrays(GCFreePool& pool) {
 void DoWork() {
     GCFreePool& pool = g_GC.pool;
     if (g_GC.deleteArraysInPass.load(std::memory_order_relaxed)) DeleteQueuedArrays(pool);
-    for (int32_t i = 0; i < g_GC.handedCount; ++i) {
-        // Fetched ahead while this object is released: the record after next, and the next one's
-        // variables (its record was fetched the round before).
-        if (i + 2 < g_GC.handedCount) __builtin_prefetch(g_GC.handed.items[i + 2]);
-        if (i + 1 < g_GC.handedCount) {
-            if (const VariableMap* map = g_GC.handed.items[i + 1]->m_variables)
-                __builtin_prefetch(map->m_entries);
+    const int32_t count = g_GC.handedCount;
+    BRObjectBase* const* items = g_GC.handed.items;
+    for (int32_t i = 0; i < count; ++i) {
+        // Fetched ahead while this object is released, each step from what an earlier round
+        // fetched: the record six on, its map four on, the map's entries two on, and the next
+        // one's value cells.
+        if (i + 6 < count) __builtin_prefetch(items[i + 6]);
+        if (i + 4 < count) __builtin_prefetch(items[i + 4]->m_variables);
+        if (i + 2 < count) {
+            if (const VariableMap* map = items[i + 2]->m_variables) __builtin_prefetch(map->m_entries);
         }
-        BRObjectBase_ReleaseOnThread(g_GC.handed.items[i], true, &pool);
+        if (i + 1 < count) {
+            if (const VariableMap* map = items[i + 1]->m_variables) {
+                for (int32_t e = 0; e < map->m_capacity && e < 8; ++e) {
+                    if (map->m_entries[e].hash > 0) __builtin_prefetch(map->m_entries[e].cell);
+                }
+            }
+        }
+        BRObjectBase_ReleaseOnThread(items[i], true, &pool);
     }
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
@@ -97,6 +107,12 @@ int GC_ThreadProc(void*) {
 
 } // namespace
 
+bool GC_RunThreadPassHere() {
+    if (g_Thread || !WorkPending()) return false;
+    DoWork();
+    return true;
+}
+
 bool GC_ThreadActive() {
     return g_GC.threadStarted && g_GC.threadEnabled;
 }
@@ -138,6 +154,11 @@ void GC_RequestThreadWork() {
 
 void GC_WaitForThread() {
     if (!g_GC.threadStarted) return;
+    if (!g_Thread) { // tests that play the thread: the pass runs here
+        while (GC_RunThreadPassHere()) {
+        }
+        return;
+    }
     while (WorkPending()) {
         g_Thread->Signal();
         std::this_thread::yield();
@@ -164,7 +185,7 @@ void GC_HandOverBatch(bool wait) {
     }
     GC_ProcessFreeLists(); // the previous batch's results; empties the handed list
     std::swap(g_GC.handed, g_GC.batch);
-    g_GC.deleteArraysInPass.store(g_GC.batchCycle != g_GC.handedCycle, std::memory_order_relaxed);
+    g_GC.deleteArraysInPass.store(g_GC.batchFirstCycle != g_GC.handedCycle, std::memory_order_relaxed);
     g_GC.handedCycle = g_GC.batchCycle;
     GC_RequestThreadWork();
 }

@@ -190,10 +190,20 @@ void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
     for (int32_t i = 0; i < map->m_capacity; ++i) {
         VariableMapEntry& e = map->m_entries[i];
         if (e.hash <= 0) continue;
-        if (pool)
-            GCFreePool_ReleaseValue(pool, e.cell, true);
-        else
-            ValueCell_Release(e.cell);
+        RValue* cell = e.cell;
+        if (pool && !Kind_IsReference(cell->kind)) {
+            // Nothing to release (what most variables hold): straight onto the pool's chain.
+            cell->flags = 0;
+            cell->kind = VALUE_UNDEFINED;
+            *reinterpret_cast<RValue**>(cell) = pool->freeCellHead;
+            if (!pool->freeCellHead) pool->freeCellTail = cell;
+            pool->freeCellHead = cell;
+            ++pool->freeCellCount;
+        } else if (pool) {
+            GCFreePool_ReleaseValue(pool, cell, true);
+        } else {
+            ValueCell_Release(cell);
+        }
         e = VariableMapEntry{nullptr, 0, 0};
     }
     map->m_count = 0;
@@ -313,6 +323,10 @@ RValue* BRObjectBase::AddPtrByName(const char* name, void* pointer, uint32_t fla
 void BRObjectBase::MarkReferences() {
     GC_PushToMarkStack(m_prototype, false);
     if (VariableMap* map = m_variables) {
+        // The cells lie apart: all are fetched before the first is read.
+        for (int32_t i = 0; i < map->m_capacity; ++i) {
+            if (map->m_entries[i].hash > 0) __builtin_prefetch(map->m_entries[i].cell);
+        }
         for (int32_t i = 0; i < map->m_capacity; ++i) {
             if (map->m_entries[i].hash > 0) GC_MarkValue(map->m_entries[i].cell, this);
         }

@@ -250,10 +250,9 @@ int64_t GC_FreeDeadObjects(int64_t budgetMicros) {
 
 // --- write barrier -------------------------------------------------------------------------------
 
-void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
-    if (!g_GC.enabled) return;
-    CheckMainThread(kCopyOffThread);
-    if (!container || !stored) return;
+namespace {
+
+[[gnu::noinline]] void RecordStore(BRObjectBase* container, BRObjectBase* stored) {
     GC_EnsureGenerations();
     const uint32_t cycle = g_GC.cycle;
     const bool marking = GC_Marking();
@@ -271,10 +270,27 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
     }
     // The container, not the stored object, is remembered, from the stored object's generation up
     // to its own: a young collection scans what the container holds now, so a young object it held
-    // once and dropped since is no root (and dies young).
+    // once and dropped since is no root (and dies young). A container stored into again and again
+    // (the global object) is each set's last one: nothing to do.
+    container->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
     for (int32_t g = stored->m_generation; g < container->m_generation; ++g) {
-        GCGeneration_RememberIntermediate(&g_GC.generations[g], container);
+        GCGeneration& generation = g_GC.generations[g];
+        if (generation.lastRemembered == container) continue;
+        generation.rememberedSet->Insert(container, container);
+        generation.lastRemembered = container;
     }
+}
+
+} // namespace
+
+void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
+    if (!g_GC.enabled) return;
+    CheckMainThread(kCopyOffThread);
+    if (!container || !stored) return;
+    // Outside marking, a store of an object no younger than its container records nothing (the
+    // usual case: new objects into new objects, anything into the young).
+    if (stored->m_generation >= container->m_generation && !GC_Marking()) return;
+    RecordStore(container, stored);
 }
 
 // --- generation records --------------------------------------------------------------------------

@@ -90,7 +90,7 @@ RValue* VariableMap_FindRemember(const VariableMap* map, int32_t id, int32_t* la
     return map->m_entries[index].cell;
 }
 
-void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {
+void VariableMap_InsertProbe(VariableMap* map, int32_t id, RValue* cell) {
     if (map->m_count > map->m_growThreshold) {
         VariableMapEntry* old = map->m_entries;
         const int32_t oldCapacity = map->m_capacity;

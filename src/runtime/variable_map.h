@@ -83,7 +83,19 @@ inline RValue* VariableMap_Find(const VariableMap* map, int32_t id) {
     return VariableMap_FindRemember(map, id, lastIndex);
 }
 // Adds id -> cell; the caller has made sure the id is absent (a present id has its cell replaced).
-void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell);
+// An empty home entry in a map that need not grow takes it at once (what the probe would do); the
+// rest is a call.
+void VariableMap_InsertProbe(VariableMap* map, int32_t id, RValue* cell);
+inline void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {
+    const int32_t hash = VariableMap_Hash(id);
+    VariableMapEntry& home = map->m_entries[hash & map->m_mask];
+    if (home.hash == 0 && map->m_count <= map->m_growThreshold) [[likely]] {
+        home = VariableMapEntry{cell, id, hash};
+        ++map->m_count;
+        return;
+    }
+    VariableMap_InsertProbe(map, id, cell);
+}
 // Removes the entry and returns its cell (null when absent); the caller releases the cell.
 RValue* VariableMap_Remove(VariableMap* map, int32_t id);
 

@@ -243,6 +243,38 @@ TEST_F(SkeletonSpriteTest, DamagedSkeletonsStayInvalidAndAreReportedAndCounted) 
               "Spine Error Detected: spr_bad - unknown skeleton data kind\n");
 }
 
+TEST_F(SkeletonSpriteTest, ASkeletonFromAFileIsMeasuredFromItsAttachments) {
+    // The default skin shows nothing; the second skin's 20 x 10 region centred at (5.5, 3) gives
+    // the box (edges truncated toward zero: -4.5 .. 15.5 is -4 .. 15; y downwards: -8 .. 2) and the
+    // size from it (19 x 10).
+    datafile::SkeletonDef d;
+    d.bones = {{"root", "", 0, 0, 0, 0, 1, 1}};
+    d.slots = {{"body", "root", 0xFFFFFFFF, {}, "a", ""}};
+    datafile::SkeletonAttachmentDef a;
+    a.slot = "body";
+    a.name = "a";
+    a.path = "r1";
+    a.x = 5.5f, a.y = 3;
+    a.width = 20, a.height = 10;
+    d.skins = {{"default", {}}, {"wide", {a}}};
+    SaveArea_SetRoot(folder.Path().c_str());
+    const std::string json = folder.WriteText("wide.json", datafile::SkeletonJsonText(d));
+    folder.WriteText("wide.atlas", AtlasText("wide.png", 32));
+    folder.Write("wide.png", RawImage(32, 32));
+    folder.Write("p2.png", RawImage(64, 64));
+    CSprite* sprite = Sprite_Get(Sprite_AddNew("spr_wide"));
+    ASSERT_TRUE(sprite->LoadFromFile(json.c_str(), 1, 0, false, false, 0, 0, false));
+    EXPECT_EQ(sprite->type, SPRITE_TYPE_SKELETON);
+    EXPECT_EQ(sprite->width, 19);
+    EXPECT_EQ(sprite->height, 10);
+    EXPECT_EQ(sprite->bboxMode, SPRITE_BBOX_FULL);
+    EXPECT_FLOAT_EQ(sprite->bboxLeft, -4);
+    EXPECT_FLOAT_EQ(sprite->bboxRight, 15);
+    EXPECT_FLOAT_EQ(sprite->bboxTop, -8);
+    EXPECT_FLOAT_EQ(sprite->bboxBottom, 2);
+    SaveArea_SetRoot("");
+}
+
 TEST_F(SkeletonSpriteTest, FilesBesideEachOtherLoadWithTheirPageImages) {
     SaveArea_SetRoot(folder.Path().c_str());
     const std::string json = folder.WriteText("hero.json", SkeletonJson());

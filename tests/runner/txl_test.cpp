@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "loader_fixture.h"
+#include "runtime/collector.h"
+#include "runtime/global_object.h"
 #include "runtime/js_object.h"
+#include "runtime/object_base.h"
 #include "runtime/property_object.h"
 #include "runtime/txl/txl.h"
 #include "runtime/variable_map.h"
@@ -255,6 +258,31 @@ TEST_F(AuthoringLayerTest, StructLiteralsWriteTheirFieldsAsVariableWritesDo) {
     txl::Value point = txl::Struct({{v_x, 4}});
     txl::VarRef(point.pObj, v_x) += 1;
     EXPECT_EQ((txl::VarRef(point.pObj, v_x) * 2).Real(), 10);
+}
+
+// A global that holds a value is written in its cell in place: the cell keeps the property flags
+// its first write gave it, and a struct stored there is remembered by the barrier, so a collection
+// of the young generations keeps it.
+TEST_F(AuthoringLayerTest, AGlobalWrittenInPlaceKeepsItsFlagsAndWhatItHolds) {
+    txl::Global(g_total) = 1; // the first write makes the cell
+    RValue* cell = BRObjectBase_FindVarByName(g_pGlobal, "total");
+    ASSERT_NE(cell, nullptr);
+    const uint32_t flags = cell->flags;
+    EXPECT_NE(flags, 0u);
+    txl::Value held = txl::Struct({{v_count, 7}});
+    CWeakRef* probe = WeakRef_Create(held.pObj);
+    GlobalObjectContainer_Add(probe);
+    txl::Global(g_total) = held;
+    held = txl::undefined;
+    EXPECT_EQ(cell->flags, flags);
+    GC_Collect(0);
+    GC_Collect(1);
+    ASSERT_NE(probe->m_target, nullptr);
+    EXPECT_EQ(txl::Member(txl::Global(g_total).Get(), v_count).Get().Real(), 7);
+    txl::Global(g_total) = 2;
+    EXPECT_EQ(cell->flags, flags);
+    EXPECT_EQ(txl::Global(g_total).Get().Real(), 2);
+    GlobalObjectContainer_Remove(probe);
 }
 
 TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -538,6 +539,79 @@ bool RefReadsUndefined(CWeakRef* probe) {
     ScopedRValue out;
     RValue_ReadAccessor(&out, cell, probe, ARRAY_INDEX_WHOLE);
     return out.kind == VALUE_UNDEFINED;
+}
+
+// The sweep does not wait for a busy thread: the next cycle sweeps into the batch behind what is
+// left of the previous one, so one batch carries two cycles. An array whose wrapper went to the
+// thread before its dead holder (one cycle, two batches) keeps its record until the holder's value
+// is released, however the batches fall (AddressSanitizer sees the other order). The test plays the
+// thread: its passes run when the test says.
+TEST_F(CollectorTest, ABatchSpanningTwoCyclesKeepsArrayRecordsUntilTheirHoldersAreReleased) {
+    const int32_t list = Id("list");
+    BRObjectBase* holder = NewStruct();
+    for (int i = 0; i < 200; ++i) NewStruct(); // between the two: the sweep meets the array first
+    {
+        ScopedRValue value;
+        value.kind = VALUE_ARRAY;
+        value.pArray = Array_Create();
+        Array_SetLength(value.pArray, 1);
+        RValue_SetString(&value.pArray->items[0], "element");
+        holder->AddValue(list, &value, 0);
+    }
+    CWeakRef* probe = Watch(holder);
+    g_GC.threadStarted = true; // no thread: GC_RunThreadPassHere does its passes
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 0;
+    int steps = 0;
+    do {
+        TinyStep();
+        ++steps;
+    } while (GC_CollectionState() != 0);
+    ASSERT_GT(steps, 2);             // the sweep spread over steps ...
+    ASSERT_TRUE(GC_ThreadPending()); // ... the first batch went, the thread "busy" since
+    ASSERT_GT(g_GC.batch.count, 0);  // and the holder waits in the next batch
+    for (int i = 0; i < 200; ++i) NewStruct();
+    g_GC.nextGeneration = 0;
+    do TinyStep();
+    while (GC_CollectionState() != 0); // the next cycle sweeps behind it
+    EXPECT_EQ(g_GC.batchFirstCycle + 1, g_GC.batchCycle);
+    while (GC_RunThreadPassHere() || g_GC.batch.count > 0) GC_HandOverBatch(false);
+    GC_ProcessFreeLists();
+    EXPECT_FALSE(Alive(probe));
+    g_GC.nextGeneration = 0;
+    FinishCycle(); // a pass of a later cycle deletes the queued wrapper
+    while (GC_RunThreadPassHere() || g_GC.batch.count > 0) GC_HandOverBatch(false);
+    GC_ProcessFreeLists();
+    EXPECT_EQ(g_GC.pool.arrayCount, 0);
+    g_GC.threadStarted = false;
+}
+
+// A forced collection completes a sweep under way on this thread: the dead values that sweep
+// already gave the thread are released first, so an array freed here does not go before a dead
+// holder's release of it (AddressSanitizer sees the other order).
+TEST_F(CollectorTest, AForcedCollectionReleasesWhatTheThreadHoldsBeforeFreeingHere) {
+    BRObjectBase* first = NewStruct(); // the array's wrapper lands after it, below the holder
+    ScopedRValue value;
+    value.kind = VALUE_ARRAY;
+    value.pArray = Array_Create();
+    Array_SetLength(value.pArray, 1);
+    RValue_SetString(&value.pArray->items[0], "element");
+    for (int i = 0; i < 200; ++i) NewStruct();
+    BRObjectBase* holder = NewStruct(); // the sweep meets it first
+    holder->AddValue(Id("list"), &value, 0);
+    first->AddValue(Id("list"), &value, 0);
+    RValue_AssignUndefined(&value);
+    CWeakRef* probe = Watch(holder);
+    g_GC.threadStarted = true; // no thread: its passes run when the test (or a wait) says
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 0;
+    do TinyStep();
+    while (Alive(probe) && GC_CollectionState() != 0);
+    ASSERT_EQ(GC_CollectionState(), 1); // mid-sweep: the holder went to the thread, the array not yet
+    GC_Collect(0);
+    GC_DrainThread();
+    EXPECT_FALSE(Alive(probe));
+    g_GC.threadStarted = false;
 }
 
 // Gathering and sweeping stop at the budget like marking: a cycle over much garbage takes many

@@ -91,6 +91,29 @@ void WriteGlobal(int32_t id, int32_t index, const RValue& value) {
     Variable_Global_Set(id, index, &value);
 }
 
+void WriteGlobalSlot(const NameSlot& slot, int32_t index, const RValue& value) {
+    // Variable_Global_Set's store of a whole value into a cell that holds one (no property object):
+    // the slot's hint finds the cell, which keeps its property flags, and an array or struct is
+    // stored with the global object on the container stack for the write barrier.
+    BRObjectBase* global = g_pGlobal;
+    if (index == ARRAY_INDEX_WHOLE && global && global->m_slotCount != 0 &&
+        !BuiltinVariable_IsGlobal(slot.id)) {
+        RValue* cell = Variable_WritableCell(global, slot.id, &slot.lastIndex);
+        if (cell && (cell->kind & KIND_MASK) != VALUE_UNSET) {
+            const uint32_t flags = cell->flags;
+            if (value.kind == VALUE_ARRAY || value.kind == VALUE_OBJECT) {
+                ContainerStackScope scope(global);
+                RValue_Assign(cell, &value);
+            } else {
+                RValue_Assign(cell, &value);
+            }
+            cell->flags = flags;
+            return;
+        }
+    }
+    WriteGlobal(slot.id, index, value);
+}
+
 Value ReadMember(const RValue& holder, int32_t id, int32_t index) {
     Value out;
     Variable_ClearLookupFlags();

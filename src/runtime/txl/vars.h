@@ -32,6 +32,8 @@ Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index);
 void WriteVariable(BRObjectBase* object, int32_t id, int32_t index, const RValue& value);
 Value ReadGlobal(int32_t id, int32_t index);
 void WriteGlobal(int32_t id, int32_t index, const RValue& value);
+// The same by slot: a whole value into a plain global that holds one goes into its cell in place.
+void WriteGlobalSlot(const NameSlot& slot, int32_t index, const RValue& value);
 Value ReadMember(const RValue& holder, int32_t id, int32_t index);
 void WriteMember(const RValue& holder, int32_t id, int32_t index, const RValue& value);
 
@@ -548,7 +550,7 @@ public:
     explicit GlobalRef(const NameSlot& slot, int32_t index = ARRAY_INDEX_WHOLE)
         : slot_(slot), index_(index) {}
     Value Get() const { return ReadGlobal(slot_.id, index_); }
-    void Set(const RValue& v) const { WriteGlobal(slot_.id, index_, v); }
+    void Set(const RValue& v) const { WriteGlobalSlot(slot_, index_, v); }
     GlobalRef operator[](int32_t index) const { return GlobalRef(slot_, index); }
     GlobalRef operator[](const RValue& index) const { return GlobalRef(slot_, RValue_AsInt32(&index)); }
     TXL_FULL_ACCESS_ONLY
