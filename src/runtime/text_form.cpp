@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -186,6 +187,36 @@ void RValue_AppendMemberText(char** position, char** start, size_t* capacity, co
     RValue_AppendText(position, start, capacity, value);
 }
 
+namespace {
+
+// "%.2f" of a value below 1e13 in magnitude, without the general conversion: hundredths rounded
+// from the exact product value x 100, halves to even, as the exact-decimal rule of "%.2f" does.
+// The product's rounding error comes back exactly from fma, so a value just below a half (2.675 is
+// 2.67499999...) rounds down as printf rounds it.
+int SmallReal_ToText(double value, char* buffer) {
+    double magnitude = std::fabs(value);
+    double product = magnitude * 100.0;
+    double error = std::fma(magnitude, 100.0, -product); // exact: magnitude x 100 = product + error
+    double whole = std::floor(product);
+    // Both steps are exact below 2^52; a nonzero distance from the half is at least one unit of
+    // the product's last place, so the error (at most half of one) only decides an exact half.
+    double fromHalf = (product - whole) - 0.5;
+    auto hundredths = static_cast<uint64_t>(whole);
+    if (fromHalf > 0 || (fromHalf == 0 && (error > 0 || (error == 0 && (hundredths & 1) != 0))))
+        ++hundredths;
+    char* out = buffer;
+    if (std::signbit(value)) *out++ = '-';
+    out = std::to_chars(out, buffer + REAL_TEXT_SIZE - 4, hundredths / 100).ptr;
+    unsigned cents = static_cast<unsigned>(hundredths % 100);
+    out[0] = '.';
+    out[1] = static_cast<char>('0' + cents / 10);
+    out[2] = static_cast<char>('0' + cents % 10);
+    out[3] = '\0';
+    return static_cast<int>(out + 3 - buffer);
+}
+
+} // namespace
+
 int Real_ToText(double value, char* buffer) {
     if (std::isnan(value)) return snprintf(buffer, REAL_TEXT_SIZE, "NaN");
     if (std::isinf(value)) return snprintf(buffer, REAL_TEXT_SIZE, value < 0 ? "-inf" : "inf");
@@ -199,6 +230,7 @@ int Real_ToText(double value, char* buffer) {
             return static_cast<int>(end - buffer);
         }
     }
+    if (std::fabs(value) < 1e13) return SmallReal_ToText(value, buffer);
     char* end = std::to_chars(buffer, buffer + REAL_TEXT_SIZE - 1, value, std::chars_format::fixed, 2).ptr;
     *end = '\0';
     return static_cast<int>(end - buffer);

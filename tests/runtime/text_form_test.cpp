@@ -120,6 +120,35 @@ TEST(TextForm, ScalarKinds) {
     Asset_RegisterNameLookup(1, nullptr);
 }
 
+// Numbers with a fraction print as "%.2f" does, whose rounding is of the exact binary value with
+// halves to even: the fast path for ordinary magnitudes must agree with it everywhere.
+TEST(TextForm, NumbersMatchThePrintfRule) {
+    auto printfText = [](double v) {
+        char text[REAL_TEXT_SIZE];
+        snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    const double edges[] = {0.125,  0.375,   2.675,  1.005,           -0.001,           0.005,
+                            0.015,  0.0049,  -2.5e-3, 99.995,         0.999,            -0.995,
+                            1e-300, 1234.565, 4.35,  9999999999999.5, -9999999999999.99, 12999999999999.1,
+                            0.5e-2, 1e13 - 0.25};
+    for (double v : edges) EXPECT_EQ(TextOf(Real(v)), printfText(v)) << v;
+
+    // Hundredths and halves of hundredths around many magnitudes, and their neighbours.
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double scale = std::pow(10.0, static_cast<double>(state % 15) - 2.0);
+        double v = static_cast<double>((state >> 8) % 1000000) / 200.0 * scale;
+        if (state & 1) v = std::nextafter(v, (state & 2) ? 1e300 : -1e300);
+        if (state & 4) v = -v;
+        if (std::trunc(v) == v) continue; // whole numbers take the integer form
+        ASSERT_EQ(TextOf(Real(v)), printfText(v)) << v;
+    }
+}
+
 TEST(TextForm, StringsAreQuotedOnlyInsideContainers) {
     ScopedRValue a;
     RValue_SetString(&a, "a");
