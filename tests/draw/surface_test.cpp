@@ -42,6 +42,8 @@ protected:
         if (IsSkipped()) return;
         g_SurfaceDepthEnabled = true;
         g_CameraManager.SetActiveCamera(-1);
+        // An earlier test may leave the default camera naming an id a camera made here then takes.
+        g_DefaultCameraID = -1;
     }
     void TearDown() override {
         g_InGUIPass = false;
