@@ -202,8 +202,7 @@ int SmallReal_ToText(double value, char* buffer) {
     // the product's last place, so the error (at most half of one) only decides an exact half.
     double fromHalf = (product - whole) - 0.5;
     auto hundredths = static_cast<uint64_t>(whole);
-    if (fromHalf > 0 || (fromHalf == 0 && (error > 0 || (error == 0 && (hundredths & 1) != 0))))
-        ++hundredths;
+    if (fromHalf > 0 || (fromHalf == 0 && (error > 0 || (error == 0 && (hundredths & 1) != 0)))) ++hundredths;
     char* out = buffer;
     if (std::signbit(value)) *out++ = '-';
     out = std::to_chars(out, buffer + REAL_TEXT_SIZE - 4, hundredths / 100).ptr;

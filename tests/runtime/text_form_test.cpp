@@ -128,10 +128,26 @@ TEST(TextForm, NumbersMatchThePrintfRule) {
         snprintf(text, sizeof text, "%.2f", v);
         return std::string(text);
     };
-    const double edges[] = {0.125,  0.375,   2.675,  1.005,           -0.001,           0.005,
-                            0.015,  0.0049,  -2.5e-3, 99.995,         0.999,            -0.995,
-                            1e-300, 1234.565, 4.35,  9999999999999.5, -9999999999999.99, 12999999999999.1,
-                            0.5e-2, 1e13 - 0.25};
+    const double edges[] = {0.125,
+                            0.375,
+                            2.675,
+                            1.005,
+                            -0.001,
+                            0.005,
+                            0.015,
+                            0.0049,
+                            -2.5e-3,
+                            99.995,
+                            0.999,
+                            -0.995,
+                            1e-300,
+                            1234.565,
+                            4.35,
+                            9999999999999.5,
+                            -9999999999999.99,
+                            12999999999999.1,
+                            0.5e-2,
+                            1e13 - 0.25};
     for (double v : edges) EXPECT_EQ(TextOf(Real(v)), printfText(v)) << v;
 
     // Hundredths and halves of hundredths around many magnitudes, and their neighbours.
