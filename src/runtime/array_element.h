@@ -6,7 +6,9 @@
 // operation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/array.h"
 #include "runtime/object_base.h"
@@ -36,6 +38,25 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     if (target->kind != VALUE_ARRAY || !target->pArray || index < 0) return false;
     if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) return false;
     RValueArray* array = target->pArray;
+    // The commonest growth first, with the fewest checks: an append (a[n] = v with n the length)
+    // into an array whose capacity is its length, within the reservation, by the array's own owner
+    // (no copy-on-write; a zero stamp equal to the current owner stays as it is) and with no flag
+    // set (immutable or grow-by-half take the general path). The new slot is past the old capacity:
+    // it holds nothing to release. Length and capacity are read and written as one 64-bit word: a
+    // loop of appends reads back what the previous append stored, and a narrower read of a wider
+    // store (or a wider read of two narrower ones) waits for the store to retire.
+    static_assert(offsetof(RValueArray, capacity) == offsetof(RValueArray, length) + 4);
+    uint64_t lengthAndCapacity;
+    memcpy(&lengthAndCapacity, &array->length, sizeof lengthAndCapacity);
+    const uint64_t appendAt = static_cast<uint32_t>(index) * uint64_t{0x100000001};
+    if (lengthAndCapacity == appendAt && index < array->reserved &&
+        (array->flags & (ARRAY_FLAG_IMMUTABLE | ARRAY_FLAG_GROW_BY_HALF)) == 0 &&
+        array->ownerStamp == g_CurrentArrayOwner) {
+        const uint64_t appended = appendAt + uint64_t{0x100000001};
+        memcpy(&array->length, &appended, sizeof appended);
+        RValue_CopyInit(&array->items[index], value);
+        return true;
+    }
     if (g_ArrayCopyOnWrite && array->ownerStamp != g_CurrentArrayOwner && array->refCount != 1) return false;
     if (array->flags & ARRAY_FLAG_IMMUTABLE) return false;
     if (index >= array->length) {

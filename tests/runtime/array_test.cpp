@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,7 @@ TEST_F(ArrayTest, GrowthByPathAndFlag) {
         bool growByHalf;
         int32_t index;
         int32_t length, capacity;
+        int32_t reserved = 0; // storage made ready beyond the capacity (0: none)
     };
     const Case cases[] = {
         {"empty array, write 5", WritePath::ElementForWrite, 0, false, 5, 6, 6},
@@ -153,12 +155,20 @@ TEST_F(ArrayTest, GrowthByPathAndFlag) {
         {"in place, by half", WritePath::InPlace, 8, true, 10, 11, 12},
         {"in place, exact", WritePath::InPlace, 8, false, 10, 11, 11},
         {"in place, inside the length", WritePath::InPlace, 8, false, 3, 8, 8},
+        // Appends within storage already reserved: the append shortcut must leave the grow-by-half
+        // rule (and the zeroed slots it takes in) to the general path.
+        {"in place, append into the reservation", WritePath::InPlace, 8, false, 8, 9, 9, 16},
+        {"in place, append by half into the reservation", WritePath::InPlace, 8, true, 8, 9, 12, 16},
+        {"in place, gap into the reservation", WritePath::InPlace, 8, false, 10, 11, 11, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedRValue v;
         MakeNumbers(&v, {});
-        Array_SetLength(v.pArray, c.initialLength);
+        Array_SetLength(v.pArray, std::max(c.initialLength, c.reserved));
+        v.pArray->length = v.pArray->capacity = c.initialLength;
+        for (int32_t i = 0; i < c.reserved; ++i)
+            RValue_InitReal(&v.pArray->items[i], -1); // stale: growth zeroes it
         for (int32_t i = 0; i < c.initialLength; ++i) RValue_InitReal(&v.pArray->items[i], i + 1);
         if (c.growByHalf) v.pArray->flags |= ARRAY_FLAG_GROW_BY_HALF;
 
@@ -222,6 +232,15 @@ TEST_F(ArrayTest, InPlaceElementAccessDeclinesTheSpecialCases) {
     const RValue number = Real(5);
     ScopedRValue nested;
     MakeNumbers(&nested, {9});
+    // Appends into a reservation: shared with a foreign owner, immutable, and an owner stamp that
+    // differs from the current one take the full path.
+    ScopedRValue sharedRoomy, sharedRoomyCopy, immutableRoomy;
+    for (RValue* roomy : {&sharedRoomy, &immutableRoomy}) {
+        MakeNumbers(roomy, {1, 2, 3, 0, 0, 0, 0, 0}, roomy == &sharedRoomy ? 1 : 2);
+        roomy->pArray->length = roomy->pArray->capacity = 3;
+    }
+    RValue_CopyInit(&sharedRoomyCopy, &sharedRoomy);
+    immutableRoomy.pArray->flags |= ARRAY_FLAG_IMMUTABLE;
 
     struct Case {
         const char* name;
@@ -239,6 +258,8 @@ TEST_F(ArrayTest, InPlaceElementAccessDeclinesTheSpecialCases) {
         {"property object", &withProperty, 1, &number, false, false},
         {"not an array", &notArray, 0, &number, false, false},
         {"an array stored", &plain, 0, &nested, false, true},
+        {"append, shared with a foreign owner", &sharedRoomy, 3, &number, false, false},
+        {"append, immutable", &immutableRoomy, 3, &number, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +268,8 @@ TEST_F(ArrayTest, InPlaceElementAccessDeclinesTheSpecialCases) {
     }
     EXPECT_EQ(Numbers(plain.pArray), (std::vector<double>{1, 5, 3}));
     EXPECT_EQ(Numbers(copy.pArray), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Numbers(sharedRoomyCopy.pArray), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Numbers(immutableRoomy.pArray), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(ArrayTest, CopyOnWriteByOwner) {
