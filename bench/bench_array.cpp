@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "runtime/array.h"
+#include "runtime/array_element.h"
 #include "runtime/object_base.h"
 
 namespace {
@@ -33,6 +34,28 @@ void BM_ArrayWriteWithGrowth(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_ArrayWriteWithGrowth)->Arg(0)->Arg(1);
+
+// Compiled code's appends (a[i] = v for i = 0, 1, 2 ...) into an array emptied down to no storage
+// (untimed), so every pass grows it from nothing on the main thread alone, with no collector
+// between passes; the argument is the number of elements.
+void BM_ArrayAppendCompiled(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    ScopedRValue v;
+    MakeNumbers(&v, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Array_SetLength(v.pArray, 0);
+        state.ResumeTiming();
+        for (int32_t i = 0; i < count; ++i) {
+            RValue value;
+            RValue_InitReal(&value, i * 0.5);
+            if (!Array_TryStoreInPlace(&v, &value, i)) Array_SetElement(&v, &value, nullptr, i);
+        }
+        benchmark::DoNotOptimize(v.pArray->items);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ArrayAppendCompiled)->Arg(10000)->Arg(1000000);
 
 // Compiled-code reads: a raw element pointer per read.
 void BM_ArrayReadCompiled(benchmark::State& state) {
