@@ -46,14 +46,15 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     // loop of appends reads back what the previous append stored, and a narrower read of a wider
     // store (or a wider read of two narrower ones) waits for the store to retire.
     static_assert(offsetof(RValueArray, capacity) == offsetof(RValueArray, length) + 4);
+    char* const lengthWord = reinterpret_cast<char*>(array) + offsetof(RValueArray, length);
     uint64_t lengthAndCapacity;
-    memcpy(&lengthAndCapacity, &array->length, sizeof lengthAndCapacity);
+    memcpy(&lengthAndCapacity, lengthWord, sizeof lengthAndCapacity);
     const uint64_t appendAt = static_cast<uint32_t>(index) * uint64_t{0x100000001};
     if (lengthAndCapacity == appendAt && index < array->reserved &&
         (array->flags & (ARRAY_FLAG_IMMUTABLE | ARRAY_FLAG_GROW_BY_HALF)) == 0 &&
         array->ownerStamp == g_CurrentArrayOwner) {
         const uint64_t appended = appendAt + uint64_t{0x100000001};
-        memcpy(&array->length, &appended, sizeof appended);
+        memcpy(lengthWord, &appended, sizeof appended);
         RValue_CopyInit(&array->items[index], value);
         return true;
     }
