@@ -6,6 +6,7 @@
 // operation.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +61,10 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     }
     if (g_ArrayCopyOnWrite && array->ownerStamp != g_CurrentArrayOwner && array->refCount != 1) return false;
     if (array->flags & ARRAY_FLAG_IMMUTABLE) return false;
-    if (index >= array->length) {
+    // The length from the word already read (its low half): a write inside the array reads the
+    // record no more than it did before the append shortcut.
+    static_assert(std::endian::native == std::endian::little);
+    if (index >= static_cast<int32_t>(static_cast<uint32_t>(lengthAndCapacity))) {
         if (index >= array->reserved) return false;
         const int32_t length = index + 1;
         if (array->capacity < length) {
