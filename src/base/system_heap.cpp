@@ -1,6 +1,7 @@
 #include "base/system_heap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -74,6 +75,23 @@ void* TakeKept(size_t bytes) {
 #endif
 }
 
+// Fresh blocks of this size and more ask for huge pages on the whole 2 MiB pages inside them: a
+// first touch then faults a 2 MiB page at a time instead of 512 small ones, which is what filling
+// a large array for the first time mostly costs.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+void AdviseHugePages(void* block, size_t bytes) {
+#if SYSTEM_HEAP_KEEPS
+    if (!block || bytes < kHugePage) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t{kHugePage - 1};
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void* MoveInto(void* moved, void* block, size_t bytes) {
     const size_t keep = std::min(malloc_usable_size(block), bytes);
     memcpy(moved, block, keep);
@@ -88,14 +106,20 @@ size_t SystemHeap_ClassBytes(size_t bytes) {
 }
 
 void* SystemHeap_Alloc(size_t bytes, bool clear) {
-    if (!Rounded(bytes)) return clear ? calloc(1, bytes) : malloc(bytes);
+    if (!Rounded(bytes)) {
+        void* block = clear ? calloc(1, bytes) : malloc(bytes);
+        AdviseHugePages(block, bytes);
+        return block;
+    }
     const int c = ClassOf(bytes);
     const size_t classBytes = BytesOf(c);
     if (void* block = TakeKept(bytes)) {
         if (clear) memset(block, 0, classBytes);
         return block;
     }
-    return clear ? calloc(1, classBytes) : malloc(classBytes);
+    void* block = clear ? calloc(1, classBytes) : malloc(classBytes);
+    AdviseHugePages(block, classBytes);
+    return block;
 }
 
 void SystemHeap_Free(void* block) {

@@ -8,6 +8,9 @@
 // Requests of 512 bytes or less (guarded blocks made before the pools are on) are taken exactly
 // and never kept.
 //
+// Fresh blocks of 2 MiB and more ask the system for huge pages on the whole 2 MiB pages inside
+// them, so first touching a large block faults far fewer pages.
+//
 // Under the sanitizers nothing is kept (their heap must see every release); classes still apply.
 // Any thread may call these.
 #pragma once
