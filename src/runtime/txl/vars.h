@@ -447,9 +447,8 @@ private:
 
 // The in-place cells of a slot's variable (runtime/variable_access.h): the hinted entry is taken
 // when it holds the slot's own hash, which a built-in id never has (so an instance's built-in
-// variable needs no test on that path); anything else is a call, which answers null at once for an
-// instance's built-in variable and asks Variable_ReadableCell or Variable_WritableCell otherwise.
-// The calls keep the inlined code of every access to the hinted entry alone.
+// variable needs no test on that path); an instance's built-in variable has none; anything else
+// asks Variable_ReadableCell or Variable_WritableCell.
 const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 // Whether the slot names one of the object's built-in instance variables (the object an instance):
@@ -473,6 +472,7 @@ Value ReadBuiltin(BRObjectBase* instance, int32_t id);
 [[gnu::always_inline]] inline const RValue* ReadableSlotCell(BRObjectBase* object, const NameSlot& slot) {
     if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
         return Variable_CellReadable(at->cell);
+    if (IsInstanceBuiltin(object, slot)) return nullptr;
     return ReadableSlotCellMissed(object, slot);
 }
 [[gnu::always_inline]] inline RValue* WritableSlotCell(BRObjectBase* object, const NameSlot& slot) {
@@ -480,6 +480,7 @@ Value ReadBuiltin(BRObjectBase* instance, int32_t id);
         if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
             return Variable_CellWritable(at->cell);
     }
+    if (IsInstanceBuiltin(object, slot)) return nullptr;
     return WritableSlotCellMissed(object, slot);
 }
 // Variable_StoreInCell with the store of a number over a number in line: the bits and flags are
@@ -548,6 +549,7 @@ public:
                 return true;
             }
         }
+        if (IsInstanceBuiltin(object_, slot_)) return false;
         return UpdateSlotCellMissed(object_, slot_, update);
     }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
