@@ -268,27 +268,38 @@ TEST_F(AuthoringLayerTest, VariablesOfAnObjectKeepTheRuntimeRulesInPlace) {
         {"unset += number", [&](txl::Value& s) { s = txl::Struct({}), unset(s); },
          [](txl::VarRef v) { v += 1; }, "not set before reading it.", 0},
     };
+    // Each case with the hint where the variable is and elsewhere, and with the map grown (its
+    // entries moved) after the hint was taken: the variable changes, no other.
     for (const Case& k : cases) {
-        // Each case once with the hint where the variable is and once with it elsewhere.
         for (int32_t shift : {0, 1}) {
-            txl::Value s;
-            k.make(s);
-            const VariableMap* map = s.pObj->m_variables;
-            for (int32_t i = 0; i < map->m_capacity; ++i)
-                if (map->m_entries[i].hash > 0 && map->m_entries[i].id == v_count.id)
-                    v_count.lastIndex = i + shift;
-            g_SetTo = 0;
-            std::string outcome;
-            try {
-                k.act(txl::VarRef(s.pObj, v_count));
-                outcome = txl::String(txl::VarRef(s.pObj, v_count).Get()).Text();
-            } catch (const BRTXLException& e) {
-                outcome = e.message();
+            for (int32_t added : {0, 12}) {
+                txl::Value s;
+                k.make(s);
+                const VariableMap* map = s.pObj->m_variables;
+                for (int32_t i = 0; i < map->m_capacity; ++i)
+                    if (map->m_entries[i].hash > 0 && map->m_entries[i].id == v_count.id)
+                        v_count.lastIndex = i + shift;
+                const int32_t firstAdded = v_count.id + 100;
+                for (int32_t i = 0; i < added; ++i)
+                    RValue_InitReal(BRObjectBase_FindOrAddVar(s.pObj, firstAdded + i), i);
+                g_SetTo = 0;
+                std::string outcome;
+                try {
+                    k.act(txl::VarRef(s.pObj, v_count));
+                    outcome = txl::String(txl::VarRef(s.pObj, v_count).Get()).Text();
+                } catch (const BRTXLException& e) {
+                    outcome = e.message();
+                }
+                const std::string expected = k.expected;
+                const std::string where = std::string(k.what) + " shift " + std::to_string(shift) +
+                                          " added " + std::to_string(added);
+                EXPECT_EQ(outcome.substr(outcome.size() - std::min(outcome.size(), expected.size())),
+                          expected)
+                    << where << ": " << outcome;
+                EXPECT_EQ(g_SetTo, k.setTo) << where;
+                for (int32_t i = 0; i < added; ++i)
+                    EXPECT_EQ(BRObjectBase_FindOrAddVar(s.pObj, firstAdded + i)->val, i) << where;
             }
-            const std::string expected = k.expected;
-            EXPECT_EQ(outcome.substr(outcome.size() - std::min(outcome.size(), expected.size())), expected)
-                << k.what << " shift " << shift << ": " << outcome;
-            EXPECT_EQ(g_SetTo, k.setTo) << k.what << " shift " << shift;
         }
     }
 }
