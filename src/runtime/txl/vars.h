@@ -447,8 +447,7 @@ private:
 
 // The in-place cells of a slot's variable (runtime/variable_access.h): the hinted entry is taken
 // when it holds the slot's own hash, which a built-in id never has (so an instance's built-in
-// variable needs no test on that path); an instance's built-in variable has none; anything else
-// asks Variable_ReadableCell or Variable_WritableCell.
+// variable needs no test here); anything else asks Variable_ReadableCell or Variable_WritableCell.
 const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 // Whether the slot names one of the object's built-in instance variables (the object an instance):

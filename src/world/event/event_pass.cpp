@@ -58,10 +58,10 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
 // PerformEventGuardedFound for an event of compiled code when nothing can refuse it (an instance,
 // a current room, no room change pending, no CleanUp, depth to spare), in the pass's own loop:
 // the same context, depth and exception handling, none of the checks that cannot fail here.
-// `compiled` is null where the event cannot run so for any instance of its object (no compiled
-// code, code execution off, CleanUp, the depth limit reached): what an event can change while the
-// pass runs is tested for each instance, the rest once per object type. `depth` is the depth the
-// pass runs at, which every event it runs restores. False: the instance takes
+// What an event can change while the pass runs is tested for each instance, the rest once per
+// object type: `compiled` is null where no instance of the object may run the event here (no
+// compiled code, code execution off, CleanUp, the depth limit reached), and `depth` is the depth
+// the pass runs at, which every event it runs restores. False: the instance takes
 // PerformEventGuardedFound.
 [[gnu::always_inline]] inline bool RunCompiledInLine(CInstance* instance, const CEvent* event,
                                                      CodeEventFunction compiled, int32_t depth) {
