@@ -231,6 +231,79 @@ TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
     }
 }
 
+// A variable of an object (self, other) takes the ways a member does: a number is changed and
+// overwritten in place wherever the slot's hint points; a text, a property object and an unset
+// variable take the full path, with the accessors, the concatenation and the error text.
+TEST_F(AuthoringLayerTest, VariablesOfAnObjectKeepTheRuntimeRulesInPlace) {
+    const auto withProperty = [](txl::Value& s) {
+        ScopedRValue property;
+        RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+        s.pObj->SetVariable(v_count.id, ARRAY_INDEX_WHOLE, &property);
+    };
+    const auto unset = [](txl::Value& s) {
+        ScopedRValue unsetValue;
+        RValue_InitUnset(&unsetValue);
+        RValue_CopyInit(BRObjectBase_FindOrAddVar(s.pObj, v_count.id), &unsetValue);
+    };
+    const auto number = [](txl::Value& s) { s = txl::Struct({{v_name, "n"}, {v_count, 1}}); };
+    const auto text = [](txl::Value& s) { s = txl::Struct({{v_count, "a"}}); };
+    struct Case {
+        const char* what;
+        std::function<void(txl::Value&)> make;
+        std::function<void(txl::VarRef)> act;
+        const char* expected; // the variable's text afterwards, or the end of the error text
+        double setTo;         // what the property's setter was given (0: not called)
+    };
+    const Case cases[] = {
+        {"number += number", number, [](txl::VarRef v) { v += 2; }, "3", 0},
+        {"number += variable", number, [](txl::VarRef v) { v += v; }, "2", 0},
+        {"number = number", number, [](txl::VarRef v) { v = 5; }, "5", 0},
+        {"text += text", text, [](txl::VarRef v) { v += "b"; }, "ab", 0},
+        {"text = number", text, [](txl::VarRef v) { v = 5; }, "5", 0},
+        {"number = text", number, [](txl::VarRef v) { v = "t"; }, "t", 0},
+        {"property += number", [&](txl::Value& s) { number(s), withProperty(s); },
+         [](txl::VarRef v) { v += 1; }, "42", 43},
+        {"property = number", [&](txl::Value& s) { number(s), withProperty(s); },
+         [](txl::VarRef v) { v = 7; }, "42", 7},
+        {"unset += number", [&](txl::Value& s) { s = txl::Struct({}), unset(s); },
+         [](txl::VarRef v) { v += 1; }, "not set before reading it.", 0},
+    };
+    // Each case with the hint where the variable is and elsewhere, and with the map grown (its
+    // entries moved) after the hint was taken: the variable changes, no other.
+    for (const Case& k : cases) {
+        for (int32_t shift : {0, 1}) {
+            for (int32_t added : {0, 12}) {
+                txl::Value s;
+                k.make(s);
+                const VariableMap* map = s.pObj->m_variables;
+                for (int32_t i = 0; i < map->m_capacity; ++i)
+                    if (map->m_entries[i].hash > 0 && map->m_entries[i].id == v_count.id)
+                        v_count.lastIndex = i + shift;
+                const int32_t firstAdded = v_count.id + 100;
+                for (int32_t i = 0; i < added; ++i)
+                    RValue_InitReal(BRObjectBase_FindOrAddVar(s.pObj, firstAdded + i), i);
+                g_SetTo = 0;
+                std::string outcome;
+                try {
+                    k.act(txl::VarRef(s.pObj, v_count));
+                    outcome = txl::String(txl::VarRef(s.pObj, v_count).Get()).Text();
+                } catch (const BRTXLException& e) {
+                    outcome = e.message();
+                }
+                const std::string expected = k.expected;
+                const std::string where = std::string(k.what) + " shift " + std::to_string(shift) +
+                                          " added " + std::to_string(added);
+                EXPECT_EQ(outcome.substr(outcome.size() - std::min(outcome.size(), expected.size())),
+                          expected)
+                    << where << ": " << outcome;
+                EXPECT_EQ(g_SetTo, k.setTo) << where;
+                for (int32_t i = 0; i < added; ++i)
+                    EXPECT_EQ(BRObjectBase_FindOrAddVar(s.pObj, firstAdded + i)->val, i) << where;
+            }
+        }
+    }
+}
+
 TXL_VAR(x);
 
 // A struct literal writes its fields as the variable writes would: a property object of the

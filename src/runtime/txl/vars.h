@@ -482,6 +482,25 @@ Value ReadBuiltin(BRObjectBase* instance, int32_t id);
     if (IsInstanceBuiltin(object, slot)) return nullptr;
     return WritableSlotCellMissed(object, slot);
 }
+// Variable_StoreInCell with the store of a number over a number in line: the bits and flags are
+// copied as RValue_Assign copies them, and neither side holds anything to release or count.
+[[gnu::always_inline]] inline void StoreInSlotCell(BRObjectBase* object, RValue* cell, const RValue& v) {
+    if (cell->kind == VALUE_REAL && v.kind == VALUE_REAL) [[likely]] {
+        cell->val = v.val;
+        cell->flags = v.flags;
+        return;
+    }
+    Variable_StoreInCell(object, cell, &v);
+}
+// TryUpdate's way past the hinted entry: the cell WritableSlotCellMissed finds, changed in place
+// when it holds a number -> false where the full compound assignment must run.
+template <class F>
+[[gnu::noinline]] bool UpdateSlotCellMissed(BRObjectBase* object, const NameSlot& slot, F update) {
+    RValue* cell = WritableSlotCellMissed(object, slot);
+    if (!cell || cell->kind != VALUE_REAL) return false;
+    update(cell->val);
+    return true;
+}
 
 // A variable of an object: self.name, other.name, a struct's name. Reads and writes of its own
 // plain variables happen in place (runtime/variable_access.h); everything else takes the full way.
@@ -510,27 +529,27 @@ public:
         if (!object_) return false;
         RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell) return false;
-        Variable_StoreInCell(object_, cell, &v);
+        StoreInSlotCell(object_, cell, v);
         return true;
     }
     // A number variable changed in place by `update` (a compound assignment of a number). A number
     // is never a property object, so the hinted cell needs one kind test; only a double is stored,
-    // so the lookups of other slots around it stay valid.
+    // so the lookups of other slots around it stay valid. The hinted cell is changed on its own
+    // branch, so that path has no test of a missing cell and no jump back into a shared one.
     template <class F>
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
-        RValue* cell;
-        if (const VariableMapEntry* at =
-                g_VariableWriteHooks.instanceWriteAllowed ? nullptr : HintedSlotEntry(object_, slot_))
-            [[likely]]
-            cell = at->cell;
-        else if (IsInstanceBuiltin(object_, slot_))
-            return false;
-        else
-            cell = WritableSlotCellMissed(object_, slot_);
-        if (!cell || cell->kind != VALUE_REAL) return false;
-        update(cell->val);
-        return true;
+        if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
+            if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
+                RValue* cell = at->cell;
+                if (cell->kind != VALUE_REAL) [[unlikely]]
+                    return false;
+                update(cell->val);
+                return true;
+            }
+        }
+        if (IsInstanceBuiltin(object_, slot_)) return false;
+        return UpdateSlotCellMissed(object_, slot_, update);
     }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
     ElementRef operator[](const RValue& index) const {

@@ -58,12 +58,14 @@ void WalkListed(int32_t type, int32_t subtype, uint64_t stamp, uint32_t mask, Vi
 // PerformEventGuardedFound for an event of compiled code when nothing can refuse it (an instance,
 // a current room, no room change pending, no CleanUp, depth to spare), in the pass's own loop:
 // the same context, depth and exception handling, none of the checks that cannot fail here.
-// False: the instance takes PerformEventGuardedFound.
+// What an event can change while the pass runs is tested for each instance, the rest once per
+// object type: `compiled` is null where no instance of the object may run the event here (no
+// compiled code, code execution off, CleanUp, the depth limit reached), and `depth` is the depth
+// the pass runs at, which every event it runs restores. False: the instance takes
+// PerformEventGuardedFound.
 [[gnu::always_inline]] inline bool RunCompiledInLine(CInstance* instance, const CEvent* event,
-                                                     CodeEventFunction compiled, int32_t type) {
-    const int32_t depth = g_PerformEventDepth;
-    if (!compiled || !g_CodeExecution || type == EVENT_CLEANUP || depth >= PERFORM_EVENT_MAX_DEPTH ||
-        instance->m_objectKind != OBJECT_KIND_INSTANCE || !CurrentRoom ||
+                                                     CodeEventFunction compiled, int32_t depth) {
+    if (!compiled || instance->m_objectKind != OBJECT_KIND_INSTANCE || !CurrentRoom ||
         g_RoomChangeCode.load(std::memory_order_relaxed) != ROOM_CHANGE_NONE)
         return false;
     try {
@@ -88,16 +90,20 @@ void Event_Pass(int32_t type, int32_t subtype) {
     const CObjectType* found = nullptr;
     const CEvent* event = nullptr;
     CodeEventFunction compiled = nullptr;
+    CodeEventFunction inLine = nullptr;
     EventPassContext context(type, subtype);
+    const int32_t depth = g_PerformEventDepth;
+    const bool inLineAllowed = g_CodeExecution && type != EVENT_CLEANUP && depth < PERFORM_EVENT_MAX_DEPTH;
     WalkListed(type, subtype, Event_TakePassStamp(), INSTFLAG_EVENT_EXCLUDED,
                [&](CInstance* instance, int32_t index, const CObjectType* object) {
                    if (object != found) {
                        found = object;
                        event = object->GetEvent(type, subtype);
                        compiled = event ? Code_CompiledEvent(event->m_code) : nullptr;
+                       inLine = inLineAllowed ? compiled : nullptr;
                    }
                    if (event && instance->i_objectindex == index) {
-                       if (!RunCompiledInLine(instance, event, compiled, type))
+                       if (!RunCompiledInLine(instance, event, inLine, depth))
                            PerformEventGuardedFound(instance, event, compiled, type);
                    } else
                        PerformEventGuarded(instance, instance, type, subtype);
