@@ -586,6 +586,95 @@ TEST_F(CollectorTest, ABatchSpanningTwoCyclesKeepsArrayRecordsUntilTheirHoldersA
     g_GC.threadStarted = false;
 }
 
+// Stores made while a young collection is spread over steps (during the marking, the gathering or
+// the sweep), into an old struct or an old array: a struct made meanwhile and a young struct moved
+// there from the only place that held it survive the cycle, and the next young collection finds
+// them through the old holder.
+TEST_F(CollectorTest, StoresBetweenTheStepsOfACycleKeepWhatTheyStore) {
+    enum Phase { MARKING, GATHERING, SWEEPING };
+    struct Case {
+        Phase phase;
+        bool intoArray;
+        const char* name;
+    };
+    const Case cases[] = {
+        {MARKING, false, "marking, into a struct"},     {MARKING, true, "marking, into an array"},
+        {GATHERING, false, "gathering, into a struct"}, {GATHERING, true, "gathering, into an array"},
+        {SWEEPING, false, "sweeping, into a struct"},   {SWEEPING, true, "sweeping, into an array"},
+    };
+    auto inPhase = [](Phase phase) {
+        if (GC_CollectionState() != 1) return false;
+        switch (phase) {
+        case MARKING:
+            return g_GC.sweep.phase == GC_SWEEP_NONE;
+        case GATHERING:
+            return g_GC.sweep.phase == GC_SWEEP_GATHER;
+        case SWEEPING:
+            return g_GC.sweep.phase == GC_SWEEP_CANDIDATES && g_GC.sweep.cursor > 0;
+        }
+        return false;
+    };
+    const int32_t list = Id("list");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GC_SetAllocationGeneration(4);
+        BRObjectBase* holder = NewStruct();
+        GlobalObjectContainer_Add(holder);
+        {
+            ScopedRValue items;
+            items.kind = VALUE_ARRAY;
+            items.pArray = Array_Create();
+            Array_SetLength(items.pArray, 2);
+            holder->AddValue(list, &items, 0);
+        }
+        GC_SetAllocationGeneration(0);
+        holder->AddObject(Id("young"), NewStruct(), 0); // the holder is a root of young collections
+        BRObjectBase* tail = nullptr;
+        BRObjectBase* chain = ReachableChain(5000, &tail); // marking takes steps
+        BRObjectBase* moved = NewStruct();
+        tail->AddObject(Id("moved"), moved, 0);
+        for (int i = 0; i < 20000; ++i) NewStruct(); // so do the gathering and the sweep
+        CWeakRef* movedProbe = Watch(moved);
+
+        GC_SetTargetFrameTime(1);
+        g_GC.nextGeneration = 0;
+        do TinyStep();
+        while (GC_CollectionState() != 0 && !inPhase(c.phase));
+        ASSERT_TRUE(inPhase(c.phase));
+        BRObjectBase* made = NewStruct();
+        CWeakRef* madeProbe = Watch(made);
+        if (c.intoArray) {
+            RValue* items = holder->FindVar(list);
+            RValue value;
+            RValue_InitObject(&value, made);
+            Array_SetElement(items, &value, holder, 0);
+            RValue_InitObject(&value, moved);
+            Array_SetElement(items, &value, holder, 1);
+        } else {
+            holder->AddObject(Id("made"), made, 0);
+            holder->AddObject(Id("moved"), moved, 0);
+        }
+        tail->AddReal(Id("moved"), 0, 0);
+        do TinyStep();
+        while (GC_CollectionState() != 0);
+        EXPECT_TRUE(Alive(madeProbe));
+        EXPECT_TRUE(Alive(movedProbe));
+        g_GC.nextGeneration = 0;
+        FinishCycle();
+        EXPECT_TRUE(Alive(madeProbe));
+        EXPECT_TRUE(Alive(movedProbe));
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+
+        GlobalObjectContainer_Remove(holder);
+        GlobalObjectContainer_Remove(chain);
+        GlobalObjectContainer_Remove(madeProbe);
+        GlobalObjectContainer_Remove(movedProbe);
+        GC_FullCollect();
+        GC_SetTargetFrameTime(100);
+    }
+}
+
 // A forced collection completes a sweep under way on this thread: the dead values that sweep
 // already gave the thread are released first, so an array freed here does not go before a dead
 // holder's release of it (AddressSanitizer sees the other order).
