@@ -332,8 +332,9 @@ void TextureLoadManager::MarkSpriteDeleted(int32_t sprite) {
 
 bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* r, bool async) {
     std::lock_guard<Mutex> guard(TextureLoadMutex());
-    const auto send = [this, r](int32_t status) {
-        if (imageDone) imageDone(*r, status);
+    const auto send = [r](int32_t status) {
+        r->doneStatus = status;
+        r->donePending = 1;
     };
     switch (r->state) {
     case kImageMade:

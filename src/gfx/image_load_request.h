@@ -89,6 +89,10 @@ struct ImageLoadRequest {
     uint8_t handedOver = 0;   // the sprite took the records and the skeleton
     uint8_t decodeDue = 0;    // bytes arrived off the main thread: the next step starts the decode
     int32_t jobsInFlight = 0; // reads and decodes that have not reported (under the lock)
+    // A finished request's status for the manager's `imageDone`, which its step calls once the
+    // lock is let go (the hook posts an event under the request lock, taken before this one).
+    int32_t doneStatus = 0;
+    uint8_t donePending = 0;
     ImageLoadRequest* prev = nullptr;
     ImageLoadRequest* next = nullptr;
 };

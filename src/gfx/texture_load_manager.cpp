@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <mutex>
+#include <vector>
 
 #include "base/console.h"
 #include "base/job_manager.h"
@@ -200,16 +201,28 @@ void TextureLoadManager::Update() {
     }
     {
         // Image requests build their sprites here; the lock is re-entrant, so the build may cancel.
-        std::lock_guard<Mutex> guard(TextureLoadMutex());
-        for (ImageLoadRequest *r = imageRequests.head, *next; r; r = next) {
-            next = r->next;
-            if (r->state == kImageFinished && r->jobsInFlight == 0) {
-                imageRequests.Unlink(r);
-                ImageLoadRequest_Destroy(r);
-            } else {
-                ProcessImageRequest(r, true);
+        // Their Image Loaded events are posted after the lock is let go: posting takes the request
+        // lock, which the async delivery holds while it takes this one. A finished request stays
+        // listed until the next step, so the ones gathered here live until then.
+        std::vector<ImageLoadRequest*> done;
+        {
+            std::lock_guard<Mutex> guard(TextureLoadMutex());
+            for (ImageLoadRequest *r = imageRequests.head, *next; r; r = next) {
+                next = r->next;
+                if (r->state == kImageFinished && r->jobsInFlight == 0) {
+                    imageRequests.Unlink(r);
+                    ImageLoadRequest_Destroy(r);
+                } else {
+                    ProcessImageRequest(r, true);
+                    if (r->donePending) {
+                        r->donePending = 0;
+                        done.push_back(r);
+                    }
+                }
             }
         }
+        for (ImageLoadRequest* r : done)
+            if (imageDone) imageDone(*r, r->doneStatus);
     }
     std::lock_guard<Mutex> guard(TextureLoadMutex());
     for (GroupRequest *r = groupRequests.head, *next; r; r = next) {
