@@ -106,19 +106,16 @@ size_t SystemHeap_ClassBytes(size_t bytes) {
 }
 
 void* SystemHeap_Alloc(size_t bytes, bool clear) {
-    if (!Rounded(bytes)) {
-        void* block = clear ? calloc(1, bytes) : malloc(bytes);
-        AdviseHugePages(block, bytes);
-        return block;
+    size_t size = bytes;
+    if (Rounded(bytes)) {
+        size = BytesOf(ClassOf(bytes));
+        if (void* block = TakeKept(bytes)) {
+            if (clear) memset(block, 0, size);
+            return block;
+        }
     }
-    const int c = ClassOf(bytes);
-    const size_t classBytes = BytesOf(c);
-    if (void* block = TakeKept(bytes)) {
-        if (clear) memset(block, 0, classBytes);
-        return block;
-    }
-    void* block = clear ? calloc(1, classBytes) : malloc(classBytes);
-    AdviseHugePages(block, classBytes);
+    void* block = clear ? calloc(1, size) : malloc(size);
+    AdviseHugePages(block, size);
     return block;
 }
 

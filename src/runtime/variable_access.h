@@ -195,8 +195,15 @@ extern VariableWriteHooks g_VariableWriteHooks;
     return Variable_CellWritable(cell);
 }
 // The assignment SetVariable would make into that cell: arrays and objects with the object on the
-// container stack for the write barrier.
-inline void Variable_StoreInCell(BRObjectBase* object, RValue* cell, const RValue* value) {
+// container stack for the write barrier. A number over a number is stored in line: the bits and
+// flags are copied as RValue_Assign copies them, and neither side holds anything to release.
+[[gnu::always_inline]] inline void Variable_StoreInCell(BRObjectBase* object, RValue* cell,
+                                                        const RValue* value) {
+    if (cell->kind == VALUE_REAL && value->kind == VALUE_REAL) [[likely]] {
+        cell->val = value->val;
+        cell->flags = value->flags;
+        return;
+    }
     if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) {
         ContainerStackScope scope(object);
         RValue_Assign(cell, value);

@@ -482,16 +482,6 @@ Value ReadBuiltin(BRObjectBase* instance, int32_t id);
     if (IsInstanceBuiltin(object, slot)) return nullptr;
     return WritableSlotCellMissed(object, slot);
 }
-// Variable_StoreInCell with the store of a number over a number in line: the bits and flags are
-// copied as RValue_Assign copies them, and neither side holds anything to release or count.
-[[gnu::always_inline]] inline void StoreInSlotCell(BRObjectBase* object, RValue* cell, const RValue& v) {
-    if (cell->kind == VALUE_REAL && v.kind == VALUE_REAL) [[likely]] {
-        cell->val = v.val;
-        cell->flags = v.flags;
-        return;
-    }
-    Variable_StoreInCell(object, cell, &v);
-}
 // TryUpdate's way past the hinted entry: the cell WritableSlotCellMissed finds, changed in place
 // when it holds a number -> false where the full compound assignment must run.
 template <class F>
@@ -529,7 +519,7 @@ public:
         if (!object_) return false;
         RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell) return false;
-        StoreInSlotCell(object_, cell, v);
+        Variable_StoreInCell(object_, cell, &v);
         return true;
     }
     // A number variable changed in place by `update` (a compound assignment of a number). A number
