@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/memory_manager.h"
 #include "runtime/error_report.h"
@@ -23,17 +24,82 @@ const char* EmptyText() {
 }
 
 // --- records -------------------------------------------------------------------------------------------
+// A record's block holds the record and at least 16 more bytes. A short text lives in those bytes
+// (text points just past the record), so a record and its text are one allocation and one
+// release. A text in a block of its own leaves them unused but for the first word: that block's
+// room, so appending need not look the block up (0: not known yet).
+
+namespace {
+
+constexpr uint64_t kRecordBlockBytes = sizeof(RefCountedString) + 16;
+// Texts of up to this many bytes with their terminator are kept in the record's block.
+constexpr uint64_t kInlineTextBytes = 48;
+
+inline uint64_t RoundUp16(uint64_t n) {
+    return (n + 15) & ~uint64_t{15};
+}
+inline char* InlineText(RefCountedString* record) {
+    return reinterpret_cast<char*>(record + 1);
+}
+inline bool HasInlineText(const RefCountedString* record) {
+    return record->text == reinterpret_cast<const char*>(record + 1);
+}
+// The room of an inline text: its block was made for a text at least as long as the current one,
+// and to a multiple of 16 bytes, so the current length's multiple of 16 is always there.
+inline uint64_t InlineRoom(uint32_t length) {
+    return RoundUp16(uint64_t{length} + 1);
+}
+inline uint64_t& TextRoom(RefCountedString* record) {
+    return *reinterpret_cast<uint64_t*>(record + 1);
+}
+
+// A block for a record; the failure was reported, and a report that returns fails as new would.
+RefCountedString* NewRecordBlock(uint64_t bytes) {
+    void* block = MemMgr_AllocNoClear(bytes);
+    if (!block) throw std::bad_alloc();
+    return static_cast<RefCountedString*>(block);
+}
+
+RefCountedString* NewRecord(const char* text, int32_t count, uint32_t length) {
+    auto* record = NewRecordBlock(kRecordBlockBytes);
+    record->text = text;
+    record->count = count;
+    record->length = length;
+    TextRoom(record) = 0;
+    return record;
+}
+
+// A record, count 1, with room for `length` bytes of text and a terminator, none written; a text
+// too long for the record's block gets its own block, and when that fails (reported) the record
+// has a null text and length 0.
+RefCountedString* NewTextRecord(uint32_t length) {
+    const uint64_t bytes = uint64_t{length} + 1;
+    if (bytes <= kInlineTextBytes) {
+        auto* record = NewRecordBlock(sizeof(RefCountedString) + RoundUp16(bytes));
+        record->text = InlineText(record);
+        record->count = 1;
+        record->length = length;
+        return record;
+    }
+    auto* text = static_cast<char*>(MemMgr_AllocNoClear(bytes));
+    return text ? NewRecord(text, 1, length) : NewRecord(nullptr, 1, 0);
+}
+
+void FreeRecord(RefCountedString* record) {
+    if (!(record->length & STRING_NOT_OWNED) && !HasInlineText(record))
+        MemMgr_Free(const_cast<char*>(record->text));
+    MemMgr_Free(record);
+}
+
+} // namespace
 
 RefCountedString* RefString_Create(const char* text, uint32_t length) {
-    auto* record = new RefCountedString{nullptr, 1, 0};
-    if (!text) return record;
-    length = ClampLength(length);
-    auto* copy = static_cast<char*>(MemMgr_AllocNoClear(static_cast<uint64_t>(length) + 1));
-    if (!copy) return record; // allocation failure was reported; keep an empty record
-    memcpy(copy, text, length);
-    copy[length] = '\0';
-    record->text = copy;
-    record->length = length;
+    if (!text) return NewRecord(nullptr, 1, 0);
+    RefCountedString* record = NewTextRecord(ClampLength(length));
+    if (!record->text) return record; // allocation failure was reported; keep an empty record
+    auto* copy = const_cast<char*>(record->text);
+    memcpy(copy, text, record->length);
+    copy[record->length] = '\0';
     return record;
 }
 
@@ -49,10 +115,15 @@ void RefString_AddRef(RefCountedString* record) {
     __atomic_add_fetch(&record->count, 1, __ATOMIC_RELAXED);
 }
 
+// A count of 1 is the caller's own: no other thread holds one to copy or release, so the last
+// release frees without the locked decrement. The acquiring read orders the frees after every
+// earlier release of the record on other threads.
 void RefString_Release(RefCountedString* record) {
-    if (__atomic_sub_fetch(&record->count, 1, __ATOMIC_ACQ_REL) != 0) return;
-    if (!(record->length & STRING_NOT_OWNED)) MemMgr_Free(const_cast<char*>(record->text));
-    delete record;
+    if (__atomic_load_n(&record->count, __ATOMIC_ACQUIRE) != 1 &&
+        __atomic_sub_fetch(&record->count, 1, __ATOMIC_ACQ_REL) != 0) {
+        return;
+    }
+    FreeRecord(record);
 }
 
 // --- appending -------------------------------------------------------------------------------------------
@@ -61,24 +132,46 @@ namespace {
 
 // Appends in place when v alone holds its record and owns its text: the text grows within its
 // block, else into one of twice the size, so a run of appends copies each byte a bounded number of
-// times. False when the record is shared, a constant's or not a block of the manager.
+// times. An inline text that outgrows the record's block moves to a block of its own. False when
+// the record is shared, a constant's or its text is not a block of the manager.
 bool AppendInPlace(RValue* v, const char* more, uint32_t moreLength, uint64_t total) {
     RefCountedString* record = v->pString;
     if (!record || !record->text || (record->length & STRING_NOT_OWNED) ||
         __atomic_load_n(&record->count, __ATOMIC_RELAXED) != 1) {
         return false;
     }
-    const uint64_t room = MemoryManager_BlockSize(record->text);
-    if (room == 0) return false;
     auto* text = const_cast<char*>(record->text);
     const uint32_t length = RefString_Length(record);
-    if (room < total + 1) {
-        const bool self = more == text; // s += s
-        const uint64_t grown = std::max<uint64_t>(total + 1, std::min<uint64_t>(room * 2, 0x80000000u));
-        text = static_cast<char*>(MemoryManager_Realloc(text, grown, __FILE__, __LINE__, false));
-        if (!text) return true; // reported by the allocator; the string is unchanged
-        record->text = text;
-        if (self) more = text;
+    if (HasInlineText(record)) {
+        const uint64_t room = InlineRoom(length);
+        if (room < total + 1) {
+            const uint64_t grown = std::max<uint64_t>(total + 1, room * 2);
+            auto* own = static_cast<char*>(MemMgr_AllocNoClear(grown));
+            if (!own) return true; // reported by the allocator; the string is unchanged
+            memcpy(own, text, length);
+            if (moreLength) memcpy(own + length, more, moreLength); // `more` may be the old text: still there
+            own[total] = '\0';
+            record->text = own;
+            TextRoom(record) = grown;
+            record->length = static_cast<uint32_t>(total);
+            return true;
+        }
+    } else {
+        uint64_t room = TextRoom(record);
+        if (room == 0) {
+            room = MemoryManager_BlockSize(text);
+            if (room == 0) return false;
+            TextRoom(record) = room;
+        }
+        if (room < total + 1) {
+            const bool self = more == text; // s += s
+            const uint64_t grown = std::max<uint64_t>(total + 1, std::min<uint64_t>(room * 2, 0x80000000u));
+            text = static_cast<char*>(MemoryManager_Realloc(text, grown, __FILE__, __LINE__, false));
+            if (!text) return true; // reported by the allocator; the string is unchanged
+            record->text = text;
+            TextRoom(record) = grown;
+            if (self) more = text;
+        }
     }
     if (moreLength) memmove(text + length, more, moreLength);
     text[total] = '\0';
@@ -114,12 +207,16 @@ RefCountedString* RefString_Concatenate(const char* a, uint32_t aLength, const c
                            static_cast<unsigned long long>(total + 1));
         return nullptr;
     }
-    auto* joined = static_cast<char*>(MemMgr_AllocNoClear(total + 1));
-    if (!joined) return nullptr; // reported by the allocator
+    RefCountedString* record = NewTextRecord(static_cast<uint32_t>(total));
+    if (!record->text) { // reported by the allocator
+        FreeRecord(record);
+        return nullptr;
+    }
+    auto* joined = const_cast<char*>(record->text);
     if (aLength) memcpy(joined, a, aLength);
     if (bLength) memcpy(joined + aLength, b, bLength);
     joined[total] = '\0';
-    return new RefCountedString{joined, 1, static_cast<uint32_t>(total)};
+    return record;
 }
 
 // --- string values ---------------------------------------------------------------------------------------
@@ -156,8 +253,8 @@ void RValue_SetStringRecord(RValue* v, const RefCountedString* record) {
 // --- script string constants -----------------------------------------------------------------------------
 
 void ScriptStringConstant_Init(RValue* value, const char* literal) {
-    auto* record = new RefCountedString{literal, 1, 0};
-    if (literal) record->length = ClampLength(strlen(literal)) | STRING_NOT_OWNED;
+    RefCountedString* record =
+        NewRecord(literal, 1, literal ? ClampLength(strlen(literal)) | STRING_NOT_OWNED : 0);
     value->pString = record;
     value->flags = 0;
     value->kind = VALUE_STRING;

@@ -3,7 +3,8 @@
 // RefCountedString, 16 bytes: {text, count, length}. length bits 0-30 hold the text's byte length;
 // bit 31 set means the record does not own the text (a script string constant's literal) and the
 // text is never freed with the record. Counts change atomically on both ends (other threads may
-// release strings), and the release that takes a count to 0 frees the record.
+// release strings), and the release that takes a count to 0 frees the record. A short owned text
+// lives in the record's own block, just past the record; a longer one has a block of its own.
 #pragma once
 
 #include <cstdint>
