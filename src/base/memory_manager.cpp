@@ -683,6 +683,8 @@ void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak) {
     const int64_t heap = HeapBytesInUse();
     int64_t poolFree = int64_t{g_VMStacks.FreeCount()} * g_VMStacks.ItemSize() + SystemHeap_KeptBytes();
     for (CBucketBase* pool : g_RegisteredPools) poolFree += int64_t{pool->FreeCount()} * pool->ItemSize();
+    if (g_MemoryManagerHooks.keptPoolItemBytes && IsMainThread())
+        poolFree += g_MemoryManagerHooks.keptPoolItemBytes();
     const int64_t cellFree = ValueCellPool_Bytes();
     const int64_t used = std::max<int64_t>(heap - poolFree - cellFree, 0);
 

@@ -48,9 +48,9 @@ bool MemoryManager_IsOwnBlock(const void* p);
 // Unless quiet, the figures are also printed on the error console.
 using MemoryStatsCallback = bool (*)(void* context, const char* name, int64_t value);
 bool MemoryManager_ReportStats(MemoryStatsCallback callback, void* context, bool quiet);
-// total = C heap bytes in use minus the free pool items, the free value cells and the released
-// blocks the C heap keeps for reuse; free = those free bytes; peak = the guarded-block peak, raised
-// to total when total is larger. Any may be null.
+// total = C heap bytes in use minus the free pool items (with those the runtime keeps for reuse),
+// the free value cells and the released blocks the C heap keeps for reuse; free = those free bytes; peak =
+// the guarded-block peak, raised to total when total is larger. Any may be null.
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak);
 // The two free amounts of the last Debug_GetMemoryUsage (for the debugger's memory report); the
 // kept C heap blocks count with the pools.
@@ -109,10 +109,12 @@ VMStackBucket& VMStackPool();
 int64_t ValueCellPool_Bytes();
 
 // What the runtime adds to the usage figures: the value cells on its own free list in front of
-// the pool (filled by Runtime_RegisterHooks; none counted without it). The list belongs to the
-// main thread, so only figures taken there count it.
+// the pool, and the released pool items it keeps for its next request (a string record's block),
+// counted with the pools' free items (filled by Runtime_RegisterHooks; none counted without it).
+// Both belong to the main thread, so only figures taken there count them.
 struct MemoryManagerHooks {
     int32_t (*valueCellFreeListCount)();
+    int64_t (*keptPoolItemBytes)();
 };
 extern MemoryManagerHooks g_MemoryManagerHooks;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "runtime/error_report.h"
 #include "runtime/text_form.h"
@@ -53,8 +54,19 @@ inline uint64_t& TextRoom(RefCountedString* record) {
     return *reinterpret_cast<uint64_t*>(record + 1);
 }
 
+// The main thread keeps the block of the last smallest record it freed and makes its next such
+// record in it, so a temporary string (string(x) + ",") costs no trip through the pools' locks.
+// Only the main thread sets it; the usage figures count it with the pools' free items. While the
+// pools are bypassed every block goes back, for the sanitizer to see its release.
+constinit thread_local RefCountedString* t_KeptRecord = nullptr;
+
 // A block for a record; the failure was reported, and a report that returns fails as new would.
 RefCountedString* NewRecordBlock(uint64_t bytes) {
+    if (bytes == kRecordBlockBytes && t_KeptRecord) {
+        RefCountedString* kept = t_KeptRecord;
+        t_KeptRecord = nullptr;
+        return kept;
+    }
     void* block = MemMgr_AllocNoClear(bytes);
     if (!block) throw std::bad_alloc();
     return static_cast<RefCountedString*>(block);
@@ -86,12 +98,23 @@ RefCountedString* NewTextRecord(uint32_t length) {
 }
 
 void FreeRecord(RefCountedString* record) {
-    if (!(record->length & STRING_NOT_OWNED) && !HasInlineText(record))
+    bool smallest = true; // an inline text of up to 16 bytes, or none in the record's block
+    if (HasInlineText(record))
+        smallest = InlineRoom(RefString_Length(record)) + sizeof(RefCountedString) == kRecordBlockBytes;
+    else if (!(record->length & STRING_NOT_OWNED))
         MemMgr_Free(const_cast<char*>(record->text));
+    if (smallest && !t_KeptRecord && IsMainThread() && !MemoryManager_PoolBypass()) {
+        t_KeptRecord = record;
+        return;
+    }
     MemMgr_Free(record);
 }
 
 } // namespace
+
+int64_t RefString_KeptBlockBytes() {
+    return t_KeptRecord ? static_cast<int64_t>(kRecordBlockBytes) : 0;
+}
 
 RefCountedString* RefString_Create(const char* text, uint32_t length) {
     if (!text) return NewRecord(nullptr, 1, 0);

@@ -27,6 +27,9 @@ inline uint32_t RefString_Length(const RefCountedString* r) {
 // text gives a record with a null text and length 0.
 RefCountedString* RefString_Create(const char* text, uint32_t length);
 RefCountedString* RefString_CreateFromCString(const char* text);
+// Bytes of the released record block the main thread keeps for its next record (its usage
+// figures count them as free); 0 on other threads.
+int64_t RefString_KeptBlockBytes();
 
 // string += text on a string value (v's kind is string): v's record comes to hold its text followed
 // by the `length` bytes of text (null: nothing). When v alone holds its record and owns the text,

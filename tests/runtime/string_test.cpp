@@ -278,3 +278,65 @@ TEST(StringRecord, AppendGrowsASoleRecordInPlaceAndCopiesAShared) {
     EXPECT_EQ(std::string(fromConstant.pString->text), "literal");
     EXPECT_EQ(RefString_Length(fromConstant.pString), 7u);
 }
+
+// Short texts share their record's block and move to a block of their own once they outgrow it:
+// appends of every size across those edges (the text itself included, s += s) keep every byte, and
+// the sanitizer build sees any write past the record's block.
+TEST(StringRecord, AppendsAcrossTheRecordsOwnRoomKeepTheText) {
+    MemoryManager_Init();
+    const uint32_t starts[] = {0, 1, 14, 15, 16, 17, 31, 32, 46, 47, 48, 63};
+    const uint32_t appends[] = {1, 2, 16, 17, 40};
+    for (uint32_t start : starts) {
+        std::string first(start, 'a');
+        for (uint32_t i = 0; i < start; ++i) first[i] = static_cast<char>('a' + i % 26);
+        for (uint32_t more : appends) {
+            ScopedRValue s;
+            RValue_SetStringLength(&s, first.c_str(), start);
+            std::string expected = first;
+            for (int round = 0; round < 3; ++round) {
+                const std::string piece(more, static_cast<char>('0' + round));
+                RefString_Append(&s, piece.c_str(), more);
+                expected += piece;
+                ASSERT_EQ(std::string(s.pString->text, RefString_Length(s.pString)), expected)
+                    << start << " + " << more;
+                ASSERT_EQ(s.pString->text[expected.size()], '\0');
+            }
+            RefString_Append(&s, s.pString->text, RefString_Length(s.pString));
+            expected += expected;
+            EXPECT_EQ(std::string(s.pString->text, RefString_Length(s.pString)), expected) << start;
+            EXPECT_EQ(s.pString->text[expected.size()], '\0');
+        }
+        ScopedRValue self;
+        RValue_SetStringLength(&self, first.c_str(), start);
+        RefString_Append(&self, self.pString->text, start);
+        EXPECT_EQ(std::string(self.pString->text, RefString_Length(self.pString)), first + first) << start;
+    }
+}
+
+// The main thread keeps a released short record's block for its next record; the usage figures
+// count it as free, so making and dropping temporaries leaves them where they were.
+TEST(StringRecord, ADroppedTemporaryLeavesTheUsageFigures) {
+    MemoryManager_Init();
+    {
+        ScopedRValue warm; // the pool's chunk, and a block kept
+        RValue_SetString(&warm, "warm");
+    }
+    int64_t totalBefore = 0, freeBefore = 0, total = 0, free = 0;
+    Debug_GetMemoryUsage(&totalBefore, &freeBefore, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ScopedRValue temporary;
+        RValue_SetString(&temporary, "1.50,");
+    }
+    Debug_GetMemoryUsage(&total, &free, nullptr);
+    EXPECT_EQ(total, totalBefore);
+    EXPECT_EQ(free, freeBefore);
+
+    // A released record is no longer in use, kept or not.
+    ScopedRValue held;
+    RValue_SetString(&held, "held");
+    Debug_GetMemoryUsage(&totalBefore, nullptr, nullptr);
+    RValue_Release(&held);
+    RValue_InitUndefined(&held);
+    Debug_GetMemoryUsage(&total, nullptr, nullptr);
+    EXPECT_LT(total, totalBefore);
+}
