@@ -105,7 +105,7 @@ void AdviseHugePages(void* block, size_t bytes) {
 // come from the C heap as smaller ones do.
 constexpr size_t kSlotBytes = size_t{256} << 20;
 constexpr int32_t kSlotCount = 4096; // 1 TiB of addresses, reserved with no memory behind them
-constexpr size_t kSlotSmallest = size_t{64} << 10;
+constexpr size_t kSlotSmallest = size_t{16} << 10;
 constexpr size_t kPage = 4096;
 
 #if SYSTEM_HEAP_KEEPS

@@ -430,7 +430,7 @@ TEST_F(MemoryManagerTest, GrowthTakesAKeptBlockOfItsClass) {
     MemoryManager_Free(grown);
 }
 
-// A block of 64 KiB and more lies in a slot of its own: it grows and shrinks where it lies, and
+// A block of 16 KiB and more lies in a slot of its own: it grows and shrinks where it lies, and
 // once released its pages count as free (not used) until the next large block takes the slot. A
 // block past a slot's size leaves for the C heap, its bytes coming along.
 TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
