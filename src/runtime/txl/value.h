@@ -54,7 +54,15 @@ public:
         other.v64 = 0;
         other.kind = VALUE_UNDEFINED;
     }
-    ~Value() { RValue_ReleaseNoexcept(this); }
+    // Releases a copy of the bits, so the value's own address never escapes here: a value whose
+    // kind the compiler knows (a number just made) then costs nothing to destroy.
+    ~Value() {
+        if (Kind_IsReference(kind)) {
+            RValue dying;
+            RValue_CopyBits(&dying, this);
+            RValue_ReleaseNoexcept(&dying);
+        }
+    }
 
     Value& operator=(const RValue& other) {
         RValue_Assign(this, &other);
