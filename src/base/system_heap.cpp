@@ -100,24 +100,32 @@ void AdviseHugePages(void* block, size_t bytes) {
 // keeps the pages its blocks touched for the next large block: an array grown from empty again
 // writes into memory already mapped. The pages a slot holds past its block (all of them once it is
 // released) count as kept bytes, under the same bound as the free lists; a release or a shrink
-// past the bound gives the pages back to the system. Released slots are taken again last in,
-// first out. Without the range (the addresses could not be reserved, every slot taken) large blocks
-// come from the C heap as smaller ones do.
+// past the bound gives the pages back to the system. A thread takes again the slot it released
+// last, else the one released longest ago. Without the range (the addresses could not be reserved, every slot
+// taken) large blocks come from the C heap as smaller ones do.
 constexpr size_t kSlotBytes = size_t{256} << 20;
 constexpr int32_t kSlotCount = 4096; // 1 TiB of addresses, reserved with no memory behind them
 constexpr size_t kSlotSmallest = size_t{16} << 10;
 constexpr size_t kPage = 4096;
+constexpr int32_t kSlotsSearched = 8; // the most recent releases looked at for the caller's own
 
 #if SYSTEM_HEAP_KEEPS
 struct Slot {
-    size_t bytes;  // the block's size (its class); 0 while released
-    size_t extent; // from the slot's start: the bytes whose pages may be mapped
-    bool huge;     // huge pages asked for
+    size_t bytes;         // the block's size (its class); 0 while released
+    size_t extent;        // from the slot's start: the bytes whose pages may be mapped
+    const void* releaser; // the thread that released it last
+    bool huge;            // huge pages asked for
 };
+
+// A token of the calling thread.
+const void* ThisThread() {
+    static thread_local char token;
+    return &token;
+}
 
 constinit std::atomic<char*> g_Range{nullptr};
 constinit Slot g_Slots[kSlotCount] = {};
-constinit int32_t g_Warm[kSlotCount] = {}; // released slots that hold pages, the last released on top
+constinit int32_t g_Warm[kSlotCount] = {}; // released slots that hold pages, in the order released
 constinit int32_t g_WarmCount = 0;
 constinit int32_t g_Cold[kSlotCount] = {}; // released slots that hold none
 constinit int32_t g_ColdCount = 0;
@@ -195,9 +203,22 @@ void* SlotAlloc(size_t bytes, bool clear) {
     if (!Range()) return nullptr;
     g_Lock.Lock();
     int32_t s = -1;
-    if (g_WarmCount > 0)
-        s = g_Warm[--g_WarmCount];
-    else if (g_ColdCount > 0)
+    if (g_WarmCount > 0) {
+        // The last slot this thread released, its pages likely still in this core's caches; else
+        // the one released longest ago: another thread's release read the block last (a dead
+        // array's elements), and writing lines that core still holds waits for each of them.
+        const void* self = ThisThread();
+        int32_t pick = 0;
+        for (int32_t i = g_WarmCount - 1; i >= 0 && i >= g_WarmCount - kSlotsSearched; --i) {
+            if (g_Slots[g_Warm[i]].releaser == self) {
+                pick = i;
+                break;
+            }
+        }
+        s = g_Warm[pick];
+        --g_WarmCount;
+        memmove(g_Warm + pick, g_Warm + pick + 1, sizeof(int32_t) * static_cast<size_t>(g_WarmCount - pick));
+    } else if (g_ColdCount > 0)
         s = g_Cold[--g_ColdCount];
     else if (g_NeverTaken < kSlotCount)
         s = g_NeverTaken++;
@@ -237,6 +258,7 @@ void SlotResize(int32_t s, size_t bytes) {
 
 void SlotFree(int32_t s) {
     Slot& slot = g_Slots[s];
+    slot.releaser = ThisThread();
     g_Lock.Lock();
     SetSlotBytes(slot, 0);
     const bool keep = g_KeptBytes <= static_cast<int64_t>(kSystemHeapKeptBytes);

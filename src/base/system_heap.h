@@ -13,8 +13,9 @@
 //
 // Blocks from 16 KiB to 256 MiB take a slot of one reserved address range each (their size still
 // rounded to its class): there they grow and shrink where they lie, copying nothing, and a
-// released slot keeps its pages for the next large block (the last released is taken first). The
-// pages a slot holds past its block count as kept bytes, within the same bound. Without the range
+// released slot keeps its pages for the next large block (a thread takes the slot it released
+// last, else the one released longest ago). The pages a slot holds past its block count as kept
+// bytes, within the same bound. Without the range
 // (it could not be reserved, or every slot is taken) such blocks come from the C heap.
 //
 // Under the sanitizers nothing is kept (their heap must see every release) and there is no range;

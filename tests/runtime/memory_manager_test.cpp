@@ -467,7 +467,7 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
         EXPECT_EQ(freeAfter - freeBefore, bytes);
     }
 
-    unsigned char* again = Alloc(200000, false); // the slot released last, its pages still there
+    unsigned char* again = Alloc(200000, false); // the slot this thread released last, pages and all
     if (!kSanitized) EXPECT_EQ(again, p);
     FillPattern(again, 200000);
     unsigned char* moved = Realloc(again, uint64_t{300} << 20, false);
