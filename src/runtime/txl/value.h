@@ -54,14 +54,18 @@ public:
         other.v64 = 0;
         other.kind = VALUE_UNDEFINED;
     }
-    // Releases a copy of the bits, so the value's own address never escapes here: a value whose
-    // kind the compiler knows (a number just made) then costs nothing to destroy.
+    // Releases without handing out the value's own address (a string by its record, other kinds
+    // through a copy of the bits): a value whose kind the compiler knows (a number just made) then
+    // costs nothing to destroy.
     ~Value() {
-        if (Kind_IsReference(kind)) {
-            RValue dying;
-            RValue_CopyBits(&dying, this);
-            RValue_ReleaseNoexcept(&dying);
+        if (!Kind_IsReference(kind)) return;
+        if (kind == VALUE_STRING) {
+            if (pString) RefString_Release(pString);
+            return;
         }
+        RValue dying;
+        RValue_CopyBits(&dying, this);
+        RValue_FreePayloadSlow(&dying);
     }
 
     Value& operator=(const RValue& other) {
