@@ -647,7 +647,7 @@ int64_t HeapBytesInUse() {
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+    return static_cast<int64_t>(info.uordblks + info.hblkhd) + SystemHeap_RangeBytes();
 #endif
 }
 

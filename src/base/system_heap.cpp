@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +93,207 @@ void AdviseHugePages(void* block, size_t bytes) {
 #endif
 }
 
+// --- large blocks: slots of one reserved address range -----------------------------------------
+//
+// A block of kSlotSmallest bytes and more (up to kSlotBytes) takes a slot of the range of its own.
+// Growth then never moves or copies it (the addresses behind it are its own), and a released slot
+// keeps the pages its blocks touched for the next large block: an array grown from empty again
+// writes into memory already mapped. The pages a slot holds past its block (all of them once it is
+// released) count as kept bytes, under the same bound as the free lists; a release or a shrink
+// past the bound gives the pages back to the system. A thread takes again the slot it released
+// last, else the one released longest ago. Without the range (the addresses could not be reserved, every slot
+// taken) large blocks come from the C heap as smaller ones do.
+constexpr size_t kSlotBytes = size_t{256} << 20;
+constexpr int32_t kSlotCount = 4096; // 1 TiB of addresses, reserved with no memory behind them
+constexpr size_t kSlotSmallest = size_t{16} << 10;
+constexpr size_t kPage = 4096;
+constexpr int32_t kSlotsSearched = 8; // the most recent releases looked at for the caller's own
+
+#if SYSTEM_HEAP_KEEPS
+struct Slot {
+    size_t bytes;         // the block's size (its class); 0 while released
+    size_t extent;        // from the slot's start: the bytes whose pages may be mapped
+    const void* releaser; // the thread that released it last
+    bool huge;            // huge pages asked for
+};
+
+// A token of the calling thread.
+const void* ThisThread() {
+    static thread_local char token;
+    return &token;
+}
+
+constinit std::atomic<char*> g_Range{nullptr};
+constinit Slot g_Slots[kSlotCount] = {};
+constinit int32_t g_Warm[kSlotCount] = {}; // released slots that hold pages, in the order released
+constinit int32_t g_WarmCount = 0;
+constinit int32_t g_Cold[kSlotCount] = {}; // released slots that hold none
+constinit int32_t g_ColdCount = 0;
+constinit int32_t g_NeverTaken = 0; // slots from here on were never taken
+constinit int64_t g_RangeBytes = 0; // the slots' extents together
+
+char* ReserveRange() {
+    // Aligned to huge pages, so a slot's whole 2 MiB pages start at its start.
+    const size_t bytes = kSlotBytes * kSlotCount;
+    void* got = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (got == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(got);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+    if (aligned > start) munmap(got, aligned - start);
+    if (aligned + bytes < start + bytes + kHugePage)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
+    return reinterpret_cast<char*>(aligned);
+}
+
+// The range, reserved on first use; null when it cannot be.
+char* Range() {
+    static char* const range = [] {
+        char* reserved = ReserveRange();
+        g_Range.store(reserved, std::memory_order_release);
+        return reserved;
+    }();
+    return range;
+}
+
+// The slot a block lies in, or -1 (a C heap block).
+inline int32_t SlotOf(const void* block) {
+    const char* range = g_Range.load(std::memory_order_acquire);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(range);
+    if (!range || offset >= kSlotBytes * kSlotCount) return -1;
+    return static_cast<int32_t>(offset / kSlotBytes);
+}
+inline char* SlotStart(int32_t s) {
+    return g_Range.load(std::memory_order_relaxed) + kSlotBytes * static_cast<size_t>(s);
+}
+
+// The size a block of `bytes` takes in a slot (its class where it has one), or 0 when it takes none.
+size_t SlotBytesFor(size_t bytes) {
+    if (bytes < kSlotSmallest || bytes > kSlotBytes) return 0;
+    return Rounded(bytes) ? BytesOf(ClassOf(bytes)) : (bytes + kPage - 1) & ~(kPage - 1);
+}
+
+// The slot's block becomes `bytes` (0: released), its extent covering it. Under the lock.
+void SetSlotBytes(Slot& slot, size_t bytes) {
+    const auto keptBefore = static_cast<int64_t>(slot.extent - slot.bytes);
+    if (bytes > slot.extent) {
+        g_RangeBytes += static_cast<int64_t>(bytes - slot.extent);
+        slot.extent = bytes;
+    }
+    slot.bytes = bytes;
+    g_KeptBytes += static_cast<int64_t>(slot.extent - slot.bytes) - keptBefore;
+}
+
+// Gives the slot's pages from `from` on back to the system. Called by the slot's owner (or on its
+// release, before it is listed again), outside the lock.
+void DropPages(int32_t s, size_t from) {
+    Slot& slot = g_Slots[s];
+    if (slot.extent <= from) return;
+    madvise(SlotStart(s) + from, slot.extent - from, MADV_DONTNEED);
+    g_Lock.Lock();
+    const auto dropped = static_cast<int64_t>(slot.extent - from);
+    g_RangeBytes -= dropped;
+    g_KeptBytes -= dropped;
+    slot.extent = from;
+    g_Lock.Unlock();
+}
+
+// A block of `bytes` of the slot size in a slot, or null (no range, every slot taken).
+void* SlotAlloc(size_t bytes, bool clear) {
+    if (!Range()) return nullptr;
+    g_Lock.Lock();
+    int32_t s = -1;
+    if (g_WarmCount > 0) {
+        // The last slot this thread released, its pages likely still in this core's caches; else
+        // the one released longest ago: another thread's release read the block last (a dead
+        // array's elements), and writing lines that core still holds waits for each of them.
+        const void* self = ThisThread();
+        int32_t pick = 0;
+        for (int32_t i = g_WarmCount - 1; i >= 0 && i >= g_WarmCount - kSlotsSearched; --i) {
+            if (g_Slots[g_Warm[i]].releaser == self) {
+                pick = i;
+                break;
+            }
+        }
+        s = g_Warm[pick];
+        --g_WarmCount;
+        memmove(g_Warm + pick, g_Warm + pick + 1, sizeof(int32_t) * static_cast<size_t>(g_WarmCount - pick));
+    } else if (g_ColdCount > 0)
+        s = g_Cold[--g_ColdCount];
+    else if (g_NeverTaken < kSlotCount)
+        s = g_NeverTaken++;
+    if (s < 0) {
+        g_Lock.Unlock();
+        return nullptr;
+    }
+    Slot& slot = g_Slots[s];
+    const size_t mapped = slot.extent;
+    SetSlotBytes(slot, bytes);
+    const bool overBound = g_KeptBytes > static_cast<int64_t>(kSystemHeapKeptBytes);
+    g_Lock.Unlock();
+    char* block = SlotStart(s);
+    if (overBound) DropPages(s, (bytes + kPage - 1) & ~(kPage - 1));
+    // Pages past what the slot mapped were never written: they read as zero already.
+    if (clear) memset(block, 0, std::min(bytes, mapped));
+    if (bytes >= kHugePage && !slot.huge) {
+        madvise(block, kSlotBytes, MADV_HUGEPAGE);
+        slot.huge = true;
+    }
+    return block;
+}
+
+// The slot's block now holds `bytes` (of the slot size), where it lies.
+void SlotResize(int32_t s, size_t bytes) {
+    Slot& slot = g_Slots[s];
+    g_Lock.Lock();
+    SetSlotBytes(slot, bytes);
+    const bool overBound = g_KeptBytes > static_cast<int64_t>(kSystemHeapKeptBytes);
+    g_Lock.Unlock();
+    if (overBound) DropPages(s, (bytes + kPage - 1) & ~(kPage - 1));
+    if (bytes >= kHugePage && !slot.huge) {
+        madvise(SlotStart(s), kSlotBytes, MADV_HUGEPAGE);
+        slot.huge = true;
+    }
+}
+
+void SlotFree(int32_t s) {
+    Slot& slot = g_Slots[s];
+    slot.releaser = ThisThread();
+    g_Lock.Lock();
+    SetSlotBytes(slot, 0);
+    const bool keep = g_KeptBytes <= static_cast<int64_t>(kSystemHeapKeptBytes);
+    if (keep) g_Warm[g_WarmCount++] = s;
+    g_Lock.Unlock();
+    if (keep) return;
+    DropPages(s, 0);
+    g_Lock.Lock();
+    g_Cold[g_ColdCount++] = s;
+    g_Lock.Unlock();
+}
+#else
+inline int32_t SlotOf(const void*) {
+    return -1;
+}
+inline size_t SlotBytesFor(size_t) {
+    return 0;
+}
+inline void* SlotAlloc(size_t, bool) {
+    return nullptr;
+}
+inline void SlotResize(int32_t, size_t) {}
+#endif
+
+// The bytes a block can hold.
+size_t UsableBytes(void* block) {
+#if SYSTEM_HEAP_KEEPS
+    const int32_t s = SlotOf(block);
+    if (s >= 0) return g_Slots[s].bytes;
+#endif
+    return malloc_usable_size(block);
+}
+
 void* MoveInto(void* moved, void* block, size_t bytes) {
-    const size_t keep = std::min(malloc_usable_size(block), bytes);
+    const size_t keep = std::min(UsableBytes(block), bytes);
     memcpy(moved, block, keep);
     SystemHeap_Free(block);
     return moved;
@@ -106,6 +306,9 @@ size_t SystemHeap_ClassBytes(size_t bytes) {
 }
 
 void* SystemHeap_Alloc(size_t bytes, bool clear) {
+    if (const size_t slotBytes = SlotBytesFor(bytes)) {
+        if (void* block = SlotAlloc(slotBytes, clear)) return block;
+    }
     size_t size = bytes;
     if (Rounded(bytes)) {
         size = BytesOf(ClassOf(bytes));
@@ -122,6 +325,10 @@ void* SystemHeap_Alloc(size_t bytes, bool clear) {
 void SystemHeap_Free(void* block) {
     if (!block) return;
 #if SYSTEM_HEAP_KEEPS
+    if (const int32_t s = SlotOf(block); s >= 0) {
+        SlotFree(s);
+        return;
+    }
     const int c = ClassOfBlock(malloc_usable_size(block));
     if (c >= 0 && c < kClassCount) {
         const auto classBytes = static_cast<int64_t>(BytesOf(c));
@@ -140,6 +347,24 @@ void SystemHeap_Free(void* block) {
 }
 
 void* SystemHeap_Realloc(void* block, size_t bytes) {
+    const size_t slotBytes = SlotBytesFor(bytes);
+    if (const int32_t s = SlotOf(block); s >= 0) {
+        // A block in a slot grows and shrinks where it lies; it leaves for the C heap only when it
+        // no longer fits, or when it is so small that a slot is wasted on it.
+        if (slotBytes || bytes >= kSlotSmallest / 2) {
+            if (bytes <= kSlotBytes) {
+                SlotResize(s, slotBytes ? slotBytes : SystemHeap_ClassBytes(bytes));
+                return block;
+            }
+        }
+        void* moved = SystemHeap_Alloc(bytes, false);
+        return moved ? MoveInto(moved, block, bytes) : nullptr;
+    }
+    // A C heap block that grows into a slot's sizes moves into one: its growth from there on copies
+    // nothing.
+    if (slotBytes && bytes > malloc_usable_size(block)) {
+        if (void* moved = SlotAlloc(slotBytes, false)) return MoveInto(moved, block, bytes);
+    }
     // A growth that finds a kept block of its class moves there: the C heap would take fresh memory
     // from its top for it (pages faulted in again at every array grown from empty) while the kept
     // blocks of earlier arrays, already mapped, wait for a plain allocation.
@@ -157,6 +382,9 @@ void* SystemHeap_Realloc(void* block, size_t bytes) {
 }
 
 size_t SystemHeap_BlockBytes(void* block) {
+#if SYSTEM_HEAP_KEEPS
+    if (const int32_t s = SlotOf(block); s >= 0) return g_Slots[s].bytes;
+#endif
     const size_t usable = malloc_usable_size(block);
     const int c = ClassOfBlock(usable);
     return c >= 0 && c < kClassCount ? BytesOf(c) : usable;
@@ -166,6 +394,17 @@ int64_t SystemHeap_KeptBytes() {
 #if SYSTEM_HEAP_KEEPS
     g_Lock.Lock();
     const int64_t bytes = g_KeptBytes;
+    g_Lock.Unlock();
+    return bytes;
+#else
+    return 0;
+#endif
+}
+
+int64_t SystemHeap_RangeBytes() {
+#if SYSTEM_HEAP_KEEPS
+    g_Lock.Lock();
+    const int64_t bytes = g_RangeBytes;
     g_Lock.Unlock();
     return bytes;
 #else

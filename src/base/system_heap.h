@@ -11,7 +11,15 @@
 // Fresh blocks of 2 MiB and more ask the system for huge pages on the whole 2 MiB pages inside
 // them, so first touching a large block faults far fewer pages.
 //
-// Under the sanitizers nothing is kept (their heap must see every release); classes still apply.
+// Blocks from 16 KiB to 256 MiB take a slot of one reserved address range each (their size still
+// rounded to its class): there they grow and shrink where they lie, copying nothing, and a
+// released slot keeps its pages for the next large block (a thread takes the slot it released
+// last, else the one released longest ago). The pages a slot holds past its block count as kept
+// bytes, within the same bound. Without the range
+// (it could not be reserved, or every slot is taken) such blocks come from the C heap.
+//
+// Under the sanitizers nothing is kept (their heap must see every release) and there is no range;
+// classes still apply.
 // Any thread may call these.
 #pragma once
 
@@ -23,13 +31,15 @@ constexpr uint64_t kSystemHeapLargestKept = uint64_t{64} << 20;
 
 void* SystemHeap_Alloc(size_t bytes, bool clear);
 void SystemHeap_Free(void* block);
-// Resizes a block to the class of `bytes`: the C heap extends it where it lies when it can (a
-// large block often can), so growing a large array copies nothing.
+// Resizes a block to the class of `bytes`: a block in a slot stays where it is, and the C heap
+// extends a smaller block where it lies when it can.
 void* SystemHeap_Realloc(void* block, size_t bytes);
 // The bytes a block of SystemHeap_Alloc can hold: its class's size (the request when unrounded).
 size_t SystemHeap_BlockBytes(void* block);
-// Bytes held on the free lists, ready for reuse.
+// Bytes held on the free lists and by the slots past their blocks, ready for reuse.
 int64_t SystemHeap_KeptBytes();
+// Bytes the slots hold, their blocks' and the kept ones (the C heap's own figures leave them out).
+int64_t SystemHeap_RangeBytes();
 // The class size a request is rounded to.
 size_t SystemHeap_ClassBytes(size_t bytes);
 // Tunes the C heap for the manager: no trimming of the heap's top at every release, and large

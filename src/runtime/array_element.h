@@ -34,10 +34,15 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     return element;
 }
 
-// Array_SetElement(target, value, self, index) made in place: true when done.
-[[gnu::always_inline]] inline bool Array_TryStoreInPlace(RValue* target, const RValue* value, int32_t index) {
-    if (target->kind != VALUE_ARRAY || !target->pArray || index < 0) return false;
-    if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) return false;
+// Array_TryStoreInPlace with the stored value's bits read beforehand into `bits` (what is stored);
+// `value` is compared only, as the element it may be. A caller that reads the bits itself, before
+// anything else, lets compiled code keep a value it stores out of memory.
+[[gnu::always_inline]] inline bool Array_TryStoreBitsInPlace(RValue* target, const RValue* value,
+                                                             const RValue& bits, int32_t index) {
+    if (target->kind != VALUE_ARRAY || !target->pArray || index < 0) [[unlikely]]
+        return false;
+    if (bits.kind == VALUE_ARRAY || bits.kind == VALUE_OBJECT) [[unlikely]]
+        return false;
     RValueArray* array = target->pArray;
     // The commonest growth first, with the fewest checks: an append (a[n] = v with n the length)
     // into an array whose capacity is its length, within the reservation, by the array's own owner
@@ -53,10 +58,10 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     const uint64_t appendAt = static_cast<uint32_t>(index) * uint64_t{0x100000001};
     if (lengthAndCapacity == appendAt && index < array->reserved &&
         (array->flags & (ARRAY_FLAG_IMMUTABLE | ARRAY_FLAG_GROW_BY_HALF)) == 0 &&
-        array->ownerStamp == g_CurrentArrayOwner) {
+        array->ownerStamp == g_CurrentArrayOwner) [[likely]] {
         const uint64_t appended = appendAt + uint64_t{0x100000001};
         memcpy(lengthWord, &appended, sizeof appended);
-        RValue_CopyInit(&array->items[index], value);
+        RValue_CopyInit(&array->items[index], &bits);
         return true;
     }
     if (g_ArrayCopyOnWrite && array->ownerStamp != g_CurrentArrayOwner && array->refCount != 1) return false;
@@ -83,12 +88,23 @@ inline bool Array_IsPropertyElement(const RValue* element) {
         array->length = length;
         if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
         // The slot past the old length holds the number 0: nothing to release, no accessor.
-        RValue_CopyInit(&array->items[index], value);
+        RValue_CopyInit(&array->items[index], &bits);
         return true;
     }
     RValue* element = &array->items[index];
     if (Array_IsPropertyElement(element)) return false;
     if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
-    RValue_Assign(element, value);
+    if (!Kind_IsReference(bits.kind) &&
+        (Kind_Bit(element->kind) & (KIND_REFERENCE_MASK | KIND_DROPPED_MASK)) == 0)
+        RValue_CopyBits(element, &bits); // nothing to release, take or note: the assignment is a copy
+    else if (element != value)           // an element stored over itself stays as it is
+        RValue_Assign(element, &bits);
     return true;
+}
+
+// Array_SetElement(target, value, self, index) made in place: true when done.
+[[gnu::always_inline]] inline bool Array_TryStoreInPlace(RValue* target, const RValue* value, int32_t index) {
+    RValue bits;
+    RValue_CopyBits(&bits, value);
+    return Array_TryStoreBitsInPlace(target, value, bits, index);
 }

@@ -46,17 +46,27 @@ void GCArrayThing::ThreadFree(bool reuse, GCFreePool* pool) {
     if (m_array && m_array->items) {
         // Only elements that hold a reference need work: the length becomes 0 below, so no one
         // reads the others again before the storage is freed.
+        bool queued = false;
         for (int32_t i = 0; i < m_array->length; ++i) {
             RValue* element = &m_array->items[i];
             const uint32_t kind = element->kind & KIND_MASK;
             if (!Kind_IsReference(kind)) continue;
             if (pool && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
                 GCFreePool_PushValue(pool, element, false);
+                queued = true;
             } else {
                 RValue_Release(element);
                 element->v64 = 0;
                 element->kind = VALUE_UNDEFINED;
             }
+        }
+        // With no element on the decref list nothing reads the storage again: it goes back now, in
+        // this pass, so the next large array can take its memory while it is still mapped and warm.
+        if (!queued) {
+            MemMgr_Free(m_array->items);
+            m_array->items = nullptr;
+            m_array->reserved = 0;
+            m_array->capacity = 0;
         }
     }
     if (m_array) m_array->length = 0;

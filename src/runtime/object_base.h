@@ -236,6 +236,9 @@ public:
 
     bool Mark(uint32_t* markBitmap, uint32_t bitmapBits) override;
     void Free(bool reuse) override;
+    // On the collector thread: releases the elements (strings and arrays through the pool's decref
+    // list) and queues the wrapper for a later pass. When no element went on the list, nothing
+    // reads the storage again and it is freed at once (length, capacity and reservation 0).
     void ThreadFree(bool reuse, GCFreePool* pool) override;
 
     RValueArray* m_array;

@@ -272,6 +272,34 @@ TEST_F(ArrayTest, InPlaceElementAccessDeclinesTheSpecialCases) {
     EXPECT_EQ(Numbers(immutableRoomy.pArray), (std::vector<double>{1, 2, 3}));
 }
 
+// In-place stores that hold or drop a string: an element stored over itself keeps its string when
+// the element is its only holder, a number over a string releases it, a string over a number takes
+// a reference.
+TEST_F(ArrayTest, InPlaceStoresKeepStringCountsRight) {
+    ScopedRValue array;
+    MakeNumbers(&array, {1, 2, 3});
+    RValue* items = array.pArray->items;
+    RValue_SetString(&items[0], "only held by the element");
+    RefCountedString* own = items[0].pString;
+    EXPECT_TRUE(Array_TryStoreInPlace(&array, &items[0], 0));
+    ASSERT_EQ(items[0].kind, static_cast<uint32_t>(VALUE_STRING));
+    EXPECT_EQ(items[0].pString, own);
+    EXPECT_EQ(own->count, 1);
+
+    ScopedRValue text;
+    RValue_SetString(&text, "stored twice");
+    RefCountedString* stored = text.pString;
+    EXPECT_TRUE(Array_TryStoreInPlace(&array, &text, 1));
+    EXPECT_EQ(stored->count, 2);
+    RefString_AddRef(stored);
+    const RValue number = Real(4);
+    EXPECT_TRUE(Array_TryStoreInPlace(&array, &number, 1));
+    EXPECT_EQ(stored->count, 2); // the test's own reference and text's
+    RefString_Release(stored);
+    EXPECT_EQ(items[1].kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(items[1].val, 4.0);
+}
+
 TEST_F(ArrayTest, CopyOnWriteByOwner) {
     struct Case {
         const char* name;

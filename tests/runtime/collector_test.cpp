@@ -359,6 +359,40 @@ TEST_F(CollectorTest, WithTheThreadStringsAreReleasedOnlyByProcessFreeLists) {
     RefString_Release(record);
 }
 
+// A dead array's storage goes back in the thread's pass that releases its elements when none of
+// them waits on the main thread's release list (nothing reads the storage again); one holding a
+// string keeps it until the list has been processed and a later pass deletes the record.
+TEST_F(CollectorTest, WithTheThreadADeadArrayGivesBackItsStorageOnceNothingReadsIt) {
+    GC_StartThread();
+    GC_SetTargetFrameTime(1000000);
+    for (bool withString : {false, true}) {
+        BRObjectBase* holder = NewStruct();
+        ScopedRValue value;
+        value.kind = VALUE_ARRAY;
+        value.pArray = Array_Create();
+        RValueArray* record = value.pArray;
+        Array_SetLength(record, 5000);
+        for (int i = 0; i < 5000; ++i) RValue_AssignReal(&record->items[i], i * 0.5);
+        if (withString) RValue_SetString(&record->items[7], "element");
+        holder->AddValue(Id("list"), &value, 0);
+        RValue_AssignUndefined(&value);
+        CWeakRef* probe = Watch(holder);
+        g_GC.nextGeneration = 0;
+        FinishCycle();
+        EXPECT_FALSE(Alive(probe)) << withString;
+        GC_WaitForThread();
+        ASSERT_EQ(g_GC.pool.arrayCount, 1) << withString; // the record waits for the next pass
+        EXPECT_EQ(record->length, 0) << withString;
+        EXPECT_EQ(record->items == nullptr, !withString) << withString;
+        GC_ProcessFreeLists();
+        g_GC.nextGeneration = 0;
+        FinishCycle();
+        GC_WaitForThread();
+        EXPECT_EQ(g_GC.pool.arrayCount, 0) << withString;
+        GC_ProcessFreeLists();
+    }
+}
+
 TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
     GC_StartThread();
     GC_SetTargetFrameTime(1000000);

@@ -54,7 +54,19 @@ public:
         other.v64 = 0;
         other.kind = VALUE_UNDEFINED;
     }
-    ~Value() { RValue_ReleaseNoexcept(this); }
+    // Releases without handing out the value's own address (a string by its record, other kinds
+    // through a copy of the bits): a value whose kind the compiler knows (a number just made) then
+    // costs nothing to destroy.
+    ~Value() {
+        if (!Kind_IsReference(kind)) return;
+        if (kind == VALUE_STRING) {
+            if (pString) RefString_Release(pString);
+            return;
+        }
+        RValue dying;
+        RValue_CopyBits(&dying, this);
+        RValue_FreePayloadSlow(&dying);
+    }
 
     Value& operator=(const RValue& other) {
         RValue_Assign(this, &other);
