@@ -8,14 +8,14 @@
 // A free item's first word links to the next free item. A new chunk's items are pushed in
 // ascending address order, so the item with the highest address is handed out first.
 //
-// Supply: once one of the manager's own pools grows past its first chunk, the supply thread
-// ("Memory Supply Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from
+// Supply: once one of the manager's own pools has a chunk, the supply thread ("Memory Supply
+// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from
 // the default C heap (whatever heap a test swapped in) with their pages already faulted in, so a
 // pool whose free list runs out only fills and links a ready chunk, in the layout above, rather
 // than waiting for the system to map a fresh one. A ready chunk is no pool's until it is linked:
 // only then does it count as a pool chunk (MemoryManager_CurrentBytes) and join the pool's chunk
-// list. A pool that found none ready when it needed one keeps one more ready from then on, up to
-// kReadySlots and about 2 MiB.
+// list. One is kept ready after a pool's first chunk; a pool that found none ready when it needed
+// one keeps up to kReadySlots ready, about 2 MiB, from then on.
 #pragma once
 
 #include <atomic>
@@ -92,7 +92,8 @@ public:
     static bool SupplyReady(CBucketBase* bucket);
 
 private:
-    bool AddChunk();
+    // Makes and links a chunk itself; sets *ask for a pool's first, whose successor is made ready.
+    bool AddChunk(bool* ask);
     // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread
     // should make another.
     bool TakeReadyChunk(bool* ask);

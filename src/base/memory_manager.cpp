@@ -395,14 +395,17 @@ bool CBucket<itemSize, chunkSize, registered>::Free(void* item) {
 
 namespace {
 
-// Faults in the pages of a block, so that filling it later costs only the stores.
-void Prefault(char* block, uint64_t bytes) {
+// Faults in the pages of a chunk (its first word and its last byte are written: the link word and
+// the fill will be written over), so that filling it later costs only the stores.
+void Prefault(char* chunk, uint64_t bytes) {
     const uintptr_t page = 4096;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(chunk);
+    const uintptr_t start = (first + page - 1) & ~(page - 1);
+    const uintptr_t end = (first + bytes) & ~(page - 1);
+    *reinterpret_cast<volatile uint64_t*>(chunk) = 0;
+    *reinterpret_cast<volatile char*>(chunk + bytes - 1) = static_cast<char>(kChunkFill);
     if (end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0) return;
-    for (uintptr_t at = reinterpret_cast<uintptr_t>(block); at < reinterpret_cast<uintptr_t>(block) + bytes;
-         at += page)
+    for (uintptr_t at = start; at < end; at += page)
         *reinterpret_cast<volatile char*>(at) = static_cast<char>(kChunkFill);
 }
 
@@ -437,7 +440,7 @@ void CBucket<itemSize, chunkSize, registered>::LinkItems(char* chunk) {
 
 // Runs under the bucket's lock with an empty free list.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
-__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk() {
+__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk(bool* ask) {
     auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
     if (!chunk) return false;
     reinterpret_cast<void**>(chunk)[0] = chunks_;
@@ -446,6 +449,10 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChun
     if (registered && !RecordChunk(chunk, kChunkBytes)) {
         GuardedFree(chunk);
         return false;
+    }
+    if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next one is made ready
+        readyWanted_.store(1, std::memory_order_relaxed);
+        *ask = true;
     }
     chunks_ = chunk;
     const uintptr_t first = FirstItem<itemSize>(chunk);
@@ -478,9 +485,10 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
         *ask = true; // the slot is to be filled again
         return true;
     }
-    // None ready although the pool grows: keep one more ready from now on.
+    // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
+    // objects): from now on it keeps as many ready as it may.
     if (chunks_ && IsSuppliedPool(this)) {
-        if (wanted < ReadyLimit<chunkSize>()) readyWanted_.store(wanted + 1, std::memory_order_relaxed);
+        readyWanted_.store(ReadyLimit<chunkSize>(), std::memory_order_relaxed);
         *ask = true;
     }
     return false;
@@ -514,7 +522,7 @@ template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     lock_.Lock();
     bool ask = false;
-    if (!freeList_ && !TakeReadyChunk(&ask) && !AddChunk()) {
+    if (!freeList_ && !TakeReadyChunk(&ask) && !AddChunk(&ask)) {
         lock_.Unlock(); // the report gathers figures under every bucket's lock
         if (ask) RequestSupply();
         ReportAllocFailure(kChunkBytes);
