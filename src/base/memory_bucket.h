@@ -92,6 +92,8 @@ public:
     static bool SupplyReady(CBucketBase* bucket);
 
 private:
+    // Alloc's way when the free list is empty: under the lock, which it lets go of.
+    void* AllocFromNewChunk(bool clear);
     // Makes and links a chunk itself; sets *ask for a pool's first, whose successor is made ready.
     bool AddChunk(bool* ask);
     // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread

@@ -518,11 +518,11 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
     return true;
 }
 
+// Runs under the bucket's lock with an empty free list, and lets go of the lock.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
-void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
-    lock_.Lock();
+__attribute__((noinline)) void* CBucket<itemSize, chunkSize, registered>::AllocFromNewChunk(bool clear) {
     bool ask = false;
-    if (!freeList_ && !TakeReadyChunk(&ask) && !AddChunk(&ask)) {
+    if (!TakeReadyChunk(&ask) && !AddChunk(&ask)) {
         lock_.Unlock(); // the report gathers figures under every bucket's lock
         if (ask) RequestSupply();
         ReportAllocFailure(kChunkBytes);
@@ -532,8 +532,20 @@ void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     freeList_ = *static_cast<void**>(item);
     --freeCount_;
     lock_.Unlock();
-    if (ask) [[unlikely]]
-        RequestSupply(); // outside the lock: starting the thread allocates
+    if (ask) RequestSupply(); // outside the lock: starting the thread allocates
+    if (clear) memset(item, 0, itemSize);
+    return item;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
+    lock_.Lock();
+    if (!freeList_) [[unlikely]]
+        return AllocFromNewChunk(clear);
+    void* item = freeList_;
+    freeList_ = *static_cast<void**>(item);
+    --freeCount_;
+    lock_.Unlock();
     if (clear) memset(item, 0, itemSize);
     return item;
 }
