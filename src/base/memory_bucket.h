@@ -7,6 +7,15 @@
 //        (chunk + 16 + itemSize) rounded down to itemSize, so every item is aligned to its size.
 // A free item's first word links to the next free item. A new chunk's items are pushed in
 // ascending address order, so the item with the highest address is handed out first.
+//
+// Supply: once one of the manager's own pools has a chunk, the supply thread ("Memory Supply
+// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from
+// the default C heap (whatever heap a test swapped in) with their pages already faulted in, so a
+// pool whose free list runs out only fills and links a ready chunk, in the layout above, rather
+// than waiting for the system to map a fresh one. A ready chunk is no pool's until it is linked:
+// only then does it count as a pool chunk (MemoryManager_CurrentBytes) and join the pool's chunk
+// list. One is kept ready after a pool's first chunk; a pool that found none ready when it needed
+// one keeps up to kReadySlots ready, about 2 MiB, from then on.
 #pragma once
 
 #include <atomic>
@@ -43,6 +52,8 @@ public:
 
     int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
 
+    static constexpr int32_t kReadySlots = 4;
+
 protected:
     constexpr CBucketBase() = default;
     ~CBucketBase() = default;
@@ -51,6 +62,10 @@ protected:
     void* freeList_ = nullptr; // first free item
     int32_t freeCount_ = 0;
     MemoryLock lock_;
+    // Chunks the supply thread made ready (null: an empty slot). The thread fills empty slots below
+    // readyWanted_ (release); a pool takes one by exchanging it for null (acquire).
+    std::atomic<void*> ready_[kReadySlots] = {};
+    std::atomic<int32_t> readyWanted_{0};
 };
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
@@ -72,8 +87,19 @@ public:
     // Null (after the out-of-memory report) when a new chunk cannot be had.
     void* Alloc(bool clear);
 
+    // The supply thread's part: fills the empty slots below readyWanted_ of `bucket` (one of this
+    // type); false when the C heap refused a chunk.
+    static bool SupplyReady(CBucketBase* bucket);
+
 private:
-    bool AddChunk();
+    // Alloc's way when the free list is empty: under the lock, which it lets go of.
+    void* AllocFromNewChunk(bool clear);
+    // Makes and links a chunk itself; sets *ask for a pool's first, whose successor is made ready.
+    bool AddChunk(bool* ask);
+    // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread
+    // should make another.
+    bool TakeReadyChunk(bool* ask);
+    void LinkItems(char* chunk);
     bool Holds(const void* item);
 };
 

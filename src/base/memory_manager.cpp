@@ -4,13 +4,14 @@
 // [SECTION] State        constant-initialised, so static initialisers may allocate
 // [SECTION] Guarded blocks
 // [SECTION] Chunk range table
-// [SECTION] Buckets
+// [SECTION] Buckets            and the supply of ready chunks
 // [SECTION] Allocation, release, reallocation
 // [SECTION] Usage figures and reports
 // [SECTION] MemoryManagerMutex
 #include "base/memory_manager.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,7 @@
 #include "base/main_thread.h"
 #include "base/memory_bucket.h"
 #include "base/system_heap.h"
+#include "base/thread.h"
 #include "platform/sync.h"
 
 // The sanitizers keep their own heap: its figures come from their allocator interface.
@@ -129,22 +131,30 @@ inline uint64_t BlockSize(const GuardedHeader* h) {
     return h->sizeLow | (uint64_t{h->sizeHigh} << 32);
 }
 
-// A guarded block of `size` bytes, or null (no report).
-void* GuardedAlloc(uint64_t size, bool clear) {
-    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
-    auto* h = static_cast<GuardedHeader*>(
-        g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
-    if (!h) return nullptr;
+void WriteHeader(GuardedHeader* h, uint64_t size) {
     h->reserved0 = 0;
     h->sizeLow = static_cast<uint32_t>(size);
     h->guard1 = kGuardWord1;
     h->guard2 = kGuardWord2;
     h->reserved1[0] = h->reserved1[1] = 0;
     h->sizeHigh = static_cast<uint32_t>(size >> 32);
+}
+
+void CountGuardedBytes(int64_t bytes) {
     g_GlobalLock.Lock();
-    g_CurrentBytes += static_cast<int64_t>(size);
+    g_CurrentBytes += bytes;
     if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
     g_GlobalLock.Unlock();
+}
+
+// A guarded block of `size` bytes, or null (no report).
+void* GuardedAlloc(uint64_t size, bool clear) {
+    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
+    auto* h = static_cast<GuardedHeader*>(
+        g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
+    if (!h) return nullptr;
+    WriteHeader(h, size);
+    CountGuardedBytes(static_cast<int64_t>(size));
     return h + 1;
 }
 
@@ -304,6 +314,21 @@ CBucketBase* OwningBucket(const void* p) {
 
 void ReportAllocFailure(uint64_t size);
 
+// --- supply of ready chunks ----------------------------------------------------------------------
+
+// C heap bytes of the chunks made ready and not yet linked: in no pool, so in no figure.
+constinit std::atomic<int64_t> g_ReadyBytes{0};
+// Raised by every request; the supply thread works until it has seen the latest value, and then
+// records it as served.
+constinit std::atomic<uint32_t> g_SupplyRequests{0};
+constinit std::atomic<uint32_t> g_SupplyServed{0};
+constinit std::atomic<int64_t> g_ReadyLinked{0}; // ready chunks linked by their pools
+// 0 no thread yet, 1 started (or starting), 2 the thread could not be started.
+constinit std::atomic<int32_t> g_SupplyState{0};
+
+bool IsSuppliedPool(const CBucketBase* bucket);
+void RequestSupply();
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -368,40 +393,155 @@ bool CBucket<itemSize, chunkSize, registered>::Free(void* item) {
     return true;
 }
 
-// Runs under the bucket's lock with an empty free list.
+namespace {
+
+// Faults in the pages of a chunk (its first word and its last byte are written: the link word and
+// the fill will be written over), so that filling it later costs only the stores.
+void Prefault(char* chunk, uint64_t bytes) {
+    const uintptr_t page = 4096;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(chunk);
+    const uintptr_t start = (first + page - 1) & ~(page - 1);
+    const uintptr_t end = (first + bytes) & ~(page - 1);
+    *reinterpret_cast<volatile uint64_t*>(chunk) = 0;
+    *reinterpret_cast<volatile char*>(chunk + bytes - 1) = static_cast<char>(kChunkFill);
+    if (end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0) return;
+    for (uintptr_t at = start; at < end; at += page)
+        *reinterpret_cast<volatile char*>(at) = static_cast<char>(kChunkFill);
+}
+
+template <uint32_t itemSize>
+constexpr uintptr_t FirstItem(const char* chunk) {
+    return (reinterpret_cast<uintptr_t>(chunk) + 16 + itemSize) & ~uintptr_t{itemSize - 1};
+}
+
+// Ready chunks a pool keeps at most: about 2 MiB of them, at least one.
+template <uint32_t chunkSize>
+constexpr int32_t ReadyLimit() {
+    return std::clamp<int32_t>(static_cast<int32_t>((uint32_t{2} << 20) / chunkSize), 1,
+                               CBucketBase::kReadySlots);
+}
+
+} // namespace
+
+// Fills a chunk past its two link words and links its items in ascending address order, the
+// lowest to null (the caller links it on).
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
-__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk() {
+void CBucket<itemSize, chunkSize, registered>::LinkItems(char* chunk) {
     // Every byte past the two link words is overwritten with the fill, so no clearing is needed.
-    auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
-    if (!chunk) return false;
-    reinterpret_cast<void**>(chunk)[0] = chunks_;
-    reinterpret_cast<void**>(chunk)[1] = registered ? static_cast<CBucketBase*>(this) : nullptr;
     memset(chunk + 16, kChunkFill, uint64_t{chunkSize} + itemSize);
-    if (registered && !RecordChunk(chunk, kChunkBytes)) {
-        GuardedFree(chunk);
-        return false;
-    }
-    chunks_ = chunk;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + 16 + itemSize) & ~uintptr_t{itemSize - 1};
-    void* previous = freeList_;
+    const uintptr_t first = FirstItem<itemSize>(chunk);
+    void* previous = nullptr;
     for (uint32_t i = 0; i < kItemsPerChunk; ++i) {
         void* item = reinterpret_cast<void*>(first + uintptr_t{i} * itemSize);
         *static_cast<void**>(item) = previous;
         previous = item;
     }
-    freeList_ = previous;
+}
+
+// Runs under the bucket's lock with an empty free list.
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk(bool* ask) {
+    auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
+    if (!chunk) return false;
+    reinterpret_cast<void**>(chunk)[0] = chunks_;
+    reinterpret_cast<void**>(chunk)[1] = registered ? static_cast<CBucketBase*>(this) : nullptr;
+    LinkItems(chunk);
+    if (registered && !RecordChunk(chunk, kChunkBytes)) {
+        GuardedFree(chunk);
+        return false;
+    }
+    if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next one is made ready
+        readyWanted_.store(1, std::memory_order_relaxed);
+        *ask = true;
+    }
+    chunks_ = chunk;
+    const uintptr_t first = FirstItem<itemSize>(chunk);
+    *reinterpret_cast<void**>(first) = freeList_;
+    freeList_ = reinterpret_cast<void*>(first + uintptr_t{kItemsPerChunk - 1} * itemSize);
     freeCount_ += static_cast<int32_t>(kItemsPerChunk);
     return true;
+}
+
+// Runs under the bucket's lock with an empty free list.
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeReadyChunk(bool* ask) {
+    const int32_t wanted = readyWanted_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < wanted; ++i) {
+        if (!ready_[i].load(std::memory_order_relaxed)) continue;
+        auto* chunk = static_cast<char*>(ready_[i].exchange(nullptr, std::memory_order_acquire));
+        if (!chunk) continue;
+        g_ReadyBytes.fetch_sub(
+            static_cast<int64_t>(SystemHeap_BlockBytes(reinterpret_cast<GuardedHeader*>(chunk) - 1)),
+            std::memory_order_relaxed);
+        CountGuardedBytes(static_cast<int64_t>(kChunkBytes));
+        reinterpret_cast<void**>(chunk)[0] = chunks_;
+        LinkItems(chunk);
+        chunks_ = chunk;
+        const uintptr_t first = FirstItem<itemSize>(chunk);
+        *reinterpret_cast<void**>(first) = freeList_;
+        freeList_ = reinterpret_cast<void*>(first + uintptr_t{kItemsPerChunk - 1} * itemSize);
+        freeCount_ += static_cast<int32_t>(kItemsPerChunk);
+        g_ReadyLinked.fetch_add(1, std::memory_order_relaxed);
+        *ask = true; // the slot is to be filled again
+        return true;
+    }
+    // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
+    // objects): from now on it keeps as many ready as it may.
+    if (chunks_ && IsSuppliedPool(this)) {
+        readyWanted_.store(ReadyLimit<chunkSize>(), std::memory_order_relaxed);
+        *ask = true;
+    }
+    return false;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) {
+    auto* self = static_cast<CBucket*>(bucket);
+    const int32_t wanted = self->readyWanted_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < wanted; ++i) {
+        if (self->ready_[i].load(std::memory_order_relaxed)) continue; // only this thread fills slots
+        // The default heap, whatever a test swapped in: this thread must not read the swappable one.
+        auto* h = static_cast<GuardedHeader*>(SystemHeap_Alloc(kChunkBytes + sizeof(GuardedHeader), false));
+        if (!h) return false;
+        WriteHeader(h, kChunkBytes);
+        auto* chunk = reinterpret_cast<char*>(h + 1);
+        reinterpret_cast<void**>(chunk)[0] = nullptr;
+        reinterpret_cast<void**>(chunk)[1] = registered ? bucket : nullptr;
+        Prefault(chunk, kChunkBytes);
+        if (registered && !RecordChunk(chunk, kChunkBytes)) {
+            SystemHeap_Free(h);
+            return false;
+        }
+        g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
+        self->ready_[i].store(chunk, std::memory_order_release);
+    }
+    return true;
+}
+
+// Runs under the bucket's lock with an empty free list, and lets go of the lock.
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+__attribute__((noinline)) void* CBucket<itemSize, chunkSize, registered>::AllocFromNewChunk(bool clear) {
+    bool ask = false;
+    if (!TakeReadyChunk(&ask) && !AddChunk(&ask)) {
+        lock_.Unlock(); // the report gathers figures under every bucket's lock
+        if (ask) RequestSupply();
+        ReportAllocFailure(kChunkBytes);
+        return nullptr;
+    }
+    void* item = freeList_;
+    freeList_ = *static_cast<void**>(item);
+    --freeCount_;
+    lock_.Unlock();
+    if (ask) RequestSupply(); // outside the lock: starting the thread allocates
+    if (clear) memset(item, 0, itemSize);
+    return item;
 }
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     lock_.Lock();
-    if (!freeList_ && !AddChunk()) {
-        lock_.Unlock(); // the report gathers figures under every bucket's lock
-        ReportAllocFailure(kChunkBytes);
-        return nullptr;
-    }
+    if (!freeList_) [[unlikely]]
+        return AllocFromNewChunk(clear);
     void* item = freeList_;
     freeList_ = *static_cast<void**>(item);
     --freeCount_;
@@ -430,6 +570,56 @@ constinit VMStackBucket g_VMStacks;
 
 constinit CBucketBase* const g_RegisteredPools[] = {&g_Pool8,   &g_Pool16,  &g_Pool32,  &g_Pool64,
                                                     &g_Pool128, &g_Pool256, &g_Pool512, &g_Pool16384};
+
+// The pools the supply thread serves: the manager's own, never destroyed.
+struct SuppliedPool {
+    CBucketBase* bucket;
+    bool (*supply)(CBucketBase* bucket);
+};
+template <class Bucket>
+constexpr SuppliedPool Supplied(Bucket& bucket) {
+    return {&bucket, &Bucket::SupplyReady};
+}
+constinit const SuppliedPool g_SuppliedPools[] = {
+    Supplied(g_Pool8),      Supplied(g_Pool16),  Supplied(g_Pool32),  Supplied(g_Pool64),
+    Supplied(g_Pool128),    Supplied(g_Pool256), Supplied(g_Pool512), Supplied(g_Pool16384),
+    Supplied(g_ValueCells), Supplied(g_VMStacks)};
+
+bool IsSuppliedPool(const CBucketBase* bucket) {
+    for (const SuppliedPool& pool : g_SuppliedPools) {
+        if (pool.bucket == bucket) return true;
+    }
+    return false;
+}
+
+RunnerThread* g_SupplyThread = nullptr;
+
+int SupplyThreadProc(void*) {
+    for (;;) {
+        const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
+        for (const SuppliedPool& pool : g_SuppliedPools) pool.supply(pool.bucket);
+        g_SupplyServed.store(seen, std::memory_order_release);
+        g_SupplyRequests.wait(seen, std::memory_order_acquire);
+    }
+    return 0;
+}
+
+// The thread starts with the first request and lives as long as the process.
+void RequestSupply() {
+    g_SupplyRequests.fetch_add(1, std::memory_order_release);
+    int32_t state = g_SupplyState.load(std::memory_order_acquire);
+    if (state == 0 && g_SupplyState.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {
+        auto* thread = new RunnerThread();
+        if (Thread_Start(thread, SupplyThreadProc, nullptr, "Memory Supply Thread", 1)) {
+            g_SupplyThread = thread;
+        } else {
+            delete thread;
+            g_SupplyState.store(2, std::memory_order_release);
+        }
+        return;
+    }
+    if (state == 1) g_SupplyRequests.notify_one();
+}
 
 constexpr bool IsPoolSize(uint64_t size) {
     return size <= 512 || size == 16384;
@@ -485,6 +675,18 @@ int64_t ValueCellPool_Bytes() {
                                ? g_MemoryManagerHooks.valueCellFreeListCount()
                                : 0;
     return (int64_t{g_ValueCells.FreeCount()} + listed) * g_ValueCells.ItemSize();
+}
+
+void MemoryManager_WaitForSupply() {
+    const uint32_t requested = g_SupplyRequests.load(std::memory_order_acquire);
+    while (g_SupplyState.load(std::memory_order_acquire) == 1 &&
+           static_cast<int32_t>(g_SupplyServed.load(std::memory_order_acquire) - requested) < 0) {
+        std::this_thread::yield();
+    }
+}
+
+int64_t MemoryManager_ReadyChunksLinked() {
+    return g_ReadyLinked.load(std::memory_order_relaxed);
 }
 
 bool MemoryManager_ValidatePools() {
@@ -680,7 +882,7 @@ void ReportAllocFailure(uint64_t size) {
 } // namespace
 
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak) {
-    const int64_t heap = HeapBytesInUse();
+    const int64_t heap = HeapBytesInUse() - g_ReadyBytes.load(std::memory_order_relaxed);
     int64_t poolFree = int64_t{g_VMStacks.FreeCount()} * g_VMStacks.ItemSize() + SystemHeap_KeptBytes();
     for (CBucketBase* pool : g_RegisteredPools) poolFree += int64_t{pool->FreeCount()} * pool->ItemSize();
     if (g_MemoryManagerHooks.keptPoolItemBytes && IsMainThread())

@@ -49,8 +49,9 @@ bool MemoryManager_IsOwnBlock(const void* p);
 using MemoryStatsCallback = bool (*)(void* context, const char* name, int64_t value);
 bool MemoryManager_ReportStats(MemoryStatsCallback callback, void* context, bool quiet);
 // total = C heap bytes in use minus the free pool items (with those the runtime keeps for reuse),
-// the free value cells and the released blocks the C heap keeps for reuse; free = those free bytes; peak =
-// the guarded-block peak, raised to total when total is larger. Any may be null.
+// the free value cells and the released blocks the C heap keeps for reuse; free = those free
+// bytes; peak = the guarded-block peak, raised to total when total is larger. Chunks made ready for
+// the pools and not yet linked into one (base/memory_bucket.h) are in no figure. Any may be null.
 void Debug_GetMemoryUsage(int64_t* total, int64_t* free, int64_t* peak);
 // The two free amounts of the last Debug_GetMemoryUsage (for the debugger's memory report); the
 // kept C heap blocks count with the pools.
@@ -81,6 +82,11 @@ uint32_t MemoryManager_PoolItemSize(const void* p);
 uint64_t MemoryManager_BlockSize(const void* p);
 // Walks the free list of every pool; a free item outside its pool's chunks stops the process.
 bool MemoryManager_ValidatePools();
+// Tests: waits until the supply thread has answered every request made so far (base/memory_bucket.h);
+// at once when it is not running.
+void MemoryManager_WaitForSupply();
+// How many chunks the supply made ready have been linked into their pools since the process began.
+int64_t MemoryManager_ReadyChunksLinked();
 
 // The C heap beneath guarded blocks, replaceable so tests can inject failures or stand-in blocks.
 // Swap it only while no other thread allocates, and restore the previous one afterwards. The

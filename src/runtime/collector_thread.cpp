@@ -97,8 +97,15 @@ int GC_ThreadProc(void*) {
                 sleep = sleep + static_cast<int64_t>((rest - sleep) * s.threadSleepBlend);
             }
             if (sleep < 0) sleep = 0;
-            // A request or a stop wakes the thread early.
-            if (sleep > 0 && !WorkPending()) g_Thread->Wait(sleep);
+            // A request or a stop wakes the thread early. The test and the sleep run under the
+            // lock Signal takes, so a request made after the test is not missed (Wait releases it).
+            if (sleep > 0) {
+                g_Thread->Lock();
+                if (!WorkPending() && !g_Thread->StopRequested())
+                    g_Thread->Wait(sleep);
+                else
+                    g_Thread->Unlock();
+            }
         }
         previousStart = start;
     }

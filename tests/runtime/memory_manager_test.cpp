@@ -539,6 +539,42 @@ TEST(MemoryBucket, FreshChunkHandsOutHighestAddressFirst) {
     ExpectFreshChunkOrder<VMStackBucket>(32768, 31);
 }
 
+// A pool that keeps growing links chunks the supply thread made ready for it: laid out as a chunk
+// it makes itself (highest address first, the fill past the link), and counted as the pool's only
+// once linked.
+TEST_F(MemoryManagerTest, AGrowingPoolLinksChunksMadeReadyForIt) {
+    ValueCellBucket& pool = ValueCellPool();
+    std::vector<void*> taken;
+    const auto empty = [&] {
+        while (pool.FreeCount() > 0) taken.push_back(pool.Alloc(false));
+    };
+    // Two growths: a pool that grew past its first chunk has chunks made ready for it.
+    for (int growth = 0; growth < 2; ++growth) {
+        empty();
+        taken.push_back(pool.Alloc(false));
+    }
+    MemoryManager_WaitForSupply();
+    empty();
+    const int64_t bytes = MemoryManager_CurrentBytes();
+    const int64_t linked = MemoryManager_ReadyChunksLinked();
+    auto* first = static_cast<unsigned char*>(pool.Alloc(false));
+    auto* second = static_cast<unsigned char*>(pool.Alloc(false));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(MemoryManager_ReadyChunksLinked(), linked + 1);
+    EXPECT_EQ(MemoryManager_CurrentBytes(), bytes + static_cast<int64_t>(ValueCellBucket::kChunkBytes));
+    EXPECT_EQ(first - second, 16);
+    EXPECT_EQ(second[8], 0x78);
+    EXPECT_EQ(second[15], 0x78);
+    EXPECT_EQ(pool.FreeCount(), static_cast<int32_t>(ValueCellBucket::kItemsPerChunk) - 2);
+    EXPECT_TRUE(pool.ValidateFreeList());
+    // Making the next one ready changes no figure.
+    MemoryManager_WaitForSupply();
+    EXPECT_EQ(MemoryManager_CurrentBytes(), bytes + static_cast<int64_t>(ValueCellBucket::kChunkBytes));
+    taken.push_back(first);
+    taken.push_back(second);
+    for (void* item : taken) EXPECT_TRUE(pool.Free(item));
+}
+
 TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 20000;
