@@ -389,6 +389,7 @@ void BRObjectBase::ThreadFree(bool reuse, GCFreePool* pool) {
 }
 
 void BRObjectBase::DetachWeakRefs() {
+    if (!m_weakRefs) return; // what nearly every object has: nothing to free
     for (uint32_t i = 0; i < m_weakRefCount; ++i) m_weakRefs[i]->m_target = nullptr;
     MemMgr_Free(m_weakRefs);
     m_weakRefs = nullptr;
