@@ -143,9 +143,30 @@ void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
     GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
 }
 
+namespace {
+
+// The records of a reuse list were last touched by the sweep (often on the collector thread): each
+// taken record fetches what the coming ones will need, a step further each time along the chain
+// (the third record on, the second one's map, the next one's map entries), so every load here
+// meets a line fetched one record earlier.
+inline void FetchReuseAhead(const BRObjectBase* next) {
+    if (!next) return;
+    if (const VariableMap* map = next->m_variables) __builtin_prefetch(map->m_entries, 1);
+    const BRObjectBase* second = next->m_next;
+    if (!second) return;
+    __builtin_prefetch(second->m_variables, 1);
+    if (const BRObjectBase* third = second->m_next) {
+        __builtin_prefetch(third, 1);
+        __builtin_prefetch(&third->m_generation, 1);
+    }
+}
+
+} // namespace
+
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
     if (object) {
+        FetchReuseAhead(object->m_next);
         UnlinkReuse(object);
         if (slotCount > object->m_largestSlotCount) object->m_largestSlotCount = slotCount;
         object->m_slotCount = slotCount;
