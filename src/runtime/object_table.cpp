@@ -151,7 +151,10 @@ namespace {
 // meets a line fetched one record earlier.
 inline void FetchReuseAhead(const BRObjectBase* next) {
     if (!next) return;
-    if (const VariableMap* map = next->m_variables) __builtin_prefetch(map->m_entries, 1);
+    if (const VariableMap* map = next->m_variables) { // 8 entries: two lines
+        __builtin_prefetch(map->m_entries, 1);
+        __builtin_prefetch(map->m_entries + 4, 1);
+    }
     const BRObjectBase* second = next->m_next;
     if (!second) return;
     __builtin_prefetch(second->m_variables, 1);
