@@ -152,15 +152,15 @@ namespace {
 inline void FetchReuseAhead(const BRObjectBase* next) {
     if (!next) return;
     if (const VariableMap* map = next->m_variables) { // 8 entries: two lines
-        __builtin_prefetch(map->m_entries, 1);
-        __builtin_prefetch(map->m_entries + 4, 1);
+        PrefetchForWrite(map->m_entries);
+        PrefetchForWrite(map->m_entries + 4);
     }
     const BRObjectBase* second = next->m_next;
     if (!second) return;
-    __builtin_prefetch(second->m_variables, 1);
+    PrefetchForWrite(second->m_variables);
     if (const BRObjectBase* third = second->m_next) {
-        __builtin_prefetch(third, 1);
-        __builtin_prefetch(&third->m_generation, 1);
+        PrefetchForWrite(third);
+        PrefetchForWrite(&third->m_generation);
     }
 }
 

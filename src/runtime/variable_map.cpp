@@ -159,7 +159,7 @@ inline void FetchCellsAhead() {
         if (!next) return;
         g_AheadCell = next;
         --g_AheadRank;
-        __builtin_prefetch(next, 1);
+        PrefetchForWrite(next);
     }
 }
 
