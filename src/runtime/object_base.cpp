@@ -193,12 +193,7 @@ void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
         RValue* cell = e.cell;
         if (pool && !Kind_IsReference(cell->kind)) {
             // Nothing to release (what most variables hold): straight onto the pool's chain.
-            cell->flags = 0;
-            cell->kind = VALUE_UNDEFINED;
-            *reinterpret_cast<RValue**>(cell) = pool->freeCellHead;
-            if (!pool->freeCellHead) pool->freeCellTail = cell;
-            pool->freeCellHead = cell;
-            ++pool->freeCellCount;
+            GCFreePool_PushCell(pool, cell);
         } else if (pool) {
             GCFreePool_ReleaseValue(pool, cell, true);
         } else {

@@ -12,15 +12,6 @@ constexpr int32_t kInitialCapacity = 8;
 RValue* g_FreeCells = nullptr;
 int32_t g_FreeCellCount = 0;
 
-// The free cells were last written where they were freed (often on the collector thread), and the
-// list is a chain: taking one reads the next pointer out of it. A cursor runs ahead of the head and
-// fetches the cells the coming allocations take. Cells leave the list only at its head and join it
-// only there, so the cursor stays on the list until it is taken (then it is dropped), and its place
-// counted from the tail (`g_AheadRank`: it and the cells after it) stays put meanwhile.
-constexpr int32_t kCellsAhead = 12;
-RValue* g_AheadCell = nullptr;
-int32_t g_AheadRank = 0;
-
 inline RValue*& NextCell(RValue* cell) {
     return *reinterpret_cast<RValue**>(cell);
 }
@@ -141,36 +132,14 @@ RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind) 
     return cell;
 }
 
-namespace {
-
-// Moves the cursor on until it stands kCellsAhead cells past the head (or on the last cell),
-// fetching each cell it reaches. A dropped cursor, or one that cells put on the list since have
-// left further behind (unfetched), starts again at the head.
-inline void FetchCellsAhead() {
-    int32_t lead = g_FreeCellCount - g_AheadRank; // the cursor's distance from the head
-    if (!g_AheadCell || lead > kCellsAhead) {
-        g_AheadCell = g_FreeCells;
-        if (!g_AheadCell) return;
-        g_AheadRank = g_FreeCellCount;
-        lead = 0;
-    }
-    for (; lead < kCellsAhead; ++lead) {
-        RValue* next = NextCell(g_AheadCell);
-        if (!next) return;
-        g_AheadCell = next;
-        --g_AheadRank;
-        PrefetchForWrite(next);
-    }
-}
-
-} // namespace
-
 RValue* ValueCell_Alloc() {
     if (RValue* cell = g_FreeCells) {
         g_FreeCells = NextCell(cell);
         --g_FreeCellCount;
-        if (cell == g_AheadCell) g_AheadCell = nullptr;
-        FetchCellsAhead();
+        // The cells were last written where they were freed (often on the collector thread).
+        RValue* ahead;
+        __builtin_memcpy(&ahead, reinterpret_cast<const char*>(cell) + sizeof(RValue*), sizeof ahead);
+        PrefetchForWrite(ahead);
         return cell;
     }
     return static_cast<RValue*>(ValueCellPool().Alloc(false));
@@ -178,13 +147,10 @@ RValue* ValueCell_Alloc() {
 
 void ValueCell_Free(RValue* cell, GCFreePool* pool) {
     if (pool) {
-        NextCell(cell) = pool->freeCellHead;
-        if (!pool->freeCellHead) pool->freeCellTail = cell;
-        pool->freeCellHead = cell;
-        ++pool->freeCellCount;
+        GCFreePool_PushCell(pool, cell);
         return;
     }
-    NextCell(cell) = g_FreeCells;
+    ValueCell_SetLinks(cell, g_FreeCells, nullptr);
     g_FreeCells = cell;
     ++g_FreeCellCount;
 }

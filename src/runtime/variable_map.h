@@ -10,6 +10,10 @@
 // (singly linked through each cell's first word) that only the main thread touches; the collector
 // thread chains the cells it frees on its GCFreePool, which joins the main list when the main
 // thread takes the pool back. Cells are never handed back to the pool.
+//
+// A free cell's second word is its ahead link: a cell some places further along the chain it was
+// put on (or null), which the allocation fetches when it takes the cell, so the cells it takes
+// next were fetched before it needs them without walking the chain. The link is only a hint.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +115,15 @@ inline void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {
 // Removes the entry and returns its cell (null when absent); the caller releases the cell.
 RValue* VariableMap_Remove(VariableMap* map, int32_t id);
 
-// A cell whose contents are undefined: the caller sets kind and payload.
+// How many places ahead along a chain of free cells the ahead link points.
+constexpr int32_t VALUE_CELL_AHEAD = 16;
+// A free cell's two words: the next free cell and the ahead link.
+inline void ValueCell_SetLinks(RValue* cell, RValue* next, RValue* ahead) {
+    RValue* const words[2] = {next, ahead};
+    __builtin_memcpy(cell, words, sizeof words);
+}
+
+// A cell whose contents are undefined: the caller sets kind, flags and payload.
 RValue* ValueCell_Alloc();
 // Puts the cell on the free pool's chain, or on the main free list when the pool is null.
 void ValueCell_Free(RValue* cell, GCFreePool* pool);
