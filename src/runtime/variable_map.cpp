@@ -132,7 +132,9 @@ RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind) 
     return cell;
 }
 
-RValue* ValueCell_Alloc() {
+namespace {
+
+inline RValue* TakeCell() {
     if (RValue* cell = g_FreeCells) {
         g_FreeCells = NextCell(cell);
         --g_FreeCellCount;
@@ -143,6 +145,16 @@ RValue* ValueCell_Alloc() {
         return cell;
     }
     return static_cast<RValue*>(ValueCellPool().Alloc(false));
+}
+
+} // namespace
+
+RValue* ValueCell_Alloc() {
+    return TakeCell();
+}
+
+void ValueCell_AllocMany(RValue** cells, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) cells[i] = TakeCell();
 }
 
 void ValueCell_Free(RValue* cell, GCFreePool* pool) {

@@ -125,6 +125,8 @@ inline void ValueCell_SetLinks(RValue* cell, RValue* next, RValue* ahead) {
 
 // A cell whose contents are undefined: the caller sets kind, flags and payload.
 RValue* ValueCell_Alloc();
+// `count` such cells, as that many ValueCell_Alloc calls would give them, in that order.
+void ValueCell_AllocMany(RValue** cells, int32_t count);
 // Puts the cell on the free pool's chain, or on the main free list when the pool is null.
 void ValueCell_Free(RValue* cell, GCFreePool* pool);
 // Releases a reference payload, sets the cell undefined (payload 0, flags 0), main free list.
