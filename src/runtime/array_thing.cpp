@@ -21,13 +21,19 @@ bool GCArrayThing::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
     if (m_array && m_array->items) {
         // The objects the elements hold lie apart: the one some elements on is fetched while this
-        // one is looked at (a large array of structs costs a miss per element otherwise).
+        // one is looked at (a large array of structs costs a miss per element otherwise). The push
+        // reads a struct's marking fields, which lie in the second line of its record.
         constexpr int32_t kAhead = 8;
         const RValue* items = m_array->items;
         const int32_t length = m_array->length;
         for (int32_t i = 0; i < length; ++i) {
-            if (i + kAhead < length && Kind_IsDropped(items[i + kAhead].kind))
-                __builtin_prefetch(items[i + kAhead].ptr);
+            if (i + kAhead < length) {
+                const RValue& ahead = items[i + kAhead];
+                if ((ahead.kind & KIND_MASK) == VALUE_OBJECT && ahead.pObj)
+                    __builtin_prefetch(&ahead.pObj->m_generation);
+                else if (Kind_IsDropped(ahead.kind))
+                    __builtin_prefetch(ahead.ptr);
+            }
             GC_MarkValue(&items[i], this);
         }
     }

@@ -68,6 +68,9 @@ struct GCFreePool {
     RValue* freeCellHead;
     RValue* freeCellTail;
     int32_t freeCellCount;
+    // The cells put on the chain last, by count modulo the ring's size: each cell put on gets the
+    // one put on VALUE_CELL_AHEAD cells before it as its ahead link (variable_map.h).
+    RValue* recentCells[VALUE_CELL_AHEAD];
     GCArrayThing** arrays; // wrappers to delete in the thread's next work pass
     int32_t arrayCount;
     int32_t arrayCapacity;
@@ -218,6 +221,16 @@ inline void GCObjectList_Append(GCObjectList* list, BRObjectBase* object) {
         GCObjectList_Push(list, object, true);
 }
 void GCObjectList_Clear(GCObjectList* list);
+// Puts a free cell on the pool's chain with its ahead link: the cell that many places further
+// along the chain, or null while the chain is shorter.
+inline void GCFreePool_PushCell(GCFreePool* pool, RValue* cell) {
+    RValue*& recent = pool->recentCells[pool->freeCellCount % VALUE_CELL_AHEAD];
+    ValueCell_SetLinks(cell, pool->freeCellHead, pool->freeCellCount >= VALUE_CELL_AHEAD ? recent : nullptr);
+    recent = cell;
+    if (!pool->freeCellHead) pool->freeCellTail = cell;
+    pool->freeCellHead = cell;
+    ++pool->freeCellCount;
+}
 void GCFreePool_PushValue(GCFreePool* pool, RValue* cell, bool returnCell);
 // Releases a variable's payload on the collector thread: strings and arrays go on the decref list.
 void GCFreePool_ReleaseValue(GCFreePool* pool, RValue* cell, bool returnCell);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kMarkAhead = 6;
+constexpr int32_t kMarkAhead = 8;
 
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
@@ -136,20 +136,42 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     int64_t processed = 0;
     const int64_t pushesBefore = g_GC.markPushes;
     while (s.position < s.count) {
-        // The objects lie apart: the one a few entries on is fetched while this one is marked, and
-        // so are, nearer, the variable maps and their entries of those fetched before.
+        // The objects lie apart: the one a few entries on is fetched while this one is marked (both
+        // lines of its record: the marking fields lie in the second), and so are, nearer, the
+        // variable maps, their entries and the cells of those fetched before.
         const int32_t at = s.position;
-        if (at + kMarkAhead < s.count) __builtin_prefetch(s.entries[at + kMarkAhead].pointer);
-        if (at + kMarkAhead * 2 / 3 < s.count) {
-            const GCMarkEntry& ahead = s.entries[at + kMarkAhead * 2 / 3];
+        if (at + kMarkAhead < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead];
+            if (!ahead.isValue && ahead.pointer) {
+                const auto* object = static_cast<const BRObjectBase*>(ahead.pointer);
+                __builtin_prefetch(object);
+                __builtin_prefetch(&object->m_generation);
+            } else {
+                __builtin_prefetch(ahead.pointer);
+            }
+        }
+        if (at + kMarkAhead * 3 / 4 < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead * 3 / 4];
             if (!ahead.isValue && ahead.pointer)
                 __builtin_prefetch(static_cast<BRObjectBase*>(ahead.pointer)->m_variables);
         }
-        if (at + kMarkAhead / 3 < s.count) {
-            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 3];
+        if (at + kMarkAhead / 2 < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 2];
             if (!ahead.isValue && ahead.pointer) {
-                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables)
+                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables) {
                     __builtin_prefetch(map->m_entries);
+                    if (map->m_capacity > 4) __builtin_prefetch(map->m_entries + 4);
+                }
+            }
+        }
+        if (at + kMarkAhead / 4 < s.count) {
+            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 4];
+            if (!ahead.isValue && ahead.pointer) {
+                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables) {
+                    for (int32_t i = 0; i < map->m_capacity && i < 8; ++i) {
+                        if (map->m_entries[i].hash > 0) __builtin_prefetch(map->m_entries[i].cell);
+                    }
+                }
             }
         }
         const GCMarkEntry entry = s.entries[s.position++]; // Mark may grow the stack

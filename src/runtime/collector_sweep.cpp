@@ -41,6 +41,16 @@ constexpr double kCandidateUnit = 0.5;
 // once, where it lies (a miss each otherwise).
 constexpr int32_t kGatherAhead = 8;
 
+// A record spans two cache lines: the collector's fields (flags, generation, creation cycle, slot,
+// kind) lie in the second, the table pointer and the variable map in the first.
+inline void FetchCollectorFields(const BRObjectBase* object) {
+    if (object) __builtin_prefetch(&object->m_generation);
+}
+inline void FetchRecord(const BRObjectBase* object) {
+    __builtin_prefetch(object);
+    __builtin_prefetch(&object->m_generation);
+}
+
 class StepClock {
 public:
     StepClock(bool forced, int64_t deadline) : forced_(forced), deadline_(deadline) {}
@@ -83,7 +93,7 @@ bool GatherCandidates(int32_t g, StepClock& clock) {
                 continue;
             }
         }
-        if (s + kGatherAhead < high) __builtin_prefetch(t.slots[s + kGatherAhead]);
+        if (s + kGatherAhead < high) FetchCollectorFields(t.slots[s + kGatherAhead]);
         BRObjectBase* object = t.slots[s];
         if (!object) continue;
         if (MarkBit(s)) {
@@ -158,7 +168,7 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
     GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
     while (w.cursor > 0) {
-        if (w.cursor > kGatherAhead) __builtin_prefetch(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
+        if (w.cursor > kGatherAhead) FetchRecord(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
         if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
@@ -220,6 +230,7 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
             s += 31;
             continue;
         }
+        if (s + kGatherAhead <= high) FetchCollectorFields(t.slots[s + kGatherAhead]);
         BRObjectBase* object = t.slots[s];
         if (!object) continue;
         if (object->m_generation < g - 1) ++object->m_generation;

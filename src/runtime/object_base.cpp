@@ -159,6 +159,18 @@ bool ChainHoldsProperty(const BRObjectBase* object) {
     return false;
 }
 
+// Whether every field is a distinct name (an id of 0 or above) holding no array or struct.
+bool PlainDistinctFields(int32_t count, const int32_t* ids, const RValue* const* values) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t kind = values[i]->kind;
+        if (ids[i] < 0 || kind == VALUE_ARRAY || kind == VALUE_OBJECT) return false;
+        for (int32_t j = 0; j < i; ++j) {
+            if (ids[j] == ids[i]) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
@@ -169,6 +181,19 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
     // given twice, and anything else, takes the full write.
     VariableMap* map = object->m_objectKind != OBJECT_KIND_INSTANCE ? EnsureMap(object) : nullptr;
     const bool fresh = map && map->m_count == 0 && !ChainHoldsProperty(object);
+    // What a literal usually is: a few such fields, every one direct. Its cells are taken in one
+    // go (in the order the writes would take them) and filled without the checks per field.
+    constexpr int32_t kBatch = 8;
+    if (fresh && count <= kBatch && PlainDistinctFields(count, ids, values)) {
+        RValue* cells[kBatch];
+        ValueCell_AllocMany(cells, count);
+        if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+        for (int32_t i = 0; i < count; ++i) {
+            RValue_CopyInit(cells[i], values[i]);
+            VariableMap_Insert(map, ids[i], cells[i]);
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         const RValue* value = values[i];
         bool direct = fresh && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
@@ -193,12 +218,7 @@ void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
         RValue* cell = e.cell;
         if (pool && !Kind_IsReference(cell->kind)) {
             // Nothing to release (what most variables hold): straight onto the pool's chain.
-            cell->flags = 0;
-            cell->kind = VALUE_UNDEFINED;
-            *reinterpret_cast<RValue**>(cell) = pool->freeCellHead;
-            if (!pool->freeCellHead) pool->freeCellTail = cell;
-            pool->freeCellHead = cell;
-            ++pool->freeCellCount;
+            GCFreePool_PushCell(pool, cell);
         } else if (pool) {
             GCFreePool_ReleaseValue(pool, cell, true);
         } else {
@@ -389,6 +409,7 @@ void BRObjectBase::ThreadFree(bool reuse, GCFreePool* pool) {
 }
 
 void BRObjectBase::DetachWeakRefs() {
+    if (!m_weakRefs) return; // what nearly every object has: nothing to free
     for (uint32_t i = 0; i < m_weakRefCount; ++i) m_weakRefs[i]->m_target = nullptr;
     MemMgr_Free(m_weakRefs);
     m_weakRefs = nullptr;

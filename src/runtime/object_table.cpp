@@ -143,9 +143,33 @@ void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
     GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
 }
 
+namespace {
+
+// The records of a reuse list were last touched by the sweep (often on the collector thread): each
+// taken record fetches what the coming ones will need, a step further each time along the chain
+// (the third record on, the second one's map, the next one's map entries), so every load here
+// meets a line fetched one record earlier.
+inline void FetchReuseAhead(const BRObjectBase* next) {
+    if (!next) return;
+    if (const VariableMap* map = next->m_variables) { // 8 entries: two lines
+        PrefetchForWrite(map->m_entries);
+        PrefetchForWrite(map->m_entries + 4);
+    }
+    const BRObjectBase* second = next->m_next;
+    if (!second) return;
+    PrefetchForWrite(second->m_variables);
+    if (const BRObjectBase* third = second->m_next) {
+        PrefetchForWrite(third);
+        PrefetchForWrite(&third->m_generation);
+    }
+}
+
+} // namespace
+
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
     if (object) {
+        FetchReuseAhead(object->m_next);
         UnlinkReuse(object);
         if (slotCount > object->m_largestSlotCount) object->m_largestSlotCount = slotCount;
         object->m_slotCount = slotCount;

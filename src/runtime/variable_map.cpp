@@ -132,24 +132,37 @@ RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind) 
     return cell;
 }
 
-RValue* ValueCell_Alloc() {
+namespace {
+
+inline RValue* TakeCell() {
     if (RValue* cell = g_FreeCells) {
         g_FreeCells = NextCell(cell);
         --g_FreeCellCount;
+        // The cells were last written where they were freed (often on the collector thread).
+        RValue* ahead;
+        __builtin_memcpy(&ahead, reinterpret_cast<const char*>(cell) + sizeof(RValue*), sizeof ahead);
+        PrefetchForWrite(ahead);
         return cell;
     }
     return static_cast<RValue*>(ValueCellPool().Alloc(false));
 }
 
+} // namespace
+
+RValue* ValueCell_Alloc() {
+    return TakeCell();
+}
+
+void ValueCell_AllocMany(RValue** cells, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) cells[i] = TakeCell();
+}
+
 void ValueCell_Free(RValue* cell, GCFreePool* pool) {
     if (pool) {
-        NextCell(cell) = pool->freeCellHead;
-        if (!pool->freeCellHead) pool->freeCellTail = cell;
-        pool->freeCellHead = cell;
-        ++pool->freeCellCount;
+        GCFreePool_PushCell(pool, cell);
         return;
     }
-    NextCell(cell) = g_FreeCells;
+    ValueCell_SetLinks(cell, g_FreeCells, nullptr);
     g_FreeCells = cell;
     ++g_FreeCellCount;
 }

@@ -10,6 +10,10 @@
 // (singly linked through each cell's first word) that only the main thread touches; the collector
 // thread chains the cells it frees on its GCFreePool, which joins the main list when the main
 // thread takes the pool back. Cells are never handed back to the pool.
+//
+// A free cell's second word is its ahead link: a cell some places further along the chain it was
+// put on (or null), which the allocation fetches when it takes the cell, so the cells it takes
+// next were fetched before it needs them without walking the chain. The link is only a hint.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,18 @@ public:
     int32_t m_growThreshold;
     VariableMapEntry* m_entries; // memory-manager storage, cleared
 };
+
+// Fetches the line for writing. Records, maps and cells recycled on the main thread were last
+// written on the collector thread: a plain fetch leaves that core a shared copy, and the first
+// store here then waits for it to be given up as well. Null is passed over.
+inline void PrefetchForWrite(const void* p) {
+    if (!p) return;
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
 
 inline int32_t VariableMap_Hash(int32_t id) {
     return (id + 1) & 0x7FFFFFFF;
@@ -99,11 +115,22 @@ inline void VariableMap_Insert(VariableMap* map, int32_t id, RValue* cell) {
 // Removes the entry and returns its cell (null when absent); the caller releases the cell.
 RValue* VariableMap_Remove(VariableMap* map, int32_t id);
 
-// A cell whose contents are undefined: the caller sets kind and payload.
+// How many places ahead along a chain of free cells the ahead link points.
+constexpr int32_t VALUE_CELL_AHEAD = 16;
+// A free cell's two words: the next free cell and the ahead link.
+inline void ValueCell_SetLinks(RValue* cell, RValue* next, RValue* ahead) {
+    RValue* const words[2] = {next, ahead};
+    __builtin_memcpy(cell, words, sizeof words);
+}
+
+// A cell whose contents are undefined: the caller sets kind, flags and payload.
 RValue* ValueCell_Alloc();
+// `count` such cells, as that many ValueCell_Alloc calls would give them, in that order.
+void ValueCell_AllocMany(RValue** cells, int32_t count);
 // Puts the cell on the free pool's chain, or on the main free list when the pool is null.
 void ValueCell_Free(RValue* cell, GCFreePool* pool);
-// Releases a reference payload, sets the cell undefined (payload 0, flags 0), main free list.
+// Releases a reference payload, sets the cell undefined (payload 0, flags 0), main free list (where
+// its two words then hold the list's links).
 void ValueCell_Release(RValue* cell);
 // Main thread: splices a chain of free cells (linked through their first word) onto the main list.
 void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count);
