@@ -105,7 +105,9 @@ void AdviseHugePages(void* block, size_t bytes) {
 // taken) large blocks come from the C heap as smaller ones do.
 constexpr size_t kSlotBytes = size_t{256} << 20;
 constexpr int32_t kSlotCount = 4096; // 1 TiB of addresses, reserved with no memory behind them
-constexpr size_t kSlotSmallest = size_t{16} << 10;
+// Smaller blocks stay with the size classes: an array of some thousand elements grows faster
+// through the kept blocks than through a slot whose lines another core last held.
+constexpr size_t kSlotSmallest = size_t{1} << 20;
 constexpr size_t kPage = 4096;
 constexpr int32_t kSlotsSearched = 8; // the most recent releases looked at for the caller's own
 

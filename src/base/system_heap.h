@@ -11,7 +11,7 @@
 // Fresh blocks of 2 MiB and more ask the system for huge pages on the whole 2 MiB pages inside
 // them, so first touching a large block faults far fewer pages.
 //
-// Blocks from 16 KiB to 256 MiB take a slot of one reserved address range each (their size still
+// Blocks from 1 MiB to 256 MiB take a slot of one reserved address range each (their size still
 // rounded to its class): there they grow and shrink where they lie, copying nothing, and a
 // released slot keeps its pages for the next large block (a thread takes the slot it released
 // last, else the one released longest ago). The pages a slot holds past its block count as kept

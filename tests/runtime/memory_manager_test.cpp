@@ -430,7 +430,7 @@ TEST_F(MemoryManagerTest, GrowthTakesAKeptBlockOfItsClass) {
     MemoryManager_Free(grown);
 }
 
-// A block of 16 KiB and more lies in a slot of its own: it grows and shrinks where it lies, and
+// A block of 1 MiB and more lies in a slot of its own: it grows and shrinks where it lies, and
 // once released its pages count as free (not used) until the next large block takes the slot. A
 // block past a slot's size leaves for the C heap, its bytes coming along.
 TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
@@ -440,8 +440,8 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
 #else
         false;
 #endif
-    unsigned char* p = Alloc(100000);
-    FillPattern(p, 100000);
+    unsigned char* p = Alloc(1500000);
+    FillPattern(p, 1500000);
     int64_t usedBefore = 0, usedAfter = 0;
     Debug_GetMemoryUsage(&usedBefore, nullptr, nullptr);
     unsigned char* grown = Realloc(p, 8 << 20);
@@ -449,30 +449,30 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
     if (!kSanitized) {
         EXPECT_EQ(grown, p);
         EXPECT_EQ(usedAfter - usedBefore, static_cast<int64_t>(SystemHeap_ClassBytes((8 << 20) + 32) -
-                                                               SystemHeap_ClassBytes(100000 + 32)));
+                                                               SystemHeap_ClassBytes(1500000 + 32)));
     }
-    EXPECT_TRUE(HasPattern(grown, 100000));
-    EXPECT_TRUE(AllZero(grown + 100000, (8 << 20) - 100000));
-    unsigned char* shrunk = Realloc(grown, 70000);
+    EXPECT_TRUE(HasPattern(grown, 1500000));
+    EXPECT_TRUE(AllZero(grown + 1500000, (8 << 20) - 1500000));
+    unsigned char* shrunk = Realloc(grown, 700000);
     if (!kSanitized) EXPECT_EQ(shrunk, p);
-    EXPECT_TRUE(HasPattern(shrunk, 70000));
+    EXPECT_TRUE(HasPattern(shrunk, 700000));
 
     int64_t totalBefore = 0, freeBefore = 0, totalAfter = 0, freeAfter = 0;
     Debug_GetMemoryUsage(&totalBefore, &freeBefore, nullptr);
     MemoryManager_Free(shrunk);
     Debug_GetMemoryUsage(&totalAfter, &freeAfter, nullptr);
     if (!kSanitized) {
-        const auto bytes = static_cast<int64_t>(SystemHeap_ClassBytes(70000 + 32));
+        const auto bytes = static_cast<int64_t>(SystemHeap_ClassBytes(700000 + 32));
         EXPECT_EQ(totalBefore - totalAfter, bytes);
         EXPECT_EQ(freeAfter - freeBefore, bytes);
     }
 
-    unsigned char* again = Alloc(200000, false); // the slot this thread released last, pages and all
+    unsigned char* again = Alloc(2000000, false); // the slot this thread released last, pages and all
     if (!kSanitized) EXPECT_EQ(again, p);
-    FillPattern(again, 200000);
+    FillPattern(again, 2000000);
     unsigned char* moved = Realloc(again, uint64_t{300} << 20, false);
     ASSERT_NE(moved, nullptr);
-    EXPECT_TRUE(HasPattern(moved, 200000));
+    EXPECT_TRUE(HasPattern(moved, 2000000));
     EXPECT_EQ(MemoryManager_BlockSize(moved), uint64_t{300} << 20);
     MemoryManager_Free(moved);
 }
