@@ -392,12 +392,20 @@ size_t SystemHeap_BlockBytes(void* block) {
     return c >= 0 && c < kClassCount ? BytesOf(c) : usable;
 }
 
-int64_t SystemHeap_KeptBytes() {
 #if SYSTEM_HEAP_KEEPS
+namespace {
+int64_t LockedFigure(const int64_t& figure) {
     g_Lock.Lock();
-    const int64_t bytes = g_KeptBytes;
+    const int64_t bytes = figure;
     g_Lock.Unlock();
     return bytes;
+}
+} // namespace
+#endif
+
+int64_t SystemHeap_KeptBytes() {
+#if SYSTEM_HEAP_KEEPS
+    return LockedFigure(g_KeptBytes);
 #else
     return 0;
 #endif
@@ -405,10 +413,7 @@ int64_t SystemHeap_KeptBytes() {
 
 int64_t SystemHeap_RangeBytes() {
 #if SYSTEM_HEAP_KEEPS
-    g_Lock.Lock();
-    const int64_t bytes = g_RangeBytes;
-    g_Lock.Unlock();
-    return bytes;
+    return LockedFigure(g_RangeBytes);
 #else
     return 0;
 #endif

@@ -169,10 +169,7 @@ void ValueCell_Free(RValue* cell, GCFreePool* pool) {
 
 void ValueCell_Release(RValue* cell) {
     RValue_Release(cell);
-    cell->v64 = 0;
-    cell->flags = 0;
-    cell->kind = VALUE_UNDEFINED;
-    ValueCell_Free(cell, nullptr);
+    ValueCell_Free(cell, nullptr); // its two words become the list's links
 }
 
 void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count) {

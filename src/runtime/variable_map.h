@@ -129,8 +129,8 @@ RValue* ValueCell_Alloc();
 void ValueCell_AllocMany(RValue** cells, int32_t count);
 // Puts the cell on the free pool's chain, or on the main free list when the pool is null.
 void ValueCell_Free(RValue* cell, GCFreePool* pool);
-// Releases a reference payload, sets the cell undefined (payload 0, flags 0), main free list (where
-// its two words then hold the list's links).
+// Releases a reference payload and puts the cell on the main free list (its two words then hold the
+// list's links).
 void ValueCell_Release(RValue* cell);
 // Main thread: splices a chain of free cells (linked through their first word) onto the main list.
 void ValueCell_SpliceFreeList(RValue* head, RValue* tail, int32_t count);
