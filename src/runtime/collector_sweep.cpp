@@ -41,14 +41,11 @@ constexpr double kCandidateUnit = 0.5;
 // once, where it lies (a miss each otherwise).
 constexpr int32_t kGatherAhead = 8;
 
-// A record spans two cache lines: the collector's fields (flags, generation, creation cycle, slot,
-// kind) lie in the second, the table pointer and the variable map in the first.
+// A record spans two cache lines: the collector's fields (flags, weak references, generation,
+// creation cycle, slot, kind) lie in the second, the table pointer and the variable map in the
+// first, which the sweep leaves to the collector thread.
 inline void FetchCollectorFields(const BRObjectBase* object) {
     if (object) __builtin_prefetch(&object->m_generation);
-}
-inline void FetchRecord(const BRObjectBase* object) {
-    __builtin_prefetch(object);
-    __builtin_prefetch(&object->m_generation);
 }
 
 class StepClock {
@@ -168,14 +165,19 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
     GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
     while (w.cursor > 0) {
-        if (w.cursor > kGatherAhead) FetchRecord(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
+        if (w.cursor > kGatherAhead) FetchCollectorFields(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
         if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
             GC_RemoveFromRememberedSets(object);
         ++w.freed;
         if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
-            object->DetachWeakRefs();
+            // A plain record's detach is the base one, which has nothing to do without weak
+            // references: the call through the record's first line (its vtable) is spared.
+            if (!ObjectKind_IsReusable(object->m_objectKind))
+                object->DetachWeakRefs();
+            else if (object->m_weakRefs)
+                object->BRObjectBase::DetachWeakRefs();
             ObjectSlotTable_Release(object->m_slot);
             object->m_slot = -1;
             if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
