@@ -88,6 +88,9 @@ struct GCSettings {
     // generations spreads over several steps. A frame's dead objects cost about 1.6 units each to
     // gather and sweep; a marked object 1 unit and each reference it holds half a unit.
     double allocationWork = 3.0;
+    // Marking work of one step from which the gathering waits for the next step when it is also a
+    // third of the step's minimum work (GC_Step).
+    double deferSweepWork = 8192.0;
     int32_t escalationMarked = 200;
     int64_t escalationTraversal = 500;
     double survivorGrowth = 2.0;

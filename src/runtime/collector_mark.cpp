@@ -248,8 +248,13 @@ void GC_Step(int32_t g, bool forced) {
             return;
         }
         // The sweep waits for the next step when the last cycle suggests it would overrun this one.
-        if (!forced && processed > 0 && G.traversalTime > 0 &&
-            stepStart + (G.previousTraversalTime - G.traversalTime) > deadline) {
+        // So does it when this step's marking was large and took a third of its minimum work: a
+        // marked object costs several times its units (its record, map and cells come from
+        // memory), so such a step has already spent about what the rest of its minimum would cost.
+        const bool markedMuch = g_GC.stepWork >= s.deferSweepWork && g_GC.stepWork * 3 >= g_GC.stepMinimum;
+        if (!forced && processed > 0 &&
+            (markedMuch ||
+             (G.traversalTime > 0 && stepStart + (G.previousTraversalTime - G.traversalTime) > deadline))) {
             G.traversalTime += GC_Now() - stepStart;
             recordStep();
             return;
