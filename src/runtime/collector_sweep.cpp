@@ -40,12 +40,20 @@ constexpr double kCandidateUnit = 0.5;
 // The gathering and the sweep fetch the object this many slots or candidates ahead: each is read
 // once, where it lies (a miss each otherwise).
 constexpr int32_t kGatherAhead = 8;
+// The compaction moves nearly every survivor past the first hole, and writes each record it moves:
+// it fetches further ahead.
+constexpr int32_t kCompactAhead = 16;
 
 // A record spans two cache lines: the collector's fields (flags, weak references, generation,
 // creation cycle, slot, kind) lie in the second, the table pointer and the variable map in the
 // first, which the sweep leaves to the collector thread.
 inline void FetchCollectorFields(const BRObjectBase* object) {
     if (object) __builtin_prefetch(&object->m_generation);
+}
+// The same line fetched to be written (the compaction changes the slot and the generation): it
+// comes in exclusive, and the write does not ask for it again.
+inline void FetchCollectorFieldsToWrite(const BRObjectBase* object) {
+    if (object) __builtin_prefetch(&object->m_generation, 1);
 }
 
 class StepClock {
@@ -232,7 +240,7 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
             s += 31;
             continue;
         }
-        if (s + kGatherAhead <= high) FetchCollectorFields(t.slots[s + kGatherAhead]);
+        if (s + kCompactAhead <= high) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
         BRObjectBase* object = t.slots[s];
         if (!object) continue;
         if (object->m_generation < g - 1) ++object->m_generation;
