@@ -22,8 +22,9 @@ bool GCArrayThing::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (m_array && m_array->items) {
         // The objects the elements hold lie apart: the one some elements on is fetched while this
         // one is looked at (a large array of structs costs a miss per element otherwise). The push
-        // reads a struct's marking fields, which lie in the second line of its record.
-        constexpr int32_t kAhead = 8;
+        // reads a struct's marking fields, which lie in the second line of its record. An element
+        // costs little besides, so the distance is long.
+        constexpr int32_t kAhead = 48;
         const RValue* items = m_array->items;
         const int32_t length = m_array->length;
         for (int32_t i = 0; i < length; ++i) {

@@ -38,10 +38,10 @@ constexpr int32_t kClockUnits = 32;
 constexpr double kGatherUnit = 1.0 / 16;
 constexpr double kCandidateUnit = 0.5;
 // The gathering and the sweep fetch the object this many slots or candidates ahead: each is read
-// once, where it lies (a miss each otherwise).
-constexpr int32_t kGatherAhead = 8;
-// The compaction moves nearly every survivor past the first hole, and writes each record it moves:
-// it fetches further ahead.
+// once, where it lies (a miss each otherwise), and a slot costs the gathering little, so the
+// distance covers several misses' time.
+constexpr int32_t kGatherAhead = 24;
+// The compaction moves nearly every survivor past the first hole, and writes each record it moves.
 constexpr int32_t kCompactAhead = 16;
 
 // A record spans two cache lines: the collector's fields (flags, weak references, generation,
