@@ -295,6 +295,9 @@ void GC_SetHeadless(bool headless) {
 void GC_SetDroppedHintEnabled(bool enabled) {
     g_GC.droppedHintEnabled = enabled;
 }
+void GC_SetSweepWalk(bool allowed) {
+    g_GC.sweepWalk = allowed;
+}
 void GC_SetStress(bool on) {
     g_GC.stress = on;
 }

@@ -162,6 +162,9 @@ void GC_SetStress(bool on);
 bool GC_IsStress();
 // A point where no collected object is held only by native locals (between events).
 void GC_SafePoint();
+// Whether the end of a cycle gathers and sweeps in one walk when no object can have a dispose
+// method (on by default); off, it always gathers the candidates first.
+void GC_SetSweepWalk(bool allowed);
 // Counts for tests and the benchmark.
 int32_t GC_LiveObjectCount();
 int32_t GC_CollectionState(); // 0 idle, 1 marking

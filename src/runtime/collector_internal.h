@@ -107,13 +107,20 @@ enum GCCollectionState : int32_t { GC_STATE_IDLE = 0, GC_STATE_MARKING = 1, GC_S
 constexpr int32_t GC_NO_GENERATION = 5;
 
 // The end of a cycle spread over steps (state 1 after marking): gathering the candidates over the
-// slot range, then sweeping them from the last to the first.
-enum GCSweepPhase : int32_t { GC_SWEEP_NONE = 0, GC_SWEEP_GATHER = 1, GC_SWEEP_CANDIDATES = 2 };
+// slot range, then sweeping them from the last to the first; or, when no object can have a dispose
+// method, both in one walk of the range from its top down (GC_SWEEP_WALK).
+enum GCSweepPhase : int32_t {
+    GC_SWEEP_NONE = 0,
+    GC_SWEEP_GATHER = 1,
+    GC_SWEEP_CANDIDATES = 2,
+    GC_SWEEP_WALK = 3
+};
 struct GCSweep {
     int32_t phase = GC_SWEEP_NONE;
-    int32_t cursor = 0;             // gather: the next slot; sweep: one past the next candidate
+    // gather: the next slot; sweep: one past the next candidate; walk: one past the next slot
+    int32_t cursor = 0;
     int32_t markedMet = 0;          // marked slots met by the gathering
-    int32_t firstCandidateSlot = 0; // the first unmarked slot met
+    int32_t firstCandidateSlot = 0; // the lowest unmarked slot met
     int32_t freed = 0;
 };
 
@@ -126,6 +133,7 @@ struct GCState {
     bool headless = false;
     bool droppedHintEnabled = false; // GC_SetDroppedHintEnabled
     bool stress = false;
+    bool sweepWalk = true; // GC_SetSweepWalk
     bool statsValid = false;
     bool collecting = false; // inside GC_Collect: a dispose method cannot start another step
 

@@ -164,6 +164,36 @@ bool RunDisposeMethods(int32_t g, std::exception_ptr* error) {
     return true;
 }
 
+// Unlinks one unreachable object: into the batch for the collector thread (handOver), else freed
+// here (see SweepCandidates).
+void SweepObject(BRObjectBase* object, bool handOver) {
+    if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
+        GC_RemoveFromRememberedSets(object);
+    ++g_GC.sweep.freed;
+    if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
+        // A plain record's detach is the base one, which has nothing to do without weak
+        // references: the call through the record's first line (its vtable) is spared.
+        if (!ObjectKind_IsReusable(object->m_objectKind))
+            object->DetachWeakRefs();
+        else if (object->m_weakRefs)
+            object->BRObjectBase::DetachWeakRefs();
+        ObjectSlotTable_Release(object->m_slot);
+        object->m_slot = -1;
+        if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
+        GCObjectList_Append(&g_GC.batch, object);
+        g_GC.batchCycle = g_GC.cycle;
+    } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
+        object->DetachWeakRefs();
+        static_cast<GCArrayThing*>(object)->ReleaseElements();
+        ObjectSlotTable_Release(object->m_slot);
+        object->m_slot = -1;
+        object->m_generation = 0;
+        GCObjectList_Push(&g_GC.deadArrays, object, true);
+    } else {
+        BRObjectBase_Release(object, true);
+    }
+}
+
 // Sweeps the candidates from the cursor down to the first. While the collector thread runs (and
 // the step is not forced) the unlinked objects gather in the sweep's batch for the thread; else
 // they are freed here, dead arrays giving up their elements now and their records at the end of
@@ -176,32 +206,51 @@ bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
         if (w.cursor > kGatherAhead) FetchCollectorFields(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
         if (!Sweepable(object, g)) continue;
-        if (object->m_flags & (OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID))
-            GC_RemoveFromRememberedSets(object);
-        ++w.freed;
-        if (handOver && object->m_objectKind != OBJECT_KIND_INSTANCE) {
-            // A plain record's detach is the base one, which has nothing to do without weak
-            // references: the call through the record's first line (its vtable) is spared.
-            if (!ObjectKind_IsReusable(object->m_objectKind))
-                object->DetachWeakRefs();
-            else if (object->m_weakRefs)
-                object->BRObjectBase::DetachWeakRefs();
-            ObjectSlotTable_Release(object->m_slot);
-            object->m_slot = -1;
-            if (g_GC.batch.count == 0) g_GC.batchFirstCycle = g_GC.cycle;
-            GCObjectList_Append(&g_GC.batch, object);
-            g_GC.batchCycle = g_GC.cycle;
-        } else if (object->m_objectKind == OBJECT_KIND_ARRAY) {
-            object->DetachWeakRefs();
-            static_cast<GCArrayThing*>(object)->ReleaseElements();
-            ObjectSlotTable_Release(object->m_slot);
-            object->m_slot = -1;
-            object->m_generation = 0;
-            GCObjectList_Push(&g_GC.deadArrays, object, true);
-        } else {
-            BRObjectBase_Release(object, true);
-        }
+        SweepObject(object, handOver);
         if (!clock.Continue()) return false;
+    }
+    return true;
+}
+
+// The gathering and the sweep in one walk, for a cycle in which no object can have a dispose
+// method: the range is walked from its top down, each unreachable object swept where it is met,
+// in the order the sweep of gathered candidates takes (the last first), and its record read once.
+// The cursor is one past the next slot; a slot costs what it costs the two walks. True when the
+// range is done.
+bool GatherAndSweep(int32_t g, bool forced, StepClock& clock) {
+    GCSweep& w = g_GC.sweep;
+    const ObjectSlotTable& t = g_ObjectSlotTable;
+    const bool handOver = GC_ThreadActive() && !forced;
+    const int32_t low = std::max(g_GC.rangeLow, 0);
+    while (w.cursor > low) {
+        const int32_t s = w.cursor - 1;
+        if ((w.cursor & 31) == 0 && s - 31 >= low) {
+            const int32_t word = s >> 5;
+            const uint32_t occupied = t.bitmap[word];
+            const uint32_t markedBits = word < g_GC.markBitmapWords ? g_GC.markBitmap[word] : 0u;
+            if ((occupied & ~markedBits) == 0) { // nothing unmarked in these 32 slots
+                w.markedMet += __builtin_popcount(occupied & markedBits);
+                w.cursor -= 32;
+                if (!clock.Continue(32 * kGatherUnit)) return false;
+                continue;
+            }
+        }
+        if (s - kGatherAhead >= low) FetchCollectorFields(t.slots[s - kGatherAhead]);
+        w.cursor = s;
+        BRObjectBase* object = t.slots[s];
+        if (!object) continue;
+        if (MarkBit(s)) {
+            ++w.markedMet;
+            if (!clock.Continue(kGatherUnit)) return false;
+            continue;
+        }
+        w.firstCandidateSlot = std::min(w.firstCandidateSlot, s);
+        if (!Sweepable(object, g)) {
+            if (!clock.Continue(kCandidateUnit)) return false;
+            continue;
+        }
+        SweepObject(object, handOver);
+        if (!clock.Continue(kCandidateUnit + 1)) return false;
     }
     return true;
 }
@@ -329,6 +378,17 @@ bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline)
     if (w.phase == GC_SWEEP_NONE) {
         startGathering();
         w.freed = 0;
+        // A dispose method is an object's own variable, so without its name no object of this
+        // cycle's candidates can ever hold one (they are unreachable: nothing adds variables to them).
+        if (g_GC.sweepWalk && Variable_FindId("@@Dispose@@") < 0) {
+            w.phase = GC_SWEEP_WALK;
+            w.cursor = std::max(std::min(g_GC.rangeHigh, g_ObjectSlotTable.capacity), w.cursor);
+        }
+    }
+    if (w.phase == GC_SWEEP_WALK) {
+        const bool done = GatherAndSweep(g, forced, clock);
+        GC_HandOverBatch(false);
+        if (!done) return false;
     }
     while (w.phase == GC_SWEEP_GATHER) {
         if (!GatherCandidates(g, clock)) return false;

@@ -26,6 +26,7 @@ protected:
         GC_SetEnabled(true);
         GC_SetCollectAllowed(true);
         GC_SetStress(false);
+        GC_SetSweepWalk(false); // the tests of the one-walk sweep turn it on
         GC_SetTargetFrameTime(100);
         GC_SetThreadEnabled(true);
         GC_SetAllocationGeneration(0);

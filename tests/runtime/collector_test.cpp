@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -620,12 +621,13 @@ TEST_F(CollectorTest, ABatchSpanningTwoCyclesKeepsArrayRecordsUntilTheirHoldersA
     g_GC.threadStarted = false;
 }
 
-// Stores made while a young collection is spread over steps (during the marking, the gathering or
-// the sweep), into an old struct or an old array: a struct made meanwhile and a young struct moved
-// there from the only place that held it survive the cycle, and the next young collection finds
-// them through the old holder.
+// Stores made while a young collection is spread over steps (during the marking, the gathering,
+// the sweep or the walk that does both), into an old struct or an old array: a struct made
+// meanwhile and a young struct moved there from the only place that held it survive the cycle,
+// and the next young collection finds them through the old holder.
 TEST_F(CollectorTest, StoresBetweenTheStepsOfACycleKeepWhatTheyStore) {
-    enum Phase { MARKING, GATHERING, SWEEPING };
+    Code_Variable_Init(0, 8, 0); // no dispose method's name: the walk can be taken
+    enum Phase { MARKING, GATHERING, SWEEPING, WALKING };
     struct Case {
         Phase phase;
         bool intoArray;
@@ -635,6 +637,7 @@ TEST_F(CollectorTest, StoresBetweenTheStepsOfACycleKeepWhatTheyStore) {
         {MARKING, false, "marking, into a struct"},     {MARKING, true, "marking, into an array"},
         {GATHERING, false, "gathering, into a struct"}, {GATHERING, true, "gathering, into an array"},
         {SWEEPING, false, "sweeping, into a struct"},   {SWEEPING, true, "sweeping, into an array"},
+        {WALKING, false, "walking, into a struct"},     {WALKING, true, "walking, into an array"},
     };
     auto inPhase = [](Phase phase) {
         if (GC_CollectionState() != 1) return false;
@@ -645,12 +648,15 @@ TEST_F(CollectorTest, StoresBetweenTheStepsOfACycleKeepWhatTheyStore) {
             return g_GC.sweep.phase == GC_SWEEP_GATHER;
         case SWEEPING:
             return g_GC.sweep.phase == GC_SWEEP_CANDIDATES && g_GC.sweep.cursor > 0;
+        case WALKING:
+            return g_GC.sweep.phase == GC_SWEEP_WALK;
         }
         return false;
     };
     const int32_t list = Id("list");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        GC_SetSweepWalk(c.phase == WALKING);
         GC_SetAllocationGeneration(4);
         BRObjectBase* holder = NewStruct();
         GlobalObjectContainer_Add(holder);
@@ -741,8 +747,13 @@ TEST_F(CollectorTest, AForcedCollectionReleasesWhatTheThreadHoldsBeforeFreeingHe
 // steps. Meanwhile its candidates are condemned: a weak reference to one already reads undefined,
 // and the heap check passes mid-sweep.
 TEST_F(CollectorTest, SweepingSpreadsOverStepsAndCondemnsItsCandidates) {
-    for (bool thread : {false, true}) {
+    Code_Variable_Init(0, 8, 0); // no dispose method's name: the walk can be taken
+    for (int run = 0; run < 4; ++run) {
+        const bool thread = run & 1;
+        const bool walk = run & 2;
         SCOPED_TRACE(thread ? "with the thread" : "without the thread");
+        SCOPED_TRACE(walk ? "in one walk" : "gathered first");
+        GC_SetSweepWalk(walk);
         if (thread) GC_StartThread();
         BRObjectBase* tail = nullptr;
         ReachableChain(2000, &tail);
@@ -759,7 +770,7 @@ TEST_F(CollectorTest, SweepingSpreadsOverStepsAndCondemnsItsCandidates) {
         do {
             TinyStep();
             ++steps;
-            if (g_GC.sweep.phase == GC_SWEEP_CANDIDATES) {
+            if (g_GC.sweep.phase == (walk ? GC_SWEEP_WALK : GC_SWEEP_CANDIDATES)) {
                 for (CWeakRef* p : garbage) {
                     if (!Alive(p) || !GC_IsCondemned(p->m_target)) continue;
                     ++condemnedSeen;
@@ -805,6 +816,55 @@ TEST_F(CollectorTest, AForcedCollectionFinishesASweepUnderWay) {
     for (CWeakRef* p : garbage) EXPECT_FALSE(Alive(p));
     const char* message = nullptr;
     EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+}
+
+// The walk that gathers and sweeps at once frees what gathering the candidates first frees, and in
+// the same order: the records and slots the next objects get come back in the same sequence.
+TEST_F(CollectorTest, TheOneWalkSweepFreesLikeTheGatheredSweep) {
+    Code_Variable_Init(0, 8, 0); // no dispose method's name: the walk can be taken
+    std::vector<int32_t> order[2];
+    int32_t freed[2] = {0, 0};
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE(walk ? "in one walk" : "gathered first");
+        GC_SetSweepWalk(walk != 0);
+        GC_FullCollect();
+        GC_Reset();
+        BRObjectBase* tail = nullptr;
+        BRObjectBase* chain = ReachableChain(300, &tail);
+        std::vector<BRObjectBase*> dead;
+        for (int i = 0; i < 3000; ++i) {
+            BRObjectBase* object = NewStruct();
+            if (i % 7 == 0) {
+                tail->AddObject(Id("next"), object, 0); // a live one among the dead
+                tail = object;
+            } else {
+                dead.push_back(object);
+            }
+        }
+        GC_SetTargetFrameTime(1);
+        g_GC.nextGeneration = 0;
+        bool walked = false;
+        do {
+            TinyStep();
+            walked = walked || g_GC.sweep.phase == GC_SWEEP_WALK;
+        } while (GC_CollectionState() != 0);
+        EXPECT_EQ(walked, walk != 0);
+        GCStats stats;
+        GC_GetStats(&stats);
+        freed[walk] = stats.objectsCollected;
+        // Each new object is named by the index of the dead record it reuses, and by its slot.
+        for (int i = 0; i < 200; ++i) {
+            BRObjectBase* object = NewStruct();
+            const auto at = std::find(dead.begin(), dead.end(), object);
+            order[walk].push_back(static_cast<int32_t>(at - dead.begin()));
+            order[walk].push_back(object->m_slot);
+        }
+        GlobalObjectContainer_Remove(chain);
+        GC_SetTargetFrameTime(100);
+    }
+    EXPECT_GE(freed[0], 2500);
+    EXPECT_EQ(freed[1], freed[0]);
+    EXPECT_EQ(order[1], order[0]);
 }
 
 TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
