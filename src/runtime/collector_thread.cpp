@@ -46,15 +46,18 @@ void DoWork() {
     BRObjectBase* const* items = g_GC.handed.items;
     for (int32_t i = 0; i < count; ++i) {
         // Fetched ahead while this object is released, each step from what an earlier round
-        // fetched: the record six on, its map four on, the map's entries two on, and the next
-        // one's value cells.
-        if (i + 6 < count) __builtin_prefetch(items[i + 6]);
-        if (i + 4 < count) __builtin_prefetch(items[i + 4]->m_variables);
-        if (i + 2 < count) {
-            if (const VariableMap* map = items[i + 2]->m_variables) __builtin_prefetch(map->m_entries);
+        // fetched: the record twelve on, its map nine on, the map's entries (both lines of eight)
+        // six on, and the value cells three on.
+        if (i + 12 < count) __builtin_prefetch(items[i + 12]);
+        if (i + 9 < count) __builtin_prefetch(items[i + 9]->m_variables);
+        if (i + 6 < count) {
+            if (const VariableMap* map = items[i + 6]->m_variables) {
+                __builtin_prefetch(map->m_entries);
+                if (map->m_capacity > 4) __builtin_prefetch(map->m_entries + 4);
+            }
         }
-        if (i + 1 < count) {
-            if (const VariableMap* map = items[i + 1]->m_variables) {
+        if (i + 3 < count) {
+            if (const VariableMap* map = items[i + 3]->m_variables) {
                 for (int32_t e = 0; e < map->m_capacity && e < 8; ++e) {
                     if (map->m_entries[e].hash > 0) __builtin_prefetch(map->m_entries[e].cell);
                 }
