@@ -283,6 +283,10 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
     ObjectSlotTable& t = g_ObjectSlotTable;
     high = std::min(high, t.capacity - 1);
     if (low > high) return;
+    // Slots are given out upwards: a generation's first slot here is its lowest, its last the highest.
+    int32_t firstSlot[GC_GENERATION_COUNT];
+    int32_t lastSlot[GC_GENERATION_COUNT];
+    std::fill(firstSlot, firstSlot + GC_GENERATION_COUNT, -1);
     int32_t write = low;
     for (int32_t s = low; s <= high; ++s) {
         if ((s & 31) == 0 && s + 31 <= high && t.bitmap[s >> 5] == 0) {
@@ -303,8 +307,15 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
             object->m_slot = write;
             slot = write;
         }
-        GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], slot);
+        const int32_t generation = object->m_generation;
+        if (firstSlot[generation] < 0) firstSlot[generation] = slot;
+        lastSlot[generation] = slot;
         write = slot + 1;
+    }
+    for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) {
+        if (firstSlot[i] < 0) continue;
+        GCGeneration_NoteSlot(&g_GC.generations[i], firstSlot[i]);
+        GCGeneration_NoteSlot(&g_GC.generations[i], lastSlot[i]);
     }
     ObjectSlotTable_ResetRuns(write);
 }
