@@ -147,26 +147,22 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
 
 namespace {
 
-// Whether a prototype of the object holds a property object (whose setter a new variable's write
-// would reach instead of the object's own cell).
-bool ChainHoldsProperty(const BRObjectBase* object) {
+// Whether a write of a new variable `id` would reach a property object's setter instead of the
+// object's own cell: the first prototype that holds the variable holds a property object there.
+inline bool ChainPropertyFor(const BRObjectBase* object, int32_t id) {
     for (const BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
-        const VariableMap* map = p->m_variables;
-        for (int32_t i = 0; map && i < map->m_capacity; ++i) {
-            if (map->m_entries[i].hash > 0 && RValue_IsPropertyObject(map->m_entries[i].cell)) return true;
-        }
+        if (const RValue* cell = p->FindVar(id)) return RValue_IsPropertyObject(cell);
     }
     return false;
 }
 
-// Whether every field is a distinct name (an id of 0 or above) holding no array or struct.
-bool PlainDistinctFields(int32_t count, const int32_t* ids, const RValue* const* values) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t kind = values[i]->kind;
-        if (ids[i] < 0 || kind == VALUE_ARRAY || kind == VALUE_OBJECT) return false;
-        for (int32_t j = 0; j < i; ++j) {
-            if (ids[j] == ids[i]) return false;
-        }
+// Whether field i is a name (an id of 0 or above) not given before it, holding no array or struct.
+inline bool PlainField(int32_t i, const int32_t* ids, const RValue* const* values) {
+    const int32_t id = ids[i];
+    const uint32_t kind = values[i]->kind;
+    if (id < 0 || kind == VALUE_ARRAY || kind == VALUE_OBJECT) return false;
+    for (int32_t j = 0; j < i; ++j) {
+        if (ids[j] == id) return false;
     }
     return true;
 }
@@ -177,35 +173,42 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
                                    const RValue* const* values) {
     // A new variable of a struct without own variables yet, holding no array or struct, meets none
     // of SetVariable's rules (no instance setter, no write hook, no container for the barrier) when
-    // no prototype holds a property object: it is a new own cell holding a copy of the value. A name
-    // given twice, and anything else, takes the full write.
+    // no prototype holds a property object under its name: it is a new own cell holding a copy of
+    // the value. A name given twice, and anything else, takes the full write; so does every field
+    // after one whose write reached a property's setter (which may have added variables).
     VariableMap* map = object->m_objectKind != OBJECT_KIND_INSTANCE ? EnsureMap(object) : nullptr;
-    const bool fresh = map && map->m_count == 0 && !ChainHoldsProperty(object);
+    const bool fresh = map && map->m_count == 0;
     // What a literal usually is: a few such fields, every one direct. Its cells are taken in one
     // go (in the order the writes would take them) and filled without the checks per field.
     constexpr int32_t kBatch = 8;
-    if (fresh && count <= kBatch && PlainDistinctFields(count, ids, values)) {
-        RValue* cells[kBatch];
-        ValueCell_AllocMany(cells, count);
-        if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
-        for (int32_t i = 0; i < count; ++i) {
-            RValue_CopyInit(cells[i], values[i]);
-            VariableMap_Insert(map, ids[i], cells[i]);
+    if (fresh && count <= kBatch) {
+        int32_t plain = 0;
+        while (plain < count && PlainField(plain, ids, values) && !ChainPropertyFor(object, ids[plain]))
+            ++plain;
+        if (plain == count) {
+            RValue* cells[kBatch];
+            ValueCell_AllocMany(cells, count);
+            if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+            for (int32_t i = 0; i < count; ++i) {
+                RValue_CopyInit(cells[i], values[i]);
+                VariableMap_Insert(map, ids[i], cells[i]);
+            }
+            return;
         }
-        return;
     }
+    bool setterFree = fresh; // no write so far has reached a setter
     for (int32_t i = 0; i < count; ++i) {
         const RValue* value = values[i];
-        bool direct = fresh && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
-        for (int32_t j = 0; direct && j < i; ++j) direct = ids[j] != ids[i];
-        if (direct) {
+        if (setterFree && ChainPropertyFor(object, ids[i])) {
+            setterFree = false;
+        } else if (setterFree && PlainField(i, ids, values)) {
             g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
             RValue* cell = ValueCell_Alloc();
             RValue_CopyInit(cell, value);
             VariableMap_Insert(map, ids[i], cell);
-        } else {
-            object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
+            continue;
         }
+        object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
     }
 }
 
