@@ -150,6 +150,7 @@ namespace {
 // Whether a write of a new variable `id` would reach a property object's setter instead of the
 // object's own cell: the first prototype that holds the variable holds a property object there.
 inline bool ChainPropertyFor(const BRObjectBase* object, int32_t id) {
+    if (g_PropertyObjectsRegistered == 0) return false; // none exists
     for (const BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
         if (const RValue* cell = p->FindVar(id)) return RValue_IsPropertyObject(cell);
     }
@@ -189,10 +190,8 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
             RValue* cells[kBatch];
             ValueCell_AllocMany(cells, count);
             if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
-            for (int32_t i = 0; i < count; ++i) {
-                RValue_CopyInit(cells[i], values[i]);
-                VariableMap_Insert(map, ids[i], cells[i]);
-            }
+            for (int32_t i = 0; i < count; ++i) RValue_CopyInit(cells[i], values[i]);
+            VariableMap_InsertMany(map, count, ids, cells);
             return;
         }
     }

@@ -9,6 +9,7 @@
 
 constinit ObjectSlotTable g_ObjectSlotTable{};
 constinit ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT]{};
+constinit int64_t g_PropertyObjectsRegistered = 0;
 
 namespace {
 
@@ -150,6 +151,8 @@ namespace {
         GC_EnsureGenerations();
     ++g_GC.allocatedSinceStep;
     object->m_objectKind = kind;
+    if (kind == OBJECT_KIND_PROPERTY) [[unlikely]]
+        ++g_PropertyObjectsRegistered;
     const int32_t slot = AddToTable(object);
     object->m_slot = slot;
     const int32_t generation = g_GC.allocationGeneration;
