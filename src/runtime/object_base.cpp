@@ -168,6 +168,48 @@ inline bool PlainField(int32_t i, const int32_t* ids, const RValue* const* value
     return true;
 }
 
+// Where the names of a literal land in a new map: the same names inserted in the same order into
+// an empty 8-entry map always end in the same entries, so the entry of each field is noted once
+// (from a real insertion) and the next structs of that literal have their entries written there.
+// Main thread only, as struct creation is.
+constexpr int32_t kLayoutFields = 5; // what an 8-entry map takes without growing
+constexpr int32_t kLayouts = 32;
+struct LiteralLayout {
+    int32_t count; // 0: unused
+    int32_t ids[kLayoutFields];
+    int32_t index[kLayoutFields];
+};
+LiteralLayout g_LiteralLayouts[kLayouts];
+
+inline LiteralLayout& LayoutFor(int32_t count, const int32_t* ids) {
+    const uint32_t h = static_cast<uint32_t>(ids[0]) * 0x9E3779B1u +
+                       static_cast<uint32_t>(ids[count - 1]) * 0x85EBCA77u + static_cast<uint32_t>(count);
+    return g_LiteralLayouts[(h ^ (h >> 15)) & (kLayouts - 1)];
+}
+
+inline bool LayoutMatches(const LiteralLayout& layout, int32_t count, const int32_t* ids) {
+    if (layout.count != count) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (layout.ids[i] != ids[i]) return false;
+    }
+    return true;
+}
+
+// Notes the entries a fresh 8-entry map gave the literal's names.
+void NoteLayout(LiteralLayout& layout, const VariableMap* map, int32_t count, const int32_t* ids) {
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t at = 0;
+        while (at < 8 && !(map->m_entries[at].hash > 0 && map->m_entries[at].id == ids[i])) ++at;
+        if (at == 8) { // not where it should be: note nothing
+            layout.count = 0;
+            return;
+        }
+        layout.ids[i] = ids[i];
+        layout.index[i] = at;
+    }
+    layout.count = count;
+}
+
 } // namespace
 
 void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
@@ -183,6 +225,33 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
     // go (in the order the writes would take them) and filled without the checks per field.
     constexpr int32_t kBatch = 8;
     if (fresh && count <= kBatch) {
+        const bool layoutFits = count > 0 && count <= kLayoutFields && map->m_capacity == 8;
+        if (layoutFits) {
+            // Names seen before as distinct names of a literal: what is left to check is the values
+            // and the prototypes.
+            LiteralLayout& layout = LayoutFor(count, ids);
+            if (LayoutMatches(layout, count, ids)) {
+                bool direct = true;
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint32_t kind = values[i]->kind;
+                    direct = direct && kind != VALUE_ARRAY && kind != VALUE_OBJECT;
+                }
+                for (int32_t i = 0; direct && i < count; ++i) direct = !ChainPropertyFor(object, ids[i]);
+                if (direct) {
+                    RValue* cells[kLayoutFields];
+                    ValueCell_AllocMany(cells, count);
+                    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+                    VariableMapEntry* entries = map->m_entries;
+                    for (int32_t i = 0; i < count; ++i) {
+                        RValue_CopyInit(cells[i], values[i]);
+                        entries[layout.index[i]] =
+                            VariableMapEntry{cells[i], ids[i], VariableMap_Hash(ids[i])};
+                    }
+                    map->m_count = count;
+                    return;
+                }
+            }
+        }
         int32_t plain = 0;
         while (plain < count && PlainField(plain, ids, values) && !ChainPropertyFor(object, ids[plain]))
             ++plain;
@@ -192,6 +261,7 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
             if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
             for (int32_t i = 0; i < count; ++i) RValue_CopyInit(cells[i], values[i]);
             VariableMap_InsertMany(map, count, ids, cells);
+            if (layoutFits) NoteLayout(LayoutFor(count, ids), map, count, ids);
             return;
         }
     }
