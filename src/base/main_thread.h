@@ -10,7 +10,17 @@
 constexpr uint32_t MAIN_THREAD_MARK = 0x1337C0DE;
 
 void MainThread_Mark();
-bool IsMainThread();
+
+// The mark itself: constant-initialised (0), so a read is one thread-relative load, inlined where
+// the check stands on a hot path.
+extern thread_local constinit uint32_t t_MainThreadMark;
+inline bool IsMainThread() {
+    return t_MainThreadMark == MAIN_THREAD_MARK;
+}
 // On a thread without the mark prints "THREAD SAFETY ERROR, this code can only be executed on the
 // main thread:\n%s\n" on the debug console; never throws or stops.
-void CheckMainThread(const char* what);
+void CheckMainThreadReport(const char* what);
+inline void CheckMainThread(const char* what) {
+    if (!IsMainThread()) [[unlikely]]
+        CheckMainThreadReport(what);
+}

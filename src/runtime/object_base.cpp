@@ -147,28 +147,67 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
 
 namespace {
 
-// Whether a prototype of the object holds a property object (whose setter a new variable's write
-// would reach instead of the object's own cell).
-bool ChainHoldsProperty(const BRObjectBase* object) {
+// Whether a write of a new variable `id` would reach a property object's setter instead of the
+// object's own cell: the first prototype that holds the variable holds a property object there.
+inline bool ChainPropertyFor(const BRObjectBase* object, int32_t id) {
+    if (g_PropertyObjectsRegistered == 0) return false; // none exists
     for (const BRObjectBase* p = object->m_prototype; p; p = p->m_prototype) {
-        const VariableMap* map = p->m_variables;
-        for (int32_t i = 0; map && i < map->m_capacity; ++i) {
-            if (map->m_entries[i].hash > 0 && RValue_IsPropertyObject(map->m_entries[i].cell)) return true;
-        }
+        if (const RValue* cell = p->FindVar(id)) return RValue_IsPropertyObject(cell);
     }
     return false;
 }
 
-// Whether every field is a distinct name (an id of 0 or above) holding no array or struct.
-bool PlainDistinctFields(int32_t count, const int32_t* ids, const RValue* const* values) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t kind = values[i]->kind;
-        if (ids[i] < 0 || kind == VALUE_ARRAY || kind == VALUE_OBJECT) return false;
-        for (int32_t j = 0; j < i; ++j) {
-            if (ids[j] == ids[i]) return false;
-        }
+// Whether field i is a name (an id of 0 or above) not given before it, holding no array or struct.
+inline bool PlainField(int32_t i, const int32_t* ids, const RValue* const* values) {
+    const int32_t id = ids[i];
+    const uint32_t kind = values[i]->kind;
+    if (id < 0 || kind == VALUE_ARRAY || kind == VALUE_OBJECT) return false;
+    for (int32_t j = 0; j < i; ++j) {
+        if (ids[j] == id) return false;
     }
     return true;
+}
+
+// Where the names of a literal land in a new map: the same names inserted in the same order into
+// an empty 8-entry map always end in the same entries, so the entry of each field is noted once
+// (from a real insertion) and the next structs of that literal have their entries written there.
+// Main thread only, as struct creation is.
+constexpr int32_t kLayoutFields = 5; // what an 8-entry map takes without growing
+constexpr int32_t kLayouts = 32;
+struct LiteralLayout {
+    int32_t count; // 0: unused
+    int32_t ids[kLayoutFields];
+    int32_t index[kLayoutFields];
+};
+LiteralLayout g_LiteralLayouts[kLayouts];
+
+inline LiteralLayout& LayoutFor(int32_t count, const int32_t* ids) {
+    const uint32_t h = static_cast<uint32_t>(ids[0]) * 0x9E3779B1u +
+                       static_cast<uint32_t>(ids[count - 1]) * 0x85EBCA77u + static_cast<uint32_t>(count);
+    return g_LiteralLayouts[(h ^ (h >> 15)) & (kLayouts - 1)];
+}
+
+inline bool LayoutMatches(const LiteralLayout& layout, int32_t count, const int32_t* ids) {
+    if (layout.count != count) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (layout.ids[i] != ids[i]) return false;
+    }
+    return true;
+}
+
+// Notes the entries a fresh 8-entry map gave the literal's names.
+void NoteLayout(LiteralLayout& layout, const VariableMap* map, int32_t count, const int32_t* ids) {
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t at = 0;
+        while (at < 8 && !(map->m_entries[at].hash > 0 && map->m_entries[at].id == ids[i])) ++at;
+        if (at == 8) { // not where it should be: note nothing
+            layout.count = 0;
+            return;
+        }
+        layout.ids[i] = ids[i];
+        layout.index[i] = at;
+    }
+    layout.count = count;
 }
 
 } // namespace
@@ -177,35 +216,68 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
                                    const RValue* const* values) {
     // A new variable of a struct without own variables yet, holding no array or struct, meets none
     // of SetVariable's rules (no instance setter, no write hook, no container for the barrier) when
-    // no prototype holds a property object: it is a new own cell holding a copy of the value. A name
-    // given twice, and anything else, takes the full write.
+    // no prototype holds a property object under its name: it is a new own cell holding a copy of
+    // the value. A name given twice, and anything else, takes the full write; so does every field
+    // after one whose write reached a property's setter (which may have added variables).
     VariableMap* map = object->m_objectKind != OBJECT_KIND_INSTANCE ? EnsureMap(object) : nullptr;
-    const bool fresh = map && map->m_count == 0 && !ChainHoldsProperty(object);
+    const bool fresh = map && map->m_count == 0;
     // What a literal usually is: a few such fields, every one direct. Its cells are taken in one
     // go (in the order the writes would take them) and filled without the checks per field.
     constexpr int32_t kBatch = 8;
-    if (fresh && count <= kBatch && PlainDistinctFields(count, ids, values)) {
-        RValue* cells[kBatch];
-        ValueCell_AllocMany(cells, count);
-        if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
-        for (int32_t i = 0; i < count; ++i) {
-            RValue_CopyInit(cells[i], values[i]);
-            VariableMap_Insert(map, ids[i], cells[i]);
+    if (fresh && count <= kBatch) {
+        const bool layoutFits = count > 0 && count <= kLayoutFields && map->m_capacity == 8;
+        if (layoutFits) {
+            // Names seen before as distinct names of a literal: what is left to check is the values
+            // and the prototypes.
+            LiteralLayout& layout = LayoutFor(count, ids);
+            if (LayoutMatches(layout, count, ids)) {
+                bool direct = true;
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint32_t kind = values[i]->kind;
+                    direct = direct && kind != VALUE_ARRAY && kind != VALUE_OBJECT;
+                }
+                for (int32_t i = 0; direct && i < count; ++i) direct = !ChainPropertyFor(object, ids[i]);
+                if (direct) {
+                    RValue* cells[kLayoutFields];
+                    ValueCell_AllocMany(cells, count);
+                    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+                    VariableMapEntry* entries = map->m_entries;
+                    for (int32_t i = 0; i < count; ++i) {
+                        RValue_CopyInit(cells[i], values[i]);
+                        entries[layout.index[i]] =
+                            VariableMapEntry{cells[i], ids[i], VariableMap_Hash(ids[i])};
+                    }
+                    map->m_count = count;
+                    return;
+                }
+            }
         }
-        return;
+        int32_t plain = 0;
+        while (plain < count && PlainField(plain, ids, values) && !ChainPropertyFor(object, ids[plain]))
+            ++plain;
+        if (plain == count) {
+            RValue* cells[kBatch];
+            ValueCell_AllocMany(cells, count);
+            if (count > 0) g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+            for (int32_t i = 0; i < count; ++i) RValue_CopyInit(cells[i], values[i]);
+            VariableMap_InsertMany(map, count, ids, cells);
+            if (layoutFits) NoteLayout(LayoutFor(count, ids), map, count, ids);
+            return;
+        }
     }
+    bool setterFree = fresh; // no write so far has reached a setter
     for (int32_t i = 0; i < count; ++i) {
         const RValue* value = values[i];
-        bool direct = fresh && ids[i] >= 0 && value->kind != VALUE_ARRAY && value->kind != VALUE_OBJECT;
-        for (int32_t j = 0; direct && j < i; ++j) direct = ids[j] != ids[i];
-        if (direct) {
+        if (setterFree && ChainPropertyFor(object, ids[i])) {
+            setterFree = false;
+        } else if (setterFree && PlainField(i, ids, values)) {
             g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
             RValue* cell = ValueCell_Alloc();
             RValue_CopyInit(cell, value);
             VariableMap_Insert(map, ids[i], cell);
-        } else {
-            object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
+            continue;
         }
+        object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
     }
 }
 

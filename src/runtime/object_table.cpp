@@ -9,6 +9,7 @@
 
 constinit ObjectSlotTable g_ObjectSlotTable{};
 constinit ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT]{};
+constinit int64_t g_PropertyObjectsRegistered = 0;
 
 namespace {
 
@@ -80,10 +81,23 @@ void PushReuse(BRObjectBase* object) {
 
 // --- slot table ----------------------------------------------------------------------------------
 
-int32_t ObjectSlotTable_Add(BRObjectBase* object) {
+namespace {
+
+// The search past the free runs: from the scan start, wrapping round.
+[[gnu::noinline]] int32_t ScanForSlot(const ObjectSlotTable& t) {
+    int32_t i = t.scanStart < t.capacity ? t.scanStart : 0;
+    for (int32_t n = 0; n < t.capacity; ++n) {
+        if (t.slots[i] == nullptr) return i;
+        if (++i == t.capacity) i = 0;
+    }
+    return -1;
+}
+
+[[gnu::always_inline]] inline int32_t AddToTable(BRObjectBase* object) {
     CheckMainThread(kAllocOffThread);
     ObjectSlotTable& t = g_ObjectSlotTable;
-    if (t.used >= t.capacity) GrowTable(t);
+    if (t.used >= t.capacity) [[unlikely]]
+        GrowTable(t);
     int32_t slot = -1;
     while (t.runCount > 0) {
         ObjectSlotRun& run = t.runs[t.runCount - 1];
@@ -92,26 +106,24 @@ int32_t ObjectSlotTable_Add(BRObjectBase* object) {
             --t.runCount;
         else
             ++run.first;
-        if (first < t.capacity && t.slots[first] == nullptr) {
+        if (first < t.capacity && t.slots[first] == nullptr) [[likely]] {
             slot = first;
             break;
         }
     }
-    if (slot < 0) {
-        int32_t i = t.scanStart < t.capacity ? t.scanStart : 0;
-        for (int32_t n = 0; n < t.capacity; ++n) {
-            if (t.slots[i] == nullptr) {
-                slot = i;
-                break;
-            }
-            if (++i == t.capacity) i = 0;
-        }
-    }
+    if (slot < 0) [[unlikely]]
+        slot = ScanForSlot(t);
     t.slots[slot] = object;
     t.scanStart = slot;
     t.bitmap[slot >> 5] |= 1u << (slot & 31);
     ++t.used;
     return slot;
+}
+
+} // namespace
+
+int32_t ObjectSlotTable_Add(BRObjectBase* object) {
+    return AddToTable(object);
 }
 
 void ObjectSlotTable_Release(int32_t slot) {
@@ -132,15 +144,30 @@ void ObjectSlotTable_ResetRuns(int32_t first) {
 
 // --- allocation and release ----------------------------------------------------------------------
 
-void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
-    GC_EnsureGenerations();
+namespace {
+
+[[gnu::always_inline]] inline void Register(BRObjectBase* object, int32_t kind) {
+    if (!g_GC.generationsReady) [[unlikely]]
+        GC_EnsureGenerations();
     ++g_GC.allocatedSinceStep;
     object->m_objectKind = kind;
-    object->m_slot = ObjectSlotTable_Add(object);
-    object->m_generation = g_GC.allocationGeneration;
+    if (kind == OBJECT_KIND_PROPERTY) [[unlikely]]
+        ++g_PropertyObjectsRegistered;
+    const int32_t slot = AddToTable(object);
+    object->m_slot = slot;
+    const int32_t generation = g_GC.allocationGeneration;
+    object->m_generation = generation;
     object->m_creationCycle = g_GC.cycle;
     // Noted even while the collector is off, so the object is found once it is switched on.
-    GCGeneration_NoteSlot(&g_GC.generations[object->m_generation], object->m_slot);
+    GCGeneration& record = g_GC.generations[generation];
+    if (slot < record.lowestSlot) record.lowestSlot = slot;
+    if (slot > record.highestSlot) record.highestSlot = slot;
+}
+
+} // namespace
+
+void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
+    Register(object, kind);
 }
 
 namespace {
@@ -180,7 +207,7 @@ BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKin
         object = new BRObjectBase(slotCount, defaultVariableKind);
     }
     object->m_flags = OBJFLAG_EXTENSIBLE;
-    BRObjectBase_Register(object, kind);
+    Register(object, kind);
     return object;
 }
 
@@ -277,7 +304,8 @@ int64_t GC_FreeDeadObjects(int64_t budgetMicros) {
 namespace {
 
 [[gnu::noinline]] void RecordStore(BRObjectBase* container, BRObjectBase* stored) {
-    GC_EnsureGenerations();
+    if (!g_GC.generationsReady) [[unlikely]]
+        GC_EnsureGenerations();
     const uint32_t cycle = g_GC.cycle;
     const bool marking = GC_Marking();
     bool pushed = false;

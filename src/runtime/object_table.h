@@ -46,6 +46,10 @@ struct ObjectReuseList {
 };
 extern ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT];
 
+// Records registered as property objects (kind 4) since the process started: while none was, no
+// variable anywhere holds a property object.
+extern int64_t g_PropertyObjectsRegistered;
+
 // A plain object of the kind: the head of the kind's reuse list, else a new record; then a slot,
 // the allocation generation, the current cycle, flags 1, and the generation's slot range.
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind);

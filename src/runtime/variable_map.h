@@ -138,3 +138,28 @@ int32_t ValueCell_FreeListCount();
 
 // A new cell holding the object's default kind with an empty payload, inserted into the map.
 RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind);
+
+// Adds ids[0..count) with their cells, in order, as that many VariableMap_Insert calls would: the
+// ids are distinct and absent. Entries whose home is free in a map that need not grow are written
+// in line, with the map's fields read once.
+inline void VariableMap_InsertMany(VariableMap* map, int32_t count, const int32_t* ids,
+                                   RValue* const* cells) {
+    VariableMapEntry* entries = map->m_entries;
+    int32_t mask = map->m_mask;
+    int32_t placed = map->m_count;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t hash = VariableMap_Hash(ids[i]);
+        VariableMapEntry& home = entries[hash & mask];
+        if (home.hash == 0 && placed <= map->m_growThreshold) [[likely]] {
+            home = VariableMapEntry{cells[i], ids[i], hash};
+            ++placed;
+            continue;
+        }
+        map->m_count = placed;
+        VariableMap_InsertProbe(map, ids[i], cells[i]);
+        entries = map->m_entries;
+        mask = map->m_mask;
+        placed = map->m_count;
+    }
+    map->m_count = placed;
+}

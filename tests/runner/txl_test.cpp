@@ -161,6 +161,14 @@ RValue& PropSet(BRObjectBase*, BRObjectBase*, RValue& result, int32_t, RValue** 
     g_SetTo = args[0]->val;
     return result;
 }
+// A setter that also writes a plain variable of the struct it is called on.
+RValue* g_CountCell = nullptr;
+RValue& PropSetCount(BRObjectBase* self, BRObjectBase*, RValue& result, int32_t, RValue** args) {
+    g_SetTo = args[0]->val;
+    txl::VarRef(self, v_count) = 99;
+    g_CountCell = self->FindVar(v_count.id);
+    return result;
+}
 
 // function scr_sum_fields() { return count + name; } on a struct as self.
 TXL_SCRIPT(scr_self_sum) {
@@ -320,6 +328,17 @@ TEST_F(AuthoringLayerTest, StructLiteralsWriteTheirFieldsAsVariableWritesDo) {
     EXPECT_EQ(g_SetTo, 5);
     EXPECT_EQ(viaSetter.pObj->FindVar(v_prop.id), nullptr) << "no own cell beside the property";
     EXPECT_EQ(txl::Member(viaSetter, v_count).Get().Real(), 1);
+
+    // Fields after one whose write ran a setter are written in full: the setter may have made them.
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSetCount));
+    prototype->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property);
+    txl::Value setterFirst = txl::Struct({{v_name, "n"}, {v_prop, 6}, {v_count, 1}});
+    ValueCell_Release(VariableMap_Remove(prototype->m_variables, v_prop.id));
+    EXPECT_EQ(g_SetTo, 6);
+    EXPECT_EQ(txl::Member(setterFirst, v_count).Get().Real(), 1);
+    EXPECT_EQ(setterFirst.pObj->FindVar(v_count.id), g_CountCell) << "the setter's cell is written again";
+    EXPECT_STREQ(txl::Member(setterFirst, v_name).Get().Text(), "n");
+    EXPECT_EQ(setterFirst.pObj->m_variables->m_count, 2);
 
     txl::Value inner = txl::Struct({{v_count, 3}});
     txl::Value outer = txl::Struct({{v_count, 1}, {v_name, "a"}, {v_count, 2}, {v_x, inner}, {v_x, inner}});

@@ -182,4 +182,50 @@ TEST_F(ObjectTableTest, WritesToAPropertyReachItsSetter) {
     EXPECT_EQ(BRObjectBase_GetVarRefForWrite(object, Variable_IdForName("plain")), own);
 }
 
+// Every struct of a literal gets the entries the first one got, also for names whose home
+// entries collide (ids 8 apart share one in an 8-entry map), and a literal of other names or
+// another order is not given them.
+TEST_F(ObjectTableTest, StructsOfOneLiteralGetTheSameEntries) {
+    const int32_t base = Variable_IdForName("literal_base");
+    struct Literal {
+        std::vector<int32_t> ids;
+    };
+    const Literal literals[] = {
+        {{base, base + 8, base + 16, base + 1, base + 24}},
+        {{base + 8, base, base + 1}},
+        {{base, base + 8, base + 16, base + 1, base + 24}}, // again, after another literal
+    };
+    std::vector<BRObjectBase*> made;
+    for (const Literal& literal : literals) {
+        const int32_t count = static_cast<int32_t>(literal.ids.size());
+        std::vector<RValue> values(literal.ids.size());
+        std::vector<const RValue*> pointers;
+        for (int32_t i = 0; i < count; ++i) {
+            RValue_InitReal(&values[i], i + 0.5);
+            values[i].flags = 0;
+            pointers.push_back(&values[i]);
+        }
+        const VariableMap* first = nullptr;
+        for (int round = 0; round < 3; ++round) {
+            BRObjectBase* object = NewStruct();
+            made.push_back(object);
+            BRObjectBase_SetLiteralFields(object, count, literal.ids.data(), pointers.data());
+            const VariableMap* map = object->m_variables;
+            ASSERT_EQ(map->m_count, count);
+            for (int32_t i = 0; i < count; ++i) {
+                const RValue* cell = object->FindVar(literal.ids[i]);
+                ASSERT_NE(cell, nullptr) << "round " << round << " field " << i;
+                EXPECT_EQ(cell->val, i + 0.5);
+            }
+            if (!first) first = map;
+            for (int32_t e = 0; e < map->m_capacity; ++e) {
+                EXPECT_EQ(map->m_entries[e].id, first->m_entries[e].id)
+                    << "round " << round << " entry " << e;
+                EXPECT_EQ(map->m_entries[e].hash, first->m_entries[e].hash);
+            }
+        }
+    }
+    for (BRObjectBase* o : made) BRObjectBase_Release(o, true);
+}
+
 } // namespace

@@ -6,10 +6,12 @@
 #include "base/memory_manager.h"
 #include "runtime/call_operations.h"
 #include "runtime/calls.h"
+#include "runtime/collector.h"
 #include "runtime/error_report.h"
 #include "runtime/functions/function_registry.h"
 #include "runtime/global_object.h"
 #include "runtime/internal_functions.h"
+#include "runtime/js_object.h"
 #include "runtime/object_base.h"
 #include "runtime/script_ref.h"
 #include "runtime/text_form.h"
@@ -100,6 +102,13 @@ void WriteGlobalSlot(const NameSlot& slot, int32_t index, const RValue& value) {
         !BuiltinVariable_IsGlobal(slot.id)) {
         RValue* cell = Variable_WritableCell(global, slot.id, &slot.lastIndex);
         if (cell && (cell->kind & KIND_MASK) != VALUE_UNSET) {
+            if (cell->kind == VALUE_OBJECT && value.kind == VALUE_OBJECT && cell != &value) {
+                // A struct over a struct: nothing to release, the kind and flags stay; the store
+                // runs the barrier with the global object as container.
+                cell->pObj = value.pObj;
+                if (value.pObj) GC_WriteBarrier(global, value.pObj);
+                return;
+            }
             const uint32_t flags = cell->flags;
             if (value.kind == VALUE_ARRAY || value.kind == VALUE_OBJECT) {
                 ContainerStackScope scope(global);
@@ -239,7 +248,7 @@ Value ObjectValue(BRObjectBase* object) {
 
 Value Struct(std::initializer_list<Field> fields) {
     Value result;
-    RValue_InitNewStruct(&result);
+    RValue_InitObject(&result, JS_NewObject());
     constexpr size_t kBatch = 16;
     int32_t ids[kBatch];
     const RValue* values[kBatch];

@@ -63,6 +63,7 @@ public:
             if (pString) RefString_Release(pString);
             return;
         }
+        if (kind == VALUE_OBJECT) return; // a collected object: nothing is counted
         RValue dying;
         RValue_CopyBits(&dying, this);
         RValue_FreePayloadSlow(&dying);
