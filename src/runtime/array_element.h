@@ -61,6 +61,7 @@ inline bool Array_IsPropertyElement(const RValue* element) {
         array->ownerStamp == g_CurrentArrayOwner) [[likely]] {
         const uint64_t appended = appendAt + uint64_t{0x100000001};
         memcpy(lengthWord, &appended, sizeof appended);
+        Array_NoteStored(array, bits.kind);
         RValue_CopyInit(&array->items[index], &bits);
         return true;
     }
@@ -87,6 +88,7 @@ inline bool Array_IsPropertyElement(const RValue* element) {
         }
         array->length = length;
         if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+        Array_NoteStored(array, bits.kind);
         // The slot past the old length holds the number 0: nothing to release, no accessor.
         RValue_CopyInit(&array->items[index], &bits);
         return true;
@@ -94,6 +96,7 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     RValue* element = &array->items[index];
     if (Array_IsPropertyElement(element)) return false;
     if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+    Array_NoteStored(array, bits.kind);
     if (!Kind_IsReference(bits.kind) &&
         (Kind_Bit(element->kind) & (KIND_REFERENCE_MASK | KIND_DROPPED_MASK)) == 0)
         RValue_CopyBits(element, &bits); // nothing to release, take or note: the assignment is a copy
