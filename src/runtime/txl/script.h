@@ -77,7 +77,7 @@ public:
     // Calls a method value or function number.
     template <class... A>
     Value CallMethod(const RValue& callable, const A&... args) {
-        Value values[] = {Value(args)..., Value()};
+        Value values[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Value(args)...};
         if (CScriptRef* method = CompiledMethod(callable))
             return CallCompiledMethod<sizeof...(A)>(method, values);
         return CallValue(callable, static_cast<int32_t>(sizeof...(A)), values);
@@ -87,7 +87,7 @@ public:
     // script code runs).
     template <Reference R, class... A>
     Value CallMethod(const R& callable, const A&... args) {
-        Value values[] = {Value(args)..., Value()};
+        Value values[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Value(args)...};
         const RValue* method;
         if (Peek(callable, &method)) {
             if (CScriptRef* compiled = CompiledMethod(*method))
