@@ -653,16 +653,19 @@ Value ReadElement(const RValue& array, int32_t index);
 }
 // Stores into element i of the array held by `target` (copy-on-write and growth as the runtime does).
 void StoreElement(RValue& target, int32_t index, const RValue& value);
+// The same for a value with no payload to share, passed as its bits: the caller's copy of them
+// stays in registers.
+void StoreElementBits(RValue& target, int32_t index, RValue bits);
 [[gnu::always_inline]] inline void SetElement(RValue& target, int32_t index, const RValue& value) {
     // The value's bits are read first and a value with no payload to share goes on as that copy:
     // the caller's value then never escapes, so compiled code keeps a number it stores out of memory.
     RValue bits;
     RValue_CopyBits(&bits, &value);
-    if (Array_TryStoreBitsInPlace(&target, &value, bits, index)) return;
+    if (Array_TryStoreBitsInPlace(&target, bits, index)) return;
     if (Kind_IsReference(bits.kind))
         StoreElement(target, index, value);
     else
-        StoreElement(target, index, bits);
+        StoreElementBits(target, index, bits);
 }
 // The length of an array value (0 for anything else).
 int32_t Length(const RValue& array);
