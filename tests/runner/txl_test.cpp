@@ -269,6 +269,54 @@ TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
     }
 }
 
+// A temporary combined with a reference gives what the runtime's operator gives on the two values
+// read first: numbers, texts (a temporary text grows by the other), a property read through its
+// getter, and the errors of an unset variable and of a struct.
+TEST_F(AuthoringLayerTest, TemporariesWithReferencesGiveTheRuntimeResults) {
+    txl::Value holder = txl::Struct({{v_count, 2}, {v_name, "ab"}});
+    ScopedRValue property;
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+    holder.pObj->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property);
+    txl::Value unset = txl::Struct({});
+    ScopedRValue unsetValue;
+    RValue_InitUnset(&unsetValue);
+    RValue_CopyInit(BRObjectBase_FindOrAddVar(unset.pObj, v_count.id), &unsetValue);
+    const txl::Value structValue = txl::Struct({});
+    const auto outcome = [](const std::function<txl::Value()>& f) {
+        try {
+            const txl::Value v = f();
+            return std::string(v.kind == VALUE_STRING ? "text " : "number ") + txl::String(v).Text();
+        } catch (const BRTXLException& e) {
+            return "error " + e.message();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<txl::Value()> withReference;
+        std::function<txl::Value()> withValues;
+    };
+    const Case cases[] = {
+        {"number + number", [&] { return txl::Value(1.5) + txl::Member(holder, v_count); },
+         [&] { return txl::Value(1.5) + txl::Member(holder, v_count).Get(); }},
+        {"number from a sum + number",
+         [&] { return txl::Member(holder, v_count) * 3 - txl::Member(holder, v_count); },
+         [&] { return txl::Value(6) - txl::Value(2); }},
+        {"text temporary + text", [&] { return txl::Value("x") + txl::Member(holder, v_name); },
+         [&] { return txl::Value("x") + txl::Value("ab"); }},
+        {"text + text, the text held", [&] { return structValue + txl::Member(holder, v_name); },
+         [&] { return structValue + txl::Value("ab"); }},
+        {"number + property", [&] { return txl::Value(1) + txl::Member(holder, v_prop); },
+         [&] { return txl::Value(1) + txl::Value(42); }},
+        {"number + unset", [&] { return txl::Value(1) + txl::Member(unset, v_count); },
+         [&] { return txl::Value(1) + txl::Member(unset, v_count).Get(); }},
+        {"text + number", [&] { return txl::Value("x") + txl::Member(holder, v_count); },
+         [&] { return txl::Value("x") + txl::Value(2); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(c.withReference), outcome(c.withValues)) << c.name;
+    EXPECT_EQ(outcome(cases[2].withReference), "text xab");
+    EXPECT_EQ(outcome(cases[4].withReference), "number 43");
+}
+
 // A variable of an object (self, other) takes the ways a member does: a number is changed and
 // overwritten in place wherever the slot's hint points; a text, a property object and an unset
 // variable take the full path, with the accessors, the concatenation and the error text.
