@@ -292,6 +292,7 @@ RValueArray* Arg_GetArray(const RValue* args, int i, bool refuseImmutable) {
         ReportRuntimeError("%s :: argument %d cannot be an immutable array", BuiltinFunction_GetName(), i);
         return nullptr;
     }
+    if (v->pArray) Array_NoteWritable(v->pArray); // the built-in may store into it
     return v->pArray;
 }
 

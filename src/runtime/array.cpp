@@ -102,6 +102,7 @@ bool CopyOnWriteNeeded(const RValueArray* array) {
 void MakeArrayValue(RValue* value, BRObjectBase* container) {
     RValue_Release(value);
     value->pArray = Array_Create();
+    value->pArray->flags |= ARRAY_FLAG_NOTHING_HELD;
     value->kind = VALUE_ARRAY;
     GC_WriteBarrier(container, value->pArray->wrapper);
 }
@@ -143,6 +144,7 @@ void StoreElement(RValueArray* array, const RValue* value, BRObjectBase* self, i
         return;
     }
     ContainerScope scope(array->wrapper);
+    Array_NoteStored(array, value->kind);
     RValue_AssignWithAccessor(&array->items[index], value, self, index);
 }
 
@@ -172,6 +174,7 @@ RValueArray* Array_CopyForOwner(RValueArray* source, int64_t owner, int32_t star
 
     RValueArray* copy = Array_Create();
     copy->ownerStamp = owner;
+    copy->flags |= source->flags & ARRAY_FLAG_NOTHING_HELD; // its elements are some of the source's
     if (ResizeStorage(copy, count, count)) {
         copy->length = count;
         ContainerScope scope(copy->wrapper);
@@ -211,6 +214,7 @@ RValue* Array_ElementForWrite(RValue* value, int32_t index) {
         return nullptr;
     }
     if (index < 0) return nullptr;
+    Array_NoteWritable(array);
     return &array->items[index];
 }
 
@@ -230,6 +234,7 @@ RValue* RValue_ArrayElement(RValue* value, int32_t index) {
         ReportRuntimeError("index out of bounds request %d maximum size is %d", index, array->length);
         return nullptr;
     }
+    Array_NoteWritable(array);
     return &array->items[index];
 }
 
@@ -241,6 +246,7 @@ RValue* Array_ElementIfPresent(RValue* value, int32_t index) {
     if (value->kind != VALUE_ARRAY || !value->pArray) return nullptr;
     RValueArray* array = value->pArray;
     if (index < 0 || index >= array->length) return nullptr;
+    Array_NoteWritable(array);
     return &array->items[index];
 }
 
@@ -295,6 +301,7 @@ bool Array_IndexValue(RValue* out, RValue* value, BRObjectBase* self, int32_t in
                 g_PendingElementContainer = nullptr;
                 return true;
             }
+            Array_NoteWritable(array);
             if (element->kind != VALUE_ARRAY) {
                 RValue_Release(element);
                 element->pArray = Array_Create();

@@ -37,6 +37,25 @@ struct RValueArray {
 
 constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 0x1;
 constexpr uint32_t ARRAY_FLAG_GROW_BY_HALF = 0x2; // set by the appending built-ins: keeps appends linear
+// Set while no element holds a string, array, struct or accessor: the collector then neither marks
+// through the elements nor releases them one by one when the array dies, so the storage is never
+// read again. Arrays made by a literal (and by a write to an element of a value that is no array)
+// start with it; every store of such a value clears it, and so does every element pointer handed
+// out for writing (Array_NoteWritable), since whatever is written through it is not seen here.
+constexpr uint32_t ARRAY_FLAG_NOTHING_HELD = 0x4;
+
+// Whether an element of this kind holds something the collector follows or releases.
+inline constexpr bool Kind_IsHeldByArray(uint32_t kind) {
+    return (Kind_Bit(kind) & (KIND_REFERENCE_MASK | KIND_DROPPED_MASK)) != 0;
+}
+// The array may now hold a value of `kind`.
+inline void Array_NoteStored(RValueArray* array, uint32_t kind) {
+    if (Kind_IsHeldByArray(kind)) array->flags &= ~ARRAY_FLAG_NOTHING_HELD;
+}
+// An element of the array is handed out to be written by whoever holds the pointer.
+inline void Array_NoteWritable(RValueArray* array) {
+    array->flags &= ~ARRAY_FLAG_NOTHING_HELD;
+}
 
 constexpr int32_t ARRAY_INDEX_WHOLE = INT32_MIN; // the index that names the whole value
 constexpr int32_t ARRAY_COPY_WHOLE = INT32_MAX;  // Array_CopyForOwner count: the source's length

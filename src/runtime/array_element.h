@@ -34,11 +34,11 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     return element;
 }
 
-// Array_TryStoreInPlace with the stored value's bits read beforehand into `bits` (what is stored);
-// `value` is compared only, as the element it may be. A caller that reads the bits itself, before
-// anything else, lets compiled code keep a value it stores out of memory.
-[[gnu::always_inline]] inline bool Array_TryStoreBitsInPlace(RValue* target, const RValue* value,
-                                                             const RValue& bits, int32_t index) {
+// Array_TryStoreInPlace with the stored value's bits read beforehand into `bits` (what is stored).
+// The value itself is never looked at again, so a caller that reads the bits before anything else
+// lets compiled code keep a value it stores out of memory.
+[[gnu::always_inline]] inline bool Array_TryStoreBitsInPlace(RValue* target, const RValue& bits,
+                                                             int32_t index) {
     if (target->kind != VALUE_ARRAY || !target->pArray || index < 0) [[unlikely]]
         return false;
     if (bits.kind == VALUE_ARRAY || bits.kind == VALUE_OBJECT) [[unlikely]]
@@ -61,6 +61,7 @@ inline bool Array_IsPropertyElement(const RValue* element) {
         array->ownerStamp == g_CurrentArrayOwner) [[likely]] {
         const uint64_t appended = appendAt + uint64_t{0x100000001};
         memcpy(lengthWord, &appended, sizeof appended);
+        Array_NoteStored(array, bits.kind);
         RValue_CopyInit(&array->items[index], &bits);
         return true;
     }
@@ -87,6 +88,7 @@ inline bool Array_IsPropertyElement(const RValue* element) {
         }
         array->length = length;
         if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+        Array_NoteStored(array, bits.kind);
         // The slot past the old length holds the number 0: nothing to release, no accessor.
         RValue_CopyInit(&array->items[index], &bits);
         return true;
@@ -94,11 +96,17 @@ inline bool Array_IsPropertyElement(const RValue* element) {
     RValue* element = &array->items[index];
     if (Array_IsPropertyElement(element)) return false;
     if (array->ownerStamp == 0) array->ownerStamp = g_CurrentArrayOwner;
+    Array_NoteStored(array, bits.kind);
     if (!Kind_IsReference(bits.kind) &&
         (Kind_Bit(element->kind) & (KIND_REFERENCE_MASK | KIND_DROPPED_MASK)) == 0)
         RValue_CopyBits(element, &bits); // nothing to release, take or note: the assignment is a copy
-    else if (element != value)           // an element stored over itself stays as it is
-        RValue_Assign(element, &bits);
+    else if (element->v64 != bits.v64 || element->flags != bits.flags || element->kind != bits.kind) {
+        // Bits equal to the element's (the element stored over itself, or another holder of the
+        // same string with the same flags) leave it as it is, which is what the assignment would.
+        RValue stored;
+        RValue_CopyBits(&stored, &bits);
+        RValue_Assign(element, &stored);
+    }
     return true;
 }
 
@@ -106,5 +114,5 @@ inline bool Array_IsPropertyElement(const RValue* element) {
 [[gnu::always_inline]] inline bool Array_TryStoreInPlace(RValue* target, const RValue* value, int32_t index) {
     RValue bits;
     RValue_CopyBits(&bits, value);
-    return Array_TryStoreBitsInPlace(target, value, bits, index);
+    return Array_TryStoreBitsInPlace(target, bits, index);
 }

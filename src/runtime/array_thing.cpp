@@ -19,7 +19,7 @@ GCArrayThing::~GCArrayThing() {
 
 bool GCArrayThing::Mark(uint32_t* markBitmap, uint32_t bitmapBits) {
     if (!BRObjectBase::Mark(markBitmap, bitmapBits)) return false;
-    if (m_array && m_array->items) {
+    if (m_array && m_array->items && !(m_array->flags & ARRAY_FLAG_NOTHING_HELD)) {
         // The objects the elements hold lie apart: the one some elements on is fetched while this
         // one is looked at (a large array of structs costs a miss per element otherwise). The push
         // reads a struct's marking fields, which lie in the second line of its record. An element
@@ -52,9 +52,12 @@ void GCArrayThing::ThreadFree(bool reuse, GCFreePool* pool) {
     m_prototype = nullptr;
     if (m_array && m_array->items) {
         // Only elements that hold a reference need work: the length becomes 0 below, so no one
-        // reads the others again before the storage is freed.
+        // reads the others again before the storage is freed. An array that holds nothing is not
+        // read at all: its lines stay with the core that wrote them, which may take the storage
+        // again for its next array.
         bool queued = false;
-        for (int32_t i = 0; i < m_array->length; ++i) {
+        const int32_t scanned = (m_array->flags & ARRAY_FLAG_NOTHING_HELD) ? 0 : m_array->length;
+        for (int32_t i = 0; i < scanned; ++i) {
             RValue* element = &m_array->items[i];
             const uint32_t kind = element->kind & KIND_MASK;
             if (!Kind_IsReference(kind)) continue;

@@ -56,6 +56,7 @@ void Array_PushValue2(RValueArray* array, const RValue* value) {
         array->length = index + 1;
     }
     RValue* slot = &array->items[index];
+    Array_NoteStored(array, value->kind);
     RValue_InitUndefined(slot);
     GCContainer_Push(RValueArray_Wrapper(array));
     RValue_CopyInit(slot, value);

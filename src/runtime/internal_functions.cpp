@@ -317,6 +317,7 @@ void RValue_NewArrayLiteralFrom(RValue* result, BRObjectBase* container, int32_t
     result->flags = 0;
     result->kind = VALUE_ARRAY;
     result->pArray = Array_Create();
+    result->pArray->flags |= ARRAY_FLAG_NOTHING_HELD; // until an element stored below holds something
     OwnerCleared owner;
     ContainerScope scope(container);
     for (int32_t i = 0; i < count; ++i) Array_SetElementDirect(result, &values[i], container, i);
@@ -326,6 +327,7 @@ void RValue_NewArrayLiteral(RValue* result, BRObjectBase* container, int32_t cou
     result->flags = 0;
     result->kind = VALUE_ARRAY;
     result->pArray = Array_Create();
+    result->pArray->flags |= ARRAY_FLAG_NOTHING_HELD; // until an element stored below holds something
     OwnerCleared owner;
     ContainerScope scope(container);
     va_list values;

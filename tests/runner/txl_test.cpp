@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loader_fixture.h"
+#include "runtime/calls.h"
 #include "runtime/collector.h"
 #include "runtime/global_object.h"
 #include "runtime/js_object.h"
@@ -82,13 +83,48 @@ TXL_SCRIPT(scr_catch) {
     return result;
 }
 
+TXL_VAR(k);
+TXL_VAR(m);
+
+// What scr_method saw of its call.
+struct SeenCall {
+    BRObjectBase* self = nullptr;
+    BRObjectBase* other = nullptr;
+    int32_t argc = -1;
+} g_Seen;
+
+// m: function(a, b) { return argument_count > 1 ? a + b + self.k : string(a); }
+TXL_SCRIPT(scr_method) {
+    TXL_ENTER(scr_method);
+    g_Seen = {self, other, c.ArgCount()};
+    if (c.ArgCount() > 1) return c.Return(result, c.Arg(0) + c.Arg(1) + c.Self(v_k));
+    return c.Return(result, txl::String(c.Arg(0)));
+}
+
+// function scr_call_member(o, a, b) { return o.m(a, b); }
+TXL_SCRIPT(scr_call_member) {
+    TXL_ENTER(scr_call_member);
+    txl::Value o = c.Arg(0);
+    return c.Return(result, c.CallMethod(txl::Member(o, v_m), c.Arg(1), c.Arg(2)));
+}
+
+// function scr_call_value(f, a) { return f(a); }
+TXL_SCRIPT(scr_call_value) {
+    TXL_ENTER(scr_call_value);
+    txl::Value f = c.Arg(0);
+    return c.Return(result, c.CallMethod(f, c.Arg(1)));
+}
+
 #define TEST_FUNCTIONS(X)                                                                                    \
     X(txl_Script_scr_counter)                                                                                \
     X(txl_Script_scr_bump)                                                                                   \
     X(txl_Script_scr_sum)                                                                                    \
     X(txl_Script_scr_describe)                                                                               \
     X(txl_Script_scr_trace)                                                                                  \
-    X(txl_Script_scr_catch)
+    X(txl_Script_scr_catch)                                                                                  \
+    X(txl_Script_scr_method)                                                                                 \
+    X(txl_Script_scr_call_member)                                                                            \
+    X(txl_Script_scr_call_value)
 
 const CompiledFunctionEntry kRows[] = {TEST_FUNCTIONS(TXL_ROW)};
 
@@ -99,7 +135,8 @@ protected:
         Runner_SetCompiledCode(txl::MakeDescriptor(kRows, static_cast<int32_t>(std::size(kRows))));
         datafile::DataFileWriter w;
         w.SetCompiledFunctions(datafile::CompiledNamesOfRows(kRows, std::size(kRows)));
-        for (const char* s : {"scr_counter", "scr_bump", "scr_sum", "scr_describe", "scr_trace", "scr_catch"})
+        for (const char* s : {"scr_counter", "scr_bump", "scr_sum", "scr_describe", "scr_trace", "scr_catch",
+                              "scr_method", "scr_call_member", "scr_call_value"})
             w.AddScript(s);
         ASSERT_TRUE(LoadFile(folder.Write("data.win", w.Build()))) << DataFile_LastError();
         ASSERT_TRUE(PrepareGame());
@@ -108,10 +145,11 @@ protected:
     void TearDown() override { ResetLoaderState(); }
 
     // Runs script n (its index in the script table) with the arguments.
-    txl::Value Run(int32_t n, std::vector<txl::Value> args = {}) {
+    txl::Value Run(int32_t n, std::vector<txl::Value> args = {}) { return RunAs(n, nullptr, nullptr, args); }
+    txl::Value RunAs(int32_t n, BRObjectBase* self, BRObjectBase* other, std::vector<txl::Value> args) {
         txl::Value result;
-        EXPECT_TRUE(Script_Perform(100000 + n, nullptr, nullptr, static_cast<int32_t>(args.size()), result,
-                                   args.data()));
+        EXPECT_TRUE(
+            Script_Perform(100000 + n, self, other, static_cast<int32_t>(args.size()), result, args.data()));
         return result;
     }
     TempFolder folder;
@@ -237,6 +275,54 @@ TEST_F(AuthoringLayerTest, InPlaceAccessKeepsTheRuntimeRules) {
                   outcome([&] { txl::ReadVariable(s.pObj, -1, ARRAY_INDEX_WHOLE); }))
             << hint;
     }
+}
+
+// A temporary combined with a reference gives what the runtime's operator gives on the two values
+// read first: numbers, texts (a temporary text grows by the other), a property read through its
+// getter, and the errors of an unset variable and of a struct.
+TEST_F(AuthoringLayerTest, TemporariesWithReferencesGiveTheRuntimeResults) {
+    txl::Value holder = txl::Struct({{v_count, 2}, {v_name, "ab"}});
+    ScopedRValue property;
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+    holder.pObj->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property);
+    txl::Value unset = txl::Struct({});
+    ScopedRValue unsetValue;
+    RValue_InitUnset(&unsetValue);
+    RValue_CopyInit(BRObjectBase_FindOrAddVar(unset.pObj, v_count.id), &unsetValue);
+    const txl::Value structValue = txl::Struct({});
+    const auto outcome = [](const std::function<txl::Value()>& f) {
+        try {
+            const txl::Value v = f();
+            return std::string(v.kind == VALUE_STRING ? "text " : "number ") + txl::String(v).Text();
+        } catch (const BRTXLException& e) {
+            return "error " + e.message();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<txl::Value()> withReference;
+        std::function<txl::Value()> withValues;
+    };
+    const Case cases[] = {
+        {"number + number", [&] { return txl::Value(1.5) + txl::Member(holder, v_count); },
+         [&] { return txl::Value(1.5) + txl::Member(holder, v_count).Get(); }},
+        {"number from a sum + number",
+         [&] { return txl::Member(holder, v_count) * 3 - txl::Member(holder, v_count); },
+         [&] { return txl::Value(6) - txl::Value(2); }},
+        {"text temporary + text", [&] { return txl::Value("x") + txl::Member(holder, v_name); },
+         [&] { return txl::Value("x") + txl::Value("ab"); }},
+        {"text + text, the text held", [&] { return structValue + txl::Member(holder, v_name); },
+         [&] { return structValue + txl::Value("ab"); }},
+        {"number + property", [&] { return txl::Value(1) + txl::Member(holder, v_prop); },
+         [&] { return txl::Value(1) + txl::Value(42); }},
+        {"number + unset", [&] { return txl::Value(1) + txl::Member(unset, v_count); },
+         [&] { return txl::Value(1) + txl::Member(unset, v_count).Get(); }},
+        {"text + number", [&] { return txl::Value("x") + txl::Member(holder, v_count); },
+         [&] { return txl::Value("x") + txl::Value(2); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(c.withReference), outcome(c.withValues)) << c.name;
+    EXPECT_EQ(outcome(cases[2].withReference), "text xab");
+    EXPECT_EQ(outcome(cases[4].withReference), "number 43");
 }
 
 // A variable of an object (self, other) takes the ways a member does: a number is changed and
@@ -375,6 +461,51 @@ TEST_F(AuthoringLayerTest, AGlobalWrittenInPlaceKeepsItsFlagsAndWhatItHolds) {
     EXPECT_EQ(cell->flags, flags);
     EXPECT_EQ(txl::Global(g_total).Get().Real(), 2);
     GlobalObjectContainer_Remove(probe);
+}
+
+// A method value called from a script: a bound method runs on its struct with the caller's self as
+// other when the game option asks for it, an unbound one on the caller's self and other; the
+// arguments passed are the ones it sees, and its result comes back whatever its kind.
+TEST_F(AuthoringLayerTest, MethodCallsRunWithTheSelfAndOtherOfTheCallLayer) {
+    txl::Value caller = txl::Struct({{v_k, 10}});
+    txl::Value callerOther = txl::Struct({});
+    txl::Value o = txl::Struct({{v_k, 0.5}});
+    txl::Member(o, v_m) = txl::MethodOn(txl_Script_scr_method, o.pObj);
+    txl::Value bound = txl::Member(o, v_m);
+    txl::Value unbound = txl::MethodOn(txl_Script_scr_method, nullptr);
+    const bool savedOption = g_MethodCallerSelfIsOther;
+    for (const bool selfIsOther : {true, false}) {
+        g_MethodCallerSelfIsOther = selfIsOther;
+        BRObjectBase* boundOther = selfIsOther ? caller.pObj : callerOther.pObj;
+        g_Seen = {};
+        EXPECT_EQ(RunAs(7, caller.pObj, callerOther.pObj, {o, 1, 2}).Real(), 3.5);
+        EXPECT_EQ(g_Seen.self, o.pObj);
+        EXPECT_EQ(g_Seen.other, boundOther);
+        EXPECT_EQ(g_Seen.argc, 2);
+
+        g_Seen = {};
+        EXPECT_STREQ(RunAs(8, caller.pObj, callerOther.pObj, {bound, 7}).Text(), "7");
+        EXPECT_EQ(g_Seen.self, o.pObj);
+        EXPECT_EQ(g_Seen.other, boundOther);
+        EXPECT_EQ(g_Seen.argc, 1);
+
+        g_Seen = {};
+        txl::Member(o, v_m) = unbound;
+        EXPECT_EQ(RunAs(7, caller.pObj, callerOther.pObj, {o, 1, 2}).Real(), 13);
+        EXPECT_EQ(g_Seen.self, caller.pObj);
+        EXPECT_EQ(g_Seen.other, callerOther.pObj);
+        EXPECT_STREQ(RunAs(8, caller.pObj, callerOther.pObj, {unbound, 2.5}).Text(), "2.50");
+        EXPECT_EQ(g_Seen.self, caller.pObj);
+        EXPECT_EQ(g_Seen.other, callerOther.pObj);
+        txl::Member(o, v_m) = bound;
+    }
+    g_MethodCallerSelfIsOther = savedOption;
+    try {
+        RunAs(8, caller.pObj, callerOther.pObj, {o, 1});
+        FAIL() << "a struct is no method";
+    } catch (const BRTXLException& e) {
+        EXPECT_EQ(e.message(), "argument is not a method, unable to call");
+    }
 }
 
 TEST_F(AuthoringLayerTest, ReadingAnUnsetVariableRaises) {

@@ -114,6 +114,7 @@ uint8_t* PushArrayContainer(uint8_t* sp) {
         return sp;
     }
     RValue* element = &array->items[index];
+    Array_NoteWritable(array);
     if (element->kind != VALUE_ARRAY) {
         RValue_Release(element);
         element->pArray = Array_Create();

@@ -76,5 +76,6 @@ bool Script_PerformArray(int32_t id, BRObjectBase* self, BRObjectBase* other, in
         argc = 0;
     else if (argc > args->length)
         argc = args->length;
+    if (args) Array_NoteWritable(args); // the script's arguments are the elements themselves
     return Script_Perform(id, self, other, argc, result, args ? args->items : nullptr);
 }

@@ -155,6 +155,10 @@ void StoreElement(RValue& target, int32_t index, const RValue& value) {
     Array_SetElement(&target, &value, nullptr, index);
 }
 
+void StoreElementBits(RValue& target, int32_t index, RValue bits) {
+    Array_SetElement(&target, &bits, nullptr, index);
+}
+
 int32_t Length(const RValue& array) {
     return array.kind == VALUE_ARRAY && array.pArray ? array.pArray->length : 0;
 }

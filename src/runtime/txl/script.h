@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "runtime/calls.h"
 #include "runtime/compiled_support.h"
 #include "runtime/script_exception.h"
+#include "runtime/script_ref.h"
 #include "runtime/txl/slots.h"
 #include "runtime/txl/vars.h"
 #include "runtime/with_iterator.h"
@@ -75,7 +77,9 @@ public:
     // Calls a method value or function number.
     template <class... A>
     Value CallMethod(const RValue& callable, const A&... args) {
-        Value values[] = {Value(args)..., Value()};
+        Value values[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Value(args)...};
+        if (CScriptRef* method = CompiledMethod(callable))
+            return CallCompiledMethod<sizeof...(A)>(method, values);
         return CallValue(callable, static_cast<int32_t>(sizeof...(A)), values);
     }
     // The same with the callable read from a variable (o.method(args)): the arguments are evaluated
@@ -83,9 +87,13 @@ public:
     // script code runs).
     template <Reference R, class... A>
     Value CallMethod(const R& callable, const A&... args) {
-        Value values[] = {Value(args)..., Value()};
+        Value values[sizeof...(A) > 0 ? sizeof...(A) : 1] = {Value(args)...};
         const RValue* method;
-        if (Peek(callable, &method)) return CallValue(*method, static_cast<int32_t>(sizeof...(A)), values);
+        if (Peek(callable, &method)) {
+            if (CScriptRef* compiled = CompiledMethod(*method))
+                return CallCompiledMethod<sizeof...(A)>(compiled, values);
+            return CallValue(*method, static_cast<int32_t>(sizeof...(A)), values);
+        }
         const Value read = callable.Get();
         return CallValue(read, static_cast<int32_t>(sizeof...(A)), values);
     }
@@ -96,13 +104,41 @@ public:
         return NewObject(static_cast<int32_t>(sizeof...(A)) + 1, values);
     }
 
-    // Sets the function's result and returns it (the compiled script's return statement).
-    static RValue& Return(RValue& result, const RValue& value) {
+    // Sets the function's result and returns it (the compiled script's return statement). A value
+    // with nothing to count or report over a result with nothing to release is its bits alone.
+    [[gnu::always_inline]] static RValue& Return(RValue& result, const RValue& value) {
+        if (!Kind_IsReference(value.kind) && value.kind != VALUE_UNDEFINED && !Kind_IsReference(result.kind))
+            [[likely]] {
+            RValue_CopyBits(&result, &value);
+            return result;
+        }
         RValue_Assign(&result, &value);
         return result;
     }
 
 private:
+    // A method value on a compiled function: Method_Call's way for it is the direct call below.
+    [[gnu::always_inline]] static CScriptRef* CompiledMethod(const RValue& callable) {
+        CScriptRef* method = RValue_AsMethod(&callable);
+        return method && method->m_compiled ? method : nullptr;
+    }
+    // Method_Call on such a method: a bound one runs with its bound self as self and, when the game
+    // option asks for it, the caller's self as other; the arguments go as pointers to the values.
+    template <size_t N>
+    [[gnu::always_inline]] Value CallCompiledMethod(CScriptRef* method, Value* values) {
+        BRObjectBase* callSelf = self;
+        BRObjectBase* callOther = other;
+        if (method->IsBound()) {
+            if (g_MethodCallerSelfIsOther) callOther = self;
+            callSelf = method->m_boundSelf.pObj;
+        }
+        RValue* pointers[N + 1];
+        for (size_t i = 0; i < N; ++i) pointers[i] = &values[i];
+        Value result;
+        method->m_compiled(callSelf, callOther, result, static_cast<int32_t>(N), pointers);
+        return result;
+    }
+
     Value CallById(const NameSlot& function, int32_t argc, Value* values);
     Value CallCompiled(CompiledScriptFunction script, int32_t declared, int32_t argc, Value* values);
     Value CallValue(const RValue& callable, int32_t argc, Value* values);

@@ -91,22 +91,64 @@ using Passed = std::conditional_t<std::is_trivially_copy_constructible_v<T> &&
 
 // Applies a binary form to two operands: in place when both can be, else both read in full.
 template <Operand A, Operand B, class F>
-[[gnu::noinline]] Value ApplyRead(Passed<A> a, Passed<B> b, F form) {
+[[gnu::noinline]] RValue ApplyRead(Passed<A> a, Passed<B> b, F form) {
     Value r, ha, hb;
     const RValue* pa = Read(a, ha);
     const RValue* pb = Read(b, hb);
     form(&r, pa, pb);
-    return r;
+    RValue out; // handed back as bits: the caller's result never has its address passed out
+    r.MoveTo(out);
+    return out;
+}
+// The form on two operands that are not both numbers, out of line, its result handed back as bits.
+template <class F>
+[[gnu::noinline]] RValue ApplyOther(const RValue* pa, const RValue* pb, F form) {
+    Value r;
+    form(&r, pa, pb);
+    RValue out;
+    r.MoveTo(out);
+    return out;
+}
+// An operand for ApplyOther and ApplyRead: a value (a temporary of the caller) goes as a copy of
+// its bits, so its address is never handed out and compiled code can keep it out of memory; a
+// reference goes as it is.
+template <Operand T>
+[[gnu::always_inline]] inline const RValue* OtherOperand(const RValue* peeked, RValue& copy) {
+    if constexpr (Reference<T>) {
+        return peeked;
+    } else {
+        RValue_CopyBits(&copy, peeked);
+        return &copy;
+    }
+}
+template <Operand T>
+using ReadOperand = std::conditional_t<Reference<T>, T, RValue>;
+template <Operand T>
+[[gnu::always_inline]] inline decltype(auto) ReadBits(const T& operand) {
+    if constexpr (Reference<T>) {
+        return static_cast<const T&>(operand);
+    } else {
+        RValue copy;
+        RValue_CopyBits(&copy, &operand);
+        return copy;
+    }
 }
 template <Operand A, Operand B, class F>
 [[gnu::always_inline]] inline Value Apply(const A& a, const B& b, F form) {
     const RValue *pa, *pb;
     if (Peek(a, &pa) && Peek(b, &pb)) {
-        Value r;
-        form(&r, pa, pb);
-        return r;
+        if (RValue_BothReal(pa, pb)) [[likely]] {
+            // The form's number row only: the result is made in registers.
+            RValue out;
+            form(&out, pa, pb);
+            return Value::Adopt(out);
+        }
+        RValue ca, cb;
+        RValue other = ApplyOther(OtherOperand<A>(pa, ca), OtherOperand<B>(pb, cb), form);
+        return Value::Adopt(other);
     }
-    return ApplyRead<A, B>(a, b, form);
+    RValue read = ApplyRead<ReadOperand<A>, ReadOperand<B>>(ReadBits<A>(a), ReadBits<B>(b), form);
+    return Value::Adopt(read);
 }
 // The same with a number constant on one side (left when constantLeft). The constant is made only
 // where the form runs, after the reference has been looked up, so it stays in registers.
@@ -207,8 +249,10 @@ TXL_REF_BINARY(%, RValue_OpMod)
 template <Reference B>
 [[gnu::always_inline]] inline Value operator+(Value&& a, const B& b) {
     if (a.kind != VALUE_STRING) return static_cast<const Value&>(a) + b;
+    // The text moves into a local that the append may hand out, so the temporary never is.
+    Value text(std::move(a));
     const Value held = b.Get();
-    return std::move(a) + static_cast<const RValue&>(held);
+    return std::move(text) + static_cast<const RValue&>(held);
 }
 
 template <Reference A>
@@ -653,16 +697,19 @@ Value ReadElement(const RValue& array, int32_t index);
 }
 // Stores into element i of the array held by `target` (copy-on-write and growth as the runtime does).
 void StoreElement(RValue& target, int32_t index, const RValue& value);
+// The same for a value with no payload to share, passed as its bits: the caller's copy of them
+// stays in registers.
+void StoreElementBits(RValue& target, int32_t index, RValue bits);
 [[gnu::always_inline]] inline void SetElement(RValue& target, int32_t index, const RValue& value) {
     // The value's bits are read first and a value with no payload to share goes on as that copy:
     // the caller's value then never escapes, so compiled code keeps a number it stores out of memory.
     RValue bits;
     RValue_CopyBits(&bits, &value);
-    if (Array_TryStoreBitsInPlace(&target, &value, bits, index)) return;
+    if (Array_TryStoreBitsInPlace(&target, bits, index)) return;
     if (Kind_IsReference(bits.kind))
         StoreElement(target, index, value);
     else
-        StoreElement(target, index, bits);
+        StoreElementBits(target, index, bits);
 }
 // The length of an array value (0 for anything else).
 int32_t Length(const RValue& array);
