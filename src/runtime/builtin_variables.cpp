@@ -69,6 +69,7 @@ void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, Bu
     row.getter = getter;
     row.setter = setter;
     row.settable = setter != nullptr;
+    row.realField = 0;
     NameIndex().Insert(row.name, g_BuiltinVariableCount);
     ++g_BuiltinVariableCount;
 }
@@ -117,6 +118,12 @@ void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, B
     row.getter = getter;
     row.setter = setter;
     row.settable = setter != nullptr;
+    row.realField = 0;
+}
+
+void BuiltinVariable_SetRealField(int32_t index, int32_t offset) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return;
+    g_BuiltinVariables[index].realField = offset;
 }
 
 bool BuiltinVariable_ReportWaitingWrite() {
