@@ -499,7 +499,7 @@ Value ReadBuiltin(BRObjectBase* instance, int32_t id);
 // `update` and written back through SetVariable (the row's setter and its side effects), as the
 // full compound assignment would do it. False for any other row.
 template <class F>
-[[gnu::always_inline]] inline bool UpdateBuiltinReal(BRObjectBase* instance, int32_t id, F& update) {
+[[gnu::noinline]] bool UpdateBuiltinReal(BRObjectBase* instance, int32_t id, F update) {
     const RValue* read;
     RValue scratch;
     if (!PeekBuiltinReal(instance, id, &read, &scratch)) return false;
@@ -509,6 +509,9 @@ template <class F>
     instance->SetVariable(id, ARRAY_INDEX_WHOLE, &value);
     return true;
 }
+// The way of a read that takes a scratch value past the hinted entry: such a built-in into the
+// scratch, else ReadableSlotCellMissed's cell (false: only the full read can answer).
+bool PeekSlotMissed(BRObjectBase* object, const NameSlot& slot, const RValue** out, RValue* scratch);
 [[gnu::always_inline]] inline const VariableMapEntry* HintedSlotEntry(const BRObjectBase* object,
                                                                       const NameSlot& slot) {
     const VariableMap* map = object->m_variables;
@@ -573,9 +576,7 @@ public:
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
         }
-        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
-        *out = ReadableSlotCellMissed(object_, slot_);
-        return *out != nullptr;
+        return PeekSlotMissed(object_, slot_, out, scratch);
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
