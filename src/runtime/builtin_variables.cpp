@@ -115,10 +115,10 @@ bool BuiltinVariable_Set(BRObjectBase* self, int32_t index, int32_t arrayIndex, 
 void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (index < 0 || index >= g_BuiltinVariableCount) return;
     BuiltinVariableEntry& row = g_BuiltinVariables[index];
+    if (row.getter != getter) row.realField = 0; // the field stood for the getter it replaces
     row.getter = getter;
     row.setter = setter;
     row.settable = setter != nullptr;
-    row.realField = 0;
 }
 
 void BuiltinVariable_SetRealField(int32_t index, int32_t offset) {

@@ -54,7 +54,7 @@ void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, Bu
 // Replaces the accessors of a registered row (a subsystem that arrives takes over its rows).
 void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 // Marks an instance row's getter as the read of the float field at `offset` (see realField); a
-// later SetAccessors of the row forgets it.
+// later SetAccessors that gives the row another getter forgets it.
 void BuiltinVariable_SetRealField(int32_t index, int32_t offset);
 // Records the row count as the boundary (the global built-ins follow).
 void BuiltinVariable_MarkBoundary();
