@@ -1,15 +1,18 @@
 // Variable references of compiled scripts: a variable of an object (self, other, a struct), an
 // element of one, a global, and a member of any value (a.b). A reference reads when it converts to
 // a Value and writes when assigned; compound assignments read, combine and write back. Every access
-// goes through the runtime's variable operations, so built-in instance variables run their getters
-// and setters, property objects their accessors, and the container stack sees every store.
+// goes through the runtime's variable operations, so built-in instance variables run their setters
+// (and their getters, but for those whose getter only reads a float field: that field is read as
+// the getter would give it), property objects their accessors, and the container stack sees every
+// store.
 //
 // Operators take references as they stand and read them inside the operator: a variable whose cell
 // can be read as it is (runtime/variable_access.h: Variable_ReadableCell) is used in place, without
-// a copy, and `x += y` on two such numbers changes the cell itself. When any operand needs the full
-// read (a getter, a property object, an unset variable and its error...), every operand is read in
-// full, left to right, as written; the in-place reads run no script code, so both ways give the
-// same result.
+// a copy, and `x += y` on two such numbers changes the cell itself; a built-in held in a field is
+// read into the operator's scratch value, and `x += y` on it writes the sum through its setter.
+// When any operand needs the full read (a getter, a property object, an unset variable and its
+// error...), every operand is read in full, left to right, as written; the in-place reads run no
+// script code, so both ways give the same result.
 #pragma once
 
 #include <concepts>
