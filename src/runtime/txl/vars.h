@@ -77,6 +77,21 @@ template <Operand T>
         return Peek(operand, out);
     }
 }
+// An operand as it stands where that takes no call: a value itself, a reference's hinted number
+// (HintedReal), else null. Operators try it first: with no call before it, what one lookup found
+// stays known to the code after it.
+template <class T>
+concept Quick = !Reference<T> || requires(const T& r) {
+    { r.HintedReal() } -> std::same_as<const RValue*>;
+};
+template <Operand T>
+[[gnu::always_inline]] inline const RValue* QuickOperand(const T& operand) {
+    if constexpr (Reference<T>) {
+        return operand.HintedReal();
+    } else {
+        return &operand;
+    }
+}
 // The full read: a reference's Get() into `held`; a value is used as it is.
 template <Operand T>
 inline const RValue* Read(const T& operand, Value& held) {
@@ -116,6 +131,15 @@ template <Operand A, Operand B, class F>
 }
 template <Operand A, Operand B, class F>
 [[gnu::always_inline]] inline Value Apply(const A& a, const B& b, F form) {
+    if constexpr (Quick<A> && Quick<B>) {
+        const RValue* qa = QuickOperand(a);
+        const RValue* qb = qa ? QuickOperand(b) : nullptr;
+        if (qb) [[likely]] {
+            Value r;
+            form(&r, qa, qb);
+            return r;
+        }
+    }
     const RValue *pa, *pb;
     RValue sa, sb;
     if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) {
@@ -140,6 +164,17 @@ template <Reference A, class F>
 }
 template <Reference A, class F>
 [[gnu::always_inline]] inline Value ApplyConstant(const A& a, double k, bool constantLeft, F form) {
+    if constexpr (Quick<A>) {
+        if (const RValue* qa = QuickOperand(a)) [[likely]] {
+            const RValue kv = RealConstant(k);
+            Value r;
+            if (constantLeft)
+                form(&r, &kv, qa);
+            else
+                form(&r, qa, &kv);
+            return r;
+        }
+    }
     const RValue* pa;
     RValue sa;
     if (Peek(a, &pa, &sa)) [[likely]] {
@@ -163,6 +198,15 @@ template <Operand A, Operand B, class F>
 // `reals` is the comparison's row for two numbers, taken when both operands hold one.
 template <Operand A, Operand B, class F, class G>
 [[gnu::always_inline]] inline bool Test(const A& a, const B& b, F compare, G reals) {
+    if constexpr (Quick<A> && Quick<B>) {
+        const RValue* qa = QuickOperand(a);
+        const RValue* qb = qa ? QuickOperand(b) : nullptr;
+        if (qb) [[likely]] {
+            if (RValue_BothReal(qa, qb)) [[likely]]
+                return reals(qa->val, qb->val);
+            return compare(qa, qb);
+        }
+    }
     const RValue *pa, *pb;
     RValue sa, sb;
     if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) [[likely]] {
@@ -181,6 +225,10 @@ template <Reference A, class F>
 }
 template <Reference A, class F, class G>
 [[gnu::always_inline]] inline bool TestConstant(const A& a, double k, bool constantLeft, F compare, G reals) {
+    if constexpr (Quick<A>) {
+        if (const RValue* qa = QuickOperand(a)) [[likely]]
+            return constantLeft ? reals(k, qa->val) : reals(qa->val, k);
+    }
     const RValue* pa;
     RValue sa;
     if (Peek(a, &pa, &sa)) [[likely]] {
@@ -335,6 +383,16 @@ template <class Ref, class F>
 #define TXL_COMPOUND_OP(Ref, op, inplace)                                                                    \
     template <Operand T>                                                                                     \
     [[gnu::always_inline]] Ref& operator op(const T& r) {                                                    \
+        if constexpr (Quick<T>) {                                                                            \
+            const RValue* fast = QuickOperand(r);                                                            \
+            if (fast && fast->kind == VALUE_REAL) [[likely]] {                                               \
+                const double k = fast->val;                                                                  \
+                if (TryUpdate([k](double& x) { x inplace k; })) [[likely]]                                   \
+                    return *this;                                                                            \
+                Combine<Ref, T>(*this, r, [](Value& v, const RValue& x) { v op x; });                        \
+                return *this;                                                                                \
+            }                                                                                                \
+        }                                                                                                    \
         const RValue* rv;                                                                                    \
         RValue scratch;                                                                                      \
         if (Peek(r, &rv, &scratch) && rv->kind == VALUE_REAL) {                                              \
@@ -571,6 +629,13 @@ public:
         if (!object_) return false;
         *out = ReadableSlotCell(object_, slot_);
         return *out != nullptr;
+    }
+    // The hinted cell when it holds a number (read in place), else null: no call on either way.
+    [[gnu::always_inline]] const RValue* HintedReal() const {
+        if (!object_) return nullptr;
+        const VariableMapEntry* at = HintedSlotEntry(object_, slot_);
+        if (!at || at->cell->kind != VALUE_REAL) return nullptr;
+        return at->cell;
     }
     // The same, and an instance's built-in held in a float field read into `scratch`.
     [[gnu::always_inline]] bool TryPeek(const RValue** out, RValue* scratch) const {
