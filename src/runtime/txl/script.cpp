@@ -24,12 +24,6 @@ const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot)
     return Variable_ReadableCell(object, slot.id, &slot.lastIndex);
 }
 
-bool PeekSlotMissed(BRObjectBase* object, const NameSlot& slot, const RValue** out, RValue* scratch) {
-    if (IsInstanceBuiltin(object, slot)) return PeekBuiltinReal(object, slot.id, out, scratch);
-    *out = ReadableSlotCellMissed(object, slot);
-    return *out != nullptr;
-}
-
 RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
     return Variable_WritableCell(object, slot.id, &slot.lastIndex);
 }

@@ -570,9 +570,6 @@ template <class F>
     instance->SetVariable(id, ARRAY_INDEX_WHOLE, &value);
     return true;
 }
-// The way of a read that takes a scratch value past the hinted entry: such a built-in into the
-// scratch, else ReadableSlotCellMissed's cell (false: only the full read can answer).
-bool PeekSlotMissed(BRObjectBase* object, const NameSlot& slot, const RValue** out, RValue* scratch);
 [[gnu::always_inline]] inline const VariableMapEntry* HintedSlotEntry(const BRObjectBase* object,
                                                                       const NameSlot& slot) {
     const VariableMap* map = object->m_variables;
@@ -644,7 +641,9 @@ public:
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
         }
-        return PeekSlotMissed(object_, slot_, out, scratch);
+        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
+        *out = ReadableSlotCellMissed(object_, slot_);
+        return *out != nullptr;
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
