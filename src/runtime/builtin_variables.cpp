@@ -69,6 +69,7 @@ void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, Bu
     row.getter = getter;
     row.setter = setter;
     row.settable = setter != nullptr;
+    row.realField = 0;
     NameIndex().Insert(row.name, g_BuiltinVariableCount);
     ++g_BuiltinVariableCount;
 }
@@ -114,9 +115,15 @@ bool BuiltinVariable_Set(BRObjectBase* self, int32_t index, int32_t arrayIndex, 
 void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (index < 0 || index >= g_BuiltinVariableCount) return;
     BuiltinVariableEntry& row = g_BuiltinVariables[index];
+    if (row.getter != getter) row.realField = 0; // the field stood for the getter it replaces
     row.getter = getter;
     row.setter = setter;
     row.settable = setter != nullptr;
+}
+
+void BuiltinVariable_SetRealField(int32_t index, int32_t offset) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return;
+    g_BuiltinVariables[index].realField = offset;
 }
 
 bool BuiltinVariable_ReportWaitingWrite() {

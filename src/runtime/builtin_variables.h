@@ -35,6 +35,9 @@ struct BuiltinVariableEntry {
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter; // null: read-only
     uint8_t settable;             // setter present
+    // An instance row whose getter only reads a float field of the instance as a real: the field's
+    // byte offset in the instance, else 0. Compiled code reads such a field where it stands.
+    int32_t realField;
 };
 
 extern BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_ROWS];
@@ -50,6 +53,9 @@ void BuiltinVariable_Register(const char* name, BuiltinVariableGetter getter, Bu
                               bool flag = false);
 // Replaces the accessors of a registered row (a subsystem that arrives takes over its rows).
 void BuiltinVariable_SetAccessors(int32_t index, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+// Marks an instance row's getter as the read of the float field at `offset` (see realField); a
+// later SetAccessors that gives the row another getter forgets it.
+void BuiltinVariable_SetRealField(int32_t index, int32_t offset);
 // Records the row count as the boundary (the global built-ins follow).
 void BuiltinVariable_MarkBoundary();
 // The row index of a name, or -1 when no built-in has it.

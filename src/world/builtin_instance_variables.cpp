@@ -5,6 +5,7 @@
 // Getters given no instance (the code runs on a struct) yield undefined, except id (-1); setters
 // given none change nothing and fail.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "gfx/display.h"
@@ -473,11 +474,51 @@ const BuiltinRow kInstanceVariables[] = {
 };
 static_assert(sizeof kInstanceVariables / sizeof kInstanceVariables[0] == 92, "92 instance variables");
 
+// The getters that do nothing but read a float field as a real, and that field: compiled code
+// reads these in place (BuiltinVariableEntry::realField). Offsets of the instance's own fields.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define REAL_FIELD(Name, field)                                                                              \
+    { GV_##Name, static_cast<int32_t>(offsetof(CInstance, field)) }
+const struct {
+    BuiltinVariableGetter getter;
+    int32_t offset;
+} kRealFields[] = {
+    REAL_FIELD(X, i_x),
+    REAL_FIELD(Y, i_y),
+    REAL_FIELD(Xprevious, i_xprevious),
+    REAL_FIELD(Yprevious, i_yprevious),
+    REAL_FIELD(Xstart, i_xstart),
+    REAL_FIELD(Ystart, i_ystart),
+    REAL_FIELD(Hspeed, i_hspeed),
+    REAL_FIELD(Vspeed, i_vspeed),
+    REAL_FIELD(Direction, i_direction),
+    REAL_FIELD(Speed, i_speed),
+    REAL_FIELD(Friction, i_friction),
+    REAL_FIELD(Gravity, i_gravity),
+    REAL_FIELD(GravityDirection, i_gravitydir),
+    REAL_FIELD(Depth, i_depth),
+    REAL_FIELD(ImageXscale, i_imagescalex),
+    REAL_FIELD(ImageYscale, i_imagescaley),
+    REAL_FIELD(ImageAngle, i_imageangle),
+    REAL_FIELD(ImageAlpha, i_imagealpha),
+    REAL_FIELD(ImageSpeed, i_imagespeed),
+};
+#undef REAL_FIELD
+#pragma GCC diagnostic pop
+
 } // namespace
 
 void Variable_BuiltIn_RegisterInstanceVars() {
-    for (const BuiltinRow& row : kInstanceVariables)
+    for (const BuiltinRow& row : kInstanceVariables) {
         BuiltinVariable_Register(row.name, row.getter, row.setter);
+        const int32_t index = BuiltinVariable_FindIndex(row.name);
+        for (const auto& real : kRealFields) {
+            if (real.getter != row.getter || index < 0 || g_BuiltinVariables[index].getter != row.getter)
+                continue;
+            BuiltinVariable_SetRealField(index, real.offset);
+        }
+    }
 }
 
 void Variable_BuiltIn_Init() {

@@ -8,6 +8,7 @@
 
 #include "game_fixture.h"
 #include "input/input_handlers.h"
+#include "runtime/builtin_variables.h"
 #include "runtime/txl/txl.h"
 #include "world/event/event.h"
 #include "world/event/perform_event.h"
@@ -346,6 +347,76 @@ TEST_F(StepTest, InPlaceWritesOfInstanceVariablesMeetTheWriteCheck) {
     EXPECT_EQ(g_Refused, 2);
     EXPECT_EQ(txl::VarRef(instance, v_hp).Get().Real(), 3);
     EXPECT_EQ(txl::VarRef(instance, v_copy).Get().Real(), 3);
+}
+
+TXL_VAR(vspeed);
+TXL_VAR(speed);
+
+// Compiled code reads the built-ins held in a float field where they stand: each reads as its
+// getter gives it, a compound assignment still goes through the setter (its side effects and the
+// write check), and a row given other accessors reads through its new getter.
+TEST_F(StepTest, BuiltInsHeldInFieldsReadAsTheirGettersAndWriteThroughTheirSetters) {
+    datafile::DataFileWriter w = Game();
+    w.AddObject("obj_still");
+    w.AddRoom("rm").Instance(10, 20, "obj_still").id = 100001;
+    Start(w);
+    CInstance* instance = Instance_FindById(100001);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(g_BuiltinVariables[v_x.id].realField, 0);
+
+    for (int32_t id = 0; id < BuiltinVariable_InstanceCount; ++id) {
+        const BuiltinVariableEntry& row = g_BuiltinVariables[id];
+        if (!row.realField) continue;
+        ScopedRValue set;
+        RValue_InitReal(&set, 0.1 + id); // no float holds it exactly
+        ASSERT_TRUE(BuiltinVariable_Set(instance, id, NoArrayIndex, &set)) << row.name;
+        ScopedRValue expected;
+        ASSERT_TRUE(BuiltinVariable_Get(instance, id, NoArrayIndex, &expected)) << row.name;
+        const NameSlot slot{row.name, id};
+        const txl::VarRef ref(instance, slot);
+        EXPECT_EQ((ref + 0).Real(), expected.val) << row.name;
+        EXPECT_EQ(ref.Get().Real(), expected.val) << row.name;
+        EXPECT_EQ(ref > expected.val, false) << row.name;
+    }
+
+    txl::VarRef x(instance, v_x), hspeed(instance, v_hspeed), vspeed(instance, v_vspeed),
+        speed(instance, v_speed);
+    x = 10;
+    hspeed = 0;
+    vspeed = 4;
+    instance->m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
+    x += 5;
+    EXPECT_EQ(instance->i_x, 15);
+    EXPECT_TRUE(instance->m_Instflags & INSTFLAG_BBOX_DIRTY);
+    hspeed += 3;
+    EXPECT_EQ((speed * 1).Real(), 5); // the setter made speed and direction follow
+    x += hspeed;
+    EXPECT_EQ(instance->i_x, 18);
+
+    g_Refused = 0;
+    g_VariableWriteHooks.instanceWriteAllowed = [](BRObjectBase*, int32_t id, const RValue*) {
+        if (id != v_x.id) return true;
+        ++g_Refused;
+        return false;
+    };
+    x += 1;
+    g_VariableWriteHooks.instanceWriteAllowed = nullptr;
+    EXPECT_EQ(g_Refused, 1);
+    EXPECT_EQ(instance->i_x, 18);
+
+    const BuiltinVariableEntry saved = g_BuiltinVariables[v_x.id];
+    BuiltinVariable_SetAccessors(
+        v_x.id,
+        [](BRObjectBase*, int32_t, RValue* out) {
+            RValue_AssignReal(out, 42);
+            return true;
+        },
+        saved.setter);
+    EXPECT_EQ((x + 0).Real(), 42);
+    EXPECT_EQ(x.Get().Real(), 42);
+    BuiltinVariable_SetAccessors(v_x.id, saved.getter, saved.setter);
+    BuiltinVariable_SetRealField(v_x.id, saved.realField);
+    EXPECT_EQ((x + 0).Real(), 18);
 }
 
 TEST_F(StepTest, OutsideRoomFiresOncePerExit) {

@@ -398,6 +398,64 @@ TEST_F(AuthoringLayerTest, VariablesOfAnObjectKeepTheRuntimeRulesInPlace) {
     }
 }
 
+// Operators on two variables of an object give what they give on the values read in full, whether
+// the slots' hints point at the variables or elsewhere and whatever the variables hold: numbers
+// (equal within the epsilon too), texts and a mix, whose operators raise errors.
+TEST_F(AuthoringLayerTest, OperatorsOnVariablesGiveWhatTheValuesReadInFullGive) {
+    const auto outcome = [](const std::function<txl::Value()>& op) {
+        try {
+            return std::string(txl::String(op()).Text());
+        } catch (const BRTXLException& e) {
+            return e.message();
+        }
+    };
+    const txl::Value pairs[][2] = {{1.5, 2}, {0.1 + 0.2, 0.3}, {-1, 1280}, {"a", "b"}, {2, "x"}};
+    for (const auto& pair : pairs) {
+        for (int32_t shift : {0, 1}) {
+            txl::Value s = txl::Struct({{v_count, pair[0]}, {v_name, pair[1]}});
+            const VariableMap* map = s.pObj->m_variables;
+            for (int32_t i = 0; i < map->m_capacity; ++i) {
+                if (map->m_entries[i].hash <= 0) continue;
+                if (map->m_entries[i].id == v_count.id) v_count.lastIndex = i + shift;
+                if (map->m_entries[i].id == v_name.id) v_name.lastIndex = i + shift;
+            }
+            const txl::VarRef a(s.pObj, v_count), b(s.pObj, v_name);
+            const txl::Value va = a.Get(), vb = b.Get();
+            const std::string where = outcome([&] { return va; }) + ", " + outcome([&] { return vb; }) +
+                                      " shift " + std::to_string(shift);
+            const std::function<txl::Value()> inPlace[] = {
+                [&] { return a + b; },
+                [&] { return a - b; },
+                [&] { return a * 2; },
+                [&] { return 0 - a; },
+                [&] { return txl::Value(a < b); },
+                [&] { return txl::Value(a == b); },
+                [&] { return txl::Value(a >= 0); },
+                [&] { return txl::Value(a < 0 || a > 1280); },
+            };
+            const std::function<txl::Value()> full[] = {
+                [&] { return va + vb; },
+                [&] { return va - vb; },
+                [&] { return va * 2; },
+                [&] { return 0 - va; },
+                [&] { return txl::Value(va < vb); },
+                [&] { return txl::Value(va == vb); },
+                [&] { return txl::Value(va >= 0); },
+                [&] { return txl::Value(va < 0 || va > 1280); },
+            };
+            for (size_t i = 0; i < std::size(full); ++i)
+                EXPECT_EQ(outcome(inPlace[i]), outcome(full[i])) << where << " operator " << i;
+            txl::Value sum = va;
+            const std::string expected = outcome([&] { return sum += vb; });
+            const std::string done = outcome([&] {
+                txl::VarRef(s.pObj, v_count) += txl::VarRef(s.pObj, v_name);
+                return txl::VarRef(s.pObj, v_count).Get();
+            });
+            EXPECT_EQ(done, expected) << where;
+        }
+    }
+}
+
 TXL_VAR(x);
 
 // A struct literal writes its fields as the variable writes would: a property object of the

@@ -54,12 +54,15 @@ Value ReadVariable(BRObjectBase* object, int32_t id, int32_t index) {
 }
 
 // Variable_GetValue's branch for an instance's built-in variable, as ReadVariable takes it.
+// One named result on every path: the getter writes straight into the caller's value, which is
+// then never copied word by word after the getter's narrower stores.
 Value ReadBuiltin(BRObjectBase* instance, int32_t id) {
     Value out;
     Variable_ClearLookupFlags();
     const BuiltinVariableEntry& row = g_BuiltinVariables[id];
-    if (row.getter && row.getter(instance, ARRAY_INDEX_WHOLE, &out) && out.kind != VALUE_UNSET) return out;
-    return ReadFailed(instance, id, ARRAY_INDEX_WHOLE);
+    if (!row.getter || !row.getter(instance, ARRAY_INDEX_WHOLE, &out) || out.kind == VALUE_UNSET)
+        out = ReadFailed(instance, id, ARRAY_INDEX_WHOLE);
+    return out;
 }
 
 void WriteVariable(BRObjectBase* object, int32_t id, int32_t index, const RValue& value) {

@@ -1,19 +1,23 @@
 // Variable references of compiled scripts: a variable of an object (self, other, a struct), an
 // element of one, a global, and a member of any value (a.b). A reference reads when it converts to
 // a Value and writes when assigned; compound assignments read, combine and write back. Every access
-// goes through the runtime's variable operations, so built-in instance variables run their getters
-// and setters, property objects their accessors, and the container stack sees every store.
+// goes through the runtime's variable operations, so built-in instance variables run their setters
+// (and their getters, but for those whose getter only reads a float field: that field is read as
+// the getter would give it), property objects their accessors, and the container stack sees every
+// store.
 //
 // Operators take references as they stand and read them inside the operator: a variable whose cell
 // can be read as it is (runtime/variable_access.h: Variable_ReadableCell) is used in place, without
-// a copy, and `x += y` on two such numbers changes the cell itself. When any operand needs the full
-// read (a getter, a property object, an unset variable and its error...), every operand is read in
-// full, left to right, as written; the in-place reads run no script code, so both ways give the
-// same result.
+// a copy, and `x += y` on two such numbers changes the cell itself; a built-in held in a field is
+// read into the operator's scratch value, and `x += y` on it writes the sum through its setter.
+// When any operand needs the full read (a getter, a property object, an unset variable and its
+// error...), every operand is read in full, left to right, as written; the in-place reads run no
+// script code, so both ways give the same result.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "runtime/array.h"
@@ -63,11 +67,38 @@ template <Operand T>
         return true;
     }
 }
+// The same where the operator gives a scratch value: a reference that reads a number without a
+// cell of its own (an instance's built-in held in a field) makes it there.
+template <Operand T>
+[[gnu::always_inline]] inline bool Peek(const T& operand, const RValue** out, RValue* scratch) {
+    if constexpr (requires { operand.TryPeek(out, scratch); }) {
+        return operand.TryPeek(out, scratch);
+    } else {
+        return Peek(operand, out);
+    }
+}
+// An operand as it stands where that takes no call: a value itself, a reference's hinted number
+// (HintedReal), else null. Operators try it first: with no call before it, what one lookup found
+// stays known to the code after it.
+template <class T>
+concept Quick = !Reference<T> || requires(const T& r) {
+    { r.HintedReal() } -> std::same_as<const RValue*>;
+};
+template <Operand T>
+[[gnu::always_inline]] inline const RValue* QuickOperand(const T& operand) {
+    if constexpr (Reference<T>) {
+        return operand.HintedReal();
+    } else {
+        return &operand;
+    }
+}
 // The full read: a reference's Get() into `held`; a value is used as it is.
 template <Operand T>
 inline const RValue* Read(const T& operand, Value& held) {
     if constexpr (Reference<T>) {
-        held = operand.Get();
+        // `held` is a fresh undefined value (nothing to release): the read is made right into it,
+        // so its words are not copied again (a getter's narrower stores would then stall the copy).
+        std::construct_at(&held, operand.Get());
         return &held;
     } else {
         return &operand;
@@ -135,8 +166,23 @@ template <Operand T>
 }
 template <Operand A, Operand B, class F>
 [[gnu::always_inline]] inline Value Apply(const A& a, const B& b, F form) {
+    if constexpr (Quick<A> && Quick<B>) {
+        const RValue* qa = QuickOperand(a);
+        const RValue* qb = qa ? QuickOperand(b) : nullptr;
+        if (qb) [[likely]] {
+            if (RValue_BothReal(qa, qb)) [[likely]] {
+                RValue out;
+                form(&out, qa, qb);
+                return Value::Adopt(out);
+            }
+            RValue ca, cb;
+            RValue other = ApplyOther(OtherOperand<A>(qa, ca), OtherOperand<B>(qb, cb), form);
+            return Value::Adopt(other);
+        }
+    }
     const RValue *pa, *pb;
-    if (Peek(a, &pa) && Peek(b, &pb)) {
+    RValue sa, sb;
+    if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) {
         if (RValue_BothReal(pa, pb)) [[likely]] {
             // The form's number row only: the result is made in registers.
             RValue out;
@@ -165,8 +211,20 @@ template <Reference A, class F>
 }
 template <Reference A, class F>
 [[gnu::always_inline]] inline Value ApplyConstant(const A& a, double k, bool constantLeft, F form) {
+    if constexpr (Quick<A>) {
+        if (const RValue* qa = QuickOperand(a)) [[likely]] {
+            const RValue kv = RealConstant(k);
+            Value r;
+            if (constantLeft)
+                form(&r, &kv, qa);
+            else
+                form(&r, qa, &kv);
+            return r;
+        }
+    }
     const RValue* pa;
-    if (Peek(a, &pa)) [[likely]] {
+    RValue sa;
+    if (Peek(a, &pa, &sa)) [[likely]] {
         const RValue kv = RealConstant(k);
         Value r;
         if (constantLeft)
@@ -187,8 +245,18 @@ template <Operand A, Operand B, class F>
 // `reals` is the comparison's row for two numbers, taken when both operands hold one.
 template <Operand A, Operand B, class F, class G>
 [[gnu::always_inline]] inline bool Test(const A& a, const B& b, F compare, G reals) {
+    if constexpr (Quick<A> && Quick<B>) {
+        const RValue* qa = QuickOperand(a);
+        const RValue* qb = qa ? QuickOperand(b) : nullptr;
+        if (qb) [[likely]] {
+            if (RValue_BothReal(qa, qb)) [[likely]]
+                return reals(qa->val, qb->val);
+            return compare(qa, qb);
+        }
+    }
     const RValue *pa, *pb;
-    if (Peek(a, &pa) && Peek(b, &pb)) [[likely]] {
+    RValue sa, sb;
+    if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) [[likely]] {
         if (RValue_BothReal(pa, pb)) [[likely]]
             return reals(pa->val, pb->val);
         return compare(pa, pb);
@@ -204,8 +272,13 @@ template <Reference A, class F>
 }
 template <Reference A, class F, class G>
 [[gnu::always_inline]] inline bool TestConstant(const A& a, double k, bool constantLeft, F compare, G reals) {
+    if constexpr (Quick<A>) {
+        if (const RValue* qa = QuickOperand(a)) [[likely]]
+            return constantLeft ? reals(k, qa->val) : reals(qa->val, k);
+    }
     const RValue* pa;
-    if (Peek(a, &pa)) [[likely]] {
+    RValue sa;
+    if (Peek(a, &pa, &sa)) [[likely]] {
         if (pa->kind == VALUE_REAL) [[likely]]
             return constantLeft ? reals(k, pa->val) : reals(pa->val, k);
         const RValue kv = RealConstant(k);
@@ -359,8 +432,19 @@ template <class Ref, class F>
 #define TXL_COMPOUND_OP(Ref, op, inplace)                                                                    \
     template <Operand T>                                                                                     \
     [[gnu::always_inline]] Ref& operator op(const T& r) {                                                    \
+        if constexpr (Quick<T>) {                                                                            \
+            const RValue* fast = QuickOperand(r);                                                            \
+            if (fast && fast->kind == VALUE_REAL) [[likely]] {                                               \
+                const double k = fast->val;                                                                  \
+                if (TryUpdate([k](double& x) { x inplace k; })) [[likely]]                                   \
+                    return *this;                                                                            \
+                Combine<Ref, T>(*this, r, [](Value& v, const RValue& x) { v op x; });                        \
+                return *this;                                                                                \
+            }                                                                                                \
+        }                                                                                                    \
         const RValue* rv;                                                                                    \
-        if (Peek(r, &rv) && rv->kind == VALUE_REAL) {                                                        \
+        RValue scratch;                                                                                      \
+        if (Peek(r, &rv, &scratch) && rv->kind == VALUE_REAL) {                                              \
             const double k = rv->val;                                                                        \
             if (TryUpdate([k](double& x) { x inplace k; })) [[likely]]                                       \
                 return *this;                                                                                \
@@ -401,13 +485,15 @@ template <class Ref, class F>
     }                                                                                                        \
     Ref& operator=(const Ref& other) {                                                                       \
         const RValue* rv;                                                                                    \
-        if (Peek(other, &rv) && TrySet(*rv)) return *this;                                                   \
+        RValue scratch;                                                                                      \
+        if (Peek(other, &rv, &scratch) && TrySet(*rv)) return *this;                                         \
         return *this = other.Get();                                                                          \
     }                                                                                                        \
     template <Reference T>                                                                                   \
     Ref& operator=(const T& other) {                                                                         \
         const RValue* rv;                                                                                    \
-        if (Peek(other, &rv) && TrySet(*rv)) return *this;                                                   \
+        RValue scratch;                                                                                      \
+        if (Peek(other, &rv, &scratch) && TrySet(*rv)) return *this;                                         \
         return *this = other.Get();                                                                          \
     }                                                                                                        \
     TXL_COMPOUND_OP(Ref, +=, +=)                                                                             \
@@ -455,7 +541,8 @@ template <class Ref, class F>
     }                                                                                                        \
     explicit operator bool() const {                                                                         \
         const RValue* v;                                                                                     \
-        if (TryPeek(&v) && v->kind == VALUE_REAL) return v->val > 0.5;                                       \
+        RValue scratch;                                                                                      \
+        if (Peek(*this, &v, &scratch) && v->kind == VALUE_REAL) return v->val > 0.5;                         \
         return Get().Truthy();                                                                               \
     }
 
@@ -503,6 +590,35 @@ RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot);
 }
 // The whole value of a built-in instance variable through its getter, with ReadVariable's errors.
 Value ReadBuiltin(BRObjectBase* instance, int32_t id);
+// An instance's built-in variable whose getter only reads a float field (BuiltinVariableEntry::
+// realField): that field as the getter gives it, a real without flags, made in `scratch`; false
+// for any other row. Reading a field runs nothing, so it may stand in for the getter anywhere.
+[[gnu::always_inline]] inline bool PeekBuiltinReal(const BRObjectBase* instance, int32_t id,
+                                                   const RValue** out, RValue* scratch) {
+    const int32_t offset = g_BuiltinVariables[id].realField;
+    if (offset == 0) return false;
+    float field;
+    __builtin_memcpy(&field, reinterpret_cast<const char*>(instance) + offset, sizeof field);
+    scratch->val = field;
+    scratch->flags = 0;
+    scratch->kind = VALUE_REAL;
+    *out = scratch;
+    return true;
+}
+// A compound assignment of a number to such a variable: the field read as above, changed by
+// `update` and written back through SetVariable (the row's setter and its side effects), as the
+// full compound assignment would do it. False for any other row.
+template <class F>
+[[gnu::noinline]] bool UpdateBuiltinReal(BRObjectBase* instance, int32_t id, F update) {
+    const RValue* read;
+    RValue scratch;
+    if (!PeekBuiltinReal(instance, id, &read, &scratch)) return false;
+    double number = scratch.val;
+    update(number);
+    const RValue value = RealConstant(number);
+    instance->SetVariable(id, ARRAY_INDEX_WHOLE, &value);
+    return true;
+}
 [[gnu::always_inline]] inline const VariableMapEntry* HintedSlotEntry(const BRObjectBase* object,
                                                                       const NameSlot& slot) {
     const VariableMap* map = object->m_variables;
@@ -543,7 +659,8 @@ public:
     VarRef(BRObjectBase* object, const NameSlot& slot) : object_(object), slot_(slot) {}
     [[gnu::always_inline]] Value Get() const {
         const RValue* cell;
-        if (TryPeek(&cell)) return Value(*cell);
+        RValue scratch;
+        if (TryPeek(&cell, &scratch)) return Value(*cell);
         if (object_ && IsInstanceBuiltin(object_, slot_)) return ReadBuiltin(object_, slot_.id);
         return ReadVariable(object_, slot_.id, ARRAY_INDEX_WHOLE);
     }
@@ -557,6 +674,24 @@ public:
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
         *out = ReadableSlotCell(object_, slot_);
+        return *out != nullptr;
+    }
+    // The hinted cell when it holds a number (read in place), else null: no call on either way.
+    [[gnu::always_inline]] const RValue* HintedReal() const {
+        if (!object_) return nullptr;
+        const VariableMapEntry* at = HintedSlotEntry(object_, slot_);
+        if (!at || at->cell->kind != VALUE_REAL) return nullptr;
+        return at->cell;
+    }
+    // The same, and an instance's built-in held in a float field read into `scratch`.
+    [[gnu::always_inline]] bool TryPeek(const RValue** out, RValue* scratch) const {
+        if (!object_) return false;
+        if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
+            *out = Variable_CellReadable(at->cell);
+            return *out != nullptr;
+        }
+        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
+        *out = ReadableSlotCellMissed(object_, slot_);
         return *out != nullptr;
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
@@ -582,7 +717,7 @@ public:
                 return true;
             }
         }
-        if (IsInstanceBuiltin(object_, slot_)) return false;
+        if (IsInstanceBuiltin(object_, slot_)) return UpdateBuiltinReal(object_, slot_.id, update);
         return UpdateSlotCellMissed(object_, slot_, update);
     }
     ElementRef operator[](int32_t index) const { return ElementRef(object_, slot_, index); }
