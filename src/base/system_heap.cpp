@@ -419,6 +419,33 @@ int64_t SystemHeap_RangeBytes() {
 #endif
 }
 
+void SystemHeap_ReleaseKept() {
+#if SYSTEM_HEAP_KEEPS
+    for (int c = 0; c < kClassCount; ++c) {
+        g_Lock.Lock();
+        void* block = g_Kept[c];
+        g_Kept[c] = nullptr;
+        for (void* b = block; b; b = *static_cast<void**>(b)) g_KeptBytes -= static_cast<int64_t>(BytesOf(c));
+        g_Lock.Unlock();
+        while (block) {
+            void* next = *static_cast<void**>(block);
+            free(block);
+            block = next;
+        }
+    }
+    for (;;) {
+        g_Lock.Lock();
+        const int32_t s = g_WarmCount > 0 ? g_Warm[--g_WarmCount] : -1;
+        g_Lock.Unlock();
+        if (s < 0) break;
+        DropPages(s, 0);
+        g_Lock.Lock();
+        g_Cold[g_ColdCount++] = s;
+        g_Lock.Unlock();
+    }
+#endif
+}
+
 void SystemHeap_Configure() {
 #if SYSTEM_HEAP_KEEPS
     // Setting either turns off the C heap's own moving thresholds.

@@ -40,6 +40,9 @@ size_t SystemHeap_BlockBytes(void* block);
 int64_t SystemHeap_KeptBytes();
 // Bytes the slots hold, their blocks' and the kept ones (the C heap's own figures leave them out).
 int64_t SystemHeap_RangeBytes();
+// Gives every kept block and the pages of every released slot back to the system, so the kept bytes
+// start from zero (tests whose figures depend on the bound not being reached).
+void SystemHeap_ReleaseKept();
 // The class size a request is rounded to.
 size_t SystemHeap_ClassBytes(size_t bytes);
 // Tunes the C heap for the manager: no trimming of the heap's top at every release, and large

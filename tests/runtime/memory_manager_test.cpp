@@ -440,6 +440,8 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
 #else
         false;
 #endif
+    // What earlier tests left kept could bring the bound near, and a release past it keeps nothing.
+    SystemHeap_ReleaseKept();
     unsigned char* p = Alloc(1500000);
     FillPattern(p, 1500000);
     int64_t usedBefore = 0, usedAfter = 0;
