@@ -440,8 +440,10 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
 #else
         false;
 #endif
-    // What earlier tests left kept could bring the bound near, and a release past it keeps nothing.
+    // What earlier tests left kept could bring the bound near, and a release past it keeps nothing;
+    // and chunks the supply thread is making for an earlier test's pools would move the figures.
     SystemHeap_ReleaseKept();
+    MemoryManager_WaitForSupply();
     unsigned char* p = Alloc(1500000);
     FillPattern(p, 1500000);
     int64_t usedBefore = 0, usedAfter = 0;
