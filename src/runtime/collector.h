@@ -23,7 +23,8 @@
 // minimum work, which follows the allocation rate (marking and sweeping counted together, a few
 // units per object allocated since the previous step: a collection of the older generations spreads
 // over several steps rather than stretching one frame; after a step whose marking was large, the
-// gathering begins in the next step). Between marking's end and the sweep's end the
+// gathering begins in the next step; a compaction over many slots after a step that has done half
+// its minimum work waits for the next step). Between marking's end and the sweep's end the
 // candidates are condemned (GC_IsCondemned): unreachable, and not handed out by weak references. A
 // forced collection finishes a sweep under way first. Dispose methods of unreachable objects run
 // once the candidates are gathered; the objects they ran on and everything those reach survive

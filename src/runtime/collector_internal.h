@@ -86,8 +86,13 @@ struct GCSettings {
     // a cycle (marking, gathering, sweeping) ends within a few frames however much a frame makes,
     // so the objects born during it stay few, and little enough that a collection of the older
     // generations spreads over several steps. A frame's dead objects cost about 1.6 units each to
-    // gather and sweep; a marked object 1 unit and each reference it holds half a unit.
+    // gather and sweep; a marked object 1 unit and each reference it holds half a unit, times
+    // olderMarkWeight when the older generations are marked.
     double allocationWork = 3.0;
+    // A marking of the older generations reaches the whole live set, whose records, maps and cells
+    // come from memory (a miss each) where the sweep walks the slot table in order and fetches
+    // ahead: its units count this many times, so it spreads over steps of about a young step's time.
+    double olderMarkWeight = 2.5;
     // Marking work of one step from which the gathering waits for the next step when it is also a
     // third of the step's minimum work (GC_Step).
     double deferSweepWork = 8192.0;
@@ -113,7 +118,10 @@ enum GCSweepPhase : int32_t {
     GC_SWEEP_NONE = 0,
     GC_SWEEP_GATHER = 1,
     GC_SWEEP_CANDIDATES = 2,
-    GC_SWEEP_WALK = 3
+    GC_SWEEP_WALK = 3,
+    // Swept; the move of the remembered sets, the compaction and promotion wait for the next step
+    // (a large compaction after a sweep that filled its step).
+    GC_SWEEP_COMPACT = 4
 };
 struct GCSweep {
     int32_t phase = GC_SWEEP_NONE;

@@ -135,6 +135,11 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
     int32_t sinceCheck = 0;
     int64_t processed = 0;
     const int64_t pushesBefore = g_GC.markPushes;
+    const double weight = g_GC.markGeneration >= 1 ? g_GC.settings.olderMarkWeight : 1.0;
+    auto work = [&] {
+        return weight *
+               (static_cast<double>(processed) + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore));
+    };
     while (s.position < s.count) {
         // The objects lie apart: the one a few entries on is fetched while this one is marked (both
         // lines of its record: the marking fields lie in the second), and so are, nearer, the
@@ -187,17 +192,15 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
         ++processed;
         if (forced || ++sinceCheck < interval) continue;
         sinceCheck = 0;
-        if (g_GC.stepWork + processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore) <
-            g_GC.stepMinimum)
-            continue;
+        if (g_GC.stepWork + work() < g_GC.stepMinimum) continue;
         if (GC_Now() > deadline) {
-            g_GC.stepWork += processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore);
+            g_GC.stepWork += work();
             *entriesProcessed += processed;
             return false;
         }
     }
     s.count = s.position = 0;
-    g_GC.stepWork += processed + 0.5 * static_cast<double>(g_GC.markPushes - pushesBefore);
+    g_GC.stepWork += work();
     *entriesProcessed += processed;
     return true;
 }

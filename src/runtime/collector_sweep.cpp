@@ -43,6 +43,9 @@ constexpr double kCandidateUnit = 0.5;
 constexpr int32_t kGatherAhead = 24;
 // The compaction moves nearly every survivor past the first hole, and writes each record it moves.
 constexpr int32_t kCompactAhead = 16;
+// A compaction walking at least this many slots waits for a step of its own when the sweep's step
+// has done half its minimum work.
+constexpr int32_t kCompactionStepSlots = 16384;
 
 // A record spans two cache lines: the collector's fields (flags, weak references, generation,
 // creation cycle, slot, kind) lie in the second, the table pointer and the variable map in the
@@ -268,20 +271,56 @@ void MoveRememberedSets(int32_t g) {
     for (GCGeneration& generation : g_GC.generations) generation.lastRemembered = nullptr;
 }
 
-void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot) {
+bool Compacts(int32_t g, int32_t markedMet) {
     const bool fragmented = markedMet > 0 && (g_GC.rangeHigh - g_GC.rangeLow) > 2 * markedMet;
-    if (g < 2 && !fragmented) return;
-    const int32_t top = g >= 2 ? g - 2 : g;
-    int32_t low = INT32_MAX;
+    return g >= 2 || fragmented;
+}
+
+// The generations the compaction walks: 0 .. g - 2 after a collection of g >= 2, else 0 .. g.
+int32_t CompactedTop(int32_t g) {
+    return g >= 2 ? g - 2 : g;
+}
+
+// The number of slots the compaction of a collection of g walks (an upper bound).
+int32_t CompactionSpan(int32_t g, int32_t firstCandidateSlot) {
+    int32_t low = firstCandidateSlot;
     int32_t high = -1;
-    for (int32_t i = 0; i <= top; ++i) {
+    for (int32_t i = 0; i <= CompactedTop(g); ++i) {
         low = std::min(low, g_GC.generations[i].lowestSlot);
         high = std::max(high, g_GC.generations[i].highestSlot);
+    }
+    return high >= low ? high - low + 1 : 0;
+}
+
+void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot) {
+    if (!Compacts(g, markedMet)) return;
+    const int32_t top = CompactedTop(g);
+    int32_t low = INT32_MAX;
+    int32_t high = -1;
+    int32_t lowestBefore[GC_GENERATION_COUNT];
+    int32_t highestBefore[GC_GENERATION_COUNT];
+    for (int32_t i = 0; i <= top; ++i) {
+        lowestBefore[i] = g_GC.generations[i].lowestSlot;
+        highestBefore[i] = g_GC.generations[i].highestSlot;
+        low = std::min(low, lowestBefore[i]);
+        high = std::max(high, highestBefore[i]);
         GCGeneration_ResetRange(&g_GC.generations[i]);
     }
     low = std::min(low, firstCandidateSlot);
     ObjectSlotTable& t = g_ObjectSlotTable;
     high = std::min(high, t.capacity - 1);
+    // Without promotion the objects above the cycle's range (born during it) stay where they are:
+    // the holes lie in the range, and moving the newborns down would cost a record write each.
+    // Their generations keep their bounds above the range.
+    const int32_t end = g < 2 ? std::min(high, g_GC.rangeHigh - 1) : high;
+    if (end < high) {
+        for (int32_t i = 0; i <= top; ++i) {
+            if (highestBefore[i] <= end) continue;
+            GCGeneration_NoteSlot(&g_GC.generations[i], std::max(lowestBefore[i], end + 1));
+            GCGeneration_NoteSlot(&g_GC.generations[i], highestBefore[i]);
+        }
+        high = end;
+    }
     if (low > high) return;
     // Slots are given out upwards: a generation's first slot here is its lowest, its last the highest.
     int32_t firstSlot[GC_GENERATION_COUNT];
@@ -349,12 +388,26 @@ void RecordStatistics(int32_t g, int32_t freed, int64_t stepStart) {
     g_GC.rangeLow = g_GC.rangeHigh = 0;
 }
 
+// The end of a swept cycle: the remembered sets follow the promotion, the compaction, the
+// statistics.
+bool CompleteCycle(int32_t g, int64_t stepStart) {
+    GCSweep& w = g_GC.sweep;
+    const int32_t markedMet = w.markedMet;
+    const int32_t firstCandidateSlot = w.firstCandidateSlot;
+    const int32_t freed = w.freed;
+    GC_EndSweep();
+    if (g >= 2) MoveRememberedSets(g);
+    CompactAndPromote(g, markedMet, firstCandidateSlot);
+    RecordStatistics(g, freed, stepStart);
+    return true;
+}
+
 } // namespace
 
 bool GC_IsCondemned(const BRObjectBase* object) {
-    return g_GC.sweep.phase != GC_SWEEP_NONE && object->m_markStamp != g_GC.cycle &&
-           Sweepable(object, g_GC.collectingGeneration) && object->m_slot >= g_GC.rangeLow &&
-           object->m_slot < g_GC.rangeHigh;
+    return g_GC.sweep.phase != GC_SWEEP_NONE && g_GC.sweep.phase != GC_SWEEP_COMPACT &&
+           object->m_markStamp != g_GC.cycle && Sweepable(object, g_GC.collectingGeneration) &&
+           object->m_slot >= g_GC.rangeLow && object->m_slot < g_GC.rangeHigh;
 }
 
 void GC_DeleteDeadArrays() {
@@ -386,6 +439,10 @@ bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline)
         w.firstCandidateSlot = INT32_MAX;
         GCObjectList_Clear(&g_GC.candidates);
     };
+    if (w.phase == GC_SWEEP_COMPACT) {
+        GC_DeleteDeadArrays(); // any the thread's setting queued since
+        return CompleteCycle(g, stepStart);
+    }
     if (w.phase == GC_SWEEP_NONE) {
         startGathering();
         w.freed = 0;
@@ -433,12 +490,13 @@ bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline)
             g_GC.threadWorkTime.store(0, std::memory_order_relaxed);
         }
     }
-    const int32_t markedMet = w.markedMet;
-    const int32_t firstCandidateSlot = w.firstCandidateSlot;
-    const int32_t freed = w.freed;
-    GC_EndSweep();
-    if (g >= 2) MoveRememberedSets(g);
-    CompactAndPromote(g, markedMet, firstCandidateSlot);
-    RecordStatistics(g, freed, stepStart);
-    return true;
+    // A compaction that walks many slots after a step that has done half its minimum work has a
+    // step of its own: the two together would stretch one frame.
+    if (!forced && Compacts(g, w.markedMet) && g_GC.stepWork * 2 >= g_GC.stepMinimum &&
+        CompactionSpan(g, w.firstCandidateSlot) >= kCompactionStepSlots) {
+        GCObjectList_Clear(&g_GC.candidates);
+        w.phase = GC_SWEEP_COMPACT;
+        return false;
+    }
+    return CompleteCycle(g, stepStart);
 }

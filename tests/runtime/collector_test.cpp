@@ -818,6 +818,110 @@ TEST_F(CollectorTest, AForcedCollectionFinishesASweepUnderWay) {
     EXPECT_TRUE(GC_CheckHeap(&message)) << message;
 }
 
+// A collection of generation 2 whose compaction walks many slots gives it a step of its own. In
+// between nothing is condemned and the heap holds; an object made and stored then is promoted with
+// the rest; a forced collection completes the cycle first.
+TEST_F(CollectorTest, ALargeCompactionWaitsForAStepOfItsOwn) {
+    for (const bool forcedNext : {false, true}) {
+        SCOPED_TRACE(forcedNext ? "then a forced collection" : "then a step");
+        BRObjectBase* keeper = NewStruct();
+        GlobalObjectContainer_Add(keeper);
+        std::vector<CWeakRef*> kept;
+        for (int i = 0; i < 20000; ++i) {
+            BRObjectBase* object = NewStruct();
+            if (i % 200 != 0) continue;
+            char name[16];
+            snprintf(name, sizeof name, "k%d", i);
+            keeper->AddObject(Id(name), object, 0);
+            kept.push_back(Watch(object));
+        }
+        GC_SetTargetFrameTime(1);
+        g_GC.nextGeneration = 2;
+        do TinyStep();
+        while (GC_CollectionState() != 0 && g_GC.sweep.phase != GC_SWEEP_COMPACT);
+        ASSERT_EQ(g_GC.sweep.phase, GC_SWEEP_COMPACT);
+        const int32_t frame = g_GC.gcFrame;
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+        for (CWeakRef* p : kept) {
+            ASSERT_TRUE(Alive(p));
+            EXPECT_FALSE(GC_IsCondemned(p->m_target));
+            EXPECT_EQ(p->m_target->m_generation, 0);
+        }
+        BRObjectBase* made = NewStruct();
+        keeper->AddObject(Id("made"), made, 0);
+        CWeakRef* madeProbe = Watch(made);
+        if (forcedNext)
+            GC_Collect(0);
+        else
+            TinyStep();
+        EXPECT_EQ(GC_CollectionState(), 0);
+        EXPECT_EQ(g_GC.gcFrame, frame + (forcedNext ? 2 : 1));
+        for (CWeakRef* p : kept) EXPECT_EQ(p->m_target->m_generation, 1);
+        ASSERT_TRUE(Alive(madeProbe));
+        EXPECT_EQ(madeProbe->m_target->m_generation, 1);
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+        GC_Collect(0); // the remembered sets followed the promotion
+        EXPECT_TRUE(Alive(madeProbe));
+        for (CWeakRef* p : kept) EXPECT_TRUE(Alive(p));
+
+        GlobalObjectContainer_Remove(keeper);
+        for (CWeakRef* p : kept) GlobalObjectContainer_Remove(p);
+        GlobalObjectContainer_Remove(madeProbe);
+        GC_FullCollect();
+        GC_SetTargetFrameTime(100);
+    }
+}
+
+// A young collection compacts its fragmented range and leaves the objects born during its cycle,
+// above the range, where they are; the slots it frees are given out again and the heap holds.
+TEST_F(CollectorTest, AYoungCompactionLeavesTheObjectsBornDuringItsCycleInPlace) {
+    BRObjectBase* keeper = NewStruct();
+    GlobalObjectContainer_Add(keeper);
+    std::vector<CWeakRef*> kept;
+    for (int i = 0; i < 20000; ++i) {
+        BRObjectBase* object = NewStruct();
+        if (i % 100 != 0) continue;
+        char name[16];
+        snprintf(name, sizeof name, "k%d", i);
+        keeper->AddObject(Id(name), object, 0);
+        kept.push_back(Watch(object));
+    }
+    GC_SetTargetFrameTime(1);
+    g_GC.nextGeneration = 0;
+    TinyStep();
+    ASSERT_EQ(GC_CollectionState(), 1);
+    BRObjectBase* newborn = NewStruct();
+    keeper->AddObject(Id("newborn"), newborn, 0);
+    CWeakRef* newbornProbe = Watch(newborn);
+    const int32_t slot = newborn->m_slot;
+    ASSERT_GE(slot, g_GC.rangeHigh);
+    do TinyStep();
+    while (GC_CollectionState() != 0);
+    EXPECT_EQ(newborn->m_slot, slot);
+    for (CWeakRef* p : kept) {
+        ASSERT_TRUE(Alive(p));
+        EXPECT_LT(p->m_target->m_slot, 1000); // compacted
+    }
+    const char* message = nullptr;
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    for (int i = 0; i < 100; ++i) {
+        BRObjectBase* object = NewStruct();
+        EXPECT_NE(object->m_slot, slot);
+        keeper->AddObject(Id("more"), object, 0);
+    }
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+    FinishCycle();
+    EXPECT_TRUE(Alive(newbornProbe));
+    EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+
+    GlobalObjectContainer_Remove(keeper);
+    for (CWeakRef* p : kept) GlobalObjectContainer_Remove(p);
+    GlobalObjectContainer_Remove(newbornProbe);
+    GC_FullCollect();
+    GC_SetTargetFrameTime(100);
+}
+
 // The walk that gathers and sweeps at once frees what gathering the candidates first frees, and in
 // the same order: the records and slots the next objects get come back in the same sequence.
 TEST_F(CollectorTest, TheOneWalkSweepFreesLikeTheGatheredSweep) {
