@@ -348,8 +348,24 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
     if (!container || !stored) return;
     // Outside marking, a store of an object no younger than its container records nothing (the
     // usual case: new objects into new objects, anything into the young).
-    if (stored->m_generation >= container->m_generation && !GC_Marking()) return;
-    RecordStore(container, stored);
+    if (GC_Marking()) {
+        RecordStore(container, stored);
+        return;
+    }
+    if (stored->m_generation >= container->m_generation) return;
+    // The container stored into again and again (the global object) is already each set's last
+    // one: RecordStore would only set its flags again.
+    if (!g_GC.generationsReady) [[unlikely]] {
+        RecordStore(container, stored);
+        return;
+    }
+    for (int32_t g = stored->m_generation; g < container->m_generation; ++g) {
+        if (g_GC.generations[g].lastRemembered != container) {
+            RecordStore(container, stored);
+            return;
+        }
+    }
+    container->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
 }
 
 // --- generation records --------------------------------------------------------------------------
