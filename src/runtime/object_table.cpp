@@ -346,12 +346,14 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
     if (!g_GC.enabled) return;
     CheckMainThread(kCopyOffThread);
     if (!container || !stored) return;
-    // Outside marking, a store of an object no younger than its container records nothing (the
-    // usual case: new objects into new objects, anything into the young).
-    if (GC_Marking()) {
+    // While marking, an object made in this cycle is never pushed: its store is then handled as one
+    // outside marking.
+    if (GC_Marking() && (stored->m_creationCycle != g_GC.cycle || !g_GC.generationsReady)) {
         RecordStore(container, stored);
         return;
     }
+    // A store of an object no younger than its container records nothing (the usual case: new
+    // objects into new objects, anything into the young).
     if (stored->m_generation >= container->m_generation) return;
     // The container stored into again and again (the global object) is already each set's last
     // one: RecordStore would only set its flags again.
