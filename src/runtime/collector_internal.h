@@ -9,6 +9,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/object_base.h"
+#include "runtime/object_table.h"
 #include "runtime/open_hash_map.h"
 
 using GCRememberedSet = GCPointerSet;
@@ -62,6 +63,11 @@ struct GCDecrefEntry {
 struct GCFreePool {
     BRObjectBase* shellHead[OBJECT_KIND_COUNT]; // freed plain records per kind
     BRObjectBase* shellTail[OBJECT_KIND_COUNT];
+    // The records put on each kind's list last, by that list's count modulo the ring's size: each
+    // record put on gets the one put on OBJECT_REUSE_AHEAD records before it as its ahead link
+    // (object_table.h). Only the reusable kinds (0, 2 and 4) use theirs.
+    int32_t shellCount[OBJECT_KIND_COUNT];
+    BRObjectBase* recentShells[OBJECT_KIND_COUNT][OBJECT_REUSE_AHEAD];
     GCDecrefEntry* decref;
     int32_t decrefCount;
     int32_t decrefCapacity;

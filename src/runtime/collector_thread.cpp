@@ -222,6 +222,7 @@ void GC_ProcessFreeLists() {
             list.tail = tail;
         list.head = head;
         pool.shellHead[kind] = pool.shellTail[kind] = nullptr;
+        pool.shellCount[kind] = 0;
     }
     for (int32_t i = pool.decrefCount - 1; i >= 0; --i) {
         RValue* cell = pool.decref[i].cell;

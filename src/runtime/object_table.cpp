@@ -172,11 +172,17 @@ void BRObjectBase_Register(BRObjectBase* object, int32_t kind) {
 
 namespace {
 
-// The records of a reuse list were last touched by the sweep (often on the collector thread): each
-// taken record fetches what the coming ones will need, a step further each time along the chain
-// (the third record on, the second one's map, the next one's map entries), so every load here
-// meets a line fetched one record earlier.
-inline void FetchReuseAhead(const BRObjectBase* next) {
+// The records of a reuse list were last touched by the sweep (often on the collector thread). Each
+// taken record fetches the one its ahead link names, so the next few records are at hand by the
+// time they are taken; from those, the map of the one three on and the map entries of the next.
+inline void FetchReuseAhead(const BRObjectBase* object) {
+    if (const BRObjectBase* ahead = object->m_prototype) { // an address only: prefetched, not read
+        const char* const bytes = reinterpret_cast<const char*>(ahead); // up to three lines
+        PrefetchForWrite(bytes);
+        PrefetchForWrite(bytes + 64);
+        PrefetchForWrite(bytes + sizeof(BRObjectBase) - 1);
+    }
+    const BRObjectBase* next = object->m_next;
     if (!next) return;
     if (const VariableMap* map = next->m_variables) { // 8 entries: two lines
         PrefetchForWrite(map->m_entries);
@@ -184,11 +190,7 @@ inline void FetchReuseAhead(const BRObjectBase* next) {
     }
     const BRObjectBase* second = next->m_next;
     if (!second) return;
-    PrefetchForWrite(second->m_variables);
-    if (const BRObjectBase* third = second->m_next) {
-        PrefetchForWrite(third);
-        PrefetchForWrite(&third->m_generation);
-    }
+    if (const BRObjectBase* third = second->m_next) PrefetchForWrite(third->m_variables);
 }
 
 } // namespace
@@ -196,7 +198,7 @@ inline void FetchReuseAhead(const BRObjectBase* next) {
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
     if (object) {
-        FetchReuseAhead(object->m_next);
+        FetchReuseAhead(object);
         UnlinkReuse(object);
         if (slotCount > object->m_largestSlotCount) object->m_largestSlotCount = slotCount;
         object->m_slotCount = slotCount;
@@ -247,6 +249,11 @@ void BRObjectBase_ReleaseOnThread(BRObjectBase* object, bool reuse, GCFreePool* 
     const bool reusable = ObjectKind_IsReusable(kind);
     object->ThreadFree(reuse, pool);
     if (!reusable) return;
+    int32_t& count = pool->shellCount[kind];
+    BRObjectBase*& recent = pool->recentShells[kind][count % OBJECT_REUSE_AHEAD];
+    object->m_prototype = count >= OBJECT_REUSE_AHEAD ? recent : nullptr;
+    recent = object;
+    ++count;
     object->m_previous = nullptr;
     object->m_next = pool->shellHead[kind];
     if (pool->shellHead[kind])
@@ -339,10 +346,28 @@ void GC_WriteBarrier(BRObjectBase* container, BRObjectBase* stored) {
     if (!g_GC.enabled) return;
     CheckMainThread(kCopyOffThread);
     if (!container || !stored) return;
-    // Outside marking, a store of an object no younger than its container records nothing (the
-    // usual case: new objects into new objects, anything into the young).
-    if (stored->m_generation >= container->m_generation && !GC_Marking()) return;
-    RecordStore(container, stored);
+    // While marking, an object made in this cycle is never pushed: its store is then handled as one
+    // outside marking.
+    if (GC_Marking() && (stored->m_creationCycle != g_GC.cycle || !g_GC.generationsReady)) {
+        RecordStore(container, stored);
+        return;
+    }
+    // A store of an object no younger than its container records nothing (the usual case: new
+    // objects into new objects, anything into the young).
+    if (stored->m_generation >= container->m_generation) return;
+    // The container stored into again and again (the global object) is already each set's last
+    // one: RecordStore would only set its flags again.
+    if (!g_GC.generationsReady) [[unlikely]] {
+        RecordStore(container, stored);
+        return;
+    }
+    for (int32_t g = stored->m_generation; g < container->m_generation; ++g) {
+        if (g_GC.generations[g].lastRemembered != container) {
+            RecordStore(container, stored);
+            return;
+        }
+    }
+    container->m_flags |= OBJFLAG_REMEMBERED_OWN | OBJFLAG_REMEMBERED_MID;
 }
 
 // --- generation records --------------------------------------------------------------------------

@@ -8,7 +8,10 @@
 //
 // Reuse lists: one doubly linked list per object kind (m_next / m_previous) of released plain
 // records (kinds 0, 2 and 4) with their emptied 8-entry maps; BRObjectBase_Alloc takes the head.
-// Main thread only; the collector thread fills its own lists in its GCFreePool.
+// Main thread only; the collector thread fills its own lists in its GCFreePool. A record the
+// collector thread put on a list carries an ahead link in m_prototype (null while on a list
+// otherwise): the record OBJECT_REUSE_AHEAD places further along the list when it was built, which
+// the allocator only prefetches (it may have been taken or deleted since), never reads.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,8 @@ int32_t ObjectSlotTable_Add(BRObjectBase* object);
 void ObjectSlotTable_Release(int32_t slot);
 // Replaces the free runs with the single run {first, capacity - 1} (after compaction).
 void ObjectSlotTable_ResetRuns(int32_t first);
+
+constexpr int32_t OBJECT_REUSE_AHEAD = 8;
 
 struct ObjectReuseList {
     BRObjectBase* head;

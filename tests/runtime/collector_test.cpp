@@ -412,7 +412,15 @@ TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
     for (CWeakRef* p : probes) EXPECT_FALSE(Alive(p));
     GC_WaitForThread();
     GC_ProcessFreeLists();
-    EXPECT_GE(BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT), 200);
+    const int32_t recycled = BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT);
+    EXPECT_GE(recycled, 200);
+    // A recycled record comes back as a fresh struct: no prototype, no variables, a slot.
+    for (int32_t i = 0; i < recycled; ++i) {
+        BRObjectBase* object = NewStruct();
+        ASSERT_EQ(object->m_prototype, nullptr) << i;
+        ASSERT_EQ(object->FindVar(Id("s")), nullptr) << i;
+        ASSERT_GE(object->m_slot, 0) << i;
+    }
     // Switching the thread off takes effect at the next sweep.
     GC_SetThreadEnabled(false);
     EXPECT_TRUE(GC_IsThreadEnabled());
