@@ -423,27 +423,22 @@ TEST_F(AuthoringLayerTest, OperatorsOnVariablesGiveWhatTheValuesReadInFullGive) 
             const txl::Value va = a.Get(), vb = b.Get();
             const std::string where = outcome([&] { return va; }) + ", " + outcome([&] { return vb; }) +
                                       " shift " + std::to_string(shift);
-            const std::function<txl::Value()> inPlace[] = {
-                [&] { return a + b; },
-                [&] { return a - b; },
-                [&] { return a * 2; },
-                [&] { return 0 - a; },
-                [&] { return txl::Value(a < b); },
-                [&] { return txl::Value(a == b); },
-                [&] { return txl::Value(a >= 0); },
-                [&] { return txl::Value(a < 0 || a > 1280); },
+            // The same operators on the references (read in place) and on the values read in full.
+            const auto forms = [](const auto& x, const auto& y) {
+                return std::vector<std::function<txl::Value()>>{
+                    [&] { return x + y; },
+                    [&] { return x - y; },
+                    [&] { return x * 2; },
+                    [&] { return 0 - x; },
+                    [&] { return txl::Value(x < y); },
+                    [&] { return txl::Value(x == y); },
+                    [&] { return txl::Value(x >= 0); },
+                    [&] { return txl::Value(x < 0 || x > 1280); },
+                };
             };
-            const std::function<txl::Value()> full[] = {
-                [&] { return va + vb; },
-                [&] { return va - vb; },
-                [&] { return va * 2; },
-                [&] { return 0 - va; },
-                [&] { return txl::Value(va < vb); },
-                [&] { return txl::Value(va == vb); },
-                [&] { return txl::Value(va >= 0); },
-                [&] { return txl::Value(va < 0 || va > 1280); },
-            };
-            for (size_t i = 0; i < std::size(full); ++i)
+            const auto inPlace = forms(a, b);
+            const auto full = forms(va, vb);
+            for (size_t i = 0; i < full.size(); ++i)
                 EXPECT_EQ(outcome(inPlace[i]), outcome(full[i])) << where << " operator " << i;
             txl::Value sum = va;
             const std::string expected = outcome([&] { return sum += vb; });

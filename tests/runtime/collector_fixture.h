@@ -3,6 +3,9 @@
 // the global object container keeps alive.
 #pragma once
 
+#include <cstdio>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/memory_manager.h"
@@ -10,6 +13,7 @@
 #include "runtime/collector.h"
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
+#include "runtime/variable_names.h"
 
 class CollectorTest : public ::testing::Test {
 protected:
@@ -46,6 +50,20 @@ protected:
         return probe;
     }
     static bool Alive(const CWeakRef* probe) { return probe->m_target != nullptr; }
+    // Makes `count` structs, of which every `every`-th is held by `keeper` (as "k<i>") and watched;
+    // the rest are garbage at once.
+    static std::vector<CWeakRef*> MakeSomeKept(BRObjectBase* keeper, int count, int every) {
+        std::vector<CWeakRef*> kept;
+        for (int i = 0; i < count; ++i) {
+            BRObjectBase* object = NewStruct();
+            if (i % every != 0) continue;
+            char name[16];
+            snprintf(name, sizeof name, "k%d", i);
+            keeper->AddObject(Variable_IdForName(name), object, 0);
+            kept.push_back(Watch(object));
+        }
+        return kept;
+    }
     // Runs frame steps until the cycle in progress (or the next one) completes.
     static void FinishCycle() {
         do GC_Collect(-1);

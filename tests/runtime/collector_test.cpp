@@ -429,18 +429,9 @@ TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
 }
 
 TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {
-    std::vector<CWeakRef*> probes;
     BRObjectBase* keeper = NewStruct();
     GlobalObjectContainer_Add(keeper);
-    for (int i = 0; i < 400; ++i) {
-        BRObjectBase* object = NewStruct();
-        if (i % 4 == 0) {
-            char name[16];
-            snprintf(name, sizeof name, "k%d", i);
-            keeper->AddObject(Variable_IdForName(name), object, 0);
-            probes.push_back(Watch(object));
-        }
-    }
+    std::vector<CWeakRef*> probes = MakeSomeKept(keeper, 400, 4);
     GC_Collect(2);
     for (CWeakRef* p : probes) {
         ASSERT_TRUE(Alive(p));
@@ -834,15 +825,7 @@ TEST_F(CollectorTest, ALargeCompactionWaitsForAStepOfItsOwn) {
         SCOPED_TRACE(forcedNext ? "then a forced collection" : "then a step");
         BRObjectBase* keeper = NewStruct();
         GlobalObjectContainer_Add(keeper);
-        std::vector<CWeakRef*> kept;
-        for (int i = 0; i < 20000; ++i) {
-            BRObjectBase* object = NewStruct();
-            if (i % 200 != 0) continue;
-            char name[16];
-            snprintf(name, sizeof name, "k%d", i);
-            keeper->AddObject(Id(name), object, 0);
-            kept.push_back(Watch(object));
-        }
+        std::vector<CWeakRef*> kept = MakeSomeKept(keeper, 20000, 200);
         GC_SetTargetFrameTime(1);
         g_GC.nextGeneration = 2;
         do TinyStep();
@@ -886,15 +869,7 @@ TEST_F(CollectorTest, ALargeCompactionWaitsForAStepOfItsOwn) {
 TEST_F(CollectorTest, AYoungCompactionLeavesTheObjectsBornDuringItsCycleInPlace) {
     BRObjectBase* keeper = NewStruct();
     GlobalObjectContainer_Add(keeper);
-    std::vector<CWeakRef*> kept;
-    for (int i = 0; i < 20000; ++i) {
-        BRObjectBase* object = NewStruct();
-        if (i % 100 != 0) continue;
-        char name[16];
-        snprintf(name, sizeof name, "k%d", i);
-        keeper->AddObject(Id(name), object, 0);
-        kept.push_back(Watch(object));
-    }
+    std::vector<CWeakRef*> kept = MakeSomeKept(keeper, 20000, 100);
     GC_SetTargetFrameTime(1);
     g_GC.nextGeneration = 0;
     TinyStep();

@@ -164,35 +164,30 @@ template <Operand T>
         return copy;
     }
 }
+// The form on two operands read in place: two numbers take the form's number row with the result
+// made in registers; anything else goes out of line.
+template <Operand A, Operand B, class F>
+[[gnu::always_inline]] inline Value ApplyPeeked(const RValue* pa, const RValue* pb, F form) {
+    if (RValue_BothReal(pa, pb)) [[likely]] {
+        RValue out;
+        form(&out, pa, pb);
+        return Value::Adopt(out);
+    }
+    RValue ca, cb;
+    RValue other = ApplyOther(OtherOperand<A>(pa, ca), OtherOperand<B>(pb, cb), form);
+    return Value::Adopt(other);
+}
 template <Operand A, Operand B, class F>
 [[gnu::always_inline]] inline Value Apply(const A& a, const B& b, F form) {
     if constexpr (Quick<A> && Quick<B>) {
         const RValue* qa = QuickOperand(a);
         const RValue* qb = qa ? QuickOperand(b) : nullptr;
-        if (qb) [[likely]] {
-            if (RValue_BothReal(qa, qb)) [[likely]] {
-                RValue out;
-                form(&out, qa, qb);
-                return Value::Adopt(out);
-            }
-            RValue ca, cb;
-            RValue other = ApplyOther(OtherOperand<A>(qa, ca), OtherOperand<B>(qb, cb), form);
-            return Value::Adopt(other);
-        }
+        if (qb) [[likely]]
+            return ApplyPeeked<A, B>(qa, qb, form);
     }
     const RValue *pa, *pb;
     RValue sa, sb;
-    if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) {
-        if (RValue_BothReal(pa, pb)) [[likely]] {
-            // The form's number row only: the result is made in registers.
-            RValue out;
-            form(&out, pa, pb);
-            return Value::Adopt(out);
-        }
-        RValue ca, cb;
-        RValue other = ApplyOther(OtherOperand<A>(pa, ca), OtherOperand<B>(pb, cb), form);
-        return Value::Adopt(other);
-    }
+    if (Peek(a, &pa, &sa) && Peek(b, &pb, &sb)) return ApplyPeeked<A, B>(pa, pb, form);
     RValue read = ApplyRead<ReadOperand<A>, ReadOperand<B>>(ReadBits<A>(a), ReadBits<B>(b), form);
     return Value::Adopt(read);
 }
