@@ -172,6 +172,10 @@ struct GCState {
     int32_t markBitmapWords = 0;
     GCObjectList candidates{nullptr, 0, 0, -1};
     GCSweep sweep;
+    // Completed cycles that collected each generation (a cycle of g counts for 0 .. g): an object
+    // of generation k can only have been freed, and its memory given to another, when the count of
+    // k changed.
+    uint32_t sweptCycles[GC_GENERATION_COUNT]{};
     // Without the thread: swept arrays whose records are deleted once the cycle's sweep is done.
     GCObjectList deadArrays{nullptr, 0, 0, -1};
 

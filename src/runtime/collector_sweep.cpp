@@ -378,6 +378,7 @@ void RecordStatistics(int32_t g, int32_t freed, int64_t stepStart) {
             G.referenceGeneration = older;
         }
     }
+    for (int32_t k = 0; k <= g; ++k) ++g_GC.sweptCycles[k];
     G.maxAge = g_GC.rememberedMaxAge;
     G.lastCollected = g_GC.gcFrame;
     G.marked = marked;

@@ -226,6 +226,8 @@ void Struct_ForgetSharedPrototype();
 bool Object_CallToString(BRObjectBase* object, RValue* result);
 
 // The collected owner of an array record and its storage (kind 5, slot count 0).
+struct GCArrayCards;
+
 class GCArrayThing : public BRObjectBase {
 public:
     explicit GCArrayThing(RValueArray* array);
@@ -242,6 +244,9 @@ public:
     void ThreadFree(bool reuse, GCFreePool* pool) override;
 
     RValueArray* m_array;
+    // What the last scan of each run of elements found, for a long array older than the
+    // generations collected (array_thing.cpp); null until then.
+    GCArrayCards* m_cards = nullptr;
 };
 
 // Weak references (kind 6, class "WeakRef"): the variable "ref" reads the target as a struct value,

@@ -792,6 +792,59 @@ TEST_F(CollectorTest, SweepingSpreadsOverStepsAndCondemnsItsCandidates) {
     }
 }
 
+// A long array older than the generations collected is read by runs of elements, a run passed over
+// while it holds what it held when last read and nothing that young: a young object put among older
+// elements, stored there or moved there within the array (as an in-place sort does), is found.
+TEST_F(CollectorTest, ALongOlderArrayFindsAYoungObjectPutAmongItsOlderElements) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved within the array" : "stored");
+        const int32_t list = Id("list");
+        GC_SetAllocationGeneration(2);
+        BRObjectBase* holder = NewStruct();
+        GlobalObjectContainer_Add(holder);
+        {
+            ScopedRValue items;
+            items.kind = VALUE_ARRAY;
+            items.pArray = Array_Create();
+            Array_SetLength(items.pArray, 4096);
+            holder->AddValue(list, &items, 0);
+        }
+        RValue* items = holder->FindVar(list);
+        auto store = [&](int32_t index, BRObjectBase* object) {
+            RValue value;
+            RValue_InitObject(&value, object);
+            Array_SetElement(items, &value, holder, index);
+        };
+        GC_SetAllocationGeneration(1);
+        for (int32_t i = 0; i < 4096; i += 16) store(i, NewStruct());
+        GC_SetAllocationGeneration(0);
+        BRObjectBase* young = NewStruct();
+        store(4001, young);
+        CWeakRef* youngProbe = Watch(young);
+        GC_Collect(0);
+        ASSERT_TRUE(Alive(youngProbe));
+        ASSERT_NE(items->pArray->wrapper->m_cards, nullptr);
+        GC_Collect(0); // read by runs now
+
+        BRObjectBase* other = NewStruct();
+        CWeakRef* otherProbe = Watch(other);
+        if (moved)
+            std::swap(items->pArray->items[4001], items->pArray->items[101]);
+        else
+            store(101, other);
+        GC_Collect(0);
+        EXPECT_TRUE(Alive(youngProbe));
+        EXPECT_EQ(Alive(otherProbe), !moved);
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+
+        GlobalObjectContainer_Remove(holder);
+        GlobalObjectContainer_Remove(youngProbe);
+        GlobalObjectContainer_Remove(otherProbe);
+        GC_FullCollect();
+    }
+}
+
 // A forced collection finishes the sweep under way (its cycle counts as done) before its own.
 TEST_F(CollectorTest, AForcedCollectionFinishesASweepUnderWay) {
     std::vector<CWeakRef*> garbage;
