@@ -5,6 +5,10 @@
 // handed objects and the GCFreePool until it increments `done` (release); the main thread reads
 // the pool only after seeing done == requested (acquire). GCThreadEnabled changes only at the
 // start of a sweep, when no work is pending.
+//
+// Between passes the thread builds the object reserve while the main thread wants more of it
+// (object_reserve.cpp, its own handshake); it looks for a pending pass after each batch, so a
+// pass waits for one batch at most.
 #include <algorithm>
 #include <thread>
 
