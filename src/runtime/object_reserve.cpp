@@ -33,6 +33,9 @@ std::atomic<uint32_t> g_Written{0};
 std::atomic<uint32_t> g_Taken{0};
 std::atomic<int32_t> g_TargetBatches{0};
 std::atomic<int32_t> g_CellsPerRecord{0};
+// Set while the main thread builds structs itself in this step (the reserve ran out): the builder
+// waits for the next step rather than contend with it for the same pools.
+std::atomic<bool> g_MainBuilding{false};
 
 // Main thread only.
 int64_t g_StructsAtPlan = 0;
@@ -110,7 +113,13 @@ void ObjectReserve_Plan() {
         batches = static_cast<int32_t>(std::min<int64_t>(
             OBJECT_RESERVE_SLOTS, (g_Demand + OBJECT_RESERVE_BATCH - 1) / OBJECT_RESERVE_BATCH));
     g_TargetBatches.store(batches, std::memory_order_relaxed);
+    g_MainBuilding.store(false, std::memory_order_relaxed);
     if (ReadyBatches() < batches) GC_WakeThread();
+}
+
+void ObjectReserve_NoteBuilt() {
+    if (!g_MainBuilding.load(std::memory_order_relaxed))
+        g_MainBuilding.store(true, std::memory_order_relaxed);
 }
 
 bool ObjectReserve_Take() {
@@ -124,7 +133,7 @@ bool ObjectReserve_Take() {
     batch = ReserveBatch{};
     g_Taken.store(taken + 1, std::memory_order_release);
     // The builder refills while this frame goes on taking.
-    if (ReadyBatches() < g_TargetBatches.load(std::memory_order_relaxed)) GC_WakeThread();
+    if (ObjectReserve_Wanted()) GC_WakeThread();
     return true;
 }
 
@@ -135,7 +144,8 @@ void ObjectReserve_NoteReturned(int32_t records, int32_t cells) {
 }
 
 bool ObjectReserve_Wanted() {
-    return ReadyBatches() < g_TargetBatches.load(std::memory_order_relaxed);
+    return !g_MainBuilding.load(std::memory_order_relaxed) &&
+           ReadyBatches() < g_TargetBatches.load(std::memory_order_relaxed);
 }
 
 bool ObjectReserve_Build(bool (*stop)()) {
@@ -143,7 +153,9 @@ bool ObjectReserve_Build(bool (*stop)()) {
         const uint32_t written = g_Written.load(std::memory_order_relaxed);
         const uint32_t taken = g_Taken.load(std::memory_order_acquire);
         const int32_t target = g_TargetBatches.load(std::memory_order_relaxed);
-        if (static_cast<int32_t>(written - taken) >= target || stop()) return true;
+        if (static_cast<int32_t>(written - taken) >= target ||
+            g_MainBuilding.load(std::memory_order_relaxed) || stop())
+            return true;
         const bool built = BuildBatch(g_Batches[written % OBJECT_RESERVE_SLOTS],
                                       g_CellsPerRecord.load(std::memory_order_relaxed));
         g_Written.store(written + 1, std::memory_order_release); // a short batch is handed over too
@@ -155,6 +167,7 @@ void ObjectReserve_Clear() {
     g_TargetBatches.store(0, std::memory_order_relaxed);
     g_Demand = 0;
     g_BusySteps = 0;
+    g_MainBuilding.store(false, std::memory_order_relaxed);
     g_StructsAtPlan = g_StructsAllocated;
     const uint32_t written = g_Written.load(std::memory_order_acquire);
     for (uint32_t taken = g_Taken.load(std::memory_order_relaxed); taken != written; ++taken)

@@ -212,6 +212,7 @@ BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKin
         object->m_defaultVariableKind = defaultVariableKind;
         object->m_markStamp = 0;
     } else {
+        if (kind == OBJECT_KIND_STRUCT) ObjectReserve_NoteBuilt();
         object = new BRObjectBase(slotCount, defaultVariableKind);
     }
     object->m_flags = OBJFLAG_EXTENSIBLE;

@@ -76,7 +76,8 @@ int32_t BRObjectBase_ReuseListLength(int32_t kind);
 // worth of new kind-0 records ready, in batches of OBJECT_RESERVE_BATCH, each record with an empty
 // 8-entry map, and with free value cells besides (as many per record as the records handed back
 // lately held). BRObjectBase_Alloc takes a batch when the kind-0 reuse list is empty, before it
-// would build a record itself: the records go on the list, the cells on the main free list. Its
+// would build a record itself: the records go on the list, the cells on the main free list (once it
+// has had to build one itself, the builder waits for the next step rather than contend). Its
 // records are those of a reuse list in every respect (no slot, flags 1, no class name, no hooks, an
 // ahead link in m_prototype), so a struct made from one is what a recycled record makes. Records
 // and cells held in the reserve are allocated pool items, as the collector thread's freed ones are
@@ -87,9 +88,11 @@ constexpr int32_t OBJECT_RESERVE_SLOTS = 128; // batches held at most
 void ObjectReserve_Plan();
 // Main thread: takes a ready batch onto the kind-0 reuse list (empty); false when none is ready.
 bool ObjectReserve_Take();
+// Main thread: it builds a kind-0 record itself; the builder pauses until the next step.
+void ObjectReserve_NoteBuilt();
 // Main thread, from GC_ProcessFreeLists: the plain records and free cells a hand-over returned.
 void ObjectReserve_NoteReturned(int32_t records, int32_t cells);
-// Any thread: fewer batches ready than the target.
+// Any thread: fewer batches ready than the target, and the main thread builds none itself.
 bool ObjectReserve_Wanted();
 // The collector thread: builds batches until the target is met or `stop` answers true (checked
 // between batches); false when memory ran out.
