@@ -9,13 +9,13 @@
 // ascending address order, so the item with the highest address is handed out first.
 //
 // Supply: once one of the manager's own pools has a chunk, the supply thread ("Memory Supply
-// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from
-// the default C heap (whatever heap a test swapped in) with their pages already faulted in, so a
-// pool whose free list runs out only fills and links a ready chunk, in the layout above, rather
-// than waiting for the system to map a fresh one. A ready chunk is no pool's until it is linked:
-// only then does it count as a pool chunk (MemoryManager_CurrentBytes) and join the pool's chunk
-// list. One is kept ready after a pool's first chunk; a pool that found none ready when it needed
-// one keeps up to kReadySlots ready, about 2 MiB, from then on.
+// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from the default C
+// heap (whatever heap a test swapped in) with their pages already faulted in, filled and their
+// items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
+// front of its lists rather than waiting for the system to map a fresh one and filling it itself.
+// A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
+// (MemoryManager_CurrentBytes) and join the pool's chunk list. One is kept ready after a pool's first chunk;
+// a pool that found none ready when it needed one keeps up to kReadySlots ready, about 2 MiB, from then on.
 #pragma once
 
 #include <atomic>

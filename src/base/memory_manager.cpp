@@ -12,6 +12,9 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -475,8 +478,7 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
             std::memory_order_relaxed);
         CountGuardedBytes(static_cast<int64_t>(kChunkBytes));
         reinterpret_cast<void**>(chunk)[0] = chunks_;
-        LinkItems(chunk);
-        chunks_ = chunk;
+        chunks_ = chunk; // filled and linked by the supply thread
         const uintptr_t first = FirstItem<itemSize>(chunk);
         *reinterpret_cast<void**>(first) = freeList_;
         freeList_ = reinterpret_cast<void*>(first + uintptr_t{kItemsPerChunk - 1} * itemSize);
@@ -508,6 +510,7 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
         reinterpret_cast<void**>(chunk)[0] = nullptr;
         reinterpret_cast<void**>(chunk)[1] = registered ? bucket : nullptr;
         Prefault(chunk, kChunkBytes);
+        self->LinkItems(chunk);
         if (registered && !RecordChunk(chunk, kChunkBytes)) {
             SystemHeap_Free(h);
             return false;
@@ -517,6 +520,37 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
     }
     return true;
 }
+
+namespace {
+
+// For writing: an item last written on another thread (a chunk the supply thread filled) is
+// fetched as its own, not shared first.
+inline void FetchForWrite(const void* p) {
+    if (!p) return;
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// Items are aligned to their size: a few aligned stores clear one, where memset of a known small
+// size becomes the string instruction with its start-up cost.
+template <uint32_t itemSize>
+inline void ClearItem(void* item) {
+#if defined(__SSE2__)
+    if constexpr (itemSize >= 16 && itemSize <= 512) {
+        const __m128i zero = _mm_setzero_si128();
+        auto* p = static_cast<__m128i*>(item);
+#pragma GCC unroll 32
+        for (uint32_t i = 0; i < itemSize / 16; ++i) _mm_store_si128(p + i, zero);
+        return;
+    }
+#endif
+    memset(item, 0, itemSize);
+}
+
+} // namespace
 
 // Runs under the bucket's lock with an empty free list, and lets go of the lock.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
@@ -533,7 +567,7 @@ __attribute__((noinline)) void* CBucket<itemSize, chunkSize, registered>::AllocF
     --freeCount_;
     lock_.Unlock();
     if (ask) RequestSupply(); // outside the lock: starting the thread allocates
-    if (clear) memset(item, 0, itemSize);
+    if (clear) ClearItem<itemSize>(item);
     return item;
 }
 
@@ -543,10 +577,15 @@ void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     if (!freeList_) [[unlikely]]
         return AllocFromNewChunk(clear);
     void* item = freeList_;
-    freeList_ = *static_cast<void**>(item);
+    void* next = *static_cast<void**>(item);
+    freeList_ = next;
     --freeCount_;
     lock_.Unlock();
-    if (clear) memset(item, 0, itemSize);
+    // The next request reads the next item's link and (cleared) writes the item: fetched now, its
+    // miss overlaps the caller's work on this one.
+    FetchForWrite(next);
+    if constexpr (itemSize > 64 && itemSize <= 512) FetchForWrite(static_cast<char*>(next) + 64);
+    if (clear) ClearItem<itemSize>(item);
     return item;
 }
 

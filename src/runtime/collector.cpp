@@ -198,7 +198,10 @@ void GC_Collect(int32_t generation) {
         Guard() { g_GC.collecting = true; }
         ~Guard() { g_GC.collecting = false; }
     } guard;
-    if (!forced) GC_HandOverBatch(false); // what the last step swept, once the thread is free
+    if (!forced) {
+        ObjectReserve_Plan();
+        GC_HandOverBatch(false); // what the last step swept, once the thread is free
+    }
     GC_Step(g, forced);
 
     if (g_GC.state == GC_STATE_MARKING) return;

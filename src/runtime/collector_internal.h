@@ -281,6 +281,9 @@ void GC_DeleteDeadArrays();
 
 // Thread side (collector_thread.cpp).
 bool GC_ThreadActive(); // started and enabled
+bool GC_ThreadApart();  // active, and a thread of its own (not a test playing it)
+// Wakes the thread from its sleep (it builds the object reserve when that is wanted).
+void GC_WakeThread();
 bool GC_ThreadPending();
 void GC_WaitForThread();
 void GC_RequestThreadWork();

@@ -5,6 +5,10 @@
 // handed objects and the GCFreePool until it increments `done` (release); the main thread reads
 // the pool only after seeing done == requested (acquire). GCThreadEnabled changes only at the
 // start of a sweep, when no work is pending.
+//
+// Between passes the thread builds the object reserve while the main thread wants more of it
+// (object_reserve.cpp, its own handshake); it looks for a pending pass after each batch, so a
+// pass waits for one batch at most.
 #include <algorithm>
 #include <thread>
 
@@ -89,6 +93,9 @@ int GC_ThreadProc(void*) {
             DoWork();
             g_GC.threadWorkTime.store(GC_Now() - start, std::memory_order_relaxed);
         }
+        // A hand-over waits for no more than the batch being built.
+        if (ObjectReserve_Wanted())
+            ObjectReserve_Build([] { return WorkPending() || g_Thread->StopRequested(); });
         if (previousStart >= 0) {
             const int64_t rest = deadline - GC_Now();
             if (!measured) {
@@ -104,7 +111,7 @@ int GC_ThreadProc(void*) {
             // lock Signal takes, so a request made after the test is not missed (Wait releases it).
             if (sleep > 0) {
                 g_Thread->Lock();
-                if (!WorkPending() && !g_Thread->StopRequested())
+                if (!WorkPending() && !ObjectReserve_Wanted() && !g_Thread->StopRequested())
                     g_Thread->Wait(sleep);
                 else
                     g_Thread->Unlock();
@@ -125,6 +132,12 @@ bool GC_RunThreadPassHere() {
 
 bool GC_ThreadActive() {
     return g_GC.threadStarted && g_GC.threadEnabled;
+}
+bool GC_ThreadApart() {
+    return g_Thread && GC_ThreadActive();
+}
+void GC_WakeThread() {
+    if (g_Thread) g_Thread->Signal();
 }
 bool GC_ThreadPending() {
     return WorkPending();
@@ -154,6 +167,7 @@ void GC_StopThread() {
     g_Thread = nullptr;
     g_GC.threadStarted = false;
     GC_DeleteQueuedArrays();
+    ObjectReserve_Clear();
 }
 
 void GC_RequestThreadWork() {
@@ -210,9 +224,11 @@ void GC_DrainThread() {
 void GC_ProcessFreeLists() {
     if (g_GC.threadStarted && WorkPending()) return; // the pool still belongs to the thread
     GCFreePool& pool = g_GC.pool;
+    int32_t records = 0;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         BRObjectBase* head = pool.shellHead[kind];
         if (!head) continue;
+        records += pool.shellCount[kind];
         BRObjectBase* tail = pool.shellTail[kind];
         ObjectReuseList& list = g_ReuseLists[kind];
         tail->m_next = list.head;
@@ -242,6 +258,7 @@ void GC_ProcessFreeLists() {
         if (pool.decref[i].returnCell) ValueCell_Free(cell, &pool);
     }
     pool.decrefCount = 0;
+    ObjectReserve_NoteReturned(records, pool.freeCellCount);
     ValueCell_SpliceFreeList(pool.freeCellHead, pool.freeCellTail, pool.freeCellCount);
     pool.freeCellHead = pool.freeCellTail = nullptr;
     pool.freeCellCount = 0;

@@ -63,6 +63,10 @@ BRObjectBase::BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind)
     : m_slotCount(slotCount), m_largestSlotCount(slotCount), m_creationCycle(g_GC.cycle),
       m_defaultVariableKind(defaultVariableKind) {}
 
+BRObjectBase::BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind, uint32_t creationCycle)
+    : m_slotCount(slotCount), m_largestSlotCount(slotCount), m_creationCycle(creationCycle),
+      m_defaultVariableKind(defaultVariableKind) {}
+
 BRObjectBase::~BRObjectBase() {
     if (m_variables) {
         VariableMap* map = m_variables;

@@ -103,6 +103,9 @@ public:
     // A bare record without a slot. Collected classes enter the object table through
     // BRObjectBase_Register (their constructors) or come from BRObjectBase_Alloc.
     BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind);
+    // The same with the creation cycle given: for records made off the main thread, which must not
+    // read the collector's state (entering the table sets the cycle anyway).
+    BRObjectBase(uint32_t slotCount, uint32_t defaultVariableKind, uint32_t creationCycle);
     ~BRObjectBase() override;
 
     // Virtual operations, in slot order after the destructor.

@@ -10,6 +10,7 @@
 constinit ObjectSlotTable g_ObjectSlotTable{};
 constinit ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT]{};
 constinit int64_t g_PropertyObjectsRegistered = 0;
+constinit int64_t g_StructsAllocated = 0;
 
 namespace {
 
@@ -197,6 +198,11 @@ inline void FetchReuseAhead(const BRObjectBase* object) {
 
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
+    if (kind == OBJECT_KIND_STRUCT) {
+        ++g_StructsAllocated;
+        if (!object && ObjectReserve_Take()) [[unlikely]]
+            object = g_ReuseLists[kind].head;
+    }
     if (object) {
         FetchReuseAhead(object);
         UnlinkReuse(object);
@@ -206,6 +212,7 @@ BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKin
         object->m_defaultVariableKind = defaultVariableKind;
         object->m_markStamp = 0;
     } else {
+        if (kind == OBJECT_KIND_STRUCT) ObjectReserve_NoteBuilt();
         object = new BRObjectBase(slotCount, defaultVariableKind);
     }
     object->m_flags = OBJFLAG_EXTENSIBLE;

@@ -54,6 +54,8 @@ extern ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT];
 // Records registered as property objects (kind 4) since the process started: while none was, no
 // variable anywhere holds a property object.
 extern int64_t g_PropertyObjectsRegistered;
+// Plain structs (kind 0) BRObjectBase_Alloc has made since the process started.
+extern int64_t g_StructsAllocated;
 
 // A plain object of the kind: the head of the kind's reuse list, else a new record; then a slot,
 // the allocation generation, the current cycle, flags 1, and the generation's slot range.
@@ -68,3 +70,34 @@ void BRObjectBase_ReleaseOnThread(BRObjectBase* object, bool reuse, GCFreePool* 
 // Deletes every record on the 30 reuse lists.
 void BRObjectBase_PurgeReuseLists();
 int32_t BRObjectBase_ReuseListLength(int32_t kind);
+
+// The reserve of new structs (object_reserve.cpp). While the collector thread runs apart and the
+// program makes many structs per collector step, that thread keeps about the largest recent step's
+// worth of new kind-0 records ready, in batches of OBJECT_RESERVE_BATCH, each record with an empty
+// 8-entry map, and with free value cells besides (as many per record as the records handed back
+// lately held). BRObjectBase_Alloc takes a batch when the kind-0 reuse list is empty, before it
+// would build a record itself: the records go on the list, the cells on the main free list (once it
+// has had to build one itself, the builder waits for the next step rather than contend). Its
+// records are those of a reuse list in every respect (no slot, flags 1, no class name, no hooks, an
+// ahead link in m_prototype), so a struct made from one is what a recycled record makes. Records
+// and cells held in the reserve are allocated pool items, as the collector thread's freed ones are
+// until they are handed back.
+constexpr int32_t OBJECT_RESERVE_BATCH = 256;
+constexpr int32_t OBJECT_RESERVE_SLOTS = 128; // batches held at most
+// Main thread, once per collector step: the target from the structs made since the previous step.
+void ObjectReserve_Plan();
+// Main thread: takes a ready batch onto the kind-0 reuse list (empty); false when none is ready.
+bool ObjectReserve_Take();
+// Main thread: it builds a kind-0 record itself; the builder pauses until the next step.
+void ObjectReserve_NoteBuilt();
+// Main thread, from GC_ProcessFreeLists: the plain records and free cells a hand-over returned.
+void ObjectReserve_NoteReturned(int32_t records, int32_t cells);
+// Any thread: fewer batches ready than the target, and the main thread builds none itself.
+bool ObjectReserve_Wanted();
+// The collector thread: builds batches until the target is met or `stop` answers true (checked
+// between batches); false when memory ran out.
+bool ObjectReserve_Build(bool (*stop)());
+// Main thread, with no thread building: the target falls to 0 and the ready batches are deleted
+// (their cells join the main free list).
+void ObjectReserve_Clear();
+int32_t ObjectReserve_ReadyRecords();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/thread.h"
 #include "collector_fixture.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
@@ -426,6 +427,46 @@ TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
     EXPECT_TRUE(GC_IsThreadEnabled());
     FinishCycle();
     EXPECT_FALSE(GC_IsThreadEnabled());
+}
+
+// Steps that each make many structs get the collector thread to build new records ahead; once the
+// reuse list is empty, a struct is made from one of them exactly as from a recycled record, and the
+// batch's free cells join the main list. Stopping the thread deletes what is left.
+TEST_F(CollectorTest, WithTheThreadABusyProgramTakesStructsFromTheReserve) {
+    GC_StartThread();
+    GC_SetTargetFrameTime(1000000);
+    const int32_t x = Id("x");
+    for (int step = 0; step < 4; ++step) {
+        for (int i = 0; i < 2000; ++i) NewStruct()->AddReal(x, i, 0); // one cell each, garbage at once
+        GC_Collect(-1);
+        if (step == 0) GC_DrainThread(); // what came back tells the cells per record
+    }
+    for (int wait = 0; wait < 10000 && ObjectReserve_ReadyRecords() == 0; ++wait) Thread_SleepMs(1);
+    ASSERT_GT(ObjectReserve_ReadyRecords(), 0);
+    GC_DrainThread();
+    BRObjectBase_PurgeReuseLists();
+    const int32_t cells = ValueCell_FreeListCount();
+
+    BRObjectBase* object = NewStruct();
+    EXPECT_EQ(BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT), OBJECT_RESERVE_BATCH - 1);
+    EXPECT_EQ(ValueCell_FreeListCount(), cells + OBJECT_RESERVE_BATCH); // one per record, as returned
+    ASSERT_NE(object->m_variables, nullptr);
+    EXPECT_EQ(object->m_variables->m_capacity, 8);
+    EXPECT_EQ(object->m_variables->m_count, 0);
+    for (int32_t e = 0; e < 8; ++e) EXPECT_EQ(object->m_variables->m_entries[e].hash, 0) << e;
+    EXPECT_EQ(object->m_prototype, nullptr); // the ahead link is gone
+    EXPECT_EQ(object->m_className, nullptr);
+    EXPECT_EQ(object->m_flags, OBJFLAG_EXTENSIBLE);
+    EXPECT_EQ(object->m_objectKind, OBJECT_KIND_STRUCT);
+    EXPECT_EQ(object->m_slotCount, OBJECT_DEFAULT_SLOT_COUNT);
+    EXPECT_EQ(object->m_creationCycle, GC_CurrentCycle());
+    EXPECT_EQ(g_ObjectSlotTable.slots[object->m_slot], object);
+    RValue* cell = object->GetOwnVarRef(x);
+    EXPECT_EQ(cell->kind, VALUE_UNSET);
+    EXPECT_EQ(object->FindVar(x), cell);
+
+    GC_StopThread();
+    EXPECT_EQ(ObjectReserve_ReadyRecords(), 0);
 }
 
 TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {
