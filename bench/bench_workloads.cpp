@@ -565,6 +565,8 @@ void StructChurn() {
     ring = txl::undefined;
 
     int64_t total = 0, longest = 0, collector = 0, longestStep = 0;
+    std::vector<int64_t> frames; // every frame's time, for the median and the 99th percentile
+    frames.reserve(kChurnFrames);
     for (int f = 1; f <= kChurnFrames; ++f) {
         const int64_t start = NowNs();
         RunScript(txl_Script_churn_frame, {txl::Value(f)});
@@ -575,7 +577,9 @@ void StructChurn() {
         longest = std::max(longest, end - start);
         collector += end - step;
         longestStep = std::max(longestStep, end - step);
+        frames.push_back(end - start);
     }
+    std::sort(frames.begin(), frames.end());
     double sum = 0;
     const txl::Value all = txl::Global(g_ring);
     for (int32_t i = 0; i < kRing; ++i) {
@@ -591,6 +595,10 @@ void StructChurn() {
     Line("struct churn, longest frame ms", "ms", static_cast<double>(longest) / 1e6, floorLongest, check);
     Line("struct churn, collector steps total ms", "ms", static_cast<double>(collector) / 1e6, 0, check);
     Line("struct churn, longest collector step ms", "ms", static_cast<double>(longestStep) / 1e6, 0, check);
+    Line("struct churn, median frame ms", "ms", static_cast<double>(frames[frames.size() / 2]) / 1e6, 0,
+         check);
+    Line("struct churn, 99th percentile frame ms", "ms",
+         static_cast<double>(frames[frames.size() * 99 / 100]) / 1e6, 0, check);
     EndGame();
 }
 
