@@ -29,6 +29,7 @@
 #include "base/error_hook.h"
 #include "base/main_thread.h"
 #include "base/memory_bucket.h"
+#include "base/prefetch.h"
 #include "base/system_heap.h"
 #include "base/thread.h"
 #include "platform/sync.h"
@@ -523,17 +524,6 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
 
 namespace {
 
-// For writing: an item last written on another thread (a chunk the supply thread filled) is
-// fetched as its own, not shared first.
-inline void FetchForWrite(const void* p) {
-    if (!p) return;
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
-
 // Items are aligned to their size: a few aligned stores clear one, where memset of a known small
 // size becomes the string instruction with its start-up cost.
 template <uint32_t itemSize>
@@ -583,8 +573,8 @@ void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     lock_.Unlock();
     // The next request reads the next item's link and (cleared) writes the item: fetched now, its
     // miss overlaps the caller's work on this one.
-    FetchForWrite(next);
-    if constexpr (itemSize > 64 && itemSize <= 512) FetchForWrite(static_cast<char*>(next) + 64);
+    PrefetchForWrite(next);
+    if constexpr (itemSize > 64 && itemSize <= 512) PrefetchForWrite(static_cast<char*>(next) + 64);
     if (clear) ClearItem<itemSize>(item);
     return item;
 }

@@ -250,6 +250,23 @@ inline void GCObjectList_Append(GCObjectList* list, BRObjectBase* object) {
         GCObjectList_Push(list, object, true);
 }
 void GCObjectList_Clear(GCObjectList* list);
+// Puts a freed plain record at the head of its kind's list in the pool with its ahead link (in
+// m_prototype): the record put on OBJECT_REUSE_AHEAD records before it, or null while the list is
+// shorter.
+inline void GCFreePool_PushShell(GCFreePool* pool, BRObjectBase* object, int32_t kind) {
+    int32_t& count = pool->shellCount[kind];
+    BRObjectBase*& recent = pool->recentShells[kind][count % OBJECT_REUSE_AHEAD];
+    object->m_prototype = count >= OBJECT_REUSE_AHEAD ? recent : nullptr;
+    recent = object;
+    ++count;
+    object->m_previous = nullptr;
+    object->m_next = pool->shellHead[kind];
+    if (pool->shellHead[kind])
+        pool->shellHead[kind]->m_previous = object;
+    else
+        pool->shellTail[kind] = object;
+    pool->shellHead[kind] = object;
+}
 // Puts a free cell on the pool's chain with its ahead link: the cell that many places further
 // along the chain, or null while the chain is shorter.
 inline void GCFreePool_PushCell(GCFreePool* pool, RValue* cell) {

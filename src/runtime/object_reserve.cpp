@@ -47,13 +47,10 @@ int32_t ReadyBatches() {
                                 g_Taken.load(std::memory_order_acquire));
 }
 
-// Records pushed at the head, each carrying as its ahead link the one pushed OBJECT_REUSE_AHEAD
-// before it (further along the list), as the collector thread's freed records do; cells likewise.
-// False when memory ran out: the batch then holds what was made.
+// Records and cells put on a pool's lists as the collector thread puts the ones it frees, each with
+// its ahead link. False when memory ran out: the batch then holds what was made.
 bool BuildBatch(ReserveBatch& batch, int32_t cellsPerRecord) {
-    batch = ReserveBatch{};
-    BRObjectBase* recent[OBJECT_REUSE_AHEAD] = {};
-    GCFreePool cells{};
+    GCFreePool made{};
     bool complete = true;
     try {
         for (int32_t i = 0; i < OBJECT_RESERVE_BATCH; ++i) {
@@ -64,27 +61,18 @@ bool BuildBatch(ReserveBatch& batch, int32_t cellsPerRecord) {
                 delete object;
                 throw;
             }
-            BRObjectBase*& ahead = recent[i % OBJECT_REUSE_AHEAD];
-            object->m_prototype = i >= OBJECT_REUSE_AHEAD ? ahead : nullptr;
-            ahead = object;
-            object->m_next = batch.head;
-            if (batch.head)
-                batch.head->m_previous = object;
-            else
-                batch.tail = object;
-            batch.head = object;
+            GCFreePool_PushShell(&made, object, OBJECT_KIND_STRUCT);
         }
         for (int32_t i = cellsPerRecord * OBJECT_RESERVE_BATCH; i > 0; --i) {
             void* cell = ValueCellPool().Alloc(false);
             if (!cell) throw std::bad_alloc();
-            GCFreePool_PushCell(&cells, static_cast<RValue*>(cell));
+            GCFreePool_PushCell(&made, static_cast<RValue*>(cell));
         }
     } catch (const std::bad_alloc&) {
         complete = false;
     }
-    batch.cellHead = cells.freeCellHead;
-    batch.cellTail = cells.freeCellTail;
-    batch.cellCount = cells.freeCellCount;
+    batch = ReserveBatch{made.shellHead[OBJECT_KIND_STRUCT], made.shellTail[OBJECT_KIND_STRUCT],
+                         made.freeCellHead, made.freeCellTail, made.freeCellCount};
     return complete;
 }
 

@@ -255,19 +255,7 @@ void BRObjectBase_ReleaseOnThread(BRObjectBase* object, bool reuse, GCFreePool* 
     const int32_t kind = object->m_objectKind;
     const bool reusable = ObjectKind_IsReusable(kind);
     object->ThreadFree(reuse, pool);
-    if (!reusable) return;
-    int32_t& count = pool->shellCount[kind];
-    BRObjectBase*& recent = pool->recentShells[kind][count % OBJECT_REUSE_AHEAD];
-    object->m_prototype = count >= OBJECT_REUSE_AHEAD ? recent : nullptr;
-    recent = object;
-    ++count;
-    object->m_previous = nullptr;
-    object->m_next = pool->shellHead[kind];
-    if (pool->shellHead[kind])
-        pool->shellHead[kind]->m_previous = object;
-    else
-        pool->shellTail[kind] = object;
-    pool->shellHead[kind] = object;
+    if (reusable) GCFreePool_PushShell(pool, object, kind);
 }
 
 void BRObjectBase_PurgeReuseLists() {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "base/prefetch.h"
 #include "runtime/value.h"
 
 struct GCFreePool;
@@ -41,18 +42,6 @@ public:
     int32_t m_growThreshold;
     VariableMapEntry* m_entries; // memory-manager storage, cleared
 };
-
-// Fetches the line for writing. Records, maps and cells recycled on the main thread were last
-// written on the collector thread: a plain fetch leaves that core a shared copy, and the first
-// store here then waits for it to be given up as well. Null is passed over.
-inline void PrefetchForWrite(const void* p) {
-    if (!p) return;
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
 
 inline int32_t VariableMap_Hash(int32_t id) {
     return (id + 1) & 0x7FFFFFFF;

@@ -26,6 +26,15 @@ int32_t Id(const char* name) {
 
 const RValue kUndefinedValue = {{0.0}, 0, VALUE_UNDEFINED};
 
+// Gives the holder a variable `id` holding a new array of `length` undefined elements.
+void AddArray(BRObjectBase* holder, int32_t id, int32_t length) {
+    ScopedRValue items;
+    items.kind = VALUE_ARRAY;
+    items.pArray = Array_Create();
+    Array_SetLength(items.pArray, length);
+    holder->AddValue(id, &items, 0);
+}
+
 // A chain of n structs hanging from the global object container; returns its head (and its tail).
 BRObjectBase* ReachableChain(int n, BRObjectBase** tail = nullptr) {
     BRObjectBase* head = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
@@ -700,13 +709,7 @@ TEST_F(CollectorTest, StoresBetweenTheStepsOfACycleKeepWhatTheyStore) {
         GC_SetAllocationGeneration(4);
         BRObjectBase* holder = NewStruct();
         GlobalObjectContainer_Add(holder);
-        {
-            ScopedRValue items;
-            items.kind = VALUE_ARRAY;
-            items.pArray = Array_Create();
-            Array_SetLength(items.pArray, 2);
-            holder->AddValue(list, &items, 0);
-        }
+        AddArray(holder, list, 2);
         GC_SetAllocationGeneration(0);
         holder->AddObject(Id("young"), NewStruct(), 0); // the holder is a root of young collections
         BRObjectBase* tail = nullptr;
@@ -843,13 +846,7 @@ TEST_F(CollectorTest, ALongOlderArrayFindsAYoungObjectPutAmongItsOlderElements) 
         GC_SetAllocationGeneration(2);
         BRObjectBase* holder = NewStruct();
         GlobalObjectContainer_Add(holder);
-        {
-            ScopedRValue items;
-            items.kind = VALUE_ARRAY;
-            items.pArray = Array_Create();
-            Array_SetLength(items.pArray, 4096);
-            holder->AddValue(list, &items, 0);
-        }
+        AddArray(holder, list, 4096);
         RValue* items = holder->FindVar(list);
         auto store = [&](int32_t index, BRObjectBase* object) {
             RValue value;
@@ -891,11 +888,7 @@ TEST_F(CollectorTest, AForcedCollectionFinishesASweepUnderWay) {
     std::vector<CWeakRef*> garbage;
     for (int i = 0; i < 20000; ++i) {
         BRObjectBase* holder = NewStruct();
-        ScopedRValue items;
-        items.kind = VALUE_ARRAY;
-        items.pArray = Array_Create(); // dead arrays held by dead structs, swept in any order
-        Array_SetLength(items.pArray, 2);
-        holder->AddValue(Id("items"), &items, 0);
+        AddArray(holder, Id("items"), 2); // dead arrays held by dead structs, swept in any order
         if (i % 500 == 0) garbage.push_back(Watch(holder));
     }
     GC_SetTargetFrameTime(1);

@@ -193,11 +193,10 @@ template <Operand A, Operand B, class F>
 }
 // The same with a number constant on one side (left when constantLeft). The constant is made only
 // where the form runs, after the reference has been looked up, so it stays in registers.
-template <Reference A, class F>
-[[gnu::noinline]] Value ApplyConstantRead(Passed<A> a, double k, bool constantLeft, F form) {
-    Value r, held;
-    const RValue* pa = Read(a, held);
+template <class F>
+[[gnu::always_inline]] inline Value ApplyWithConstant(const RValue* pa, double k, bool constantLeft, F form) {
     const RValue kv = RealConstant(k);
+    Value r;
     if (constantLeft)
         form(&r, &kv, pa);
     else
@@ -205,29 +204,21 @@ template <Reference A, class F>
     return r;
 }
 template <Reference A, class F>
+[[gnu::noinline]] Value ApplyConstantRead(Passed<A> a, double k, bool constantLeft, F form) {
+    Value held;
+    const RValue* pa = Read(a, held);
+    return ApplyWithConstant(pa, k, constantLeft, form);
+}
+template <Reference A, class F>
 [[gnu::always_inline]] inline Value ApplyConstant(const A& a, double k, bool constantLeft, F form) {
     if constexpr (Quick<A>) {
-        if (const RValue* qa = QuickOperand(a)) [[likely]] {
-            const RValue kv = RealConstant(k);
-            Value r;
-            if (constantLeft)
-                form(&r, &kv, qa);
-            else
-                form(&r, qa, &kv);
-            return r;
-        }
+        if (const RValue* qa = QuickOperand(a)) [[likely]]
+            return ApplyWithConstant(qa, k, constantLeft, form);
     }
     const RValue* pa;
     RValue sa;
-    if (Peek(a, &pa, &sa)) [[likely]] {
-        const RValue kv = RealConstant(k);
-        Value r;
-        if (constantLeft)
-            form(&r, &kv, pa);
-        else
-            form(&r, pa, &kv);
-        return r;
-    }
+    if (Peek(a, &pa, &sa)) [[likely]]
+        return ApplyWithConstant(pa, k, constantLeft, form);
     return ApplyConstantRead<A>(a, k, constantLeft, form);
 }
 template <Operand A, Operand B, class F>
