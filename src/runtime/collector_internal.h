@@ -242,6 +242,8 @@ void GCGeneration_Destroy(GCGeneration* generation);
 void GCGeneration_ResetRange(GCGeneration* generation);
 
 void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force);
+// Room for `count` items: grown to at least twice the capacity when short.
+void GCObjectList_Reserve(GCObjectList* list, int32_t count);
 // The sweep's push of a non-null object, growing the list through GCObjectList_Push when full.
 inline void GCObjectList_Append(GCObjectList* list, BRObjectBase* object) {
     if (list->count < list->capacity) [[likely]]

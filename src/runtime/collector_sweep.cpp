@@ -10,6 +10,7 @@
 #include <climits>
 #include <exception>
 
+#include "base/prefetch.h"
 #include "base/runner_state.h"
 #include "runtime/array.h"
 #include "runtime/calls.h"
@@ -41,8 +42,10 @@ constexpr double kCandidateUnit = 0.5;
 // once, where it lies (a miss each otherwise), and a slot costs the gathering little, so the
 // distance covers several misses' time.
 constexpr int32_t kGatherAhead = 24;
-// The compaction moves nearly every survivor past the first hole, and writes each record it moves.
-constexpr int32_t kCompactAhead = 16;
+// The compaction moves nearly every survivor past the first hole, and writes each record it moves
+// or promotes: after a long cycle those are tens of thousands of records, most of them apart, and
+// a slot costs the walk little, so the distance covers many misses in flight.
+constexpr int32_t kCompactAhead = 48;
 // A compaction walking at least this many slots waits for a step of its own when the sweep's step
 // has done half its minimum work.
 constexpr int32_t kCompactionStepSlots = 16384;
@@ -56,7 +59,21 @@ inline void FetchCollectorFields(const BRObjectBase* object) {
 // The same line fetched to be written (the compaction changes the slot and the generation): it
 // comes in exclusive, and the write does not ask for it again.
 inline void FetchCollectorFieldsToWrite(const BRObjectBase* object) {
-    if (object) __builtin_prefetch(&object->m_generation, 1);
+    if (object) PrefetchForWrite(&object->m_generation);
+}
+
+// The most objects a sweep step makes room for at once; a larger sweep grows its lists as it goes.
+constexpr int32_t kSweepReserveLimit = 65536;
+
+// Makes room at once for the objects the sweep may release next (at most `objects`): their slots'
+// runs and, handing over, the batch. Grown by doubling in the middle of the sweep instead, a first
+// large sweep (or the batch that was the handed list until the last hand-over) would copy and
+// clear its lists many times over.
+void ReserveForSweep(int32_t objects, bool handOver) {
+    objects = std::min(objects, kSweepReserveLimit);
+    if (objects <= 0) return;
+    ObjectSlotTable_ReserveRuns(objects);
+    if (handOver) GCObjectList_Reserve(&g_GC.batch, g_GC.batch.count + objects);
 }
 
 class StepClock {
@@ -205,6 +222,7 @@ void SweepObject(BRObjectBase* object, bool handOver) {
 bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
     GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
+    ReserveForSweep(w.cursor, handOver);
     while (w.cursor > 0) {
         if (w.cursor > kGatherAhead) FetchCollectorFields(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
@@ -225,6 +243,9 @@ bool GatherAndSweep(int32_t g, bool forced, StepClock& clock) {
     const ObjectSlotTable& t = g_ObjectSlotTable;
     const bool handOver = GC_ThreadActive() && !forced;
     const int32_t low = std::max(g_GC.rangeLow, 0);
+    // Every unmarked object met is swept: at most the slots left in the range, and (about) the
+    // table's objects this cycle has not marked.
+    ReserveForSweep(std::min(w.cursor - low, t.used - g_GC.touched), handOver);
     while (w.cursor > low) {
         const int32_t s = w.cursor - 1;
         if ((w.cursor & 31) == 0 && s - 31 >= low) {

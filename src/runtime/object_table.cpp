@@ -1,5 +1,6 @@
 #include "runtime/object_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory_manager.h"
@@ -44,12 +45,16 @@ void GrowTable(ObjectSlotTable& t) {
     t.capacity = newCapacity;
 }
 
+void ReserveRuns(ObjectSlotTable& t, int32_t count) {
+    if (count <= t.runCapacity) return;
+    // Only the first runCount runs are ever read: the growth is not cleared.
+    t.runCapacity = std::max({count, t.runCapacity * 2, 8});
+    t.runs = static_cast<ObjectSlotRun*>(MemoryManager_Realloc(
+        t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity), __FILE__, __LINE__, false));
+}
+
 inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
-    if (t.runCount == t.runCapacity) {
-        t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
-        t.runs = static_cast<ObjectSlotRun*>(
-            MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
-    }
+    if (t.runCount == t.runCapacity) ReserveRuns(t, t.runCount + 1);
     t.runs[t.runCount++] = ObjectSlotRun{first, last};
 }
 
@@ -134,6 +139,11 @@ void ObjectSlotTable_Release(int32_t slot) {
     if (slot < t.scanStart) t.scanStart = slot;
     t.bitmap[slot >> 5] &= ~(1u << (slot & 31));
     --t.used;
+}
+
+void ObjectSlotTable_ReserveRuns(int32_t more) {
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    ReserveRuns(t, t.runCount + more);
 }
 
 void ObjectSlotTable_ResetRuns(int32_t first) {
@@ -418,14 +428,26 @@ void GCGeneration_Destroy(GCGeneration* generation) {
     generation->roots = GCObjectList{nullptr, 0, 0, -1};
 }
 
+void GCObjectList_Reserve(GCObjectList* list, int32_t count) {
+    if (count <= list->capacity) return;
+    const int32_t capacity = std::max(count, list->capacity * 2);
+    const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(capacity);
+    // Only the first `count` items are ever read: the growth is not cleared, and an empty list's
+    // old items are not copied.
+    if (list->count == 0) {
+        MemMgr_Free(list->items);
+        list->items = static_cast<BRObjectBase**>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
+    } else {
+        list->items =
+            static_cast<BRObjectBase**>(MemoryManager_Realloc(list->items, bytes, __FILE__, __LINE__, false));
+    }
+    list->capacity = capacity;
+}
+
 void GCObjectList_Push(GCObjectList* list, BRObjectBase* object, bool force) {
     if (!object) return;
     if (!force && list->generation >= 0 && object->m_generation != list->generation) return;
-    if (list->count == list->capacity) {
-        list->capacity = list->capacity ? list->capacity * 2 : 1;
-        list->items = static_cast<BRObjectBase**>(
-            MemMgr_Realloc(list->items, sizeof(BRObjectBase*) * static_cast<uint64_t>(list->capacity)));
-    }
+    if (list->count == list->capacity) GCObjectList_Reserve(list, list->count + 1);
     list->items[list->count++] = object;
 }
 

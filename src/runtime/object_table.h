@@ -40,6 +40,8 @@ extern ObjectSlotTable g_ObjectSlotTable;
 int32_t ObjectSlotTable_Add(BRObjectBase* object);
 // Clears the entry and its bit, pushes the one-slot run {slot, slot}.
 void ObjectSlotTable_Release(int32_t slot);
+// Makes room for `more` further runs at once (a sweep about to release many slots).
+void ObjectSlotTable_ReserveRuns(int32_t more);
 // Replaces the free runs with the single run {first, capacity - 1} (after compaction).
 void ObjectSlotTable_ResetRuns(int32_t first);
 
