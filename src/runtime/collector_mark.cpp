@@ -10,7 +10,11 @@
 
 namespace {
 
-constexpr int32_t kMarkAhead = 8;
+// How far ahead the drain fetches an entry's object; its map, the map's entries and their cells
+// follow at three quarters, half and a quarter of it. Each stage is a miss that waits for the one
+// before it, so a stage needs several entries' time: a shorter distance leaves the marking waiting
+// on memory at every stage once the objects no longer sit in the cache.
+constexpr int32_t kMarkAhead = 32;
 
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
