@@ -19,9 +19,11 @@ constexpr int32_t kMarkAhead = 32;
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
     if (s.count == s.capacity) {
-        s.capacity = s.capacity ? s.capacity * 2 : 1;
-        s.entries = static_cast<GCMarkEntry*>(
-            MemMgr_Realloc(s.entries, sizeof(GCMarkEntry) * static_cast<uint64_t>(s.capacity)));
+        // Only the entries below the count are read: the growth is not cleared. An older marking
+        // pushes a large array's elements at once, so the stack starts at a useful size.
+        s.capacity = s.capacity ? s.capacity * 2 : 256;
+        s.entries = static_cast<GCMarkEntry*>(MemoryManager_Realloc(
+            s.entries, sizeof(GCMarkEntry) * static_cast<uint64_t>(s.capacity), __FILE__, __LINE__, false));
     }
     s.entries[s.count++] = GCMarkEntry{pointer, static_cast<uint8_t>(isValue), static_cast<uint8_t>(force)};
 }

@@ -21,36 +21,32 @@ const char kAllocOffThread[] = "You are allocating a struct/array on a thread - 
 const char kCopyOffThread[] =
     "You are copying a struct/array to another struct/array or a data structure on a thread";
 
-// New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
-// allocator's clear flag.
-void GrowTable(ObjectSlotTable& t) {
-    const int32_t oldCapacity = t.capacity;
-    const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
-    t.slots = static_cast<BRObjectBase**>(
-        MemMgr_Realloc(t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity)));
-    memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
-    if (t.runCount == t.runCapacity) {
-        t.runCapacity = t.runCapacity ? t.runCapacity * 2 : 8;
-        t.runs = static_cast<ObjectSlotRun*>(
-            MemMgr_Realloc(t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity)));
-    }
-    t.runs[t.runCount++] = ObjectSlotRun{oldCapacity, newCapacity - 1};
-    const int32_t words = (newCapacity + 31) / 32;
-    if (words != t.bitmapWords) {
-        t.bitmap =
-            static_cast<uint32_t*>(MemMgr_Realloc(t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words)));
-        memset(t.bitmap + t.bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - t.bitmapWords));
-        t.bitmapWords = words;
-    }
-    t.capacity = newCapacity;
-}
-
 void ReserveRuns(ObjectSlotTable& t, int32_t count) {
     if (count <= t.runCapacity) return;
     // Only the first runCount runs are ever read: the growth is not cleared.
     t.runCapacity = std::max({count, t.runCapacity * 2, 8});
     t.runs = static_cast<ObjectSlotRun*>(MemoryManager_Realloc(
         t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity), __FILE__, __LINE__, false));
+}
+
+// New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
+// allocator's clear flag.
+void GrowTable(ObjectSlotTable& t) {
+    const int32_t oldCapacity = t.capacity;
+    const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
+    t.slots = static_cast<BRObjectBase**>(MemoryManager_Realloc(
+        t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity), __FILE__, __LINE__, false));
+    memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
+    ReserveRuns(t, t.runCount + 1);
+    t.runs[t.runCount++] = ObjectSlotRun{oldCapacity, newCapacity - 1};
+    const int32_t words = (newCapacity + 31) / 32;
+    if (words != t.bitmapWords) {
+        t.bitmap = static_cast<uint32_t*>(MemoryManager_Realloc(
+            t.bitmap, sizeof(uint32_t) * static_cast<uint64_t>(words), __FILE__, __LINE__, false));
+        memset(t.bitmap + t.bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - t.bitmapWords));
+        t.bitmapWords = words;
+    }
+    t.capacity = newCapacity;
 }
 
 inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
