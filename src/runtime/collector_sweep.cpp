@@ -67,13 +67,22 @@ constexpr int32_t kSweepReserveLimit = 65536;
 
 // Makes room at once for the objects the sweep may release next (at most `objects`): their slots'
 // runs and, handing over, the batch. Grown by doubling in the middle of the sweep instead, a first
-// large sweep (or the batch that was the handed list until the last hand-over) would copy and
-// clear its lists many times over.
-void ReserveForSweep(int32_t objects, bool handOver) {
+// large sweep (or the batch that was the handed list until the last hand-over) would copy its
+// lists many times over. A step that is not forced stops soon after its minimum work once past
+// its deadline, so it is made room for about what that minimum sweeps, with half as much again:
+// new memory costs a page fault per page written, and lists that seldom move are seldom faulted
+// in again.
+void ReserveForSweep(int32_t objects, bool handOver, bool forced) {
+    if (!forced) {
+        const double left = std::max(g_GC.stepMinimum - g_GC.stepWork, 0.0) / (kCandidateUnit + 1);
+        objects =
+            std::min(objects, static_cast<int32_t>(std::min(left, double{kSweepReserveLimit})) + kClockUnits);
+    }
     objects = std::min(objects, kSweepReserveLimit);
     if (objects <= 0) return;
-    ObjectSlotTable_ReserveRuns(objects);
-    if (handOver) GCObjectList_Reserve(&g_GC.batch, g_GC.batch.count + objects);
+    const int32_t room = objects + objects / 2;
+    ObjectSlotTable_ReserveRuns(room);
+    if (handOver) GCObjectList_Reserve(&g_GC.batch, g_GC.batch.count + room);
 }
 
 class StepClock {
@@ -222,7 +231,7 @@ void SweepObject(BRObjectBase* object, bool handOver) {
 bool SweepCandidates(int32_t g, bool forced, StepClock& clock) {
     GCSweep& w = g_GC.sweep;
     const bool handOver = GC_ThreadActive() && !forced;
-    ReserveForSweep(w.cursor, handOver);
+    ReserveForSweep(w.cursor, handOver, forced);
     while (w.cursor > 0) {
         if (w.cursor > kGatherAhead) FetchCollectorFields(g_GC.candidates.items[w.cursor - 1 - kGatherAhead]);
         BRObjectBase* object = g_GC.candidates.items[--w.cursor];
@@ -245,7 +254,7 @@ bool GatherAndSweep(int32_t g, bool forced, StepClock& clock) {
     const int32_t low = std::max(g_GC.rangeLow, 0);
     // Every unmarked object met is swept: at most the slots left in the range, and (about) the
     // table's objects this cycle has not marked.
-    ReserveForSweep(std::min(w.cursor - low, t.used - g_GC.touched), handOver);
+    ReserveForSweep(std::min(w.cursor - low, t.used - g_GC.touched), handOver, forced);
     while (w.cursor > low) {
         const int32_t s = w.cursor - 1;
         if ((w.cursor & 31) == 0 && s - 31 >= low) {
