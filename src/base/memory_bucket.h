@@ -15,7 +15,9 @@
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
 // (MemoryManager_CurrentBytes) and join the pool's chunk list. One is kept ready after a pool's first chunk;
-// a pool that found none ready when it needed one keeps up to kReadySlots ready, about 2 MiB, from then on.
+// a pool that found none ready when it needed one keeps up to kReadySlots ready, about 4 MiB, from then on,
+// and so do the pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
+// cells) from their first chunk on.
 #pragma once
 
 #include <atomic>
@@ -52,7 +54,7 @@ public:
 
     int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
 
-    static constexpr int32_t kReadySlots = 4;
+    static constexpr int32_t kReadySlots = 8;
 
 protected:
     constexpr CBucketBase() = default;

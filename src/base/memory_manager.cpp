@@ -331,6 +331,9 @@ constinit std::atomic<int64_t> g_ReadyLinked{0}; // ready chunks linked by their
 constinit std::atomic<int32_t> g_SupplyState{0};
 
 bool IsSuppliedPool(const CBucketBase* bucket);
+// The pools that plain records, their maps and value cells come from: a program that makes them
+// makes them by the thousand, so these keep as many chunks ready as they may from their first on.
+bool IsBurstPool(const CBucketBase* bucket);
 void RequestSupply();
 
 } // namespace
@@ -418,10 +421,10 @@ constexpr uintptr_t FirstItem(const char* chunk) {
     return (reinterpret_cast<uintptr_t>(chunk) + 16 + itemSize) & ~uintptr_t{itemSize - 1};
 }
 
-// Ready chunks a pool keeps at most: about 2 MiB of them, at least one.
+// Ready chunks a pool keeps at most: about 4 MiB of them, at least one.
 template <uint32_t chunkSize>
 constexpr int32_t ReadyLimit() {
-    return std::clamp<int32_t>(static_cast<int32_t>((uint32_t{2} << 20) / chunkSize), 1,
+    return std::clamp<int32_t>(static_cast<int32_t>((uint32_t{4} << 20) / chunkSize), 1,
                                CBucketBase::kReadySlots);
 }
 
@@ -454,8 +457,8 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChun
         GuardedFree(chunk);
         return false;
     }
-    if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next one is made ready
-        readyWanted_.store(1, std::memory_order_relaxed);
+    if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next ones are made ready
+        readyWanted_.store(IsBurstPool(this) ? ReadyLimit<chunkSize>() : 1, std::memory_order_relaxed);
         *ask = true;
     }
     chunks_ = chunk;
@@ -621,12 +624,42 @@ bool IsSuppliedPool(const CBucketBase* bucket) {
     return false;
 }
 
+bool IsBurstPool(const CBucketBase* bucket) {
+    return bucket == &g_Pool16 || bucket == &g_Pool32 || bucket == &g_Pool128 || bucket == &g_ValueCells;
+}
+
 RunnerThread* g_SupplyThread = nullptr;
+
+// The block prepared for an expected growth (MemoryManager_PrepareBlock): the size asked for (0:
+// none asked since the supply thread last looked), and the block made ready, header written and
+// pages faulted in. Either side takes the ready block by exchanging it for null and frees one it
+// cannot use, so neither ever reads a block the other still holds.
+constinit std::atomic<uint64_t> g_PrepareWanted{0};
+constinit std::atomic<GuardedHeader*> g_Prepared{nullptr};
+
+void DropPrepared(GuardedHeader* h) {
+    if (!h) return;
+    g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
+    SystemHeap_Free(h);
+}
+
+void SupplyPrepared() {
+    const uint64_t size = g_PrepareWanted.exchange(0, std::memory_order_acquire);
+    if (size == 0 || size > SIZE_MAX - sizeof(GuardedHeader) - 4096) return;
+    const uint64_t bytes = size + sizeof(GuardedHeader);
+    auto* h = static_cast<GuardedHeader*>(SystemHeap_Alloc(static_cast<size_t>(bytes), false));
+    if (!h) return;
+    Prefault(reinterpret_cast<char*>(h), bytes);
+    WriteHeader(h, size);
+    g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
+    DropPrepared(g_Prepared.exchange(h, std::memory_order_acq_rel));
+}
 
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
         for (const SuppliedPool& pool : g_SuppliedPools) pool.supply(pool.bucket);
+        SupplyPrepared();
         g_SupplyServed.store(seen, std::memory_order_release);
         g_SupplyRequests.wait(seen, std::memory_order_acquire);
     }
@@ -846,6 +879,42 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
     memcpy(fresh, p, static_cast<size_t>(kept));
     MemoryManager_FreeBlock(p, true);
     return fresh;
+}
+
+void MemoryManager_PrepareBlock(uint64_t size) {
+    // Only a block taken out of the slot is read: the supply thread may replace the one in it.
+    GuardedHeader* h = g_Prepared.exchange(nullptr, std::memory_order_acq_rel);
+    if (h && BlockSize(h) == size) {
+        DropPrepared(g_Prepared.exchange(h, std::memory_order_acq_rel));
+        return;
+    }
+    DropPrepared(h);
+    g_PrepareWanted.store(size, std::memory_order_release);
+    RequestSupply();
+}
+
+void* MemoryManager_ReallocPrepared(void* p, uint64_t size, const char* file, int line) {
+    GuardedHeader* header = nullptr;
+    if (p) ReallocSourceSize(p, &header);
+    // The prepared block came from the default C heap, so only blocks of that heap move into it.
+    if (!header || IsPoolSize(size) || g_SystemHeap.alloc != SystemHeap_Alloc ||
+        !g_Prepared.load(std::memory_order_relaxed) || GuardedResizeInPlace(header, size, false))
+        return MemoryManager_Realloc(p, size, file, line, false);
+    GuardedHeader* ready = g_Prepared.exchange(nullptr, std::memory_order_acq_rel);
+    if (!ready || BlockSize(ready) != size) {
+        DropPrepared(ready);
+        return MemoryManager_Realloc(p, size, file, line, false);
+    }
+    g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
+    const uint64_t old = BlockSize(header);
+    memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
+    // Counted as the C heap's own reallocation counts a move: by the difference alone.
+    g_GlobalLock.Lock();
+    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
+    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
+    g_GlobalLock.Unlock();
+    g_SystemHeap.free(header);
+    return ready + 1;
 }
 
 void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, int line) {

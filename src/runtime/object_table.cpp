@@ -1,6 +1,7 @@
 #include "runtime/object_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/memory_manager.h"
@@ -29,13 +30,32 @@ void ReserveRuns(ObjectSlotTable& t, int32_t count) {
         t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity), __FILE__, __LINE__, false));
 }
 
+// Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
+// prepare): about two thirds of the capacity, for a table large enough that faulting in its next
+// storage on this thread would show in a frame.
+constinit int32_t g_PrepareGrowthAt = INT32_MAX;
+constexpr uint64_t kPreparedGrowthBytes = 64 << 10;
+
+inline int32_t GrownCapacity(int32_t capacity) {
+    return (capacity * 3 + 3) / 2;
+}
+
+void PrepareGrowth(const ObjectSlotTable& t) {
+    g_PrepareGrowthAt = INT32_MAX;
+    MemoryManager_PrepareBlock(sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(t.capacity)));
+}
+
 // New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
 // allocator's clear flag.
 void GrowTable(ObjectSlotTable& t) {
     const int32_t oldCapacity = t.capacity;
-    const int32_t newCapacity = (oldCapacity * 3 + 3) / 2;
-    t.slots = static_cast<BRObjectBase**>(MemoryManager_Realloc(
-        t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity), __FILE__, __LINE__, false));
+    const int32_t newCapacity = GrownCapacity(oldCapacity);
+    t.slots = static_cast<BRObjectBase**>(MemoryManager_ReallocPrepared(
+        t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity), __FILE__, __LINE__));
+    g_PrepareGrowthAt =
+        sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(newCapacity)) >= kPreparedGrowthBytes
+            ? newCapacity / 3 * 2
+            : INT32_MAX;
     memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
     ReserveRuns(t, t.runCount + 1);
     t.runs[t.runCount++] = ObjectSlotRun{oldCapacity, newCapacity - 1};
@@ -98,6 +118,8 @@ namespace {
 [[gnu::always_inline]] inline int32_t AddToTable(BRObjectBase* object) {
     CheckMainThread(kAllocOffThread);
     ObjectSlotTable& t = g_ObjectSlotTable;
+    if (t.used >= g_PrepareGrowthAt && t.used < t.capacity) [[unlikely]]
+        PrepareGrowth(t);
     if (t.used >= t.capacity) [[unlikely]]
         GrowTable(t);
     int32_t slot = -1;
