@@ -41,7 +41,7 @@ void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, in
 // `size` bytes from the default C heap and faults its pages in, so that the growth copies into
 // ready pages rather than faulting them in one by one. One block is prepared at a time: asking for
 // another size drops the one before. Until taken it is in no figure, as ready chunks are.
-// One thread at a time (the owner of the growing block).
+// Size 0 asks for none. One thread at a time (the owner of the growing block).
 void MemoryManager_PrepareBlock(uint64_t size);
 // MemoryManager_Realloc without clearing, except that a guarded block that cannot grow within its
 // C heap block moves into the prepared block when that is ready and of exactly `size` bytes. The

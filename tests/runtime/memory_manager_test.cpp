@@ -579,6 +579,70 @@ TEST_F(MemoryManagerTest, AGrowingPoolLinksChunksMadeReadyForIt) {
     for (void* item : taken) EXPECT_TRUE(pool.Free(item));
 }
 
+// A growth prepared ahead moves into a block the supply thread made ready, and is counted as the
+// C heap's own reallocation counts it: preparing changes no figure, the growth adds the difference.
+// A prepared block of another size is not used.
+TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifference) {
+    struct Case {
+        uint64_t prepared, from, to;
+    };
+    for (const Case c : {Case{300000, 100000, 300000}, Case{300000, 100000, 250000},
+                         Case{3 << 20, 2 << 20, 3 << 20}, Case{0, 100000, 300000}}) {
+        SCOPED_TRACE(c.to);
+        unsigned char* p = Alloc(c.from, false);
+        FillPattern(p, c.from);
+        MemoryManager_WaitForSupply();
+        const int64_t before = MemoryManager_CurrentBytes();
+        if (c.prepared) MemoryManager_PrepareBlock(c.prepared);
+        MemoryManager_WaitForSupply();
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before);
+        auto* grown = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(p, c.to, __FILE__, __LINE__));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_TRUE(HasPattern(grown, c.from));
+        EXPECT_EQ(MemoryManager_BlockSize(grown), c.to);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + static_cast<int64_t>(c.to - c.from));
+        memset(grown, 0x5a, c.to); // every byte is the caller's
+        MemoryManager_Free(grown);
+    }
+    // Pool items and null take the ordinary way.
+    unsigned char* item = Alloc(100, false);
+    FillPattern(item, 100);
+    MemoryManager_PrepareBlock(4000);
+    auto* moved = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(item, 4000, __FILE__, __LINE__));
+    EXPECT_TRUE(HasPattern(moved, 100));
+    MemoryManager_Free(moved);
+    void* fresh = MemoryManager_ReallocPrepared(nullptr, 4000, __FILE__, __LINE__);
+    EXPECT_EQ(MemoryManager_BlockSize(fresh), 4000u);
+    MemoryManager_Free(fresh);
+    MemoryManager_PrepareBlock(0);
+}
+
+// Growths that race the supply thread's preparation (taken before, while or after it is made, of the
+// size asked for or of the one before) keep their contents.
+TEST_F(MemoryManagerTest, GrowthsRacingTheirPreparationKeepTheirContents) {
+    uint64_t size = 70000;
+    auto* p = Alloc(size, false);
+    FillPattern(p, size);
+    for (int round = 0; round < 60; ++round) {
+        const uint64_t next = size * 5 / 4 + 8;
+        MemoryManager_PrepareBlock(round % 3 == 0 ? next + 16 : next);
+        if (round % 2) std::this_thread::yield();
+        p = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(p, next, __FILE__, __LINE__));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(HasPattern(p, size));
+        FillPattern(p, next);
+        size = next;
+        if (size > (4 << 20)) {
+            MemoryManager_Free(p);
+            size = 70000;
+            p = Alloc(size, false);
+            FillPattern(p, size);
+        }
+    }
+    MemoryManager_Free(p);
+    MemoryManager_PrepareBlock(0);
+}
+
 TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 20000;

@@ -35,6 +35,23 @@ TEST_F(ObjectTableTest, GrowthHandsOutTheOldCapacityAndFreedSlotsComeBack) {
     for (BRObjectBase* o : objects) BRObjectBase_Release(o, true);
 }
 
+// A large table's growth moves into storage prepared while it filled up: every object keeps its
+// slot, and the new slots read empty.
+TEST_F(ObjectTableTest, AGrowthIntoPreparedStorageKeepsEverySlot) {
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    std::vector<BRObjectBase*> objects;
+    while (t.capacity < 20000) {
+        objects.push_back(NewStruct());
+        if (t.used == t.capacity * 3 / 4) MemoryManager_WaitForSupply(); // the storage is ready
+    }
+    for (BRObjectBase* o : objects) {
+        ASSERT_EQ(t.slots[o->m_slot], o);
+        ASSERT_TRUE(t.bitmap[o->m_slot >> 5] & (1u << (o->m_slot & 31)));
+    }
+    for (int32_t s = t.used; s < t.capacity; ++s) EXPECT_EQ(t.slots[s], nullptr);
+    for (BRObjectBase* o : objects) BRObjectBase_Release(o, true);
+}
+
 TEST_F(ObjectTableTest, AReusedStructComesBackEmptyWithoutPrototype) {
     BRObjectBase* proto = NewStruct();
     BRObjectBase* object = NewStruct();
