@@ -17,7 +17,7 @@
 // (MemoryManager_CurrentBytes) and join the pool's chunk list. One is kept ready after a pool's first chunk;
 // a pool that found none ready when it needed one keeps up to kReadySlots ready, about 4 MiB, from then on,
 // and so do the pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
-// cells) from their first chunk on.
+// cells) from their first chunk on; those keep up to about 8 MiB once they found none ready.
 #pragma once
 
 #include <atomic>
@@ -54,7 +54,7 @@ public:
 
     int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
 
-    static constexpr int32_t kReadySlots = 8;
+    static constexpr int32_t kReadySlots = 16;
 
 protected:
     constexpr CBucketBase() = default;

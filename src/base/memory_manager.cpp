@@ -421,11 +421,10 @@ constexpr uintptr_t FirstItem(const char* chunk) {
     return (reinterpret_cast<uintptr_t>(chunk) + 16 + itemSize) & ~uintptr_t{itemSize - 1};
 }
 
-// Ready chunks a pool keeps at most: about 4 MiB of them, at least one.
+// Ready chunks a pool keeps at most: about `mib` MiB of them, at least one.
 template <uint32_t chunkSize>
-constexpr int32_t ReadyLimit() {
-    return std::clamp<int32_t>(static_cast<int32_t>((uint32_t{4} << 20) / chunkSize), 1,
-                               CBucketBase::kReadySlots);
+constexpr int32_t ReadyLimit(uint32_t mib = 4) {
+    return std::clamp<int32_t>(static_cast<int32_t>((mib << 20) / chunkSize), 1, CBucketBase::kReadySlots);
 }
 
 } // namespace
@@ -493,8 +492,10 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
     }
     // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
     // objects): from now on it keeps as many ready as it may.
+    // The pools of plain records, maps and cells, which keep that many from the start, keep twice
+    // as many once a burst outran them.
     if (chunks_ && IsSuppliedPool(this)) {
-        readyWanted_.store(ReadyLimit<chunkSize>(), std::memory_order_relaxed);
+        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 4), std::memory_order_relaxed);
         *ask = true;
     }
     return false;
@@ -630,12 +631,14 @@ bool IsBurstPool(const CBucketBase* bucket) {
 
 RunnerThread* g_SupplyThread = nullptr;
 
-// The block prepared for an expected growth (MemoryManager_PrepareBlock): the size asked for (0:
-// none asked since the supply thread last looked), and the block made ready, header written and
-// pages faulted in. Either side takes the ready block by exchanging it for null and frees one it
+// Per slot, the block prepared for an expected growth (MemoryManager_PrepareBlock): the size asked
+// for (0: none asked since the supply thread last looked), the block made ready, header written and
+// pages faulted in, and the size of the last one made ready (a hint: it may have been taken or
+// replaced since). Either side takes the ready block by exchanging it for null and frees one it
 // cannot use, so neither ever reads a block the other still holds.
-constinit std::atomic<uint64_t> g_PrepareWanted{0};
-constinit std::atomic<GuardedHeader*> g_Prepared{nullptr};
+constinit std::atomic<uint64_t> g_PrepareWanted[kPreparedBlockSlots] = {};
+constinit std::atomic<GuardedHeader*> g_Prepared[kPreparedBlockSlots] = {};
+constinit std::atomic<uint64_t> g_PreparedSize[kPreparedBlockSlots] = {};
 
 void DropPrepared(GuardedHeader* h) {
     if (!h) return;
@@ -643,8 +646,8 @@ void DropPrepared(GuardedHeader* h) {
     SystemHeap_Free(h);
 }
 
-void SupplyPrepared() {
-    const uint64_t size = g_PrepareWanted.exchange(0, std::memory_order_acquire);
+void SupplyPrepared(int32_t slot) {
+    const uint64_t size = g_PrepareWanted[slot].exchange(0, std::memory_order_acquire);
     if (size == 0 || size > SIZE_MAX - sizeof(GuardedHeader) - 4096) return;
     const uint64_t bytes = size + sizeof(GuardedHeader);
     auto* h = static_cast<GuardedHeader*>(SystemHeap_Alloc(static_cast<size_t>(bytes), false));
@@ -652,14 +655,15 @@ void SupplyPrepared() {
     Prefault(reinterpret_cast<char*>(h), bytes);
     WriteHeader(h, size);
     g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
-    DropPrepared(g_Prepared.exchange(h, std::memory_order_acq_rel));
+    g_PreparedSize[slot].store(size, std::memory_order_relaxed);
+    DropPrepared(g_Prepared[slot].exchange(h, std::memory_order_acq_rel));
 }
 
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
         for (const SuppliedPool& pool : g_SuppliedPools) pool.supply(pool.bucket);
-        SupplyPrepared();
+        for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);
         g_SupplyRequests.wait(seen, std::memory_order_acquire);
     }
@@ -881,33 +885,46 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
     return fresh;
 }
 
-void MemoryManager_PrepareBlock(uint64_t size) {
+void MemoryManager_PrepareBlock(int32_t slot, uint64_t size) {
     // Only a block taken out of the slot is read: the supply thread may replace the one in it.
-    GuardedHeader* h = g_Prepared.exchange(nullptr, std::memory_order_acq_rel);
+    GuardedHeader* h = g_Prepared[slot].exchange(nullptr, std::memory_order_acq_rel);
     if (h && BlockSize(h) == size) {
-        DropPrepared(g_Prepared.exchange(h, std::memory_order_acq_rel));
+        DropPrepared(g_Prepared[slot].exchange(h, std::memory_order_acq_rel));
         return;
     }
     DropPrepared(h);
-    g_PrepareWanted.store(size, std::memory_order_release);
-    RequestSupply();
+    g_PrepareWanted[slot].store(size, std::memory_order_release);
+    if (size) RequestSupply();
 }
 
-void* MemoryManager_ReallocPrepared(void* p, uint64_t size, const char* file, int line) {
+uint64_t MemoryManager_PreparedSize(int32_t slot) {
+    return g_Prepared[slot].load(std::memory_order_relaxed)
+               ? g_PreparedSize[slot].load(std::memory_order_relaxed)
+               : 0;
+}
+
+void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool keep, const char* file,
+                                    int line) {
     GuardedHeader* header = nullptr;
     if (p) ReallocSourceSize(p, &header);
+    GuardedHeader* ready = nullptr;
     // The prepared block came from the default C heap, so only blocks of that heap move into it.
-    if (!header || IsPoolSize(size) || g_SystemHeap.alloc != SystemHeap_Alloc ||
-        !g_Prepared.load(std::memory_order_relaxed) || GuardedResizeInPlace(header, size, false))
-        return MemoryManager_Realloc(p, size, file, line, false);
-    GuardedHeader* ready = g_Prepared.exchange(nullptr, std::memory_order_acq_rel);
-    if (!ready || BlockSize(ready) != size) {
-        DropPrepared(ready);
-        return MemoryManager_Realloc(p, size, file, line, false);
+    if (header && !IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
+        g_Prepared[slot].load(std::memory_order_relaxed) && !GuardedResizeInPlace(header, size, false)) {
+        ready = g_Prepared[slot].exchange(nullptr, std::memory_order_acq_rel);
+        if (ready && BlockSize(ready) != size) {
+            DropPrepared(ready);
+            ready = nullptr;
+        }
+    }
+    if (!ready) {
+        if (keep) return MemoryManager_Realloc(p, size, file, line, false);
+        MemoryManager_Free(p);
+        return MemoryManager_Alloc(size, file, line, false);
     }
     g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
     const uint64_t old = BlockSize(header);
-    memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
+    if (keep) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
     // Counted as the C heap's own reallocation counts a move: by the difference alone.
     g_GlobalLock.Lock();
     g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);

@@ -37,16 +37,24 @@ void* MemoryManager_AllocAligned(uint64_t size, uint64_t alignment, const char* 
 // and keeps the old block. With clear set, growth reads as zero.
 void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, bool clear);
 void MemoryManager_ReallocInto(void** place, uint64_t size, const char* file, int line);
-// A growth expected soon, prepared off the calling thread: the supply thread takes a block of
-// `size` bytes from the default C heap and faults its pages in, so that the growth copies into
-// ready pages rather than faulting them in one by one. One block is prepared at a time: asking for
-// another size drops the one before. Until taken it is in no figure, as ready chunks are.
-// Size 0 asks for none. One thread at a time (the owner of the growing block).
-void MemoryManager_PrepareBlock(uint64_t size);
+// Growths expected soon, prepared off the calling thread: the supply thread takes a block of
+// `size` bytes from the default C heap and faults its pages in, so that the growth moves into ready
+// pages rather than faulting them in one by one. Each growing structure owns one of the slots, and
+// a slot holds one block: asking for another size drops the one before, and size 0 asks for none.
+// Until taken a block is in no figure, as ready chunks are. One thread at a time per slot (the
+// owner of the growing block).
+constexpr int32_t kPreparedBlockSlots = 4;
+void MemoryManager_PrepareBlock(int32_t slot, uint64_t size);
+// The size of the block ready in the slot, 0 when none is; a hint, as the supply thread may replace
+// it meanwhile (a growth of that size may still take the ordinary way).
+uint64_t MemoryManager_PreparedSize(int32_t slot);
 // MemoryManager_Realloc without clearing, except that a guarded block that cannot grow within its
-// C heap block moves into the prepared block when that is ready and of exactly `size` bytes. The
+// C heap block moves into the slot's block when that is ready and of exactly `size` bytes. The
 // figures change as the C heap's own reallocation changes them: by the difference of the sizes.
-void* MemoryManager_ReallocPrepared(void* p, uint64_t size, const char* file, int line);
+// Without keep the contents are not kept (not copied when the block moves, and the ordinary way
+// frees the block and allocates another).
+void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool keep, const char* file,
+                                    int line);
 // Pool, guarded or aligned block; a pointer that is none of them goes to the C heap's free.
 void MemoryManager_FreeBlock(void* p, bool skipAddressLock);
 void MemoryManager_Free(void* p);

@@ -22,19 +22,43 @@ const char kAllocOffThread[] = "You are allocating a struct/array on a thread - 
 const char kCopyOffThread[] =
     "You are copying a struct/array to another struct/array or a data structure on a thread";
 
+// The memory manager's prepared-block slots of the table's growing parts, all main-thread owned.
+enum PreparedSlot : int32_t { kTableSlot, kRunsSlot, kBatchSlot };
+// Storage smaller than this is not prepared: faulting it in costs little, and most programs' tables
+// and lists never grow past it.
+constexpr uint64_t kPreparedGrowthBytes = 64 << 10;
+
+// The capacity a growth to at least `wanted` items (of `itemBytes`) takes: the block prepared for
+// the slot when one is ready and holds no more than twice that, so its pages are not faulted in here.
+int32_t PreparedCapacity(int32_t slot, int32_t wanted, uint64_t itemBytes) {
+    const uint64_t prepared = MemoryManager_PreparedSize(slot) / itemBytes;
+    return prepared >= static_cast<uint64_t>(wanted) &&
+                   prepared <= uint64_t{2} * static_cast<uint64_t>(wanted)
+               ? static_cast<int32_t>(prepared)
+               : wanted;
+}
+
+// After a growth to `capacity` items, the next one (twice as many) is prepared.
+void PrepareDoubling(int32_t slot, int32_t capacity, uint64_t itemBytes) {
+    const uint64_t bytes = itemBytes * 2 * static_cast<uint64_t>(capacity);
+    if (bytes >= kPreparedGrowthBytes) MemoryManager_PrepareBlock(slot, bytes);
+}
+
 void ReserveRuns(ObjectSlotTable& t, int32_t count) {
     if (count <= t.runCapacity) return;
     // Only the first runCount runs are ever read: the growth is not cleared.
-    t.runCapacity = std::max({count, t.runCapacity * 2, 8});
-    t.runs = static_cast<ObjectSlotRun*>(MemoryManager_Realloc(
-        t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity), __FILE__, __LINE__, false));
+    t.runCapacity =
+        PreparedCapacity(kRunsSlot, std::max({count, t.runCapacity * 2, 8}), sizeof(ObjectSlotRun));
+    t.runs = static_cast<ObjectSlotRun*>(MemoryManager_ReallocPrepared(
+        kRunsSlot, t.runs, sizeof(ObjectSlotRun) * static_cast<uint64_t>(t.runCapacity), true, __FILE__,
+        __LINE__));
+    PrepareDoubling(kRunsSlot, t.runCapacity, sizeof(ObjectSlotRun));
 }
 
 // Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
 // prepare): about two thirds of the capacity, for a table large enough that faulting in its next
 // storage on this thread would show in a frame.
 constinit int32_t g_PrepareGrowthAt = INT32_MAX;
-constexpr uint64_t kPreparedGrowthBytes = 64 << 10;
 
 inline int32_t GrownCapacity(int32_t capacity) {
     return (capacity * 3 + 3) / 2;
@@ -42,7 +66,8 @@ inline int32_t GrownCapacity(int32_t capacity) {
 
 void PrepareGrowth(const ObjectSlotTable& t) {
     g_PrepareGrowthAt = INT32_MAX;
-    MemoryManager_PrepareBlock(sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(t.capacity)));
+    MemoryManager_PrepareBlock(kTableSlot,
+                               sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(t.capacity)));
 }
 
 // New slots must read empty and new bitmap words zero: cleared here rather than trusted to the
@@ -51,7 +76,8 @@ void GrowTable(ObjectSlotTable& t) {
     const int32_t oldCapacity = t.capacity;
     const int32_t newCapacity = GrownCapacity(oldCapacity);
     t.slots = static_cast<BRObjectBase**>(MemoryManager_ReallocPrepared(
-        t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity), __FILE__, __LINE__));
+        kTableSlot, t.slots, sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity), true, __FILE__,
+        __LINE__));
     g_PrepareGrowthAt =
         sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(newCapacity)) >= kPreparedGrowthBytes
             ? newCapacity / 3 * 2
@@ -448,11 +474,18 @@ void GCGeneration_Destroy(GCGeneration* generation) {
 
 void GCObjectList_Reserve(GCObjectList* list, int32_t count) {
     if (count <= list->capacity) return;
-    const int32_t capacity = std::max(count, list->capacity * 2);
+    // The sweep's batch grows on the main thread in the middle of a step: its growths are prepared.
+    const bool batch = list == &g_GC.batch;
+    int32_t capacity = std::max(count, list->capacity * 2);
+    if (batch) capacity = PreparedCapacity(kBatchSlot, capacity, sizeof(BRObjectBase*));
     const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(capacity);
     // Only the first `count` items are ever read: the growth is not cleared, and an empty list's
     // old items are not copied.
-    if (list->count == 0) {
+    if (batch) {
+        list->items = static_cast<BRObjectBase**>(MemoryManager_ReallocPrepared(
+            kBatchSlot, list->items, bytes, list->count != 0, __FILE__, __LINE__));
+        PrepareDoubling(kBatchSlot, capacity, sizeof(BRObjectBase*));
+    } else if (list->count == 0) {
         MemMgr_Free(list->items);
         list->items = static_cast<BRObjectBase**>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
     } else {

@@ -593,10 +593,11 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         FillPattern(p, c.from);
         MemoryManager_WaitForSupply();
         const int64_t before = MemoryManager_CurrentBytes();
-        if (c.prepared) MemoryManager_PrepareBlock(c.prepared);
+        if (c.prepared) MemoryManager_PrepareBlock(3, c.prepared);
         MemoryManager_WaitForSupply();
         EXPECT_EQ(MemoryManager_CurrentBytes(), before);
-        auto* grown = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(p, c.to, __FILE__, __LINE__));
+        auto* grown =
+            static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, p, c.to, true, __FILE__, __LINE__));
         ASSERT_NE(grown, nullptr);
         EXPECT_TRUE(HasPattern(grown, c.from));
         EXPECT_EQ(MemoryManager_BlockSize(grown), c.to);
@@ -604,17 +605,30 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         memset(grown, 0x5a, c.to); // every byte is the caller's
         MemoryManager_Free(grown);
     }
+    // Without keep, the block moves or is replaced all the same, counted alike.
+    for (const bool prepared : {true, false}) {
+        void* p = Alloc(100000, false);
+        if (prepared) MemoryManager_PrepareBlock(3, 300000);
+        MemoryManager_WaitForSupply();
+        const int64_t before = MemoryManager_CurrentBytes();
+        void* grown = MemoryManager_ReallocPrepared(3, p, 300000, false, __FILE__, __LINE__);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(MemoryManager_BlockSize(grown), 300000u);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + 200000);
+        MemoryManager_Free(grown);
+    }
     // Pool items and null take the ordinary way.
     unsigned char* item = Alloc(100, false);
     FillPattern(item, 100);
-    MemoryManager_PrepareBlock(4000);
-    auto* moved = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(item, 4000, __FILE__, __LINE__));
+    MemoryManager_PrepareBlock(3, 4000);
+    auto* moved =
+        static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
     EXPECT_TRUE(HasPattern(moved, 100));
     MemoryManager_Free(moved);
-    void* fresh = MemoryManager_ReallocPrepared(nullptr, 4000, __FILE__, __LINE__);
+    void* fresh = MemoryManager_ReallocPrepared(3, nullptr, 4000, true, __FILE__, __LINE__);
     EXPECT_EQ(MemoryManager_BlockSize(fresh), 4000u);
     MemoryManager_Free(fresh);
-    MemoryManager_PrepareBlock(0);
+    MemoryManager_PrepareBlock(3, 0);
 }
 
 // Growths that race the supply thread's preparation (taken before, while or after it is made, of the
@@ -625,9 +639,9 @@ TEST_F(MemoryManagerTest, GrowthsRacingTheirPreparationKeepTheirContents) {
     FillPattern(p, size);
     for (int round = 0; round < 60; ++round) {
         const uint64_t next = size * 5 / 4 + 8;
-        MemoryManager_PrepareBlock(round % 3 == 0 ? next + 16 : next);
+        MemoryManager_PrepareBlock(3, round % 3 == 0 ? next + 16 : next);
         if (round % 2) std::this_thread::yield();
-        p = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(p, next, __FILE__, __LINE__));
+        p = static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, p, next, true, __FILE__, __LINE__));
         ASSERT_NE(p, nullptr);
         ASSERT_TRUE(HasPattern(p, size));
         FillPattern(p, next);
@@ -640,7 +654,7 @@ TEST_F(MemoryManagerTest, GrowthsRacingTheirPreparationKeepTheirContents) {
         }
     }
     MemoryManager_Free(p);
-    MemoryManager_PrepareBlock(0);
+    MemoryManager_PrepareBlock(3, 0);
 }
 
 TEST_F(MemoryManagerTest, ThreadsAllocateAndFreeConcurrently) {
