@@ -411,9 +411,14 @@ void Prefault(char* chunk, uint64_t bytes) {
     const uintptr_t end = (first + bytes) & ~(page - 1);
     *reinterpret_cast<volatile uint64_t*>(chunk) = 0;
     *reinterpret_cast<volatile char*>(chunk + bytes - 1) = static_cast<char>(kChunkFill);
-    if (end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0) return;
-    for (uintptr_t at = start; at < end; at += page)
-        *reinterpret_cast<volatile char*>(at) = static_cast<char>(kChunkFill);
+    // In steps of 16 pages: the system holds the address space's lock while it populates, and a
+    // thread that maps or unmaps memory meanwhile waits for it.
+    constexpr uintptr_t step = 16 * page;
+    uintptr_t at = start;
+    while (at < end &&
+           madvise(reinterpret_cast<void*>(at), std::min(step, end - at), MADV_POPULATE_WRITE) == 0)
+        at += std::min(step, end - at);
+    for (; at < end; at += page) *reinterpret_cast<volatile char*>(at) = static_cast<char>(kChunkFill);
 }
 
 template <uint32_t itemSize>

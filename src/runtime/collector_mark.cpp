@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <climits>
 
-#include <cstdio>
-#include <cstdlib>
 #include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/collector_internal.h"
@@ -254,9 +252,6 @@ void GC_Step(int32_t g, bool forced) {
 
         int64_t processed = 0;
         if (!GC_DrainMarkStack(forced, deadline, &processed)) {
-            if (getenv("GCTRACE"))
-                fprintf(stderr, "   step g%d mark-only %lld us processed %lld min %.0f work %.0f\n", g,
-                        (long long)(GC_Now() - stepStart), (long long)processed, g_GC.stepMinimum, g_GC.stepWork);
             G.traversalTime += GC_Now() - stepStart;
             recordStep();
             return;
@@ -269,9 +264,6 @@ void GC_Step(int32_t g, bool forced) {
         if (!forced && processed > 0 &&
             (markedMuch ||
              (G.traversalTime > 0 && stepStart + (G.previousTraversalTime - G.traversalTime) > deadline))) {
-            if (getenv("GCTRACE"))
-                fprintf(stderr, "   step g%d marked-defer %lld us processed %lld min %.0f work %.0f much %d\n", g,
-                        (long long)(GC_Now() - stepStart), (long long)processed, g_GC.stepMinimum, g_GC.stepWork, markedMuch);
             G.traversalTime += GC_Now() - stepStart;
             recordStep();
             return;
@@ -295,14 +287,7 @@ void GC_Step(int32_t g, bool forced) {
         g_GC.markGeneration = GC_NO_GENERATION;
     }
 
-    const int64_t finishStart = GC_Now();
-    const int32_t phaseBefore = g_GC.sweep.phase;
-    const bool done = GC_FinishCycle(g, forced, stepStart, deadline);
-    if (getenv("GCTRACE"))
-        fprintf(stderr, "   step g%d mark %lld us finish %lld us phase %d->%d min %.0f work %.0f\n", g,
-                (long long)(finishStart - stepStart), (long long)(GC_Now() - finishStart), phaseBefore,
-                g_GC.sweep.phase, g_GC.stepMinimum, g_GC.stepWork);
-    if (!done) {
+    if (!GC_FinishCycle(g, forced, stepStart, deadline)) {
         G.traversalTime += GC_Now() - stepStart;
         recordStep();
         return;
