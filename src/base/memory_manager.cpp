@@ -667,7 +667,11 @@ void SupplyPrepared(int32_t slot) {
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
-        for (const SuppliedPool& pool : g_SuppliedPools) pool.supply(pool.bucket);
+        // A growth prepared is wanted once and soon: it goes before each pool's refill.
+        for (const SuppliedPool& pool : g_SuppliedPools) {
+            for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
+            pool.supply(pool.bucket);
+        }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);
         g_SupplyRequests.wait(seen, std::memory_order_acquire);
