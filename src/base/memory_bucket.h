@@ -14,10 +14,10 @@
 // items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
-// (MemoryManager_CurrentBytes) and join the pool's chunk list. One is kept ready after a pool's first chunk;
-// a pool that found none ready when it needed one keeps up to kReadySlots ready, about 4 MiB, from then on,
-// and so do the pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
-// cells) from their first chunk on; those keep up to about 8 MiB once they found none ready.
+// (MemoryManager_CurrentBytes), join the pool's chunk list and have its range recorded. One is kept ready
+// after a pool's first chunk; a pool that found none ready when it needed one keeps up to kReadySlots ready,
+// about 4 MiB, from then on, and so do the pools of plain records, their maps and value cells (16, 32 and 128
+// bytes, the value cells) from their first chunk on; those keep up to about 8 MiB once they found none ready.
 #pragma once
 
 #include <atomic>

@@ -481,9 +481,14 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
         if (!ready_[i].load(std::memory_order_relaxed)) continue;
         auto* chunk = static_cast<char*>(ready_[i].exchange(nullptr, std::memory_order_acquire));
         if (!chunk) continue;
-        g_ReadyBytes.fetch_sub(
-            static_cast<int64_t>(SystemHeap_BlockBytes(reinterpret_cast<GuardedHeader*>(chunk) - 1)),
-            std::memory_order_relaxed);
+        auto* h = reinterpret_cast<GuardedHeader*>(chunk) - 1;
+        g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
+        // Its range is recorded here rather than by the supply thread: a thread that holds the
+        // range table's lock and loses its processor stalls every release until it runs again.
+        if (registered && !RecordChunk(chunk, kChunkBytes)) {
+            SystemHeap_Free(h);
+            return false;
+        }
         CountGuardedBytes(static_cast<int64_t>(kChunkBytes));
         reinterpret_cast<void**>(chunk)[0] = chunks_;
         chunks_ = chunk; // filled and linked by the supply thread
@@ -521,10 +526,6 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
         reinterpret_cast<void**>(chunk)[1] = registered ? bucket : nullptr;
         Prefault(chunk, kChunkBytes);
         self->LinkItems(chunk);
-        if (registered && !RecordChunk(chunk, kChunkBytes)) {
-            SystemHeap_Free(h);
-            return false;
-        }
         g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
         self->ready_[i].store(chunk, std::memory_order_release);
     }
