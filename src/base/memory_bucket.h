@@ -42,7 +42,7 @@ private:
     std::atomic<bool> held_{false};
 };
 
-class CBucketBase {
+class alignas(64) CBucketBase {
 public:
     // The three virtual operations, in slot order.
     // Fatal when a free item lies outside every chunk; true otherwise. Nothing at run time calls it.
@@ -66,7 +66,9 @@ protected:
     MemoryLock lock_;
     // Chunks the supply thread made ready (null: an empty slot). The thread fills empty slots below
     // readyWanted_ (release); a pool takes one by exchanging it for null (acquire).
-    std::atomic<void*> ready_[kReadySlots] = {};
+    // On lines of their own: the supply thread's stores there must not take the lines of the
+    // fields every allocation uses.
+    alignas(64) std::atomic<void*> ready_[kReadySlots] = {};
     std::atomic<int32_t> readyWanted_{0};
 };
 
