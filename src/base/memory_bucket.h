@@ -15,9 +15,10 @@
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
 // (MemoryManager_CurrentBytes), join the pool's chunk list and have its range recorded. One is kept ready
-// after a pool's first chunk; a pool that found none ready when it needed one keeps up to kReadySlots ready,
-// about 4 MiB, from then on, and so do the pools of plain records, their maps and value cells (16, 32 and 128
-// bytes, the value cells) from their first chunk on; those keep up to about 8 MiB once they found none ready.
+// after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready from
+// then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value cells)
+// keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they found
+// none ready.
 #pragma once
 
 #include <atomic>

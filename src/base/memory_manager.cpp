@@ -428,7 +428,7 @@ constexpr uintptr_t FirstItem(const char* chunk) {
 
 // Ready chunks a pool keeps at most: about `mib` MiB of them, at least one.
 template <uint32_t chunkSize>
-constexpr int32_t ReadyLimit(uint32_t mib = 4) {
+constexpr int32_t ReadyLimit(uint32_t mib) {
     return std::clamp<int32_t>(static_cast<int32_t>((mib << 20) / chunkSize), 1, CBucketBase::kReadySlots);
 }
 
@@ -462,7 +462,7 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChun
         return false;
     }
     if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next ones are made ready
-        readyWanted_.store(IsBurstPool(this) ? ReadyLimit<chunkSize>() : 1, std::memory_order_relaxed);
+        readyWanted_.store(IsBurstPool(this) ? ReadyLimit<chunkSize>(4) : 1, std::memory_order_relaxed);
         *ask = true;
     }
     chunks_ = chunk;
@@ -501,11 +501,10 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
         return true;
     }
     // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
-    // objects): from now on it keeps as many ready as it may.
-    // The pools of plain records, maps and cells, which keep that many from the start, keep twice
-    // as many once a burst outran them.
+    // objects): from now on it keeps more ready. The pools of plain records, maps and cells, which
+    // keep twice that from the start, keep twice as many again once a burst outran them.
     if (chunks_ && IsSuppliedPool(this)) {
-        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 4), std::memory_order_relaxed);
+        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 2), std::memory_order_relaxed);
         *ask = true;
     }
     return false;
