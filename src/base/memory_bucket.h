@@ -99,8 +99,12 @@ public:
 private:
     // Alloc's way when the free list is empty: under the lock, which it lets go of.
     void* AllocFromNewChunk(bool clear);
-    // Makes and links a chunk itself; sets *ask for a pool's first, whose successor is made ready.
-    bool AddChunk(bool* ask);
+    // A new chunk, filled and its items linked (its range recorded), made without the lock; null
+    // when the C heap refused one.
+    char* MakeChunk();
+    // Under the lock: puts a chunk MakeChunk made in front of the lists; sets *ask for a pool's
+    // first, whose successors are made ready.
+    void LinkChunk(char* chunk, bool* ask);
     // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread
     // should make another.
     bool TakeReadyChunk(bool* ask);

@@ -449,28 +449,32 @@ void CBucket<itemSize, chunkSize, registered>::LinkItems(char* chunk) {
     }
 }
 
-// Runs under the bucket's lock with an empty free list.
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
-__attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::AddChunk(bool* ask) {
+char* CBucket<itemSize, chunkSize, registered>::MakeChunk() {
     auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
-    if (!chunk) return false;
-    reinterpret_cast<void**>(chunk)[0] = chunks_;
+    if (!chunk) return nullptr;
+    reinterpret_cast<void**>(chunk)[0] = nullptr;
     reinterpret_cast<void**>(chunk)[1] = registered ? static_cast<CBucketBase*>(this) : nullptr;
     LinkItems(chunk);
     if (registered && !RecordChunk(chunk, kChunkBytes)) {
         GuardedFree(chunk);
-        return false;
+        return nullptr;
     }
+    return chunk;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+void CBucket<itemSize, chunkSize, registered>::LinkChunk(char* chunk, bool* ask) {
     if (!chunks_ && IsSuppliedPool(this)) { // the first chunk: the next ones are made ready
         readyWanted_.store(IsBurstPool(this) ? ReadyLimit<chunkSize>(4) : 1, std::memory_order_relaxed);
         *ask = true;
     }
+    reinterpret_cast<void**>(chunk)[0] = chunks_;
     chunks_ = chunk;
     const uintptr_t first = FirstItem<itemSize>(chunk);
     *reinterpret_cast<void**>(first) = freeList_;
     freeList_ = reinterpret_cast<void*>(first + uintptr_t{kItemsPerChunk - 1} * itemSize);
     freeCount_ += static_cast<int32_t>(kItemsPerChunk);
-    return true;
 }
 
 // Runs under the bucket's lock with an empty free list.
@@ -555,11 +559,20 @@ inline void ClearItem(void* item) {
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 __attribute__((noinline)) void* CBucket<itemSize, chunkSize, registered>::AllocFromNewChunk(bool clear) {
     bool ask = false;
-    if (!TakeReadyChunk(&ask) && !AddChunk(&ask)) {
-        lock_.Unlock(); // the report gathers figures under every bucket's lock
-        if (ask) RequestSupply();
-        ReportAllocFailure(kChunkBytes);
-        return nullptr;
+    if (!TakeReadyChunk(&ask)) {
+        // Made without the lock: mapping a chunk and filling it faults its pages in, which takes
+        // long enough that the other threads allocating from this pool must not wait for it.
+        lock_.Unlock();
+        char* chunk = MakeChunk();
+        lock_.Lock();
+        if (chunk) {
+            LinkChunk(chunk, &ask);
+        } else if (!freeList_) {
+            lock_.Unlock(); // the report gathers figures under every bucket's lock
+            if (ask) RequestSupply();
+            ReportAllocFailure(kChunkBytes);
+            return nullptr;
+        }
     }
     void* item = freeList_;
     freeList_ = *static_cast<void**>(item);
