@@ -458,7 +458,9 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
     EXPECT_TRUE(HasPattern(grown, 1500000));
     EXPECT_TRUE(AllZero(grown + 1500000, (8 << 20) - 1500000));
     unsigned char* shrunk = Realloc(grown, 700000);
-    if (!kSanitized) EXPECT_EQ(shrunk, p);
+    if (!kSanitized) {
+        EXPECT_EQ(shrunk, p);
+    }
     EXPECT_TRUE(HasPattern(shrunk, 700000));
 
     int64_t totalBefore = 0, freeBefore = 0, totalAfter = 0, freeAfter = 0;
@@ -472,7 +474,9 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
     }
 
     unsigned char* again = Alloc(2000000, false); // the slot this thread released last, pages and all
-    if (!kSanitized) EXPECT_EQ(again, p);
+    if (!kSanitized) {
+        EXPECT_EQ(again, p);
+    }
     FillPattern(again, 2000000);
     unsigned char* moved = Realloc(again, uint64_t{300} << 20, false);
     ASSERT_NE(moved, nullptr);
