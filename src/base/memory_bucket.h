@@ -97,7 +97,8 @@ public:
     static bool SupplyReady(CBucketBase* bucket);
 
 private:
-    // Alloc's way when the free list is empty: under the lock, which it lets go of.
+    // Alloc's way when the free list is empty: called under the lock, which it lets go of, also
+    // while it makes a chunk itself.
     void* AllocFromNewChunk(bool clear);
     // A new chunk, filled and its items linked (its range recorded), made without the lock; null
     // when the C heap refused one.
