@@ -168,10 +168,7 @@ void SetResizedSize(GuardedHeader* h, uint64_t old, uint64_t size, bool clear) {
     if (clear && size > old) memset(reinterpret_cast<char*>(h + 1) + old, 0, static_cast<size_t>(size - old));
     h->sizeLow = static_cast<uint32_t>(size);
     h->sizeHigh = static_cast<uint32_t>(size >> 32);
-    g_GlobalLock.Lock();
-    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
-    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
-    g_GlobalLock.Unlock();
+    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
 }
 
 // Resizes a guarded block within its C heap block when that has room for `size` bytes and is not
@@ -948,10 +945,7 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
     const uint64_t old = BlockSize(header);
     if (keep) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
     // Counted as the C heap's own reallocation counts a move: by the difference alone.
-    g_GlobalLock.Lock();
-    g_CurrentBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
-    if (g_CurrentBytes > g_PeakBytes) g_PeakBytes = g_CurrentBytes;
-    g_GlobalLock.Unlock();
+    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
     g_SystemHeap.free(header);
     return ready + 1;
 }
