@@ -2,10 +2,14 @@
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,19 @@ protected:
 
     PlatformWindow* window = nullptr;
 };
+
+// The loaded Mesa GL drivers (*_dri.so), by path.
+std::vector<std::string> LoadedGlDrivers() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(path);
+            return 0;
+        },
+        &drivers);
+    return drivers;
+}
 
 } // namespace
 
@@ -75,4 +92,16 @@ TEST_F(SdlWindowTest, PostedMessagesMixWithSystemInput) {
     ASSERT_NE(window, nullptr) << PlatformWindow_Error();
     platform::PostQuitMessage(0);
     EXPECT_TRUE(WaitFor([](const WindowMessage& m) { return m.message == WM_QUIT; }));
+}
+
+// Closing the last window closes SDL's X display, on which Mesa's GLX unloads its driver and orphans
+// the blocks the driver keeps for the process; the driver has to stay loaded.
+TEST_F(SdlWindowTest, TheGlDriverStaysLoadedAfterTheLastWindowCloses) {
+    window = PlatformWindow_Create(WindowCreateParams{});
+    ASSERT_NE(window, nullptr) << PlatformWindow_Error();
+    const std::vector<std::string> drivers = LoadedGlDrivers();
+    if (drivers.empty()) GTEST_SKIP() << "no Mesa GL driver in use";
+    PlatformWindow_Destroy(window);
+    window = nullptr;
+    EXPECT_EQ(LoadedGlDrivers(), drivers);
 }

@@ -4,9 +4,13 @@
 #include "platform/window/window_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +37,28 @@ bool AcquireVideo(std::string* error) {
 
 void ReleaseVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// An OpenGL window makes Mesa's GLX load its driver (a *_dri.so), and closing the X display with the
+// last window unloads it again. The driver keeps blocks for the whole process that it never frees
+// (its CPU topology probe), so the unload orphans them (LeakSanitizer reports them from an unknown
+// module) and the next window loads and probes the driver anew. The drivers loaded by the first
+// such window therefore stay for the process, as the offscreen GL keeps its EGL display.
+void KeepGlDriversLoaded() {
+    static bool kept = false;
+    if (kept) return;
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(path);
+            return 0;
+        },
+        &drivers);
+    // Outside the walk: dlopen must not run under dl_iterate_phdr's lock.
+    for (const std::string& path : drivers) {
+        if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) kept = true;
+    }
 }
 
 SDL_SystemCursor SystemCursorOf(WindowCursor c) {
@@ -357,6 +383,7 @@ PlatformWindow* SdlWindow_Create(const WindowCreateParams& p, std::string* error
         ReleaseVideo();
         return nullptr;
     }
+    KeepGlDriversLoaded();
     auto* window = new SdlWindow(sdl, p.proc);
     g_windows.push_back(window);
     if (g_windows.size() == 1) {
