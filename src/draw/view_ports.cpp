@@ -155,11 +155,13 @@ bool WindowToRoomForView(int32_t n, int32_t windowX, int32_t windowY, bool useCa
     if (!r.active || r.portWidth == 0 || r.portHeight == 0) return false;
     float qx = 0, qy = 0;
     if (!WindowToPortSpace(windowX, windowY, &qx, &qy)) return false;
-    const int32_t px = static_cast<int32_t>(qx) - static_cast<int32_t>(r.portX);
-    const int32_t py = static_cast<int32_t>(qy) - static_cast<int32_t>(r.portY);
+    // A port may lie anywhere in the 32-bit range: the offset into it is taken in 64 bits.
+    const int64_t px = static_cast<int64_t>(static_cast<int32_t>(qx)) - static_cast<int64_t>(r.portX);
+    const int64_t py = static_cast<int64_t>(static_cast<int32_t>(qy)) - static_cast<int64_t>(r.portY);
     CCamera* camera = useCamera ? g_CameraManager.GetCamera(r.cameraId) : nullptr;
     if (!camera) {
-        *x = px, *y = py;
+        if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) return false;
+        *x = static_cast<int32_t>(px), *y = static_cast<int32_t>(py);
         return true;
     }
     if (camera->IsDirty()) camera->RebuildMatrices();

@@ -34,6 +34,7 @@ protected:
     void TearDown() override {
         if (CurrentRoom == &room) CurrentRoom = nullptr;
         g_CameraManager.Clear();
+        ViewPort_ResetAll(); // later tests in this process expect no ports
         Display_Shutdown();
         g_KeepAspect = false;
         g_MouseStateHooks = {};
@@ -185,6 +186,12 @@ TEST_F(ViewPortsTest, PortsReachingPastTheIntegerRangeAreMeasuredWithoutOverflow
     RoomView& v = AddView(0, INT32_MAX - 8, -256, 640, INT32_MIN, 0, 0, 640, 480);
     RunRoomWithViews();
     EXPECT_GT(g_RoomDrawState.portScaleX, 0.0f);
+    // The port's left edge lies at 2^31 once held in a float: a window point's offset into it is
+    // taken in 64 bits and still fits the result.
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(WindowToRoomForView(0, 10, 10, false, &x, &y));
+    EXPECT_LT(x, 0);
+    EXPECT_EQ(y, 10 + 256);
     Window_SetDefaultSize(640, 480);
     Runner_SizeScreenForRoom(); // the right edge is held to the display's width, the bottom to 8
     EXPECT_EQ(Display_GetWidth(), 640);

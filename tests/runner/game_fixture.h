@@ -9,6 +9,7 @@
 
 #include "datafile/datafile_writer.h"
 #include "draw/camera_manager.h"
+#include "draw/shader_table.h"
 #include "gfx/sprite.h"
 #include "io/async_requests.h"
 #include "io/ds_map.h"
@@ -110,6 +111,7 @@ protected:
         AsyncRequests_Init();
         Ds_DestroyAll();
         ResetLoaderState();
+        Shader_FreeAll(); // they point into the file image
         Game_FreeFileImage();
         g_MarkedInstanceCount = 0;
         g_FirstRoomBuilt = false;
