@@ -72,9 +72,10 @@ constexpr int32_t OBJFLAG_ON_MARK_STACK = 0x10;  // queued on the mark stack
 constexpr int32_t OBJFLAG_REMEMBERED_OWN = 0x20; // in its own generation's remembered set
 constexpr int32_t OBJFLAG_REMEMBERED_MID = 0x40; // in a remembered set between its own and a younger object's
 // No variable holds an array, struct, method or accessor: marking passes the variables over. Only a
-// struct literal of other values sets it, on the struct it has just filled. Every way to the
-// object's cells clears it first (BRObjectBase_OpenVariables), but compiled code's accesses in place
-// (runtime/variable_access.h, txl/vars.h): reads, number updates, and stores through
+// struct literal of other values sets it, on the struct it has just filled; nothing sets it later.
+// Every way to the object's cells that may store into them clears it first
+// (BRObjectBase_OpenVariables), and so do most that only read. Compiled code's accesses in place
+// (runtime/variable_access.h, txl/vars.h) read, update numbers, or store through
 // Variable_StoreInCell, which clears it for such a value.
 constexpr int32_t OBJFLAG_NO_HELD_REFS = 0x80;
 
@@ -202,8 +203,8 @@ protected:
     void MarkReferences();
 };
 
-// Clears OBJFLAG_NO_HELD_REFS: whoever reaches the object's cells other than to read them in place
-// calls this before taking a cell from its map (what may be stored there is then marked again).
+// Clears OBJFLAG_NO_HELD_REFS (main thread): whoever takes a cell from the object's map to store into
+// it calls this first, so what it stores is marked.
 inline void BRObjectBase_OpenVariables(const BRObjectBase* object) {
     if (object->m_flags & OBJFLAG_NO_HELD_REFS) [[unlikely]]
         const_cast<BRObjectBase*>(object)->m_flags &= ~OBJFLAG_NO_HELD_REFS;

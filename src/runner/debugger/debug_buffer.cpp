@@ -40,7 +40,6 @@ bool IsSet(const RValue* value) {
 
 template <typename Visit>
 void ForEachVariable(const BRObjectBase* object, Visit&& visit) {
-    if (object) BRObjectBase_OpenVariables(object); // the cells are handed out
     const VariableMap* map = object ? object->m_variables : nullptr;
     if (!map) return;
     for (int32_t i = 0; i < map->m_capacity; ++i) {

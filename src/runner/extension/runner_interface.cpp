@@ -371,7 +371,6 @@ int32_t StructGetKeys(BRValue* s, const char** names, int32_t* count) {
     const int32_t capacity = count ? *count : 0;
     int32_t copied = 0;
     int32_t members = 0;
-    if (o) BRObjectBase_OpenVariables(o);
     if (o && o->m_variables) {
         const VariableMap* map = o->m_variables;
         for (int32_t i = 0; i < map->m_capacity; ++i) {
