@@ -128,7 +128,8 @@ public:
     virtual void DetachWeakRefs();
     virtual BRObjectBase* GetDisposeMethod();
 
-    // Own cell or null; never creates the map.
+    // Own cell or null; never creates the map. The cell may be stored into: OBJFLAG_NO_HELD_REFS
+    // is cleared.
     RValue* FindVar(int32_t id) const;
 
     // The write of one variable (runtime/variable_access.cpp): the managed-object rules, an
