@@ -179,6 +179,7 @@ struct Member {
 // does), so the walk does not depend on the map's capacity.
 std::vector<Member> MembersOf(const BRObjectBase* object) {
     std::vector<Member> members;
+    if (object) BRObjectBase_OpenVariables(object); // the cells are handed out
     const VariableMap* map = object ? object->m_variables : nullptr;
     if (!map) return members;
     for (int32_t i = 0; i < map->m_capacity; ++i) {

@@ -101,6 +101,7 @@ bool Variable_Global_Serialise(IBuffer* buffer) {
     ok = ok && WriteS32(buffer, n);
     for (int32_t i = 0; ok && i < n; ++i) ok = WriteS32(buffer, flags[i]);
 
+    if (g_pGlobal) BRObjectBase_OpenVariables(g_pGlobal); // its cells get functions
     VariableMap* map = g_pGlobal ? g_pGlobal->m_variables : nullptr;
     ok = ok && WriteS32(buffer, map ? map->m_count : 0);
     if (!map) return ok;

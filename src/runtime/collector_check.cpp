@@ -71,6 +71,8 @@ bool CheckReferences(BRObjectBase* object) {
         for (int32_t i = 0; i < map->m_capacity; ++i) {
             if (map->m_entries[i].hash <= 0) continue;
             ++live;
+            if ((object->m_flags & OBJFLAG_NO_HELD_REFS) && Kind_IsDropped(map->m_entries[i].cell->kind))
+                return Fail("object %p: a variable holds a reference its flags say it has none of", object);
             if (!CheckReference(object, HeldObject(map->m_entries[i].cell))) return false;
         }
         if (live != map->m_count)

@@ -16,6 +16,14 @@ namespace {
 // on memory at every stage once the objects no longer sit in the cache.
 constexpr int32_t kMarkAhead = 32;
 
+// The variable map of a queued object that marking will scan, else null (a value entry, or an
+// object whose variables hold nothing marking follows).
+inline const VariableMap* ScannedMap(const GCMarkEntry& entry) {
+    if (entry.isValue || !entry.pointer) return nullptr;
+    const auto* object = static_cast<const BRObjectBase*>(entry.pointer);
+    return (object->m_flags & OBJFLAG_NO_HELD_REFS) ? nullptr : object->m_variables;
+}
+
 void AppendEntry(void* pointer, bool isValue, bool force) {
     GCMarkStack& s = g_GC.markStack;
     if (s.count == s.capacity) {
@@ -162,26 +170,19 @@ bool GC_DrainMarkStack(bool forced, int64_t deadline, int64_t* entriesProcessed)
             }
         }
         if (at + kMarkAhead * 3 / 4 < s.count) {
-            const GCMarkEntry& ahead = s.entries[at + kMarkAhead * 3 / 4];
-            if (!ahead.isValue && ahead.pointer)
-                __builtin_prefetch(static_cast<BRObjectBase*>(ahead.pointer)->m_variables);
+            if (const VariableMap* map = ScannedMap(s.entries[at + kMarkAhead * 3 / 4]))
+                __builtin_prefetch(map);
         }
         if (at + kMarkAhead / 2 < s.count) {
-            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 2];
-            if (!ahead.isValue && ahead.pointer) {
-                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables) {
-                    __builtin_prefetch(map->m_entries);
-                    if (map->m_capacity > 4) __builtin_prefetch(map->m_entries + 4);
-                }
+            if (const VariableMap* map = ScannedMap(s.entries[at + kMarkAhead / 2])) {
+                __builtin_prefetch(map->m_entries);
+                if (map->m_capacity > 4) __builtin_prefetch(map->m_entries + 4);
             }
         }
         if (at + kMarkAhead / 4 < s.count) {
-            const GCMarkEntry& ahead = s.entries[at + kMarkAhead / 4];
-            if (!ahead.isValue && ahead.pointer) {
-                if (const VariableMap* map = static_cast<BRObjectBase*>(ahead.pointer)->m_variables) {
-                    for (int32_t i = 0; i < map->m_capacity && i < 8; ++i) {
-                        if (map->m_entries[i].hash > 0) __builtin_prefetch(map->m_entries[i].cell);
-                    }
+            if (const VariableMap* map = ScannedMap(s.entries[at + kMarkAhead / 4])) {
+                for (int32_t i = 0; i < map->m_capacity && i < 8; ++i) {
+                    if (map->m_entries[i].hash > 0) __builtin_prefetch(map->m_entries[i].cell);
                 }
             }
         }

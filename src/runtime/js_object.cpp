@@ -215,6 +215,7 @@ struct TextArea {
 // The own variables of an object in id order (the order their names first became known).
 std::vector<VariableMapEntry> SortedVariables(const BRObjectBase* object) {
     std::vector<VariableMapEntry> entries;
+    BRObjectBase_OpenVariables(object); // the cells are handed out
     if (const VariableMap* map = object->m_variables) {
         for (int32_t i = 0; i < map->m_capacity; ++i) {
             if (map->m_entries[i].hash > 0) entries.push_back(map->m_entries[i]);

@@ -39,6 +39,7 @@ RValue* PropertyScratch() {
 }
 
 inline VariableMap* EnsureMap(BRObjectBase* object) {
+    BRObjectBase_OpenVariables(object);
     if (!object->m_variables) {
         object->m_variables = new VariableMap();
         object->m_reserved1 = 0;
@@ -214,6 +215,13 @@ void NoteLayout(LiteralLayout& layout, const VariableMap* map, int32_t count, co
     layout.count = count;
 }
 
+// Whether a value the collector marks through (an array, struct, method or accessor) is among them.
+inline bool HoldsReference(int32_t count, const RValue* const* values) {
+    uint32_t kinds = 0;
+    for (int32_t i = 0; i < count; ++i) kinds |= Kind_Bit(values[i]->kind);
+    return (kinds & KIND_DROPPED_MASK) != 0;
+}
+
 } // namespace
 
 void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
@@ -252,6 +260,7 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
                             VariableMapEntry{cells[i], ids[i], VariableMap_Hash(ids[i])};
                     }
                     map->m_count = count;
+                    if (!HoldsReference(count, values)) object->m_flags |= OBJFLAG_NO_HELD_REFS;
                     return;
                 }
             }
@@ -266,6 +275,7 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
             for (int32_t i = 0; i < count; ++i) RValue_CopyInit(cells[i], values[i]);
             VariableMap_InsertMany(map, count, ids, cells);
             if (layoutFits) NoteLayout(LayoutFor(count, ids), map, count, ids);
+            if (!HoldsReference(count, values)) object->m_flags |= OBJFLAG_NO_HELD_REFS;
             return;
         }
     }
@@ -418,7 +428,8 @@ RValue* BRObjectBase::AddPtrByName(const char* name, void* pointer, uint32_t fla
 
 void BRObjectBase::MarkReferences() {
     GC_PushToMarkStack(m_prototype, false);
-    if (VariableMap* map = m_variables) {
+    VariableMap* map = (m_flags & OBJFLAG_NO_HELD_REFS) ? nullptr : m_variables;
+    if (map) {
         // The cells lie apart: all are fetched before the first is read.
         for (int32_t i = 0; i < map->m_capacity; ++i) {
             if (map->m_entries[i].hash > 0) __builtin_prefetch(map->m_entries[i].cell);

@@ -71,6 +71,13 @@ constexpr int32_t OBJFLAG_CLASS_NAME_SET = 0x8;  // the class name has been set 
 constexpr int32_t OBJFLAG_ON_MARK_STACK = 0x10;  // queued on the mark stack
 constexpr int32_t OBJFLAG_REMEMBERED_OWN = 0x20; // in its own generation's remembered set
 constexpr int32_t OBJFLAG_REMEMBERED_MID = 0x40; // in a remembered set between its own and a younger object's
+// No variable holds an array, struct, method or accessor: marking passes the variables over. Only a
+// struct literal of other values sets it, on the struct it has just filled; nothing sets it later.
+// Every way to the object's cells that may store into them clears it first
+// (BRObjectBase_OpenVariables), and so do most that only read. Compiled code's accesses in place
+// (runtime/variable_access.h, txl/vars.h) read, update numbers, or store through
+// Variable_StoreInCell, which clears it for such a value.
+constexpr int32_t OBJFLAG_NO_HELD_REFS = 0x80;
 
 // Property hooks (runtime/js_object.h has the defaults). A hook is taken from the object or, when
 // it has none, from the nearest prototype that has one; it always receives the object that the
@@ -121,8 +128,9 @@ public:
     virtual void DetachWeakRefs();
     virtual BRObjectBase* GetDisposeMethod();
 
-    // Own cell or null; never creates the map.
-    RValue* FindVar(int32_t id) const { return m_variables ? VariableMap_Find(m_variables, id) : nullptr; }
+    // Own cell or null; never creates the map. The cell may be stored into: OBJFLAG_NO_HELD_REFS
+    // is cleared.
+    RValue* FindVar(int32_t id) const;
 
     // The write of one variable (runtime/variable_access.cpp): the managed-object rules, an
     // instance's built-in setters, else the cell BRObjectBase_GetVarRefForWrite gives, stored through
@@ -195,6 +203,19 @@ protected:
     // Pushes the prototype, every variable's object and every weak reference on the mark stack.
     void MarkReferences();
 };
+
+// Clears OBJFLAG_NO_HELD_REFS (main thread): whoever takes a cell from the object's map to store into
+// it calls this first, so what it stores is marked.
+inline void BRObjectBase_OpenVariables(const BRObjectBase* object) {
+    if (object->m_flags & OBJFLAG_NO_HELD_REFS) [[unlikely]]
+        const_cast<BRObjectBase*>(object)->m_flags &= ~OBJFLAG_NO_HELD_REFS;
+}
+
+inline RValue* BRObjectBase::FindVar(int32_t id) const {
+    if (!m_variables) return nullptr;
+    BRObjectBase_OpenVariables(this);
+    return VariableMap_Find(m_variables, id);
+}
 
 // Plain variable lookups on objects.
 RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id);        // own cell, created

@@ -17,6 +17,7 @@ json_object* Struct_ToJsonObject(BRObjectBase* object) {
     const bool ownOnly =
         object->m_objectKind == OBJECT_KIND_STRUCT || object->m_objectKind == OBJECT_KIND_INSTANCE;
     for (BRObjectBase* level = object; level; level = ownOnly ? nullptr : level->m_prototype) {
+        BRObjectBase_OpenVariables(level);
         const VariableMap* map = level->m_variables;
         if (!map) continue;
         std::vector<VariableMapEntry> entries;

@@ -204,6 +204,8 @@ extern VariableWriteHooks g_VariableWriteHooks;
         cell->flags = value->flags;
         return;
     }
+    // A value marking must reach: the object's variables are scanned again.
+    if (Kind_IsDropped(value->kind)) BRObjectBase_OpenVariables(object);
     if (value->kind == VALUE_ARRAY || value->kind == VALUE_OBJECT) {
         ContainerStackScope scope(object);
         RValue_Assign(cell, value);

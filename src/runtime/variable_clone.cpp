@@ -4,6 +4,7 @@
 #include "runtime/variable_map.h"
 
 void Variable_CloneInto(BRObjectBase* target, const BRObjectBase* source, int32_t) {
+    BRObjectBase_OpenVariables(source);
     const VariableMap* map = source->m_variables;
     if (!map || target == source) return;
     for (int32_t i = 0; i < map->m_capacity; ++i) {

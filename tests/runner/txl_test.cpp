@@ -491,6 +491,37 @@ TEST_F(AuthoringLayerTest, StructLiteralsWriteTheirFieldsAsVariableWritesDo) {
     EXPECT_EQ((txl::VarRef(point.pObj, v_x) * 2).Real(), 10);
 }
 
+// A struct literal of numbers is passed over by marking until something marking follows is stored
+// in it: stored in place by compiled code (a member write, a write of self's variable, the hinted
+// cell or not), what it holds survives a full collection.
+TEST_F(AuthoringLayerTest, WhatCompiledCodeStoresInAStructOfNumbersIsMarked) {
+    const std::function<void(txl::Value&, const txl::Value&)> stores[] = {
+        [](txl::Value& s, const txl::Value& v) { txl::Member(s, v_count) = v; },
+        [](txl::Value& s, const txl::Value& v) { txl::VarRef(s.pObj, v_name) = v; },
+        [](txl::Value& s, const txl::Value& v) {
+            v_count.lastIndex = -1; // the hint misses
+            txl::VarRef(s.pObj, v_count) = v;
+        },
+    };
+    for (const auto& store : stores) {
+        txl::Value s = txl::Struct({{v_count, 1}, {v_name, 2}});
+        ASSERT_TRUE(s.pObj->m_flags & OBJFLAG_NO_HELD_REFS);
+        GlobalObjectContainer_Add(s.pObj);
+        txl::Value held = txl::Struct({{v_count, 3}});
+        CWeakRef* probe = WeakRef_Create(held.pObj);
+        GlobalObjectContainer_Add(probe);
+        txl::VarRef(s.pObj, v_name) += 1; // a number update keeps the flag
+        EXPECT_TRUE(s.pObj->m_flags & OBJFLAG_NO_HELD_REFS);
+        store(s, held);
+        held = txl::undefined;
+        GC_Collect(4);
+        ASSERT_NE(probe->m_target, nullptr);
+        EXPECT_EQ(probe->m_target->FindVar(v_count.id)->val, 3);
+        GlobalObjectContainer_Remove(probe);
+        GlobalObjectContainer_Remove(s.pObj);
+    }
+}
+
 // A global that holds a value is written in its cell in place: the cell keeps the property flags
 // its first write gave it, and a struct stored there is remembered by the barrier, so a collection
 // of the young generations keeps it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,8 @@
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"
 #include "runtime/string_record.h"
+#include "runtime/variable_access.h"
+#include "runtime/variable_clone.h"
 #include "runtime/variable_names.h"
 
 namespace {
@@ -1098,6 +1101,151 @@ TEST_F(CollectorTest, StressRunsAFullCheckedCollectionAtEverySafePoint) {
     GC_GetStats(&stats);
     EXPECT_EQ(stats.generationCollected, 4);
     GC_SetStress(false);
+}
+
+// --- structs whose variables hold nothing to mark ------------------------------------------------
+
+// A struct literal of a number and a text: its variables hold nothing marking follows.
+BRObjectBase* PlainLiteral() {
+    BRObjectBase* object = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+    const int32_t ids[] = {Id("plain_a"), Id("plain_b")};
+    ScopedRValue number, text;
+    RValue_InitReal(&number, 1.5);
+    RValue_SetString(&text, "t");
+    const RValue* values[] = {&number, &text};
+    BRObjectBase_SetLiteralFields(object, 2, ids, values);
+    return object;
+}
+
+// A value of the kind holding a new struct (array: a new array whose wrapper is the held object).
+BRObjectBase* MakeHeld(uint32_t kind, RValue* value) {
+    value->flags = 0;
+    if (kind == VALUE_ARRAY) {
+        value->kind = VALUE_ARRAY;
+        value->pArray = Array_Create();
+        return value->pArray->wrapper;
+    }
+    value->kind = kind;
+    value->pObj = BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+    return value->pObj;
+}
+
+// Every way a value reaches a variable of a struct made by a plain literal: afterwards marking
+// follows the struct's variables again, so a full collection keeps what was stored, also when the
+// store ran with the collector off (no barrier, no container stack).
+TEST_F(CollectorTest, WhatAStoreGivesAPlainLiteralIsMarked) {
+    const auto assignInCell = [](BRObjectBase* holder, RValue* cell, const RValue* value) {
+        GCContainer_Push(holder);
+        RValue_Assign(cell, value);
+        GCContainer_Pop();
+    };
+    struct Store {
+        const char* name;
+        std::function<void(BRObjectBase*, const RValue*)> store;
+    };
+    const Store stores[] = {
+        {"SetVariable of a variable it has",
+         [](BRObjectBase* h, const RValue* v) { h->SetVariable(Id("plain_a"), ARRAY_INDEX_WHOLE, v); }},
+        {"SetVariable of a new variable",
+         [](BRObjectBase* h, const RValue* v) { h->SetVariable(Id("plain_new"), ARRAY_INDEX_WHOLE, v); }},
+        {"AddValue", [](BRObjectBase* h, const RValue* v) { h->AddValue(Id("plain_b"), v, 0); }},
+        {"the cell FindVar gives",
+         [&](BRObjectBase* h, const RValue* v) { assignInCell(h, h->FindVar(Id("plain_a")), v); }},
+        {"the cell GetVarRef gives",
+         [&](BRObjectBase* h, const RValue* v) { assignInCell(h, h->GetVarRef(Id("plain_b")), v); }},
+        {"a cell FindOrAddVar adds",
+         [&](BRObjectBase* h, const RValue* v) {
+             assignInCell(h, BRObjectBase_FindOrAddVar(h, Id("plain_new")), v);
+         }},
+        {"the cell GetVarRefForWrite gives",
+         [&](BRObjectBase* h, const RValue* v) {
+             assignInCell(h, BRObjectBase_GetVarRefForWrite(h, Id("plain_a")), v);
+         }},
+        {"compiled code's store in place",
+         [](BRObjectBase* h, const RValue* v) {
+             int32_t hint = -1;
+             RValue* cell = Variable_WritableCell(h, Id("plain_a"), &hint);
+             ASSERT_NE(cell, nullptr);
+             Variable_StoreInCell(h, cell, v);
+         }},
+        {"a clone into it",
+         [](BRObjectBase* h, const RValue* v) {
+             BRObjectBase* source =
+                 BRObjectBase_Alloc(OBJECT_DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT);
+             source->AddValue(Id("plain_a"), v, 0);
+             Variable_CloneInto(h, source, 0);
+         }},
+    };
+    for (const bool collectorOn : {true, false}) {
+        for (const Store& store : stores) {
+            for (const uint32_t kind : {VALUE_OBJECT, VALUE_ARRAY, VALUE_ACCESSOR}) {
+                SCOPED_TRACE(testing::Message()
+                             << store.name << ", kind " << kind << ", collector on " << collectorOn);
+                BRObjectBase* holder = PlainLiteral();
+                GlobalObjectContainer_Add(holder);
+                ASSERT_TRUE(holder->m_flags & OBJFLAG_NO_HELD_REFS);
+                RValue value;
+                CWeakRef* probe = Watch(MakeHeld(kind, &value));
+                GC_SetEnabled(collectorOn);
+                store.store(holder, &value);
+                GC_SetEnabled(true);
+                if (kind == VALUE_ARRAY) RValue_Release(&value); // the holder keeps its own count
+                EXPECT_FALSE(holder->m_flags & OBJFLAG_NO_HELD_REFS);
+                GC_Collect(4);
+                EXPECT_TRUE(Alive(probe));
+                const char* message = nullptr;
+                EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+                GlobalObjectContainer_Remove(holder);
+                GlobalObjectContainer_Remove(probe);
+            }
+        }
+    }
+}
+
+// A literal holding a struct, an array or an accessor among its fields is marked through; one of
+// numbers and texts only is not, and the heap check catches such a struct given a reference behind
+// the runtime's back.
+TEST_F(CollectorTest, OnlyALiteralOfNumbersAndTextsIsPassedOverByMarking) {
+    for (const uint32_t kind : {VALUE_OBJECT, VALUE_ARRAY, VALUE_ACCESSOR}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        BRObjectBase* holder = NewStruct();
+        GlobalObjectContainer_Add(holder);
+        ScopedRValue number, held;
+        RValue_InitReal(&number, 2);
+        CWeakRef* probe = Watch(MakeHeld(kind, &held));
+        const int32_t ids[] = {Id("plain_a"), Id("plain_b")};
+        const RValue* values[] = {&number, &held};
+        BRObjectBase_SetLiteralFields(holder, 2, ids, values);
+        if (kind == VALUE_ACCESSOR) held.kind = VALUE_UNDEFINED; // not counted: nothing to release
+        EXPECT_FALSE(holder->m_flags & OBJFLAG_NO_HELD_REFS);
+        GC_Collect(4);
+        EXPECT_TRUE(Alive(probe));
+        GlobalObjectContainer_Remove(holder);
+        GlobalObjectContainer_Remove(probe);
+    }
+    BRObjectBase* plain = PlainLiteral();
+    ASSERT_TRUE(plain->m_flags & OBJFLAG_NO_HELD_REFS);
+    GlobalObjectContainer_Add(plain);
+    GC_Collect(4);
+    EXPECT_EQ(plain->FindVar(Id("plain_a"))->val, 1.5);
+    EXPECT_STREQ(RValue_GetCString(plain->FindVar(Id("plain_b"))), "t");
+
+    BRObjectBase* hidden = PlainLiteral();
+    GlobalObjectContainer_Add(hidden);
+    const VariableMap* map = hidden->m_variables;
+    RValue* cell = nullptr;
+    for (int32_t i = 0; i < map->m_capacity && !cell; ++i) {
+        if (map->m_entries[i].hash > 0 && map->m_entries[i].cell->kind == VALUE_REAL)
+            cell = map->m_entries[i].cell;
+    }
+    ASSERT_NE(cell, nullptr);
+    RValue_InitObject(cell, plain); // past every way that clears the flag
+    const char* message = nullptr;
+    EXPECT_FALSE(GC_CheckHeap(&message));
+    EXPECT_NE(std::string(message).find("flags say"), std::string::npos) << message;
+    RValue_InitReal(cell, 0);
+    GlobalObjectContainer_Remove(hidden);
+    GlobalObjectContainer_Remove(plain);
 }
 
 } // namespace

@@ -104,6 +104,7 @@ void WriteGlobalSlot(const NameSlot& slot, int32_t index, const RValue& value) {
     if (index == ARRAY_INDEX_WHOLE && global && global->m_slotCount != 0 &&
         !BuiltinVariable_IsGlobal(slot.id)) {
         RValue* cell = Variable_WritableCell(global, slot.id, &slot.lastIndex);
+        BRObjectBase_OpenVariables(global); // stored below without Variable_StoreInCell
         if (cell && (cell->kind & KIND_MASK) != VALUE_UNSET) {
             if (cell->kind == VALUE_OBJECT && value.kind == VALUE_OBJECT && cell != &value) {
                 // A struct over a struct: nothing to release, the kind and flags stay; the store
