@@ -161,7 +161,8 @@ struct GCState {
     int32_t lastGeneration = 0;
     int32_t gcFrame = 0;
     int32_t droppedHint = -1;
-    int32_t touched = 0; // objects marked in the current cycle
+    int32_t touched = 0;     // objects marked in the current cycle
+    int32_t usedAtBegin = 0; // objects in the table when the current cycle began
     int32_t rangeLow = 0;
     int32_t rangeHigh = 0; // one past the highest slot
     int32_t rememberedMaxAge = 0;
@@ -188,7 +189,8 @@ struct GCState {
 
     // Budget. A step does at least stepMinimum units of work before it looks at the clock: the
     // minimum work, and never less than settings.allocationWork units per object allocated since
-    // the previous step, so the collector keeps up with the frames.
+    // the previous step, so the collector keeps up with the frames. A sweep's walk may raise it for
+    // its step (ShareOutWalk, collector_sweep.cpp).
     double minimumWork = 0.0;
     double stepMinimum = 0.0;
     double stepWork = 0.0;          // units done by the step in progress, marking and sweeping together
