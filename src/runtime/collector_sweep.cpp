@@ -53,6 +53,9 @@ constexpr int32_t kCompactionStepSlots = 16384;
 // What a slot the compaction walks costs, in units, as the walk plans its steps: most slots of a
 // long cycle's range hold a record whose line the compaction fetches (a miss) and writes.
 constexpr double kCompactionSlotUnit = 0.375;
+// How far past its minimum the last step of a walk would have to go with the compaction before the
+// walk shares that step's sweeping out (ShareOutWalk): a plan costs a count over the table.
+constexpr double kShareOverrun = 1.25;
 
 // A record spans two cache lines: the collector's fields (flags, weak references, generation,
 // creation cycle, slot, kind) lie in the second, the table pointer and the variable map in the
@@ -359,11 +362,15 @@ double WalkUnitsLeft(int32_t low, int32_t cursor) {
         else
             units += CountBits(occupied & markedBits) * kGatherUnit + unmarked * (kCandidateUnit + 1);
     }
+    // Every object lies within its generation's slot range.
+    int32_t top = 0;
+    for (const GCGeneration& generation : g_GC.generations) top = std::max(top, generation.highestSlot + 1);
+    const int32_t words = std::min(t.bitmapWords, (top + 31) >> 5);
     int32_t word = cursor >> 5;
-    int32_t unmarkedAbove = word < t.bitmapWords ? CountBits(unmarkedIn(word) & (~0u << (cursor & 31))) : 0;
-    for (++word; word + 1 < t.bitmapWords; word += 2)
+    int32_t unmarkedAbove = word < words ? CountBits(unmarkedIn(word) & (~0u << (cursor & 31))) : 0;
+    for (++word; word + 1 < words; word += 2)
         unmarkedAbove += CountBits(unmarkedIn(word) | uint64_t{unmarkedIn(word + 1)} << 32);
-    if (word < t.bitmapWords) unmarkedAbove += CountBits(unmarkedIn(word));
+    if (word < words) unmarkedAbove += CountBits(unmarkedIn(word));
     const int32_t newborns = t.used + g_GC.sweep.freed - g_GC.usedAtBegin;
     const int32_t newbornsLeft = std::clamp(newborns - unmarkedAbove, 0, unmarkedLeft);
     return units - newbornsLeft * (kCandidateUnit + 1 - kCandidateUnit);
@@ -375,8 +382,9 @@ double WalkUnitsLeft(int32_t low, int32_t cursor) {
 // it: this step's minimum rises by its share. The walk then ends a step earlier, with at least its
 // minimum done, and the compaction has the step the walk would have ended in to itself (by the
 // rule in GC_FinishCycle): the cycle ends in the step it would end in otherwise, so the objects
-// promoted are the same, and no step holds both. Shared only when the longest of those steps
-// becomes shorter. The steps to come are taken to have this one's minimum.
+// promoted are the same, and no step holds both. Shared only when the step holding both would
+// overrun its minimum by more than a quarter and the longest of those steps becomes shorter. The
+// steps to come are taken to have this one's minimum.
 void ShareOutWalk(int32_t g) {
     const GCSweep& w = g_GC.sweep;
     const int32_t low = std::max(g_GC.rangeLow, 0);
@@ -385,14 +393,16 @@ void ShareOutWalk(int32_t g) {
     // The slots the compaction walks at least: the lowest candidate can only fall, and newborns
     // only raise the top.
     const int32_t slots = CompactionSpan(g, w.firstCandidateSlot);
-    if (slots < kCompactionStepSlots) return;
+    const double compaction = slots * kCompactionSlotUnit;
+    const double overrun = minimum * kShareOverrun;
+    // The last part is under half the minimum: only a large compaction makes the pair overrun.
+    if (slots < kCompactionStepSlots || compaction + minimum / 2 <= overrun) return;
     const double room = std::max(minimum - g_GC.stepWork, 0.0);
     const double left = WalkUnitsLeft(low, w.cursor);
     if (left <= room) return;
     const double later = std::ceil((left - room) / minimum); // steps after this one
     const double last = left - room - (later - 1) * minimum;
-    const double compaction = slots * kCompactionSlotUnit;
-    if (last * 2 >= minimum || last + compaction <= minimum) return;
+    if (last * 2 >= minimum || last + compaction <= overrun) return;
     if (minimum + last / later >= last + compaction) return;
     g_GC.stepMinimum += last / later;
 }
