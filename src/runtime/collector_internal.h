@@ -161,8 +161,7 @@ struct GCState {
     int32_t lastGeneration = 0;
     int32_t gcFrame = 0;
     int32_t droppedHint = -1;
-    int32_t touched = 0;     // objects marked in the current cycle
-    int32_t usedAtBegin = 0; // objects in the table when the current cycle began
+    int32_t touched = 0; // objects marked in the current cycle
     int32_t rangeLow = 0;
     int32_t rangeHigh = 0; // one past the highest slot
     int32_t rememberedMaxAge = 0;
@@ -223,6 +222,7 @@ struct GCState {
     bool threadStarted = false;
 
     GCSettings settings;
+    int32_t usedAtBegin = 0; // objects in the table when the current cycle began
 };
 extern GCState g_GC;
 // The first script error a dispose method raised in the current step, rethrown by GC_Collect.
