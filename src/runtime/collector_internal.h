@@ -220,9 +220,11 @@ struct GCState {
     std::atomic<int32_t> done{0};
     std::atomic<int64_t> threadWorkTime{0};
     bool threadStarted = false;
+    // Objects in the table when the current cycle began (in the padding before the settings: the
+    // other fields keep their places).
+    int32_t usedAtBegin = 0;
 
     GCSettings settings;
-    int32_t usedAtBegin = 0; // objects in the table when the current cycle began
 };
 extern GCState g_GC;
 // The first script error a dispose method raised in the current step, rethrown by GC_Collect.
