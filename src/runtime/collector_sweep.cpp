@@ -372,8 +372,8 @@ double WalkUnitsLeft(int32_t low, int32_t cursor) {
         unmarkedAbove += CountBits(unmarkedIn(word) | uint64_t{unmarkedIn(word + 1)} << 32);
     if (word < words) unmarkedAbove += CountBits(unmarkedIn(word));
     const int32_t newborns = t.used + g_GC.sweep.freed - g_GC.usedAtBegin;
-    const int32_t newbornsLeft = std::clamp(newborns - unmarkedAbove, 0, unmarkedLeft);
-    return units - newbornsLeft * (kCandidateUnit + 1 - kCandidateUnit);
+    // Each was counted as one swept: a unit more than its look.
+    return units - std::clamp(newborns - unmarkedAbove, 0, unmarkedLeft);
 }
 
 // A walk of a collection of g >= 2 whose last step would hold a little sweeping (less than half
