@@ -24,7 +24,10 @@
 // units per object allocated since the previous step: a collection of the older generations spreads
 // over several steps rather than stretching one frame; after a step whose marking was large, the
 // gathering begins in the next step; a compaction over many slots after a step that has done half
-// its minimum work waits for the next step). Between marking's end and the sweep's end the
+// its minimum work waits for the next step, and the sweep of a collection of g >= 2 whose last
+// step would hold a little sweeping and such a compaction shares that sweeping out among its
+// earlier steps, so the compaction has that last step to itself and the cycle ends in the same
+// step). Between marking's end and the sweep's end the
 // candidates are condemned (GC_IsCondemned): unreachable, and not handed out by weak references. A
 // forced collection finishes a sweep under way first. Dispose methods of unreachable objects run
 // once the candidates are gathered; the objects they ran on and everything those reach survive

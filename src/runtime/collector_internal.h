@@ -188,7 +188,8 @@ struct GCState {
 
     // Budget. A step does at least stepMinimum units of work before it looks at the clock: the
     // minimum work, and never less than settings.allocationWork units per object allocated since
-    // the previous step, so the collector keeps up with the frames.
+    // the previous step, so the collector keeps up with the frames. A sweep's walk may raise it for
+    // its step (ShareOutWalk, collector_sweep.cpp).
     double minimumWork = 0.0;
     double stepMinimum = 0.0;
     double stepWork = 0.0;          // units done by the step in progress, marking and sweeping together
@@ -219,6 +220,9 @@ struct GCState {
     std::atomic<int32_t> done{0};
     std::atomic<int64_t> threadWorkTime{0};
     bool threadStarted = false;
+    // Objects in the table when the current cycle began (in the padding before the settings: the
+    // other fields keep their places).
+    int32_t usedAtBegin = 0;
 
     GCSettings settings;
 };

@@ -130,6 +130,7 @@ void GC_BeginCycle(int32_t g) {
     s.count = s.position = 0;
     g_GC.state = GC_STATE_MARKING;
     g_GC.touched = 0;
+    g_GC.usedAtBegin = g_ObjectSlotTable.used;
     g_GC.markGeneration = g;
     g_GC.collectingGeneration = g;
 

@@ -8,6 +8,7 @@
 // the collector thread runs go to it in batches, one handed while the previous is done.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 
 #include "base/prefetch.h"
@@ -49,6 +50,12 @@ constexpr int32_t kCompactAhead = 48;
 // A compaction walking at least this many slots waits for a step of its own when the sweep's step
 // has done half its minimum work.
 constexpr int32_t kCompactionStepSlots = 16384;
+// What a slot the compaction walks costs, in units, as the walk plans its steps: most slots of a
+// long cycle's range hold a record whose line the compaction fetches (a miss) and writes.
+constexpr double kCompactionSlotUnit = 0.375;
+// How far past its minimum the last step of a walk would have to go with the compaction before the
+// walk shares that step's sweeping out (ShareOutWalk): a plan costs a count over the table.
+constexpr double kShareOverrun = 1.25;
 
 // A record spans two cache lines: the collector's fields (flags, weak references, generation,
 // creation cycle, slot, kind) lie in the second, the table pointer and the variable map in the
@@ -322,6 +329,84 @@ int32_t CompactionSpan(int32_t g, int32_t firstCandidateSlot) {
     return high >= low ? high - low + 1 : 0;
 }
 
+// Set bits, counted inline: the build targets no population-count instruction, and the plan of a
+// walk counts over the whole table.
+inline int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The units the walk still costs over [low, cursor), as it counts them. The bitmaps tell the
+// marked slots from the unmarked; of the unmarked, the objects made during this cycle cost the walk
+// a look only. Those that lie below the cursor are the cycle's newborns less those above it, where
+// every unmarked object is one (the walk swept the others).
+double WalkUnitsLeft(int32_t low, int32_t cursor) {
+    const ObjectSlotTable& t = g_ObjectSlotTable;
+    const int32_t markedWords = g_GC.markBitmapWords;
+    auto unmarkedIn = [&](int32_t word) {
+        return t.bitmap[word] & ~(word < markedWords ? g_GC.markBitmap[word] : 0u);
+    };
+    double units = 0;
+    int32_t unmarkedLeft = 0;
+    for (int32_t word = low >> 5; word <= (cursor - 1) >> 5; ++word) {
+        uint32_t occupied = t.bitmap[word];
+        if (word == low >> 5) occupied &= ~0u << (low & 31);
+        if (word == (cursor - 1) >> 5 && (cursor & 31) != 0) occupied &= ~(~0u << (cursor & 31));
+        const uint32_t markedBits = word < markedWords ? g_GC.markBitmap[word] : 0u;
+        const int32_t unmarked = CountBits(occupied & ~markedBits);
+        unmarkedLeft += unmarked;
+        if (unmarked == 0 && word << 5 >= low && (word << 5) + 32 <= cursor)
+            units += 32 * kGatherUnit;
+        else
+            units += CountBits(occupied & markedBits) * kGatherUnit + unmarked * (kCandidateUnit + 1);
+    }
+    // Every object lies within its generation's slot range.
+    int32_t top = 0;
+    for (const GCGeneration& generation : g_GC.generations) top = std::max(top, generation.highestSlot + 1);
+    const int32_t words = std::min(t.bitmapWords, (top + 31) >> 5);
+    int32_t word = cursor >> 5;
+    int32_t unmarkedAbove = word < words ? CountBits(unmarkedIn(word) & (~0u << (cursor & 31))) : 0;
+    for (++word; word + 1 < words; word += 2)
+        unmarkedAbove += CountBits(unmarkedIn(word) | uint64_t{unmarkedIn(word + 1)} << 32);
+    if (word < words) unmarkedAbove += CountBits(unmarkedIn(word));
+    const int32_t newborns = t.used + g_GC.sweep.freed - g_GC.usedAtBegin;
+    // Each was counted as one swept: a unit more than its look.
+    return units - std::clamp(newborns - unmarkedAbove, 0, unmarkedLeft);
+}
+
+// A walk of a collection of g >= 2 whose last step would hold a little sweeping (less than half
+// the step's minimum work, so the compaction would not wait for a step of its own) and the
+// compaction, together more than that minimum, shares that last part out among the steps before
+// it: this step's minimum rises by its share. The walk then ends a step earlier, with at least its
+// minimum done, and the compaction has the step the walk would have ended in to itself (by the
+// rule in GC_FinishCycle): the cycle ends in the step it would end in otherwise, so the objects
+// promoted are the same, and no step holds both. Shared only when the step holding both would
+// overrun its minimum by more than a quarter and the longest of those steps becomes shorter. The
+// steps to come are taken to have this one's minimum.
+void ShareOutWalk(int32_t g) {
+    const GCSweep& w = g_GC.sweep;
+    const int32_t low = std::max(g_GC.rangeLow, 0);
+    const double minimum = g_GC.stepMinimum;
+    if (g < 2 || w.cursor <= low || minimum <= 0) return;
+    // The slots the compaction walks at least: the lowest candidate can only fall, and newborns
+    // only raise the top.
+    const int32_t slots = CompactionSpan(g, w.firstCandidateSlot);
+    const double compaction = slots * kCompactionSlotUnit;
+    const double overrun = minimum * kShareOverrun;
+    // The last part is under half the minimum: only a large compaction makes the pair overrun.
+    if (slots < kCompactionStepSlots || compaction + minimum / 2 <= overrun) return;
+    const double room = std::max(minimum - g_GC.stepWork, 0.0);
+    const double left = WalkUnitsLeft(low, w.cursor);
+    if (left <= room) return;
+    const double later = std::ceil((left - room) / minimum); // steps after this one
+    const double last = left - room - (later - 1) * minimum;
+    if (last * 2 >= minimum || last + compaction <= overrun) return;
+    if (minimum + last / later >= last + compaction) return;
+    g_GC.stepMinimum += last / later;
+}
+
 void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot) {
     if (!Compacts(g, markedMet)) return;
     const int32_t top = CompactedTop(g);
@@ -485,6 +570,7 @@ bool GC_FinishCycle(int32_t g, bool forced, int64_t stepStart, int64_t deadline)
         }
     }
     if (w.phase == GC_SWEEP_WALK) {
+        if (!forced) ShareOutWalk(g);
         const bool done = GatherAndSweep(g, forced, clock);
         GC_HandOverBatch(false);
         if (!done) return false;

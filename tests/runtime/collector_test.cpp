@@ -1044,6 +1044,59 @@ TEST_F(CollectorTest, TheOneWalkSweepFreesLikeTheGatheredSweep) {
     EXPECT_EQ(order[1], order[0]);
 }
 
+// A walk of a generation-2 cycle whose last step would hold a little sweeping and a compaction over
+// many slots shares that part out among its earlier steps, so the compaction has a step of its
+// own. The cycle still ends in the step the gathered sweep (which shares nothing, at the same units)
+// ends in, with the same objects promoted, objects being made between the steps all along.
+TEST_F(CollectorTest, AWalkSharesOutItsLastPartAndEndsItsCycleInTheSameStep) {
+    Code_Variable_Init(0, 8, 0); // no dispose method's name: the walk can be taken
+    int32_t shared = 0;
+    for (const int garbage : {9000, 10000, 11000, 12000, 13000}) {
+        int32_t steps[2] = {0, 0};
+        bool compactedAlone[2] = {false, false};
+        int32_t generations[2][GC_GENERATION_COUNT];
+        for (int walk = 0; walk < 2; ++walk) {
+            SCOPED_TRACE(testing::Message() << garbage << (walk ? " in one walk" : " gathered first"));
+            Clean();
+            GC_SetSweepWalk(walk != 0);
+            BRObjectBase* tail = nullptr;
+            BRObjectBase* chain = ReachableChain(300, &tail);
+            for (int i = 0; i < garbage; ++i) {
+                NewStruct();
+                BRObjectBase* kept = NewStruct();
+                tail->AddObject(Id("next"), kept, 0);
+                tail = kept;
+            }
+            GC_SetTargetFrameTime(1);
+            g_GC.nextGeneration = 2;
+            do {
+                for (int i = 0; i < 100; ++i) NewStruct(); // a frame's garbage
+                g_GC.minimumWork = 0;
+                g_GC.allocatedSinceStep = 2000; // every step's minimum: 6000 units
+                const bool compacting = g_GC.sweep.phase == GC_SWEEP_COMPACT;
+                GC_Collect(-1);
+                ++steps[walk];
+                compactedAlone[walk] = compactedAlone[walk] || compacting;
+            } while (GC_CollectionState() != 0);
+            EXPECT_EQ(g_GC.lastGeneration, 2);
+            GCStats stats;
+            GC_GetStats(&stats);
+            std::copy(stats.objectsInGeneration, stats.objectsInGeneration + GC_GENERATION_COUNT,
+                      generations[walk]);
+            EXPECT_GT(generations[walk][1], garbage);
+            const char* message = nullptr;
+            EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+            GlobalObjectContainer_Remove(chain);
+            GC_SetTargetFrameTime(100);
+        }
+        EXPECT_EQ(steps[1], steps[0]) << garbage;
+        EXPECT_TRUE(std::equal(generations[0], generations[0] + GC_GENERATION_COUNT, generations[1]))
+            << garbage;
+        if (compactedAlone[1] && !compactedAlone[0]) ++shared;
+    }
+    EXPECT_GT(shared, 0);
+}
+
 TEST(CollectorBudget, NegativeTargetFollowsTheFrame) {
     struct Case {
         int64_t target;
