@@ -91,6 +91,10 @@ public:
 
     // Null (after the out-of-memory report) when a new chunk cannot be had.
     void* Alloc(bool clear);
+    // Up to `count` (at least 1) items in one hold of the lock, as that many Alloc(false) calls
+    // would give them: linked through their first words from *head to *tail, the tail's link left
+    // as it is. The pool grows as Alloc grows it. 0 (after the report) when it cannot.
+    int32_t TakeChain(int32_t count, void** head, void** tail);
 
     // The supply thread's part: fills the empty slots below readyWanted_ of `bucket` (one of this
     // type); false when the C heap refused a chunk.

@@ -598,6 +598,38 @@ void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     return item;
 }
 
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+int32_t CBucket<itemSize, chunkSize, registered>::TakeChain(int32_t count, void** head, void** tail) {
+    void* first = nullptr;
+    void* last = nullptr;
+    int32_t taken = 0;
+    lock_.Lock();
+    if (!freeList_) [[unlikely]] {
+        first = last = AllocFromNewChunk(false); // lets go of the lock
+        if (!first) return 0;
+        taken = 1;
+        lock_.Lock();
+    }
+    if (freeList_ && taken < count) {
+        void* end = freeList_;
+        if (last)
+            *static_cast<void**>(last) = end;
+        else
+            first = end;
+        int32_t more = 1;
+        for (void* next; more < count - taken && (next = *static_cast<void**>(end)) != nullptr; ++more)
+            end = next;
+        freeList_ = *static_cast<void**>(end);
+        freeCount_ -= more;
+        taken += more;
+        last = end;
+    }
+    lock_.Unlock();
+    *head = first;
+    *tail = last;
+    return taken;
+}
+
 template class CBucket<16, 1048576, false>;
 template class CBucket<32768, 1048576, false>;
 

@@ -117,7 +117,7 @@ void GC_StartThread();
 void GC_StopThread();
 bool GC_ThreadRunning();
 // Main thread, after the thread finished its work: recycles freed shells, releases the decref list
-// and takes the free value cells.
+// and takes the free value cells. Also called by a struct allocation that found its reuse list empty.
 void GC_ProcessFreeLists();
 
 // --- settings and statistics (gc_* built-ins, debug_event) ---------------------------------------

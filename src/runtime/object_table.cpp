@@ -248,14 +248,32 @@ inline void FetchReuseAhead(const BRObjectBase* object) {
     if (const BRObjectBase* third = second->m_next) PrefetchForWrite(third->m_variables);
 }
 
+// Records built since the last look at whether the collector thread's pass is back: the look reads
+// a line that thread writes, so it is taken once per kRefillLookEvery records built.
+constexpr int32_t kRefillLookEvery = 64;
+constinit int32_t g_BuiltSinceLook = 0;
+
+// The kind-0 reuse list ran dry. The records the collector thread's last pass freed, once it is
+// back, would wait for the next step to be taken back: they are taken now (outside the collector's
+// own work). Else a batch of the reserve, if one is ready. Null: a new record is to be built.
+[[gnu::noinline]] BRObjectBase* RefillStructs() {
+    BRObjectBase* const& head = g_ReuseLists[OBJECT_KIND_STRUCT].head;
+    if (g_GC.handedCount > 0 && !g_GC.collecting && g_BuiltSinceLook++ % kRefillLookEvery == 0 &&
+        GC_ThreadRunning() && !GC_ThreadPending()) {
+        GC_ProcessFreeLists();
+        if (head) return head;
+    }
+    return ObjectReserve_Take() ? head : nullptr;
+}
+
 } // namespace
 
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
     if (kind == OBJECT_KIND_STRUCT) {
         ++g_StructsAllocated;
-        if (!object && ObjectReserve_Take()) [[unlikely]]
-            object = g_ReuseLists[kind].head;
+        if (!object) [[unlikely]]
+            object = RefillStructs();
     }
     if (object) {
         FetchReuseAhead(object);
