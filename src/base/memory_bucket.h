@@ -15,10 +15,10 @@
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
 // (MemoryManager_CurrentBytes), join the pool's chunk list and have its range recorded. One is kept ready
-// after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready from
-// then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value cells)
-// keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they found
-// none ready.
+// after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready
+// from then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
+// cells) keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they
+// found none ready, or at most a quarter of the four or more they keep left after taking one.
 #pragma once
 
 #include <atomic>
@@ -96,8 +96,8 @@ public:
     // as it is. The pool grows as Alloc grows it. 0 (after the report) when it cannot.
     int32_t TakeChain(int32_t count, void** head, void** tail);
 
-    // The supply thread's part: fills the empty slots below readyWanted_ of `bucket` (one of this
-    // type); false when the C heap refused a chunk.
+    // The supply thread's part: fills the first empty slot below readyWanted_ of `bucket` (one of
+    // this type); false when none was empty or the C heap refused a chunk.
     static bool SupplyReady(CBucketBase* bucket);
 
 private:
@@ -113,6 +113,8 @@ private:
     // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread
     // should make another.
     bool TakeReadyChunk(bool* ask);
+    // Under the lock: the larger ready amount from now on (of a pool the supply thread serves).
+    void RaiseReady();
     void LinkItems(char* chunk);
     bool Holds(const void* item);
 };

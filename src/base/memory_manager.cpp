@@ -499,16 +499,29 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
         freeCount_ += static_cast<int32_t>(kItemsPerChunk);
         g_ReadyLinked.fetch_add(1, std::memory_order_relaxed);
         *ask = true; // the slot is to be filled again
+        // Most of several ready chunks gone in one burst: the supply thread, refilling one at a
+        // time, may not keep up with the next, so the larger amount is kept ready from now on.
+        if (wanted >= 4) {
+            int32_t left = 0;
+            for (int32_t j = 0; j < wanted; ++j) left += ready_[j].load(std::memory_order_relaxed) != nullptr;
+            if (left * 4 <= wanted) RaiseReady();
+        }
         return true;
     }
     // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
     // objects): from now on it keeps more ready. The pools of plain records, maps and cells, which
     // keep twice that from the start, keep twice as many again once a burst outran them.
-    if (chunks_ && IsSuppliedPool(this)) {
-        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 2), std::memory_order_relaxed);
+    if (chunks_) {
+        RaiseReady();
         *ask = true;
     }
     return false;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+void CBucket<itemSize, chunkSize, registered>::RaiseReady() {
+    if (IsSuppliedPool(this))
+        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 2), std::memory_order_relaxed);
 }
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
@@ -528,8 +541,9 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
         self->LinkItems(chunk);
         g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
         self->ready_[i].store(chunk, std::memory_order_release);
+        return true;
     }
-    return true;
+    return false;
 }
 
 namespace {
@@ -709,10 +723,15 @@ void SupplyPrepared(int32_t slot) {
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
-        // A growth prepared is wanted once and soon: it goes before each pool's refill.
-        for (const SuppliedPool& pool : g_SuppliedPools) {
-            for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
-            pool.supply(pool.bucket);
+        // The pools are refilled a chunk at a time in turn, so that a burst in one pool does not
+        // keep the others (which may be running out as well) waiting. A growth prepared is wanted
+        // once and soon: it goes before each chunk.
+        for (bool made = true; made;) {
+            made = false;
+            for (const SuppliedPool& pool : g_SuppliedPools) {
+                for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
+                made |= pool.supply(pool.bucket);
+            }
         }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);
@@ -959,9 +978,11 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
     GuardedHeader* header = nullptr;
     if (p) ReallocSourceSize(p, &header);
     GuardedHeader* ready = nullptr;
-    // The prepared block came from the default C heap, so only blocks of that heap move into it.
-    if (header && !IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
-        g_Prepared[slot].load(std::memory_order_relaxed) && !GuardedResizeInPlace(header, size, false)) {
+    // The prepared block came from the default C heap, so only blocks of that heap move into it; a
+    // first allocation (no block yet) takes it too.
+    if ((header || !p) && !IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
+        g_Prepared[slot].load(std::memory_order_relaxed) &&
+        !(header && GuardedResizeInPlace(header, size, false))) {
         ready = g_Prepared[slot].exchange(nullptr, std::memory_order_acq_rel);
         if (ready && BlockSize(ready) != size) {
             DropPrepared(ready);
@@ -974,11 +995,11 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
         return MemoryManager_Alloc(size, file, line, false);
     }
     g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
-    const uint64_t old = BlockSize(header);
-    if (keep) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
+    const uint64_t old = header ? BlockSize(header) : 0;
+    if (keep && old) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
     // Counted as the C heap's own reallocation counts a move: by the difference alone.
     CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
-    g_SystemHeap.free(header);
+    if (header) g_SystemHeap.free(header);
     return ready + 1;
 }
 

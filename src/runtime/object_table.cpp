@@ -26,7 +26,7 @@ const char kCopyOffThread[] =
 enum PreparedSlot : int32_t { kTableSlot, kRunsSlot, kBatchSlot };
 // Storage smaller than this is not prepared: faulting it in costs little, and most programs' tables
 // and lists never grow past it.
-constexpr uint64_t kPreparedGrowthBytes = 64 << 10;
+constexpr uint64_t kPreparedGrowthBytes = 32 << 10;
 
 // The capacity a growth to at least `wanted` items (of `itemBytes`) takes: the block prepared for
 // the slot when one is ready and holds no more than twice that, so its pages are not faulted in here.
@@ -55,9 +55,27 @@ void ReserveRuns(ObjectSlotTable& t, int32_t count) {
     PrepareDoubling(kRunsSlot, t.runCapacity, sizeof(ObjectSlotRun));
 }
 
+// A table that grew this large is soon swept in large steps: the free runs and the sweep's batch
+// for the collector thread are prepared to take the growth that a sweep of most of the table asks
+// for (a sweep step makes room for half as many again as it may sweep, and for 65536 objects at
+// most), so that the first such step does not fault their pages in. A list that already holds that
+// many is left alone.
+void PrepareSweepLists(const ObjectSlotTable& t) {
+    constexpr int32_t kMostRoom = 65536 + 65536 / 2;
+    const int32_t room = std::min(t.capacity + t.capacity / 2, kMostRoom);
+    if (t.runCapacity < room)
+        MemoryManager_PrepareBlock(kRunsSlot, sizeof(ObjectSlotRun) *
+                                                  static_cast<uint64_t>(std::max(room, 2 * t.runCapacity)));
+    const GCObjectList& batch = g_GC.batch;
+    if (batch.capacity < room)
+        MemoryManager_PrepareBlock(kBatchSlot, sizeof(BRObjectBase*) *
+                                                   static_cast<uint64_t>(std::max(room, 2 * batch.capacity)));
+}
+
 // Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
-// prepare): about two thirds of the capacity, for a table large enough that faulting in its next
-// storage on this thread would show in a frame.
+// prepare): half the capacity, for a table large enough that faulting in its next storage on this
+// thread would show in a frame. A table grows fastest in a program's first busy frames, while the
+// supply thread is busiest: the request goes early.
 constinit int32_t g_PrepareGrowthAt = INT32_MAX;
 
 inline int32_t GrownCapacity(int32_t capacity) {
@@ -80,7 +98,7 @@ void GrowTable(ObjectSlotTable& t) {
         __LINE__));
     g_PrepareGrowthAt =
         sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(newCapacity)) >= kPreparedGrowthBytes
-            ? newCapacity / 3 * 2
+            ? newCapacity / 2
             : INT32_MAX;
     memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
     ReserveRuns(t, t.runCount + 1);
@@ -93,6 +111,8 @@ void GrowTable(ObjectSlotTable& t) {
         t.bitmapWords = words;
     }
     t.capacity = newCapacity;
+    if (sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity) >= kPreparedGrowthBytes)
+        PrepareSweepLists(t);
 }
 
 inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
@@ -502,7 +522,13 @@ void GCObjectList_Reserve(GCObjectList* list, int32_t count) {
     if (batch) {
         list->items = static_cast<BRObjectBase**>(MemoryManager_ReallocPrepared(
             kBatchSlot, list->items, bytes, list->count != 0, __FILE__, __LINE__));
-        PrepareDoubling(kBatchSlot, capacity, sizeof(BRObjectBase*));
+        // The batch and the handed list swap at each hand-over: the next growth is the other
+        // list's, to as many, while it holds fewer.
+        if (g_GC.handed.capacity < capacity) {
+            if (bytes >= kPreparedGrowthBytes) MemoryManager_PrepareBlock(kBatchSlot, bytes);
+        } else {
+            PrepareDoubling(kBatchSlot, capacity, sizeof(BRObjectBase*));
+        }
     } else if (list->count == 0) {
         MemMgr_Free(list->items);
         list->items = static_cast<BRObjectBase**>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
