@@ -624,7 +624,7 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         uint64_t prepared, from, to;
     };
     for (const Case c : {Case{300000, 100000, 300000}, Case{300000, 100000, 250000},
-                         Case{3 << 20, 2 << 20, 3 << 20}, Case{0, 100000, 300000}}) {
+                         Case{3 << 20, 2 << 20, 3 << 20}, Case{0, 100000, 300000}, Case{300000, 0, 300000}}) {
         SCOPED_TRACE(c.to);
         unsigned char* p = Alloc(c.from, false);
         FillPattern(p, c.from);
@@ -654,16 +654,21 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         EXPECT_EQ(MemoryManager_CurrentBytes(), before + 200000);
         MemoryManager_Free(grown);
     }
-    // Pool items and null take the ordinary way.
+    // Pool items take the ordinary way, leaving the block ready; a first allocation takes it.
     unsigned char* item = Alloc(100, false);
     FillPattern(item, 100);
     MemoryManager_PrepareBlock(3, 4000);
+    MemoryManager_WaitForSupply();
     auto* moved =
         static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
     EXPECT_TRUE(HasPattern(moved, 100));
     MemoryManager_Free(moved);
+    EXPECT_EQ(MemoryManager_PreparedSize(3), 4000u);
+    const int64_t before = MemoryManager_CurrentBytes();
     void* fresh = MemoryManager_ReallocPrepared(3, nullptr, 4000, true, __FILE__, __LINE__);
     EXPECT_EQ(MemoryManager_BlockSize(fresh), 4000u);
+    EXPECT_EQ(MemoryManager_PreparedSize(3), 0u);
+    EXPECT_EQ(MemoryManager_CurrentBytes(), before + 4000);
     MemoryManager_Free(fresh);
     MemoryManager_PrepareBlock(3, 0);
 }
