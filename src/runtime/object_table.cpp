@@ -55,21 +55,29 @@ void ReserveRuns(ObjectSlotTable& t, int32_t count) {
     PrepareDoubling(kRunsSlot, t.runCapacity, sizeof(ObjectSlotRun));
 }
 
+inline int32_t GrownCapacity(int32_t capacity) {
+    return (capacity * 3 + 3) / 2;
+}
+
 // A table that grew this large is soon swept in large steps: the free runs and the sweep's batch
 // for the collector thread are prepared to take the growth that a sweep of most of the table asks
-// for (a sweep step makes room for half as many again as it may sweep, and for 65536 objects at
-// most), so that the first such step does not fault their pages in. A list that already holds that
-// many is left alone.
+// for once it has grown once more (a sweep step makes room for half as many again as it may sweep,
+// and for 65536 objects at most), so that the first such step does not fault their pages in: asked
+// a growth ahead, the supply thread has time to make them while it is busiest. A list that already
+// holds that many is left alone, and so is a block already prepared that such a growth would take.
+void PrepareSweepList(int32_t slot, int32_t capacity, int32_t room) {
+    const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(std::max(room, 2 * capacity));
+    if (capacity < room && MemoryManager_PreparedSize(slot) < bytes / 2)
+        MemoryManager_PrepareBlock(slot, bytes);
+}
+
 void PrepareSweepLists(const ObjectSlotTable& t) {
+    static_assert(sizeof(ObjectSlotRun) == sizeof(BRObjectBase*), "runs and batch items are alike in size");
     constexpr int32_t kMostRoom = 65536 + 65536 / 2;
-    const int32_t room = std::min(t.capacity + t.capacity / 2, kMostRoom);
-    if (t.runCapacity < room)
-        MemoryManager_PrepareBlock(kRunsSlot, sizeof(ObjectSlotRun) *
-                                                  static_cast<uint64_t>(std::max(room, 2 * t.runCapacity)));
-    const GCObjectList& batch = g_GC.batch;
-    if (batch.capacity < room)
-        MemoryManager_PrepareBlock(kBatchSlot, sizeof(BRObjectBase*) *
-                                                   static_cast<uint64_t>(std::max(room, 2 * batch.capacity)));
+    const int32_t grown = GrownCapacity(t.capacity);
+    const int32_t room = std::min(grown + grown / 2, kMostRoom);
+    PrepareSweepList(kRunsSlot, t.runCapacity, room);
+    PrepareSweepList(kBatchSlot, g_GC.batch.capacity, room);
 }
 
 // Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
@@ -77,10 +85,6 @@ void PrepareSweepLists(const ObjectSlotTable& t) {
 // thread would show in a frame. A table grows fastest in a program's first busy frames, while the
 // supply thread is busiest: the request goes early.
 constinit int32_t g_PrepareGrowthAt = INT32_MAX;
-
-inline int32_t GrownCapacity(int32_t capacity) {
-    return (capacity * 3 + 3) / 2;
-}
 
 void PrepareGrowth(const ObjectSlotTable& t) {
     g_PrepareGrowthAt = INT32_MAX;
