@@ -277,19 +277,19 @@ inline void FetchReuseAhead(const BRObjectBase* object) {
 constexpr int32_t kRefillLookEvery = 64;
 constinit int32_t g_BuiltSinceLook = 0;
 
-// The kind-0 reuse list ran dry. The records the collector thread's pass freed would wait for the
-// next step to be taken back: a part of them the pass handed back as it went is taken now, and so is
-// a whole pass once it is back (outside the collector's own work). Else a batch of the reserve, if
-// one is ready. Null: a new record is to be built.
+// The kind-0 reuse list ran dry: a batch of the reserve, if one is ready. Else the records the
+// collector thread's pass freed, which would wait for the next step to be taken back: a part of them
+// the pass handed back as it went is taken now, and so is a whole pass once it is back (outside the
+// collector's own work). Null: a new record is to be built.
 [[gnu::noinline]] BRObjectBase* RefillStructs() {
     BRObjectBase* const& head = g_ReuseLists[OBJECT_KIND_STRUCT].head;
-    if (GC_TakeReturnedPart() && head) return head;
+    if (ObjectReserve_Take() || GC_TakeReturnedPart()) return head;
     if (g_GC.handedCount > 0 && !g_GC.collecting && g_BuiltSinceLook++ % kRefillLookEvery == 0 &&
         GC_ThreadRunning() && !GC_ThreadPending()) {
         GC_ProcessFreeLists();
         if (head) return head;
     }
-    return ObjectReserve_Take() ? head : nullptr;
+    return nullptr;
 }
 
 } // namespace

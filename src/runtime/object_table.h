@@ -61,10 +61,10 @@ extern int64_t g_StructsAllocated;
 
 // A plain object of the kind: the head of the kind's reuse list, else a new record; then a slot,
 // the allocation generation, the current cycle, flags 1, and the generation's slot range. A struct
-// whose reuse list is empty first takes back the part of its records a long pass of the collector
-// thread handed back as it went (GC_TakeReturnedPart), or the records of a pass that is done
-// (GC_ProcessFreeLists, looked at every few records built, never inside the collector's own step),
-// then a batch of the reserve.
+// whose reuse list is empty takes a batch of the reserve, else the part of its records a long pass
+// of the collector thread handed back as it went (GC_TakeReturnedPart), else the records of a pass
+// that is done (GC_ProcessFreeLists, looked at every few records built, never inside the collector's
+// own step).
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind);
 // The same bookkeeping for a record constructed by a collected class (CInstance, CScriptRef,
 // CWeakRef, GCArrayThing, GCObjectContainer...).
