@@ -64,11 +64,15 @@ inline int32_t GrownCapacity(int32_t capacity) {
 // for once it has grown once more (a sweep step makes room for half as many again as it may sweep,
 // and for 65536 objects at most), so that the first such step does not fault their pages in: asked
 // a growth ahead, the supply thread has time to make them while it is busiest. A list that already
-// holds that many is left alone, and so is a block already prepared that such a growth would take.
+// holds that many is left alone, and so is a block already prepared that such a growth, or the
+// list's next doubling, would take.
 void PrepareSweepList(int32_t slot, int32_t capacity, int32_t room) {
+    if (capacity >= room) return;
+    const uint64_t prepared = MemoryManager_PreparedSize(slot);
+    const uint64_t doubled = sizeof(BRObjectBase*) * 2 * static_cast<uint64_t>(capacity);
+    if (capacity > 0 && prepared >= doubled && prepared <= 2 * doubled) return; // the next doubling takes it
     const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(std::max(room, 2 * capacity));
-    if (capacity < room && MemoryManager_PreparedSize(slot) < bytes / 2)
-        MemoryManager_PrepareBlock(slot, bytes);
+    if (prepared < bytes / 2) MemoryManager_PrepareBlock(slot, bytes);
 }
 
 void PrepareSweepLists(const ObjectSlotTable& t) {
