@@ -976,11 +976,11 @@ uint64_t MemoryManager_PreparedSize(int32_t slot) {
 void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool keep, const char* file,
                                     int line) {
     GuardedHeader* header = nullptr;
-    if (p) ReallocSourceSize(p, &header);
+    const uint64_t old = p ? ReallocSourceSize(p, &header) : 0;
     GuardedHeader* ready = nullptr;
     // The prepared block came from the default C heap, so only blocks of that heap move into it; a
-    // first allocation (no block yet) takes it too.
-    if ((header || !p) && !IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
+    // pool item and a first allocation (no block yet) take it too.
+    if (!IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
         g_Prepared[slot].load(std::memory_order_relaxed) &&
         !(header && GuardedResizeInPlace(header, size, false))) {
         ready = g_Prepared[slot].exchange(nullptr, std::memory_order_acq_rel);
@@ -995,11 +995,14 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
         return MemoryManager_Alloc(size, file, line, false);
     }
     g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
-    const uint64_t old = header ? BlockSize(header) : 0;
     if (keep && old) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
-    // Counted as the C heap's own reallocation counts a move: by the difference alone.
-    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
-    if (header) g_SystemHeap.free(header);
+    // Counted as the C heap's own reallocation counts a move: by the difference alone (a pool item
+    // counts in no guarded bytes: it goes back to its pool).
+    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(header ? old : 0));
+    if (header)
+        g_SystemHeap.free(header);
+    else if (p)
+        MemoryManager_FreeBlock(p, true);
     return ready + 1;
 }
 

@@ -654,22 +654,22 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         EXPECT_EQ(MemoryManager_CurrentBytes(), before + 200000);
         MemoryManager_Free(grown);
     }
-    // Pool items take the ordinary way, leaving the block ready; a first allocation takes it.
-    unsigned char* item = Alloc(100, false);
-    FillPattern(item, 100);
-    MemoryManager_PrepareBlock(3, 4000);
-    MemoryManager_WaitForSupply();
-    auto* moved =
-        static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
-    EXPECT_TRUE(HasPattern(moved, 100));
-    MemoryManager_Free(moved);
-    EXPECT_EQ(MemoryManager_PreparedSize(3), 4000u);
-    const int64_t before = MemoryManager_CurrentBytes();
-    void* fresh = MemoryManager_ReallocPrepared(3, nullptr, 4000, true, __FILE__, __LINE__);
-    EXPECT_EQ(MemoryManager_BlockSize(fresh), 4000u);
-    EXPECT_EQ(MemoryManager_PreparedSize(3), 0u);
-    EXPECT_EQ(MemoryManager_CurrentBytes(), before + 4000);
-    MemoryManager_Free(fresh);
+    // A pool item and a first allocation take it too, counted as an allocation of the size (the
+    // item goes back to its pool).
+    for (const bool fromItem : {true, false}) {
+        unsigned char* item = fromItem ? Alloc(100, false) : nullptr;
+        if (item) FillPattern(item, 100);
+        MemoryManager_PrepareBlock(3, 4000);
+        MemoryManager_WaitForSupply();
+        const int64_t before = MemoryManager_CurrentBytes();
+        auto* moved = static_cast<unsigned char*>(
+            MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
+        if (item) EXPECT_TRUE(HasPattern(moved, 100));
+        EXPECT_EQ(MemoryManager_BlockSize(moved), 4000u);
+        EXPECT_EQ(MemoryManager_PreparedSize(3), 0u);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + 4000);
+        MemoryManager_Free(moved);
+    }
     MemoryManager_PrepareBlock(3, 0);
 }
 
