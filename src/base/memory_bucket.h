@@ -13,9 +13,9 @@
 // heap (whatever heap a test swapped in) with their pages already faulted in, filled and their
 // items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
-// The thread makes one chunk for each pool short of its ready amount in turn, and the growths
-// prepared for other structures (MemoryManager_PrepareBlock) before each chunk, so that neither a
-// burst in one pool nor a prepared growth waits for another pool's whole refill.
+// The thread makes one chunk at a time, for the pool with the smallest share of its ready amount
+// ready, and the growths prepared for other structures (MemoryManager_PrepareBlock) before each
+// chunk, so that neither a pool a burst emptied nor a prepared growth waits for the others' refills.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
 // (MemoryManager_CurrentBytes), join the pool's chunk list and have its range recorded. One is kept ready
 // after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready
@@ -57,6 +57,9 @@ public:
     virtual bool Free(void* item) = 0;
 
     int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
+    // The share of the chunks the supply thread keeps ready for the pool that are ready (1 when it
+    // keeps none): the supply thread serves the smallest first.
+    double ReadyShare() const;
 
     static constexpr int32_t kReadySlots = 16;
 

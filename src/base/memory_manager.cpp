@@ -355,6 +355,14 @@ void MemoryLock::LockContended() {
     }
 }
 
+double CBucketBase::ReadyShare() const {
+    const int32_t wanted = readyWanted_.load(std::memory_order_relaxed);
+    if (wanted <= 0) return 1.0;
+    int32_t ready = 0;
+    for (int32_t i = 0; i < wanted; ++i) ready += ready_[i].load(std::memory_order_relaxed) != nullptr;
+    return static_cast<double>(ready) / wanted;
+}
+
 int32_t CBucketBase::FreeCount() {
     lock_.Lock();
     const int32_t count = freeCount_;
@@ -723,15 +731,21 @@ void SupplyPrepared(int32_t slot) {
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
-        // The pools are refilled a chunk at a time in turn, so that a burst in one pool does not
-        // keep the others (which may be running out as well) waiting. A growth prepared is wanted
+        // A chunk at a time, for the pool with the smallest share of its ready amount ready: a pool
+        // a burst emptied is refilled before the others fill up further. A growth prepared is wanted
         // once and soon: it goes before each chunk.
-        for (bool made = true; made;) {
-            made = false;
+        for (;;) {
+            for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
+            const SuppliedPool* shortest = nullptr;
+            double least = 1.0;
             for (const SuppliedPool& pool : g_SuppliedPools) {
-                for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
-                made |= pool.supply(pool.bucket);
+                const double share = pool.bucket->ReadyShare();
+                if (share < least) {
+                    least = share;
+                    shortest = &pool;
+                }
             }
+            if (!shortest || !shortest->supply(shortest->bucket)) break;
         }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);
