@@ -26,7 +26,7 @@ const char kCopyOffThread[] =
 enum PreparedSlot : int32_t { kTableSlot, kRunsSlot, kBatchSlot };
 // Storage smaller than this is not prepared: faulting it in costs little, and most programs' tables
 // and lists never grow past it.
-constexpr uint64_t kPreparedGrowthBytes = 32 << 10;
+constexpr uint64_t kPreparedGrowthBytes = 16 << 10;
 
 // The capacity a growth to at least `wanted` items (of `itemBytes`) takes: the block prepared for
 // the slot when one is ready and holds no more than twice that, so its pages are not faulted in here.
