@@ -13,12 +13,15 @@
 // heap (whatever heap a test swapped in) with their pages already faulted in, filled and their
 // items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
+// The thread makes one chunk at a time, for the pool with the smallest share of its ready amount
+// ready, and the growths prepared for other structures (MemoryManager_PrepareBlock) before each
+// chunk, so that neither a pool a burst emptied nor a prepared growth waits for the others' refills.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
 // (MemoryManager_CurrentBytes), join the pool's chunk list and have its range recorded. One is kept ready
-// after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready from
-// then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value cells)
-// keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they found
-// none ready.
+// after a pool's first chunk; a pool that found none ready when it needed one keeps about 2 MiB ready
+// from then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
+// cells) keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they
+// found none ready, or at most a quarter of the four or more they keep left after taking one.
 #pragma once
 
 #include <atomic>
@@ -54,6 +57,9 @@ public:
     virtual bool Free(void* item) = 0;
 
     int32_t FreeCount(); // items on the free list (taken under the bucket's lock)
+    // The share of the chunks the supply thread keeps ready for the pool that are ready (1 when it
+    // keeps none): the supply thread serves the smallest first.
+    double ReadyShare() const;
 
     static constexpr int32_t kReadySlots = 16;
 
@@ -91,9 +97,13 @@ public:
 
     // Null (after the out-of-memory report) when a new chunk cannot be had.
     void* Alloc(bool clear);
+    // Up to `count` (at least 1) items in one hold of the lock, as that many Alloc(false) calls
+    // would give them: linked through their first words from *head to *tail, the tail's link left
+    // as it is. The pool grows as Alloc grows it. 0 (after the report) when it cannot.
+    int32_t TakeChain(int32_t count, void** head, void** tail);
 
-    // The supply thread's part: fills the empty slots below readyWanted_ of `bucket` (one of this
-    // type); false when the C heap refused a chunk.
+    // The supply thread's part: fills the first empty slot below readyWanted_ of `bucket` (one of
+    // this type); false when none was empty or the C heap refused a chunk.
     static bool SupplyReady(CBucketBase* bucket);
 
 private:
@@ -109,6 +119,8 @@ private:
     // Links a ready chunk when there is one (false otherwise); sets *ask when the supply thread
     // should make another.
     bool TakeReadyChunk(bool* ask);
+    // Under the lock: the larger ready amount from now on (of a pool the supply thread serves).
+    void RaiseReady();
     void LinkItems(char* chunk);
     bool Holds(const void* item);
 };

@@ -355,6 +355,14 @@ void MemoryLock::LockContended() {
     }
 }
 
+double CBucketBase::ReadyShare() const {
+    const int32_t wanted = readyWanted_.load(std::memory_order_relaxed);
+    if (wanted <= 0) return 1.0;
+    int32_t ready = 0;
+    for (int32_t i = 0; i < wanted; ++i) ready += ready_[i].load(std::memory_order_relaxed) != nullptr;
+    return static_cast<double>(ready) / wanted;
+}
+
 int32_t CBucketBase::FreeCount() {
     lock_.Lock();
     const int32_t count = freeCount_;
@@ -499,16 +507,29 @@ __attribute__((noinline)) bool CBucket<itemSize, chunkSize, registered>::TakeRea
         freeCount_ += static_cast<int32_t>(kItemsPerChunk);
         g_ReadyLinked.fetch_add(1, std::memory_order_relaxed);
         *ask = true; // the slot is to be filled again
+        // Most of several ready chunks gone in one burst: the supply thread, refilling one at a
+        // time, may not keep up with the next, so the larger amount is kept ready from now on.
+        if (wanted >= 4) {
+            int32_t left = 0;
+            for (int32_t j = 0; j < wanted; ++j) left += ready_[j].load(std::memory_order_relaxed) != nullptr;
+            if (left * 4 <= wanted) RaiseReady();
+        }
         return true;
     }
     // None ready. A pool that grows past its first chunk grows in bursts (a frame's worth of new
     // objects): from now on it keeps more ready. The pools of plain records, maps and cells, which
     // keep twice that from the start, keep twice as many again once a burst outran them.
-    if (chunks_ && IsSuppliedPool(this)) {
-        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 2), std::memory_order_relaxed);
+    if (chunks_) {
+        RaiseReady();
         *ask = true;
     }
     return false;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+void CBucket<itemSize, chunkSize, registered>::RaiseReady() {
+    if (IsSuppliedPool(this))
+        readyWanted_.store(ReadyLimit<chunkSize>(IsBurstPool(this) ? 8 : 2), std::memory_order_relaxed);
 }
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
@@ -528,8 +549,9 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
         self->LinkItems(chunk);
         g_ReadyBytes.fetch_add(static_cast<int64_t>(SystemHeap_BlockBytes(h)), std::memory_order_relaxed);
         self->ready_[i].store(chunk, std::memory_order_release);
+        return true;
     }
-    return true;
+    return false;
 }
 
 namespace {
@@ -596,6 +618,38 @@ void* CBucket<itemSize, chunkSize, registered>::Alloc(bool clear) {
     if constexpr (itemSize > 64 && itemSize <= 512) PrefetchForWrite(static_cast<char*>(next) + 64);
     if (clear) ClearItem<itemSize>(item);
     return item;
+}
+
+template <uint32_t itemSize, uint32_t chunkSize, bool registered>
+int32_t CBucket<itemSize, chunkSize, registered>::TakeChain(int32_t count, void** head, void** tail) {
+    void* first = nullptr;
+    void* last = nullptr;
+    int32_t taken = 0;
+    lock_.Lock();
+    if (!freeList_) [[unlikely]] {
+        first = last = AllocFromNewChunk(false); // lets go of the lock
+        if (!first) return 0;
+        taken = 1;
+        lock_.Lock();
+    }
+    if (freeList_ && taken < count) {
+        void* end = freeList_;
+        if (last)
+            *static_cast<void**>(last) = end;
+        else
+            first = end;
+        int32_t more = 1;
+        for (void* next; more < count - taken && (next = *static_cast<void**>(end)) != nullptr; ++more)
+            end = next;
+        freeList_ = *static_cast<void**>(end);
+        freeCount_ -= more;
+        taken += more;
+        last = end;
+    }
+    lock_.Unlock();
+    *head = first;
+    *tail = last;
+    return taken;
 }
 
 template class CBucket<16, 1048576, false>;
@@ -677,10 +731,21 @@ void SupplyPrepared(int32_t slot) {
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
-        // A growth prepared is wanted once and soon: it goes before each pool's refill.
-        for (const SuppliedPool& pool : g_SuppliedPools) {
+        // A chunk at a time, for the pool with the smallest share of its ready amount ready: a pool
+        // a burst emptied is refilled before the others fill up further. A growth prepared is wanted
+        // once and soon: it goes before each chunk.
+        for (;;) {
             for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
-            pool.supply(pool.bucket);
+            const SuppliedPool* shortest = nullptr;
+            double least = 1.0;
+            for (const SuppliedPool& pool : g_SuppliedPools) {
+                const double share = pool.bucket->ReadyShare();
+                if (share < least) {
+                    least = share;
+                    shortest = &pool;
+                }
+            }
+            if (!shortest || !shortest->supply(shortest->bucket)) break;
         }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);
@@ -925,11 +990,13 @@ uint64_t MemoryManager_PreparedSize(int32_t slot) {
 void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool keep, const char* file,
                                     int line) {
     GuardedHeader* header = nullptr;
-    if (p) ReallocSourceSize(p, &header);
+    const uint64_t old = p ? ReallocSourceSize(p, &header) : 0;
     GuardedHeader* ready = nullptr;
-    // The prepared block came from the default C heap, so only blocks of that heap move into it.
-    if (header && !IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
-        g_Prepared[slot].load(std::memory_order_relaxed) && !GuardedResizeInPlace(header, size, false)) {
+    // The prepared block came from the default C heap, so only blocks of that heap move into it; a
+    // pool item and a first allocation (no block yet) take it too.
+    if (!IsPoolSize(size) && g_SystemHeap.alloc == SystemHeap_Alloc &&
+        g_Prepared[slot].load(std::memory_order_relaxed) &&
+        !(header && GuardedResizeInPlace(header, size, false))) {
         ready = g_Prepared[slot].exchange(nullptr, std::memory_order_acq_rel);
         if (ready && BlockSize(ready) != size) {
             DropPrepared(ready);
@@ -942,11 +1009,14 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
         return MemoryManager_Alloc(size, file, line, false);
     }
     g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
-    const uint64_t old = BlockSize(header);
-    if (keep) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
-    // Counted as the C heap's own reallocation counts a move: by the difference alone.
-    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(old));
-    g_SystemHeap.free(header);
+    if (keep && old) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
+    // Counted as the C heap's own reallocation counts a move: by the difference alone (a pool item
+    // counts in no guarded bytes: it goes back to its pool).
+    CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(header ? old : 0));
+    if (header)
+        g_SystemHeap.free(header);
+    else if (p)
+        MemoryManager_FreeBlock(p, true);
     return ready + 1;
 }
 

@@ -49,8 +49,10 @@ void MemoryManager_PrepareBlock(int32_t slot, uint64_t size);
 // it meanwhile (a growth of that size may still take the ordinary way).
 uint64_t MemoryManager_PreparedSize(int32_t slot);
 // MemoryManager_Realloc without clearing, except that a guarded block that cannot grow within its
-// C heap block moves into the slot's block when that is ready and of exactly `size` bytes. The
-// figures change as the C heap's own reallocation changes them: by the difference of the sizes.
+// C heap block moves into the slot's block when that is ready and of exactly `size` bytes, and a
+// pool item or a first allocation (p null) of that size takes it as well (the pool item goes back to
+// its pool). The figures change as the C heap's own reallocation changes them: by the difference of
+// the sizes (by `size` from a pool item or a first allocation).
 // Without keep the contents are not kept (not copied when the block moves, and the ordinary way
 // frees the block and allocates another).
 void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool keep, const char* file,

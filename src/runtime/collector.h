@@ -36,8 +36,10 @@
 // Freeing is split: the main thread unlinks dead objects and, while the collector thread runs,
 // hands them over in batches (a busy thread does not hold the sweep up: its next batch grows,
 // possibly across two cycles); the thread releases their variables (strings and arrays go on a decref list
-// for the main thread) and deletes queued arrays; GC_ProcessFreeLists takes the results back. Instances are
-// never handed over: their teardown touches rooms and physics, so they are freed on the main thread.
+// for the main thread) and deletes queued arrays; GC_ProcessFreeLists takes the results back (a long
+// pass hands its struct records and free cells back in parts as it goes, taken when the reuse list
+// runs dry). Instances are never handed over: their teardown touches rooms and physics, so they are
+// freed on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -120,7 +122,7 @@ void GC_StartThread();
 void GC_StopThread();
 bool GC_ThreadRunning();
 // Main thread, after the thread finished its work: recycles freed shells, releases the decref list
-// and takes the free value cells.
+// and takes the free value cells. Also called by a struct allocation that found its reuse list empty.
 void GC_ProcessFreeLists();
 
 // --- settings and statistics (gc_* built-ins, debug_event) ---------------------------------------

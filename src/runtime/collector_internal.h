@@ -308,6 +308,10 @@ bool GC_ThreadApart();  // active, and a thread of its own (not a test playing i
 // Wakes the thread from its sleep (it builds the object reserve when that is wanted).
 void GC_WakeThread();
 bool GC_ThreadPending();
+// Main thread: takes the part of its freed struct records and free cells that a long pass of the
+// collector thread handed back before its end (collector_thread.cpp) onto the kind-0 reuse list and
+// the main free list; false when none is waiting.
+bool GC_TakeReturnedPart();
 void GC_WaitForThread();
 void GC_RequestThreadWork();
 void GC_DeleteQueuedArrays();

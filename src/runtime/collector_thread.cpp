@@ -9,6 +9,10 @@
 // Between passes the thread builds the object reserve while the main thread wants more of it
 // (object_reserve.cpp, its own handshake); it looks for a pending pass after each batch, so a
 // pass waits for one batch at most.
+//
+// A long pass hands its freed struct records and free cells back in parts as it goes: the thread
+// fills the part and only then sets `ready` (release); the main thread reads the part after
+// seeing it set (acquire) and only then clears it (release), which gives the part back.
 #include <algorithm>
 #include <thread>
 
@@ -23,6 +27,50 @@
 namespace {
 
 RunnerThread* g_Thread = nullptr;
+
+// Objects a pass releases between two looks at whether the last part was taken.
+constexpr int32_t kPartObjects = 1024;
+
+// The part handed back, on lines of its own: the thread's stores into its pool must not take the
+// line the main thread looks at each time its struct reuse list runs dry.
+struct alignas(64) ReturnedPart {
+    BRObjectBase* head;
+    BRObjectBase* tail;
+    int32_t records;
+    RValue* cellHead;
+    RValue* cellTail;
+    int32_t cells;
+    alignas(64) std::atomic<bool> ready;
+};
+ReturnedPart g_Part{};
+
+// The thread: hands the pool's struct records and free cells over as a part, unless the last part
+// is still there (they then go with the next one).
+void ReturnPart(GCFreePool& pool) {
+    if (g_Part.ready.load(std::memory_order_acquire) || !pool.shellHead[OBJECT_KIND_STRUCT]) return;
+    g_Part.head = pool.shellHead[OBJECT_KIND_STRUCT];
+    g_Part.tail = pool.shellTail[OBJECT_KIND_STRUCT];
+    g_Part.records = pool.shellCount[OBJECT_KIND_STRUCT];
+    g_Part.cellHead = pool.freeCellHead;
+    g_Part.cellTail = pool.freeCellTail;
+    g_Part.cells = pool.freeCellCount;
+    pool.shellHead[OBJECT_KIND_STRUCT] = pool.shellTail[OBJECT_KIND_STRUCT] = nullptr;
+    pool.shellCount[OBJECT_KIND_STRUCT] = 0;
+    pool.freeCellHead = pool.freeCellTail = nullptr;
+    pool.freeCellCount = 0;
+    g_Part.ready.store(true, std::memory_order_release);
+}
+
+// Puts a chain of records at the head of the kind's reuse list.
+void SpliceReuse(int32_t kind, BRObjectBase* head, BRObjectBase* tail) {
+    ObjectReuseList& list = g_ReuseLists[kind];
+    tail->m_next = list.head;
+    if (list.head)
+        list.head->m_previous = tail;
+    else
+        list.tail = tail;
+    list.head = head;
+}
 
 bool WorkPending() {
     return g_GC.done.load(std::memory_order_acquire) < g_GC.requested.load(std::memory_order_acquire);
@@ -68,6 +116,7 @@ void DoWork() {
             }
         }
         BRObjectBase_ReleaseOnThread(items[i], true, &pool);
+        if ((i + 1) % kPartObjects == 0) ReturnPart(pool);
     }
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
@@ -221,22 +270,31 @@ void GC_DrainThread() {
     GC_ProcessFreeLists();
 }
 
+bool GC_TakeReturnedPart() {
+    if (!g_Part.ready.load(std::memory_order_acquire)) return false;
+    BRObjectBase* const head = g_Part.head;
+    BRObjectBase* const tail = g_Part.tail;
+    const int32_t records = g_Part.records;
+    RValue* const cellHead = g_Part.cellHead;
+    RValue* const cellTail = g_Part.cellTail;
+    const int32_t cells = g_Part.cells;
+    g_Part.ready.store(false, std::memory_order_release);
+    SpliceReuse(OBJECT_KIND_STRUCT, head, tail);
+    ValueCell_SpliceFreeList(cellHead, cellTail, cells);
+    ObjectReserve_NoteReturned(records, cells);
+    return true;
+}
+
 void GC_ProcessFreeLists() {
     if (g_GC.threadStarted && WorkPending()) return; // the pool still belongs to the thread
+    GC_TakeReturnedPart();
     GCFreePool& pool = g_GC.pool;
     int32_t records = 0;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         BRObjectBase* head = pool.shellHead[kind];
         if (!head) continue;
         records += pool.shellCount[kind];
-        BRObjectBase* tail = pool.shellTail[kind];
-        ObjectReuseList& list = g_ReuseLists[kind];
-        tail->m_next = list.head;
-        if (list.head)
-            list.head->m_previous = tail;
-        else
-            list.tail = tail;
-        list.head = head;
+        SpliceReuse(kind, head, pool.shellTail[kind]);
         pool.shellHead[kind] = pool.shellTail[kind] = nullptr;
         pool.shellCount[kind] = 0;
     }

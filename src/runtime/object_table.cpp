@@ -26,7 +26,7 @@ const char kCopyOffThread[] =
 enum PreparedSlot : int32_t { kTableSlot, kRunsSlot, kBatchSlot };
 // Storage smaller than this is not prepared: faulting it in costs little, and most programs' tables
 // and lists never grow past it.
-constexpr uint64_t kPreparedGrowthBytes = 64 << 10;
+constexpr uint64_t kPreparedGrowthBytes = 16 << 10;
 
 // The capacity a growth to at least `wanted` items (of `itemBytes`) takes: the block prepared for
 // the slot when one is ready and holds no more than twice that, so its pages are not faulted in here.
@@ -55,14 +55,40 @@ void ReserveRuns(ObjectSlotTable& t, int32_t count) {
     PrepareDoubling(kRunsSlot, t.runCapacity, sizeof(ObjectSlotRun));
 }
 
-// Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
-// prepare): about two thirds of the capacity, for a table large enough that faulting in its next
-// storage on this thread would show in a frame.
-constinit int32_t g_PrepareGrowthAt = INT32_MAX;
-
 inline int32_t GrownCapacity(int32_t capacity) {
     return (capacity * 3 + 3) / 2;
 }
+
+// A table that grew this large is soon swept in large steps: the free runs and the sweep's batch
+// for the collector thread are prepared to take the growth that a sweep of most of the table asks
+// for once it has grown once more (a sweep step makes room for half as many again as it may sweep,
+// and for 65536 objects at most), so that the first such step does not fault their pages in: asked
+// a growth ahead, the supply thread has time to make them while it is busiest. A list that already
+// holds that many is left alone, and so is a block already prepared that such a growth, or the
+// list's next doubling, would take.
+void PrepareSweepList(int32_t slot, int32_t capacity, int32_t room) {
+    if (capacity >= room) return;
+    const uint64_t prepared = MemoryManager_PreparedSize(slot);
+    const uint64_t doubled = sizeof(BRObjectBase*) * 2 * static_cast<uint64_t>(capacity);
+    if (capacity > 0 && prepared >= doubled && prepared <= 2 * doubled) return; // the next doubling takes it
+    const uint64_t bytes = sizeof(BRObjectBase*) * static_cast<uint64_t>(std::max(room, 2 * capacity));
+    if (prepared < bytes / 2) MemoryManager_PrepareBlock(slot, bytes);
+}
+
+void PrepareSweepLists(const ObjectSlotTable& t) {
+    static_assert(sizeof(ObjectSlotRun) == sizeof(BRObjectBase*), "runs and batch items are alike in size");
+    constexpr int32_t kMostRoom = 65536 + 65536 / 2;
+    const int32_t grown = GrownCapacity(t.capacity);
+    const int32_t room = std::min(grown + grown / 2, kMostRoom);
+    PrepareSweepList(kRunsSlot, t.runCapacity, room);
+    PrepareSweepList(kBatchSlot, g_GC.batch.capacity, room);
+}
+
+// Used slots past which the table's next growth is prepared off this thread (INT32_MAX: none to
+// prepare): half the capacity, for a table large enough that faulting in its next storage on this
+// thread would show in a frame. A table grows fastest in a program's first busy frames, while the
+// supply thread is busiest: the request goes early.
+constinit int32_t g_PrepareGrowthAt = INT32_MAX;
 
 void PrepareGrowth(const ObjectSlotTable& t) {
     g_PrepareGrowthAt = INT32_MAX;
@@ -80,7 +106,7 @@ void GrowTable(ObjectSlotTable& t) {
         __LINE__));
     g_PrepareGrowthAt =
         sizeof(BRObjectBase*) * static_cast<uint64_t>(GrownCapacity(newCapacity)) >= kPreparedGrowthBytes
-            ? newCapacity / 3 * 2
+            ? newCapacity / 2
             : INT32_MAX;
     memset(t.slots + oldCapacity, 0, sizeof(BRObjectBase*) * static_cast<size_t>(newCapacity - oldCapacity));
     ReserveRuns(t, t.runCount + 1);
@@ -93,6 +119,8 @@ void GrowTable(ObjectSlotTable& t) {
         t.bitmapWords = words;
     }
     t.capacity = newCapacity;
+    if (sizeof(BRObjectBase*) * static_cast<uint64_t>(newCapacity) >= kPreparedGrowthBytes)
+        PrepareSweepLists(t);
 }
 
 inline void PushRun(ObjectSlotTable& t, int32_t first, int32_t last) {
@@ -248,14 +276,34 @@ inline void FetchReuseAhead(const BRObjectBase* object) {
     if (const BRObjectBase* third = second->m_next) PrefetchForWrite(third->m_variables);
 }
 
+// Records built since the last look at whether the collector thread's pass is back: the look reads
+// a line that thread writes, so it is taken once per kRefillLookEvery records built.
+constexpr int32_t kRefillLookEvery = 64;
+constinit int32_t g_BuiltSinceLook = 0;
+
+// The kind-0 reuse list ran dry: a batch of the reserve, if one is ready. Else the records the
+// collector thread's pass freed, which would wait for the next step to be taken back: a part of them
+// the pass handed back as it went is taken now, and so is a whole pass once it is back (outside the
+// collector's own work). Null: a new record is to be built.
+[[gnu::noinline]] BRObjectBase* RefillStructs() {
+    BRObjectBase* const& head = g_ReuseLists[OBJECT_KIND_STRUCT].head;
+    if (ObjectReserve_Take() || GC_TakeReturnedPart()) return head;
+    if (g_GC.handedCount > 0 && !g_GC.collecting && g_BuiltSinceLook++ % kRefillLookEvery == 0 &&
+        GC_ThreadRunning() && !GC_ThreadPending()) {
+        GC_ProcessFreeLists();
+        if (head) return head;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind) {
     BRObjectBase* object = g_ReuseLists[kind].head;
     if (kind == OBJECT_KIND_STRUCT) {
         ++g_StructsAllocated;
-        if (!object && ObjectReserve_Take()) [[unlikely]]
-            object = g_ReuseLists[kind].head;
+        if (!object) [[unlikely]]
+            object = RefillStructs();
     }
     if (object) {
         FetchReuseAhead(object);
@@ -484,7 +532,13 @@ void GCObjectList_Reserve(GCObjectList* list, int32_t count) {
     if (batch) {
         list->items = static_cast<BRObjectBase**>(MemoryManager_ReallocPrepared(
             kBatchSlot, list->items, bytes, list->count != 0, __FILE__, __LINE__));
-        PrepareDoubling(kBatchSlot, capacity, sizeof(BRObjectBase*));
+        // The batch and the handed list swap at each hand-over: the next growth is the other
+        // list's, to as many, while it holds fewer.
+        if (g_GC.handed.capacity < capacity) {
+            if (bytes >= kPreparedGrowthBytes) MemoryManager_PrepareBlock(kBatchSlot, bytes);
+        } else {
+            PrepareDoubling(kBatchSlot, capacity, sizeof(BRObjectBase*));
+        }
     } else if (list->count == 0) {
         MemMgr_Free(list->items);
         list->items = static_cast<BRObjectBase**>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));

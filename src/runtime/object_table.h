@@ -60,7 +60,11 @@ extern int64_t g_PropertyObjectsRegistered;
 extern int64_t g_StructsAllocated;
 
 // A plain object of the kind: the head of the kind's reuse list, else a new record; then a slot,
-// the allocation generation, the current cycle, flags 1, and the generation's slot range.
+// the allocation generation, the current cycle, flags 1, and the generation's slot range. A struct
+// whose reuse list is empty takes a batch of the reserve, else the part of its records a long pass
+// of the collector thread handed back as it went (GC_TakeReturnedPart), else the records of a pass
+// that is done (GC_ProcessFreeLists, looked at every few records built, never inside the collector's
+// own step).
 BRObjectBase* BRObjectBase_Alloc(uint32_t slotCount, uint32_t defaultVariableKind, int32_t kind);
 // The same bookkeeping for a record constructed by a collected class (CInstance, CScriptRef,
 // CWeakRef, GCArrayThing, GCObjectContainer...).
@@ -92,7 +96,8 @@ void ObjectReserve_Plan();
 bool ObjectReserve_Take();
 // Main thread: it builds a kind-0 record itself; the builder pauses until the next step.
 void ObjectReserve_NoteBuilt();
-// Main thread, from GC_ProcessFreeLists: the plain records and free cells a hand-over returned.
+// Main thread, from GC_ProcessFreeLists and GC_TakeReturnedPart: the plain records and free cells a
+// hand-over (or a part of one) returned.
 void ObjectReserve_NoteReturned(int32_t records, int32_t cells);
 // Any thread: fewer batches ready than the target, and the main thread builds none itself.
 bool ObjectReserve_Wanted();

@@ -134,6 +134,30 @@ RValue* VariableMap_AddCell(VariableMap* map, int32_t id, uint32_t defaultKind) 
 
 namespace {
 
+// Cells the main list takes from the pool at once when it is empty: one hold of the pool's lock
+// rather than one per cell (taking a lock waits for every store before it, and a new struct's stores
+// into fresh memory are slow).
+constexpr int32_t kCellsFromPool = 64;
+
+// Refills the empty main list from the pool and takes its first cell; null when the pool could not
+// grow.
+[[gnu::noinline]] RValue* TakeCellsFromPool() {
+    void* head = nullptr;
+    void* tail = nullptr;
+    const int32_t count = ValueCellPool().TakeChain(kCellsFromPool, &head, &tail);
+    if (count == 0) return nullptr;
+    RValue* cells[kCellsFromPool];
+    cells[0] = static_cast<RValue*>(head);
+    for (int32_t i = 1; i < count; ++i) cells[i] = NextCell(cells[i - 1]);
+    // The pool's items carry no ahead link: each is given the usual one (null at the end).
+    for (int32_t i = 1; i < count; ++i)
+        ValueCell_SetLinks(cells[i], i + 1 < count ? cells[i + 1] : nullptr,
+                           i + VALUE_CELL_AHEAD < count ? cells[i + VALUE_CELL_AHEAD] : nullptr);
+    g_FreeCells = count > 1 ? cells[1] : nullptr;
+    g_FreeCellCount += count - 1;
+    return cells[0];
+}
+
 inline RValue* TakeCell() {
     if (RValue* cell = g_FreeCells) {
         g_FreeCells = NextCell(cell);
@@ -144,7 +168,7 @@ inline RValue* TakeCell() {
         PrefetchForWrite(ahead);
         return cell;
     }
-    return static_cast<RValue*>(ValueCellPool().Alloc(false));
+    return TakeCellsFromPool();
 }
 
 } // namespace

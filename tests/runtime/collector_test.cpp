@@ -441,6 +441,56 @@ TEST_F(CollectorTest, ThreadPathRecyclesShellsAndCells) {
     EXPECT_FALSE(GC_IsThreadEnabled());
 }
 
+// A pass of the collector thread that is back holds the records it freed: a reuse list that runs
+// dry takes them (and their cells) at once, within a few records built, not at the next step.
+TEST_F(CollectorTest, WithTheThreadADryReuseListTakesBackAFinishedPass) {
+    GC_StartThread();
+    GC_SetTargetFrameTime(1000000);
+    const int32_t x = Id("x");
+    for (int i = 0; i < 300; ++i) NewStruct()->AddReal(x, i, 0); // garbage at once
+    g_GC.nextGeneration = 0;
+    FinishCycle();
+    GC_WaitForThread(); // the pass is done, its results still in the thread's pool
+    BRObjectBase_PurgeReuseLists();
+    const int32_t returned = g_GC.pool.shellCount[OBJECT_KIND_STRUCT];
+    ASSERT_GE(returned, 300);
+    const int32_t cells = ValueCell_FreeListCount();
+    int32_t built = 0;
+    while (BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT) == 0 && built < 100) {
+        NewStruct();
+        ++built;
+    }
+    EXPECT_LT(built, 100);
+    EXPECT_EQ(BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT), returned - 1);
+    EXPECT_EQ(g_GC.pool.shellCount[OBJECT_KIND_STRUCT], 0);
+    EXPECT_GE(ValueCell_FreeListCount(), cells + 300);
+    EXPECT_EQ(g_GC.handedCount, 0);
+}
+
+// A long pass hands its struct records and their cells back in parts as it goes: a reuse list that
+// runs dry takes the part waiting before the pass is done, and the pass's end brings the rest.
+TEST_F(CollectorTest, ALongPassHandsItsStructRecordsBackInParts) {
+    g_GC.threadStarted = true; // no thread: GC_RunThreadPassHere does its passes
+    GC_SetTargetFrameTime(1000000);
+    const int32_t x = Id("x");
+    for (int i = 0; i < 3000; ++i) NewStruct()->AddReal(x, i, 0); // garbage at once
+    g_GC.nextGeneration = 0;
+    FinishCycle();
+    ASSERT_TRUE(GC_RunThreadPassHere());
+    BRObjectBase_PurgeReuseLists();
+    const int32_t rest = g_GC.pool.shellCount[OBJECT_KIND_STRUCT];
+    const int32_t cells = ValueCell_FreeListCount();
+    NewStruct();
+    const int32_t part = BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT) + 1;
+    EXPECT_GE(part, 1000);
+    EXPECT_EQ(part + rest, 3000);
+    EXPECT_EQ(g_GC.pool.shellCount[OBJECT_KIND_STRUCT], rest); // the rest waits for the pass's end
+    EXPECT_GE(ValueCell_FreeListCount(), cells + part);
+    GC_ProcessFreeLists();
+    EXPECT_EQ(BRObjectBase_ReuseListLength(OBJECT_KIND_STRUCT), 2999);
+    g_GC.threadStarted = false;
+}
+
 // Steps that each make many structs get the collector thread to build new records ahead; once the
 // reuse list is empty, a struct is made from one of them exactly as from a recycled record, and the
 // batch's free cells join the main list. Stopping the thread deletes what is left.

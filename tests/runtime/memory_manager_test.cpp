@@ -547,6 +547,39 @@ TEST(MemoryBucket, FreshChunkHandsOutHighestAddressFirst) {
     ExpectFreshChunkOrder<VMStackBucket>(32768, 31);
 }
 
+// A chain taken in one hold of the lock holds the items as many Allocs would give them, linked
+// in that order; a chain from an empty pool grows it as Alloc does.
+TEST_F(MemoryManagerTest, AChainHoldsTheItemsAllocWouldGive) {
+    ValueCellBucket& pool = ValueCellPool();
+    const auto chain = [&](int32_t count) {
+        void* head = nullptr;
+        void* tail = nullptr;
+        const int32_t taken = pool.TakeChain(count, &head, &tail);
+        std::vector<void*> items;
+        for (void* item = head; static_cast<int32_t>(items.size()) < taken; item = *static_cast<void**>(item))
+            items.push_back(item);
+        EXPECT_EQ(items.empty() ? nullptr : items.back(), tail);
+        return items;
+    };
+    std::vector<void*> expected;
+    for (int i = 0; i < 5; ++i) expected.push_back(pool.Alloc(false));
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) EXPECT_TRUE(pool.Free(*it));
+    const int32_t free = pool.FreeCount();
+    EXPECT_EQ(chain(5), expected);
+    EXPECT_EQ(pool.FreeCount(), free - 5);
+
+    std::vector<void*> all = chain(pool.FreeCount());
+    EXPECT_EQ(pool.FreeCount(), 0);
+    const std::vector<void*> grown = chain(3);
+    ASSERT_EQ(grown.size(), 3u);
+    EXPECT_EQ(static_cast<char*>(grown[0]) - static_cast<char*>(grown[1]), 16); // a new chunk's order
+    EXPECT_EQ(pool.FreeCount(), static_cast<int32_t>(ValueCellBucket::kItemsPerChunk) - 3);
+    all.insert(all.end(), expected.begin(), expected.end());
+    all.insert(all.end(), grown.begin(), grown.end());
+    for (void* item : all) EXPECT_TRUE(pool.Free(item));
+    EXPECT_TRUE(pool.ValidateFreeList());
+}
+
 // A pool that keeps growing links chunks the supply thread made ready for it: laid out as a chunk
 // it makes itself (highest address first, the fill past the link), and counted as the pool's only
 // once linked.
@@ -591,7 +624,7 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         uint64_t prepared, from, to;
     };
     for (const Case c : {Case{300000, 100000, 300000}, Case{300000, 100000, 250000},
-                         Case{3 << 20, 2 << 20, 3 << 20}, Case{0, 100000, 300000}}) {
+                         Case{3 << 20, 2 << 20, 3 << 20}, Case{0, 100000, 300000}, Case{300000, 0, 300000}}) {
         SCOPED_TRACE(c.to);
         unsigned char* p = Alloc(c.from, false);
         FillPattern(p, c.from);
@@ -621,17 +654,22 @@ TEST_F(MemoryManagerTest, APreparedGrowthMovesIntoReadyPagesAndCountsTheDifferen
         EXPECT_EQ(MemoryManager_CurrentBytes(), before + 200000);
         MemoryManager_Free(grown);
     }
-    // Pool items and null take the ordinary way.
-    unsigned char* item = Alloc(100, false);
-    FillPattern(item, 100);
-    MemoryManager_PrepareBlock(3, 4000);
-    auto* moved =
-        static_cast<unsigned char*>(MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
-    EXPECT_TRUE(HasPattern(moved, 100));
-    MemoryManager_Free(moved);
-    void* fresh = MemoryManager_ReallocPrepared(3, nullptr, 4000, true, __FILE__, __LINE__);
-    EXPECT_EQ(MemoryManager_BlockSize(fresh), 4000u);
-    MemoryManager_Free(fresh);
+    // A pool item and a first allocation take it too, counted as an allocation of the size (the
+    // item goes back to its pool).
+    for (const bool fromItem : {true, false}) {
+        unsigned char* item = fromItem ? Alloc(100, false) : nullptr;
+        if (item) FillPattern(item, 100);
+        MemoryManager_PrepareBlock(3, 4000);
+        MemoryManager_WaitForSupply();
+        const int64_t before = MemoryManager_CurrentBytes();
+        auto* moved = static_cast<unsigned char*>(
+            MemoryManager_ReallocPrepared(3, item, 4000, true, __FILE__, __LINE__));
+        if (item) EXPECT_TRUE(HasPattern(moved, 100));
+        EXPECT_EQ(MemoryManager_BlockSize(moved), 4000u);
+        EXPECT_EQ(MemoryManager_PreparedSize(3), 0u);
+        EXPECT_EQ(MemoryManager_CurrentBytes(), before + 4000);
+        MemoryManager_Free(moved);
+    }
     MemoryManager_PrepareBlock(3, 0);
 }
 
