@@ -61,17 +61,6 @@ void ReturnPart(GCFreePool& pool) {
     g_Part.ready.store(true, std::memory_order_release);
 }
 
-// Puts a chain of records at the head of the kind's reuse list.
-void SpliceReuse(int32_t kind, BRObjectBase* head, BRObjectBase* tail) {
-    ObjectReuseList& list = g_ReuseLists[kind];
-    tail->m_next = list.head;
-    if (list.head)
-        list.head->m_previous = tail;
-    else
-        list.tail = tail;
-    list.head = head;
-}
-
 bool WorkPending() {
     return g_GC.done.load(std::memory_order_acquire) < g_GC.requested.load(std::memory_order_acquire);
 }
@@ -279,7 +268,7 @@ bool GC_TakeReturnedPart() {
     RValue* const cellTail = g_Part.cellTail;
     const int32_t cells = g_Part.cells;
     g_Part.ready.store(false, std::memory_order_release);
-    SpliceReuse(OBJECT_KIND_STRUCT, head, tail);
+    ObjectReuseList_Splice(OBJECT_KIND_STRUCT, head, tail);
     ValueCell_SpliceFreeList(cellHead, cellTail, cells);
     ObjectReserve_NoteReturned(records, cells);
     return true;
@@ -294,7 +283,7 @@ void GC_ProcessFreeLists() {
         BRObjectBase* head = pool.shellHead[kind];
         if (!head) continue;
         records += pool.shellCount[kind];
-        SpliceReuse(kind, head, pool.shellTail[kind]);
+        ObjectReuseList_Splice(kind, head, pool.shellTail[kind]);
         pool.shellHead[kind] = pool.shellTail[kind] = nullptr;
         pool.shellCount[kind] = 0;
     }

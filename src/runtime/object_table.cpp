@@ -143,14 +143,8 @@ void UnlinkReuse(BRObjectBase* object) {
 }
 
 void PushReuse(BRObjectBase* object) {
-    ObjectReuseList& list = g_ReuseLists[object->m_objectKind];
     object->m_previous = nullptr;
-    object->m_next = list.head;
-    if (list.head)
-        list.head->m_previous = object;
-    else
-        list.tail = object;
-    list.head = object;
+    ObjectReuseList_Splice(object->m_objectKind, object, object);
 }
 
 } // namespace

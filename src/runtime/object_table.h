@@ -52,6 +52,17 @@ struct ObjectReuseList {
     BRObjectBase* tail;
 };
 extern ObjectReuseList g_ReuseLists[OBJECT_KIND_COUNT];
+// Puts a chain of records (linked through m_next and m_previous, the head's m_previous null) at the
+// head of the kind's reuse list.
+inline void ObjectReuseList_Splice(int32_t kind, BRObjectBase* head, BRObjectBase* tail) {
+    ObjectReuseList& list = g_ReuseLists[kind];
+    tail->m_next = list.head;
+    if (list.head)
+        list.head->m_previous = tail;
+    else
+        list.tail = tail;
+    list.head = head;
+}
 
 // Records registered as property objects (kind 4) since the process started: while none was, no
 // variable anywhere holds a property object.

@@ -1,13 +1,12 @@
 // The SDL window on a real display (an X server such as Xvfb); skipped where there is none.
+#include "platform/window/sdl/sdl_window.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,19 +41,6 @@ protected:
 
     PlatformWindow* window = nullptr;
 };
-
-// The loaded Mesa GL drivers (*_dri.so), by path.
-std::vector<std::string> LoadedGlDrivers() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(path);
-            return 0;
-        },
-        &drivers);
-    return drivers;
-}
 
 } // namespace
 
@@ -99,9 +85,9 @@ TEST_F(SdlWindowTest, PostedMessagesMixWithSystemInput) {
 TEST_F(SdlWindowTest, TheGlDriverStaysLoadedAfterTheLastWindowCloses) {
     window = PlatformWindow_Create(WindowCreateParams{});
     ASSERT_NE(window, nullptr) << PlatformWindow_Error();
-    const std::vector<std::string> drivers = LoadedGlDrivers();
+    const std::vector<std::string> drivers = SdlWindow_LoadedGlDrivers();
     if (drivers.empty()) GTEST_SKIP() << "no Mesa GL driver in use";
     PlatformWindow_Destroy(window);
     window = nullptr;
-    EXPECT_EQ(LoadedGlDrivers(), drivers);
+    EXPECT_EQ(SdlWindow_LoadedGlDrivers(), drivers);
 }

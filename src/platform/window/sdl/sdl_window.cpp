@@ -47,16 +47,8 @@ void ReleaseVideo() {
 void KeepGlDriversLoaded() {
     static bool kept = false;
     if (kept) return;
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(path);
-            return 0;
-        },
-        &drivers);
     // Outside the walk: dlopen must not run under dl_iterate_phdr's lock.
-    for (const std::string& path : drivers) {
+    for (const std::string& path : SdlWindow_LoadedGlDrivers()) {
         if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) kept = true;
     }
 }
@@ -441,4 +433,16 @@ bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz) {
     if (ok) *hertz = static_cast<float>(mode.refresh_rate);
     ReleaseVideo();
     return ok;
+}
+
+std::vector<std::string> SdlWindow_LoadedGlDrivers() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(path);
+            return 0;
+        },
+        &drivers);
+    return drivers;
 }

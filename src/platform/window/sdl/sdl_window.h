@@ -4,6 +4,7 @@
 #include "platform/window/window.h"
 
 #include <string>
+#include <vector>
 
 // Creates an SDL window (with OpenGL support, for the renderer); null with the reason in *error.
 PlatformWindow* SdlWindow_Create(const WindowCreateParams& params, std::string* error);
@@ -20,3 +21,6 @@ void SdlWindow_MonitorOrigin(PlatformWindow* window, int* x, int* y);
 // The refresh rate of the current mode of the display that shows the window (the first display
 // without one); false when SDL's video cannot start. 0 when the mode does not say.
 bool SdlVideo_RefreshRate(PlatformWindow* window, float* hertz);
+// The paths of the loaded Mesa GL drivers (*_dri.so). Once an OpenGL window has loaded them they
+// stay loaded for the process.
+std::vector<std::string> SdlWindow_LoadedGlDrivers();
