@@ -112,6 +112,8 @@ struct GCSettings {
     double threadSleepShrink = 0.7;
     double threadSleepBlend = 0.02;
     int64_t threadLongestSleep = 40000;
+    // A compaction walking at least this many slots shares its walk with the collector thread.
+    int32_t sharedCompactionSlots = 16384;
 };
 
 enum GCCollectionState : int32_t { GC_STATE_IDLE = 0, GC_STATE_MARKING = 1, GC_STATE_DISPOSED = 2 };
@@ -314,6 +316,10 @@ bool GC_ThreadPending();
 bool GC_TakeReturnedPart();
 void GC_WaitForThread();
 void GC_RequestThreadWork();
+// Runs work(chunk, context) for the chunks 0 .. count - 1 and returns once all are done. The
+// collector thread (a thread of its own) takes chunks too whenever it is between two of its own
+// pieces of work; the chunks must touch nothing the other chunks touch.
+void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), void* context);
 void GC_DeleteQueuedArrays();
 // Hands the sweep's batch to the thread when it is free (with wait: waiting until it is), after
 // taking back what it produced.

@@ -407,6 +407,123 @@ void ShareOutWalk(int32_t g) {
     g_GC.stepMinimum += last / later;
 }
 
+// The compaction of a long range in chunks, shared with the collector thread: what bounds it is
+// reading and writing each record it moves or promotes (a miss each), and two threads have twice
+// the misses in flight. Every occupied slot goes, in order, to the next free one from the bottom,
+// so an object's new slot is the range's bottom plus the occupied slots below it: each chunk starts
+// from the count below it and writes only its own objects' records. The table itself is moved
+// afterwards, on this thread alone, without reading a record.
+constexpr int32_t kMostCompactionChunks = 64;
+constexpr int32_t kLeastCompactionChunkSlots = 2048;
+struct CompactionChunks {
+    int32_t g;
+    int32_t low;
+    int32_t high;
+    int32_t chunkSlots;
+    int32_t destination[kMostCompactionChunks];                // the new slot of each chunk's first object
+    int32_t first[kMostCompactionChunks][GC_GENERATION_COUNT]; // -1: none of that generation
+    int32_t last[kMostCompactionChunks][GC_GENERATION_COUNT];
+};
+
+// The occupied slots in [from, to).
+int32_t OccupiedBetween(int32_t from, int32_t to) {
+    const uint32_t* bitmap = g_ObjectSlotTable.bitmap;
+    int32_t count = 0;
+    while (from < to && (from & 31) != 0) count += (bitmap[from >> 5] >> (from & 31)) & 1u, ++from;
+    for (; from + 64 <= to; from += 64)
+        count += CountBits(bitmap[from >> 5] | uint64_t{bitmap[(from >> 5) + 1]} << 32);
+    for (; from < to; ++from) count += (bitmap[from >> 5] >> (from & 31)) & 1u;
+    return count;
+}
+
+void CompactChunk(int32_t chunk, void* context) {
+    CompactionChunks& c = *static_cast<CompactionChunks*>(context);
+    const ObjectSlotTable& t = g_ObjectSlotTable;
+    const int32_t begin = c.low + chunk * c.chunkSlots;
+    const int32_t end = std::min(c.high, begin + c.chunkSlots - 1);
+    int32_t* first = c.first[chunk];
+    int32_t* last = c.last[chunk];
+    std::fill(first, first + GC_GENERATION_COUNT, -1);
+    int32_t destination = c.destination[chunk];
+    for (int32_t s = begin; s < begin + kCompactAhead && s <= end; ++s)
+        FetchCollectorFieldsToWrite(t.slots[s]);
+    for (int32_t s = begin; s <= end; ++s) {
+        if ((s & 31) == 0 && s + 31 <= end && t.bitmap[s >> 5] == 0) {
+            s += 31;
+            continue;
+        }
+        if (s + kCompactAhead <= end) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
+        BRObjectBase* object = t.slots[s];
+        if (!object) continue;
+        if (object->m_generation < c.g - 1) ++object->m_generation;
+        if (destination != s) object->m_slot = destination;
+        const int32_t generation = object->m_generation;
+        if (first[generation] < 0) first[generation] = destination;
+        last[generation] = destination;
+        ++destination;
+    }
+}
+
+// Compacts [low, high] as the one-thread walk does; returns one past the last slot written.
+int32_t CompactShared(int32_t g, int32_t low, int32_t high, int32_t* firstSlot, int32_t* lastSlot) {
+    static CompactionChunks c;
+    const int32_t span = high - low + 1;
+    c.g = g;
+    c.low = low;
+    c.high = high;
+    c.chunkSlots =
+        std::max(kLeastCompactionChunkSlots, (span + kMostCompactionChunks - 1) / kMostCompactionChunks);
+    c.chunkSlots = (c.chunkSlots + 31) & ~31;
+    const int32_t chunks = (span + c.chunkSlots - 1) / c.chunkSlots;
+    int32_t below = low;
+    for (int32_t k = 0; k < chunks; ++k) {
+        const int32_t begin = low + k * c.chunkSlots;
+        c.destination[k] = below;
+        below += OccupiedBetween(begin, std::min(high + 1, begin + c.chunkSlots));
+    }
+    GC_RunShared(chunks, CompactChunk, &c);
+    for (int32_t k = 0; k < chunks; ++k) {
+        for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) {
+            if (c.first[k][i] < 0) continue;
+            if (firstSlot[i] < 0) firstSlot[i] = c.first[k][i];
+            lastSlot[i] = c.last[k][i];
+        }
+    }
+    // The table follows the records: the occupied slots move down in order.
+    ObjectSlotTable& t = g_ObjectSlotTable;
+    int32_t write = low;
+    for (int32_t word = low >> 5; word <= high >> 5; ++word) {
+        uint32_t bits = t.bitmap[word];
+        if (word == low >> 5) bits &= ~0u << (low & 31);
+        if (word == high >> 5 && (high & 31) != 31) bits &= ~(~0u << ((high & 31) + 1));
+        while (bits) {
+            const int32_t s = (word << 5) + __builtin_ctz(bits);
+            bits &= bits - 1;
+            if (s != write) {
+                t.slots[write] = t.slots[s];
+                t.slots[s] = nullptr;
+            }
+            ++write;
+        }
+    }
+    // Occupied: [low, write); free: [write, high].
+    for (int32_t s = low; s <= high;) {
+        const int32_t word = s >> 5;
+        const int32_t to = std::min(high, (word << 5) + 31); // the last slot of this word in range
+        const uint32_t upTo = (to & 31) == 31 ? ~0u : ~(~0u << ((to & 31) + 1));
+        const uint32_t inRange = upTo & (~0u << (s & 31));
+        uint32_t set = 0;
+        if (write > s) {
+            const int32_t setTo = std::min(to, write - 1);
+            const uint32_t setUpTo = (setTo & 31) == 31 ? ~0u : ~(~0u << ((setTo & 31) + 1));
+            set = setUpTo & (~0u << (s & 31));
+        }
+        t.bitmap[word] = (t.bitmap[word] & ~inRange) | set;
+        s = to + 1;
+    }
+    return write;
+}
+
 void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot) {
     if (!Compacts(g, markedMet)) return;
     const int32_t top = CompactedTop(g);
@@ -442,29 +559,33 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
     int32_t lastSlot[GC_GENERATION_COUNT];
     std::fill(firstSlot, firstSlot + GC_GENERATION_COUNT, -1);
     int32_t write = low;
-    for (int32_t s = low; s <= high; ++s) {
-        if ((s & 31) == 0 && s + 31 <= high && t.bitmap[s >> 5] == 0) {
-            s += 31;
-            continue;
+    if (high - low + 1 >= g_GC.settings.sharedCompactionSlots) {
+        write = CompactShared(g, low, high, firstSlot, lastSlot);
+    } else {
+        for (int32_t s = low; s <= high; ++s) {
+            if ((s & 31) == 0 && s + 31 <= high && t.bitmap[s >> 5] == 0) {
+                s += 31;
+                continue;
+            }
+            if (s + kCompactAhead <= high) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
+            BRObjectBase* object = t.slots[s];
+            if (!object) continue;
+            if (object->m_generation < g - 1) ++object->m_generation;
+            while (write < s && t.slots[write]) ++write;
+            int32_t slot = s;
+            if (write < s) {
+                t.slots[write] = object;
+                t.slots[s] = nullptr;
+                t.bitmap[write >> 5] |= 1u << (write & 31);
+                t.bitmap[s >> 5] &= ~(1u << (s & 31));
+                object->m_slot = write;
+                slot = write;
+            }
+            const int32_t generation = object->m_generation;
+            if (firstSlot[generation] < 0) firstSlot[generation] = slot;
+            lastSlot[generation] = slot;
+            write = slot + 1;
         }
-        if (s + kCompactAhead <= high) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
-        BRObjectBase* object = t.slots[s];
-        if (!object) continue;
-        if (object->m_generation < g - 1) ++object->m_generation;
-        while (write < s && t.slots[write]) ++write;
-        int32_t slot = s;
-        if (write < s) {
-            t.slots[write] = object;
-            t.slots[s] = nullptr;
-            t.bitmap[write >> 5] |= 1u << (write & 31);
-            t.bitmap[s >> 5] &= ~(1u << (s & 31));
-            object->m_slot = write;
-            slot = write;
-        }
-        const int32_t generation = object->m_generation;
-        if (firstSlot[generation] < 0) firstSlot[generation] = slot;
-        lastSlot[generation] = slot;
-        write = slot + 1;
     }
     for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) {
         if (firstSlot[i] < 0) continue;

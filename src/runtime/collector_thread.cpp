@@ -13,6 +13,12 @@
 // A long pass hands its freed struct records and free cells back in parts as it goes: the thread
 // fills the part and only then sets `ready` (release); the main thread reads the part after
 // seeing it set (acquire) and only then clears it (release), which gives the part back.
+//
+// A shared job (GC_RunShared): the main thread writes the job, then opens it (seq_cst); the thread
+// counts itself inside (seq_cst) before it looks whether the job is open, and leaves after its last
+// chunk. Chunks are claimed from one counter; each finished chunk is published (release) and read
+// by the main thread (acquire) before it closes the job (seq_cst) and waits until the thread is
+// out, so the next job's fields are never written while the thread reads them.
 #include <algorithm>
 #include <thread>
 
@@ -61,6 +67,42 @@ void ReturnPart(GCFreePool& pool) {
     g_Part.ready.store(true, std::memory_order_release);
 }
 
+// A job the main thread shares with the thread, on lines of its own.
+struct alignas(64) SharedJob {
+    void (*work)(int32_t chunk, void* context);
+    void* context;
+    int32_t count;
+    alignas(64) std::atomic<int32_t> next;
+    alignas(64) std::atomic<int32_t> finished; // by the thread
+    alignas(64) std::atomic<bool> open;
+    std::atomic<int32_t> inside;
+};
+SharedJob g_Job{};
+
+bool JobOpen() {
+    return g_Job.open.load(std::memory_order_relaxed);
+}
+
+// The thread: takes chunks of an open job until none is left.
+void HelpWithJob() {
+    if (!g_Job.open.load(std::memory_order_acquire)) return;
+    g_Job.inside.fetch_add(1, std::memory_order_seq_cst);
+    if (g_Job.open.load(std::memory_order_seq_cst)) {
+        for (int32_t k = g_Job.next.fetch_add(1, std::memory_order_relaxed); k < g_Job.count;
+             k = g_Job.next.fetch_add(1, std::memory_order_relaxed)) {
+            g_Job.work(k, g_Job.context);
+            g_Job.finished.fetch_add(1, std::memory_order_release);
+        }
+    }
+    g_Job.inside.fetch_sub(1, std::memory_order_release);
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 bool WorkPending() {
     return g_GC.done.load(std::memory_order_acquire) < g_GC.requested.load(std::memory_order_acquire);
 }
@@ -105,7 +147,10 @@ void DoWork() {
             }
         }
         BRObjectBase_ReleaseOnThread(items[i], true, &pool);
-        if ((i + 1) % kPartObjects == 0) ReturnPart(pool);
+        if ((i + 1) % kPartObjects == 0) {
+            ReturnPart(pool);
+            HelpWithJob(); // the main thread waits for it in its step
+        }
     }
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
@@ -116,6 +161,7 @@ int GC_ThreadProc(void*) {
     int64_t sleep = 0;
     bool measured = false;
     while (!g_Thread->StopRequested()) {
+        HelpWithJob();
         const int64_t start = GC_Now();
         const bool pending = WorkPending();
         int64_t deadline = start;
@@ -132,8 +178,10 @@ int GC_ThreadProc(void*) {
             g_GC.threadWorkTime.store(GC_Now() - start, std::memory_order_relaxed);
         }
         // A hand-over waits for no more than the batch being built.
+        HelpWithJob();
         if (ObjectReserve_Wanted())
-            ObjectReserve_Build([] { return WorkPending() || g_Thread->StopRequested(); });
+            ObjectReserve_Build([] { return WorkPending() || JobOpen() || g_Thread->StopRequested(); });
+        HelpWithJob();
         if (previousStart >= 0) {
             const int64_t rest = deadline - GC_Now();
             if (!measured) {
@@ -149,7 +197,7 @@ int GC_ThreadProc(void*) {
             // lock Signal takes, so a request made after the test is not missed (Wait releases it).
             if (sleep > 0) {
                 g_Thread->Lock();
-                if (!WorkPending() && !ObjectReserve_Wanted() && !g_Thread->StopRequested())
+                if (!WorkPending() && !JobOpen() && !ObjectReserve_Wanted() && !g_Thread->StopRequested())
                     g_Thread->Wait(sleep);
                 else
                     g_Thread->Unlock();
@@ -206,6 +254,30 @@ void GC_StopThread() {
     g_GC.threadStarted = false;
     GC_DeleteQueuedArrays();
     ObjectReserve_Clear();
+}
+
+void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), void* context) {
+    if (!g_Thread || count < 2) {
+        for (int32_t k = 0; k < count; ++k) work(k, context);
+        return;
+    }
+    g_Job.work = work;
+    g_Job.context = context;
+    g_Job.count = count;
+    g_Job.next.store(0, std::memory_order_relaxed);
+    g_Job.finished.store(0, std::memory_order_relaxed);
+    g_Job.open.store(true, std::memory_order_seq_cst);
+    g_Thread->Signal();
+    int32_t mine = 0;
+    for (int32_t k = g_Job.next.fetch_add(1, std::memory_order_relaxed); k < count;
+         k = g_Job.next.fetch_add(1, std::memory_order_relaxed)) {
+        work(k, context);
+        ++mine;
+    }
+    // The chunk the thread is on, if any.
+    while (g_Job.finished.load(std::memory_order_acquire) + mine < count) Pause();
+    g_Job.open.store(false, std::memory_order_seq_cst);
+    while (g_Job.inside.load(std::memory_order_seq_cst) != 0) Pause();
 }
 
 void GC_RequestThreadWork() {

@@ -549,6 +549,56 @@ TEST_F(CollectorTest, GenerationTwoCollectionsPromoteAndCompact) {
     EXPECT_TRUE(GC_CheckHeap(&message)) << message;
 }
 
+// A long compaction is walked in chunks, on this thread alone or shared with the collector thread:
+// the objects, their generations and the generations' slot ranges come out as the one walk leaves
+// them, over a range of two generations with holes and a promotion.
+TEST_F(CollectorTest, ACompactionInChunksMovesAndPromotesLikeTheOneWalk) {
+    struct Layout {
+        std::vector<std::pair<int32_t, int32_t>> kept; // slot and generation of each kept object
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        int32_t used;
+        bool operator==(const Layout&) const = default;
+    };
+    auto run = [this](int32_t sharedSlots, bool thread) {
+        if (thread) GC_StartThread();
+        g_GC.settings.sharedCompactionSlots = sharedSlots;
+        BRObjectBase* dropped = NewStruct();
+        BRObjectBase* keeper = NewStruct();
+        BRObjectBase* youngKeeper = NewStruct();
+        GlobalObjectContainer_Add(dropped);
+        GlobalObjectContainer_Add(keeper);
+        GlobalObjectContainer_Add(youngKeeper);
+        std::vector<CWeakRef*> kept = MakeSomeKept(keeper, 12000, 5);
+        MakeSomeKept(dropped, 12000, 2);
+        GC_Collect(2); // generation 1, with the dropped ones among them
+        std::vector<CWeakRef*> young = MakeSomeKept(youngKeeper, 20000, 3);
+        kept.insert(kept.end(), young.begin(), young.end());
+        GlobalObjectContainer_Remove(dropped);
+        GC_Collect(2); // holes among generation 1; generation 0 promoted and moved down
+        Layout layout;
+        for (CWeakRef* p : kept) layout.kept.emplace_back(p->m_target->m_slot, p->m_target->m_generation);
+        for (const GCGeneration& generation : g_GC.generations)
+            layout.ranges.emplace_back(generation.lowestSlot, generation.highestSlot);
+        layout.used = g_ObjectSlotTable.used;
+        const char* message = nullptr;
+        EXPECT_TRUE(GC_CheckHeap(&message)) << message;
+        GlobalObjectContainer_Remove(keeper);
+        GlobalObjectContainer_Remove(youngKeeper);
+        for (CWeakRef* p : kept) GlobalObjectContainer_Remove(p);
+        g_GC.settings.sharedCompactionSlots = GCSettings{}.sharedCompactionSlots;
+        GC_StopThread();
+        Clean();
+        return layout;
+    };
+    const Layout oneWalk = run(INT32_MAX, false);
+    ASSERT_EQ(oneWalk.kept.size(), 2400u + 6667u);
+    EXPECT_EQ(oneWalk.kept.back().second, 1);
+    for (const auto& [slots, thread] : {std::pair{0, false}, std::pair{0, true}, std::pair{3000, true}}) {
+        SCOPED_TRACE(testing::Message() << "shared from " << slots << (thread ? " with the thread" : ""));
+        EXPECT_TRUE(run(slots, thread) == oneWalk);
+    }
+}
+
 TEST_F(CollectorTest, SmallCollectionsChooseGenerationZeroAndStatsReport) {
     for (int i = 0; i < 50; ++i) NewStruct();
     GC_Collect(-1);
