@@ -198,11 +198,15 @@ void GC_Collect(int32_t generation) {
         Guard() { g_GC.collecting = true; }
         ~Guard() { g_GC.collecting = false; }
     } guard;
+    // A step that only compacts shares a long compaction with the thread: it is woken now.
+    const bool compacts = !forced && g_GC.sweep.phase == GC_SWEEP_COMPACT;
+    if (compacts) GC_AnnounceShared(true);
     if (!forced) {
         ObjectReserve_Plan();
         GC_HandOverBatch(false); // what the last step swept, once the thread is free
     }
     GC_Step(g, forced);
+    if (compacts) GC_AnnounceShared(false);
 
     if (g_GC.state == GC_STATE_MARKING) return;
     g_GC.lastGeneration = g;

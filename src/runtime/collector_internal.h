@@ -320,6 +320,9 @@ void GC_RequestThreadWork();
 // collector thread (a thread of its own) takes chunks too whenever it is between two of its own
 // pieces of work; the chunks must touch nothing the other chunks touch.
 void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), void* context);
+// Tells the collector thread that a shared job is about to come (it then waits for it awake), or
+// that none is coming after all.
+void GC_AnnounceShared(bool soon);
 void GC_DeleteQueuedArrays();
 // Hands the sweep's batch to the thread when it is free (with wait: waiting until it is), after
 // taking back what it produced.

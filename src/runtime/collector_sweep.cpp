@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "base/prefetch.h"
@@ -493,9 +494,23 @@ int32_t CompactShared(int32_t g, int32_t low, int32_t high, int32_t* firstSlot, 
     ObjectSlotTable& t = g_ObjectSlotTable;
     int32_t write = low;
     for (int32_t word = low >> 5; word <= high >> 5; ++word) {
+        // The lines of the table the thread read are taken back to be written, ahead.
+        PrefetchForWrite(t.slots + std::min((word << 5) + 128, high));
+        PrefetchForWrite(t.slots + std::min((word << 5) + 136, high));
+        PrefetchForWrite(t.slots + std::min((word << 5) + 144, high));
+        PrefetchForWrite(t.slots + std::min((word << 5) + 152, high));
         uint32_t bits = t.bitmap[word];
         if (word == low >> 5) bits &= ~0u << (low & 31);
         if (word == high >> 5 && (high & 31) != 31) bits &= ~(~0u << ((high & 31) + 1));
+        if (bits == ~0u) { // 32 objects in a row
+            const int32_t from = word << 5;
+            if (from != write) {
+                std::memmove(t.slots + write, t.slots + from, 32 * sizeof(BRObjectBase*));
+                std::fill(t.slots + std::max(from, write + 32), t.slots + from + 32, nullptr);
+            }
+            write += 32;
+            continue;
+        }
         while (bits) {
             const int32_t s = (word << 5) + __builtin_ctz(bits);
             bits &= bits - 1;

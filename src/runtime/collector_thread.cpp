@@ -36,6 +36,8 @@ RunnerThread* g_Thread = nullptr;
 
 // Objects a pass releases between two looks at whether the last part was taken.
 constexpr int32_t kPartObjects = 1024;
+// Objects a pass releases between two looks at whether a shared job is open.
+constexpr int32_t kJobLookObjects = 128;
 
 // The part handed back, on lines of its own: the thread's stores into its pool must not take the
 // line the main thread looks at each time its struct reuse list runs dry.
@@ -76,6 +78,7 @@ struct alignas(64) SharedJob {
     alignas(64) std::atomic<int32_t> finished; // by the thread
     alignas(64) std::atomic<bool> open;
     std::atomic<int32_t> inside;
+    std::atomic<bool> soon; // a job is about to open: the thread waits for it awake
 };
 SharedJob g_Job{};
 
@@ -101,6 +104,18 @@ inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+// The thread: waits awake for a job announced to it (it is woken from its sleep), so that it
+// takes its share from the start; never longer than a few milliseconds.
+void AwaitAnnouncedJob() {
+    if (!g_Job.soon.load(std::memory_order_relaxed)) return;
+    const int64_t until = GC_Now() + 4000;
+    for (int32_t spins = 0; g_Job.soon.load(std::memory_order_relaxed) && !JobOpen(); ++spins) {
+        Pause();
+        if ((spins & 255) == 0 && (GC_Now() > until || g_Thread->StopRequested())) break;
+    }
+    HelpWithJob();
 }
 
 bool WorkPending() {
@@ -147,10 +162,8 @@ void DoWork() {
             }
         }
         BRObjectBase_ReleaseOnThread(items[i], true, &pool);
-        if ((i + 1) % kPartObjects == 0) {
-            ReturnPart(pool);
-            HelpWithJob(); // the main thread waits for it in its step
-        }
+        if ((i + 1) % kPartObjects == 0) ReturnPart(pool);
+        if ((i + 1) % kJobLookObjects == 0) HelpWithJob(); // the main thread's step waits for it
     }
     g_GC.done.fetch_add(1, std::memory_order_release);
 }
@@ -161,6 +174,7 @@ int GC_ThreadProc(void*) {
     int64_t sleep = 0;
     bool measured = false;
     while (!g_Thread->StopRequested()) {
+        AwaitAnnouncedJob();
         HelpWithJob();
         const int64_t start = GC_Now();
         const bool pending = WorkPending();
@@ -197,7 +211,8 @@ int GC_ThreadProc(void*) {
             // lock Signal takes, so a request made after the test is not missed (Wait releases it).
             if (sleep > 0) {
                 g_Thread->Lock();
-                if (!WorkPending() && !JobOpen() && !ObjectReserve_Wanted() && !g_Thread->StopRequested())
+                if (!WorkPending() && !JobOpen() && !g_Job.soon.load(std::memory_order_relaxed) &&
+                    !ObjectReserve_Wanted() && !g_Thread->StopRequested())
                     g_Thread->Wait(sleep);
                 else
                     g_Thread->Unlock();
@@ -256,6 +271,12 @@ void GC_StopThread() {
     ObjectReserve_Clear();
 }
 
+void GC_AnnounceShared(bool soon) {
+    if (!g_Thread || g_Job.soon.load(std::memory_order_relaxed) == soon) return;
+    g_Job.soon.store(soon, std::memory_order_relaxed);
+    if (soon) g_Thread->Signal();
+}
+
 void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), void* context) {
     if (!g_Thread || count < 2) {
         for (int32_t k = 0; k < count; ++k) work(k, context);
@@ -277,6 +298,7 @@ void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), voi
     // The chunk the thread is on, if any.
     while (g_Job.finished.load(std::memory_order_acquire) + mine < count) Pause();
     g_Job.open.store(false, std::memory_order_seq_cst);
+    g_Job.soon.store(false, std::memory_order_relaxed);
     while (g_Job.inside.load(std::memory_order_seq_cst) != 0) Pause();
 }
 
