@@ -39,7 +39,8 @@
 // for the main thread) and deletes queued arrays; GC_ProcessFreeLists takes the results back (a long
 // pass hands its struct records and free cells back in parts as it goes, taken when the reuse list
 // runs dry). Instances are never handed over: their teardown touches rooms and physics, so they are
-// freed on the main thread.
+// freed on the main thread. A compaction over many slots is walked in chunks that the thread takes
+// too while the step waits for them; the slots, generations and ranges it leaves are the same.
 #pragma once
 
 #include <cstdint>
