@@ -295,11 +295,17 @@ void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), voi
         work(k, context);
         ++mine;
     }
-    // The chunk the thread is on, if any.
-    while (g_Job.finished.load(std::memory_order_acquire) + mine < count) Pause();
+    // The chunk the thread is on, if any; a thread that lost its processor is given a turn.
+    for (int32_t spins = 1; g_Job.finished.load(std::memory_order_acquire) + mine < count; ++spins) {
+        Pause();
+        if (spins % 1024 == 0) std::this_thread::yield();
+    }
     g_Job.open.store(false, std::memory_order_seq_cst);
     g_Job.soon.store(false, std::memory_order_relaxed);
-    while (g_Job.inside.load(std::memory_order_seq_cst) != 0) Pause();
+    for (int32_t spins = 1; g_Job.inside.load(std::memory_order_seq_cst) != 0; ++spins) {
+        Pause();
+        if (spins % 1024 == 0) std::this_thread::yield();
+    }
 }
 
 void GC_RequestThreadWork() {
