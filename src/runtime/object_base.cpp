@@ -322,6 +322,19 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
     }
 }
 
+BRObjectBase* BRObjectBase_NewLiteral(int32_t count, const int32_t* ids, const RValue* const* values) {
+    BRObjectBase* object = JS_NewObject();
+    // A recycled record brings its empty 8-entry map: the short way of a literal seen before is
+    // taken here; anything else (a new record without a map too) as BRObjectBase_SetLiteralFields
+    // takes it.
+    VariableMap* map = object->m_variables;
+    if (map && map->m_count == 0 && map->m_capacity == 8 && count > 0 && count <= kLayoutFields &&
+        FillNotedLayout(object, map, count, ids, values)) [[likely]]
+        return object;
+    BRObjectBase_SetLiteralFields(object, count, ids, values);
+    return object;
+}
+
 void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
     VariableMap* map = m_variables;
     if (!map) return;
