@@ -188,6 +188,7 @@ struct LiteralLayout {
     uint64_t idHash[kLayoutFields];
 };
 LiteralLayout g_LiteralLayouts[kLayouts];
+const LiteralLayout* g_LastLayout = &g_LiteralLayouts[0];
 
 inline LiteralLayout& LayoutFor(int32_t count, const int32_t* ids) {
     const uint32_t h = static_cast<uint32_t>(ids[0]) * 0x9E3779B1u +
@@ -240,8 +241,14 @@ inline bool HoldsReference(int32_t count, const RValue* const* values) {
 // False (nothing done) otherwise.
 [[gnu::always_inline]] inline bool FillNotedLayout(BRObjectBase* object, VariableMap* map, int32_t count,
                                                    const int32_t* ids, const RValue* const* values) {
-    const LiteralLayout& layout = LayoutFor(count, ids);
-    if (!LayoutMatches(layout, count, ids)) return false;
+    // The layout the last literal took first (a loop of one literal finds it without the hash).
+    const LiteralLayout* found = g_LastLayout;
+    if (!LayoutMatches(*found, count, ids)) {
+        found = &LayoutFor(count, ids);
+        if (!LayoutMatches(*found, count, ids)) return false;
+        g_LastLayout = found;
+    }
+    const LiteralLayout& layout = *found;
     // One pass over the values: their kinds as bits, and whether one is an array or a struct.
     uint32_t kinds = 0;
     bool direct = true;
