@@ -254,10 +254,10 @@ Value ObjectValue(BRObjectBase* object) {
 
 // --- literals ----------------------------------------------------------------------------------------
 
-Value Struct(std::initializer_list<Field> fields) {
+Value StructInBatches(std::initializer_list<Field> fields) {
     Value result;
     constexpr size_t kBatch = 16;
-    if (fields.size() <= kBatch) { // one batch: the struct is made and filled in one call
+    if (fields.size() - 1 < kBatch) { // one batch: the struct is made and filled in one call
         int32_t ids[kBatch];
         const RValue* values[kBatch];
         const Field* field = fields.begin();
