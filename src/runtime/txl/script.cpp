@@ -254,7 +254,7 @@ Value ObjectValue(BRObjectBase* object) {
 
 // --- literals ----------------------------------------------------------------------------------------
 
-Value StructInBatches(std::initializer_list<Field> fields) {
+Value Struct(std::initializer_list<Field> fields) {
     Value result;
     constexpr size_t kBatch = 16;
     if (fields.size() - 1 < kBatch) { // one batch: the struct is made and filled in one call

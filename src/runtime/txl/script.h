@@ -161,24 +161,7 @@ struct Field {
     const NameSlot& slot;
     Value value;
 };
-// Any number of fields, in batches.
-Value StructInBatches(std::initializer_list<Field> fields);
-// Up to eight fields (what literals usually have) are made and filled in one call, with the count
-// known where the literal stands, so the names and values are handed over without a loop.
-[[gnu::always_inline]] inline Value Struct(std::initializer_list<Field> fields) {
-    constexpr size_t kInline = 8;
-    if (fields.size() == 0 || fields.size() > kInline) return StructInBatches(fields);
-    int32_t ids[kInline];
-    const RValue* values[kInline];
-    const Field* field = fields.begin();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        ids[i] = field[i].slot.id;
-        values[i] = &field[i].value;
-    }
-    Value result;
-    RValue_InitObject(&result, BRObjectBase_NewLiteral(static_cast<int32_t>(fields.size()), ids, values));
-    return result;
-}
+Value Struct(std::initializer_list<Field> fields);
 // Array literal [1, 2, 3].
 Value Array(std::initializer_list<Value> elements);
 
