@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/main_thread.h"
 #include "base/memory_manager.h"
 #include "runtime/array.h"
 #include "runtime/bytecode_hooks.h"
 #include "runtime/calls.h"
 #include "runtime/collector.h"
+#include "runtime/collector_internal.h"
 #include "runtime/conversions.h"
 #include "runtime/error_report.h"
 #include "runtime/functions/extension_functions.h"
@@ -168,7 +170,10 @@ BRObjectBase* JS_NewObject() {
     object->m_className = "struct";
     JS_SetDefaultHooks(object);
     object->m_prototype = prototype;
-    GC_WriteBarrier(object, prototype);
+    // GC_WriteBarrier's first tests in line: with the collector on, on the main thread and outside
+    // marking, a prototype no younger than the new struct records nothing.
+    if (g_GC.enabled && (!IsMainThread() || GC_Marking() || prototype->m_generation < object->m_generation))
+        GC_WriteBarrier(object, prototype);
     return object;
 }
 

@@ -182,9 +182,13 @@ constexpr int32_t kLayouts = 32;
 struct LiteralLayout {
     int32_t count; // 0: unused
     int32_t ids[kLayoutFields];
+    // Each field's entry as it is written: its place in the map and its id and hash, so the
+    // entry takes two stores.
     int32_t index[kLayoutFields];
+    uint64_t idHash[kLayoutFields];
 };
 LiteralLayout g_LiteralLayouts[kLayouts];
+const LiteralLayout* g_LastLayout = &g_LiteralLayouts[0];
 
 inline LiteralLayout& LayoutFor(int32_t count, const int32_t* ids) {
     const uint32_t h = static_cast<uint32_t>(ids[0]) * 0x9E3779B1u +
@@ -200,6 +204,14 @@ inline bool LayoutMatches(const LiteralLayout& layout, int32_t count, const int3
     return true;
 }
 
+// The id and hash words of an entry, as VariableMapEntry holds them.
+inline uint64_t EntryIdHash(int32_t id) {
+    const int32_t words[2] = {id, VariableMap_Hash(id)};
+    uint64_t bits;
+    __builtin_memcpy(&bits, words, sizeof bits);
+    return bits;
+}
+
 // Notes the entries a fresh 8-entry map gave the literal's names.
 void NoteLayout(LiteralLayout& layout, const VariableMap* map, int32_t count, const int32_t* ids) {
     for (int32_t i = 0; i < count; ++i) {
@@ -211,6 +223,7 @@ void NoteLayout(LiteralLayout& layout, const VariableMap* map, int32_t count, co
         }
         layout.ids[i] = ids[i];
         layout.index[i] = at;
+        layout.idHash[i] = EntryIdHash(ids[i]);
     }
     layout.count = count;
 }
@@ -220,6 +233,50 @@ inline bool HoldsReference(int32_t count, const RValue* const* values) {
     uint32_t kinds = 0;
     for (int32_t i = 0; i < count; ++i) kinds |= Kind_Bit(values[i]->kind);
     return (kinds & KIND_DROPPED_MASK) != 0;
+}
+
+// A literal whose names were noted before, into the empty 8-entry map of a new struct: when no
+// value is an array or struct and no prototype holds a property object under any of the names,
+// the cells are taken in one go and the entries written where the noted insertion put them.
+// False (nothing done) otherwise.
+[[gnu::always_inline]] inline bool FillNotedLayout(BRObjectBase* object, VariableMap* map, int32_t count,
+                                                   const int32_t* ids, const RValue* const* values) {
+    // The layout the last literal took first (a loop of one literal finds it without the hash).
+    const LiteralLayout* found = g_LastLayout;
+    if (!LayoutMatches(*found, count, ids)) {
+        found = &LayoutFor(count, ids);
+        if (!LayoutMatches(*found, count, ids)) return false;
+        g_LastLayout = found;
+    }
+    const LiteralLayout& layout = *found;
+    // One pass over the values: their kinds as bits, and whether one is an array or a struct.
+    uint32_t kinds = 0;
+    bool direct = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t kind = values[i]->kind;
+        direct &= kind != VALUE_ARRAY && kind != VALUE_OBJECT;
+        kinds |= Kind_Bit(kind);
+    }
+    if (!direct) return false;
+    if (g_PropertyObjectsRegistered != 0) [[unlikely]] {
+        for (int32_t i = 0; i < count; ++i) {
+            if (ChainPropertyFor(object, ids[i])) return false;
+        }
+    }
+    RValue* cells[kLayoutFields];
+    ValueCell_AllocMany(cells, count);
+    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
+    char* entries = reinterpret_cast<char*>(map->m_entries);
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = cells[i];
+        RValue_CopyInit(cell, values[i]);
+        char* entry = entries + static_cast<size_t>(layout.index[i]) * sizeof(VariableMapEntry);
+        __builtin_memcpy(entry, &cell, sizeof cell);
+        __builtin_memcpy(entry + sizeof cell, &layout.idHash[i], sizeof(uint64_t));
+    }
+    map->m_count = count;
+    if ((kinds & KIND_DROPPED_MASK) == 0) object->m_flags |= OBJFLAG_NO_HELD_REFS;
+    return true;
 }
 
 } // namespace
@@ -238,33 +295,10 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
     constexpr int32_t kBatch = 8;
     if (fresh && count <= kBatch) {
         const bool layoutFits = count > 0 && count <= kLayoutFields && map->m_capacity == 8;
-        if (layoutFits) {
-            // Names seen before as distinct names of a literal: what is left to check is the values
-            // and the prototypes.
-            LiteralLayout& layout = LayoutFor(count, ids);
-            if (LayoutMatches(layout, count, ids)) {
-                bool direct = true;
-                for (int32_t i = 0; i < count; ++i) {
-                    const uint32_t kind = values[i]->kind;
-                    direct = direct && kind != VALUE_ARRAY && kind != VALUE_OBJECT;
-                }
-                for (int32_t i = 0; direct && i < count; ++i) direct = !ChainPropertyFor(object, ids[i]);
-                if (direct) {
-                    RValue* cells[kLayoutFields];
-                    ValueCell_AllocMany(cells, count);
-                    g_VariableAccessStatus = VARIABLE_ACCESS_DONE;
-                    VariableMapEntry* entries = map->m_entries;
-                    for (int32_t i = 0; i < count; ++i) {
-                        RValue_CopyInit(cells[i], values[i]);
-                        entries[layout.index[i]] =
-                            VariableMapEntry{cells[i], ids[i], VariableMap_Hash(ids[i])};
-                    }
-                    map->m_count = count;
-                    if (!HoldsReference(count, values)) object->m_flags |= OBJFLAG_NO_HELD_REFS;
-                    return;
-                }
-            }
-        }
+        // Names seen before as distinct names of a literal: what is left to check is the values
+        // and the prototypes.
+        if (layoutFits && FillNotedLayout(object, map, count, ids, values)) [[likely]]
+            return;
         int32_t plain = 0;
         while (plain < count && PlainField(plain, ids, values) && !ChainPropertyFor(object, ids[plain]))
             ++plain;
@@ -293,6 +327,19 @@ void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const in
         }
         object->SetVariable(ids[i], ARRAY_INDEX_WHOLE, value);
     }
+}
+
+BRObjectBase* BRObjectBase_NewLiteral(int32_t count, const int32_t* ids, const RValue* const* values) {
+    BRObjectBase* object = JS_NewObject();
+    // A recycled record brings its empty 8-entry map: the short way of a literal seen before is
+    // taken here; anything else (a new record without a map too) as BRObjectBase_SetLiteralFields
+    // takes it.
+    VariableMap* map = object->m_variables;
+    if (map && map->m_count == 0 && map->m_capacity == 8 && count > 0 && count <= kLayoutFields &&
+        FillNotedLayout(object, map, count, ids, values)) [[likely]]
+        return object;
+    BRObjectBase_SetLiteralFields(object, count, ids, values);
+    return object;
 }
 
 void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {

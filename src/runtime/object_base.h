@@ -233,6 +233,9 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id);
 // value, with a short way for what they usually are (new own variables holding no array or struct).
 void BRObjectBase_SetLiteralFields(BRObjectBase* object, int32_t count, const int32_t* ids,
                                    const RValue* const* values);
+// A struct literal of one field or more: a new plain struct (JS_NewObject) with the fields set as
+// above, in one call.
+BRObjectBase* BRObjectBase_NewLiteral(int32_t count, const int32_t* ids, const RValue* const* values);
 
 // Sets the class name once: flag 0x8 marks it set and later calls change nothing. No-op for null.
 void BRObjectBase_SetClassName(BRObjectBase* object, const char* name);

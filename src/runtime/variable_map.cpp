@@ -178,7 +178,19 @@ RValue* ValueCell_Alloc() {
 }
 
 void ValueCell_AllocMany(RValue** cells, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) cells[i] = TakeCell();
+    // TakeCell's steps with the list's head and count kept in registers over the run.
+    RValue* cell = g_FreeCells;
+    int32_t taken = 0;
+    for (; taken < count && cell; ++taken) {
+        cells[taken] = cell;
+        RValue* ahead;
+        __builtin_memcpy(&ahead, reinterpret_cast<const char*>(cell) + sizeof(RValue*), sizeof ahead);
+        PrefetchForWrite(ahead);
+        cell = NextCell(cell);
+    }
+    g_FreeCells = cell;
+    g_FreeCellCount -= taken;
+    for (; taken < count; ++taken) cells[taken] = TakeCell();
 }
 
 void ValueCell_Free(RValue* cell, GCFreePool* pool) {

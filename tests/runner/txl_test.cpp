@@ -491,6 +491,37 @@ TEST_F(AuthoringLayerTest, StructLiteralsWriteTheirFieldsAsVariableWritesDo) {
     EXPECT_EQ((txl::VarRef(point.pObj, v_x) * 2).Real(), 10);
 }
 
+// A literal made before has its fields written where the first one's landed, but only while they
+// meet no rule of a variable write: a struct among the values, names in another order and a
+// property object put on the prototype since all take the way the first literal took.
+TEST_F(AuthoringLayerTest, ALiteralMadeBeforeStillMeetsTheRulesOfItsFields) {
+    const auto make = [](const txl::Value& second) { return txl::Struct({{v_count, 1}, {v_prop, second}}); };
+    for (int i = 0; i < 3; ++i) {
+        txl::Value s = make(txl::Value(2));
+        EXPECT_EQ(txl::Member(s, v_prop).Get().Real(), 2);
+        EXPECT_EQ(s.pObj->m_variables->m_count, 2);
+        EXPECT_TRUE(s.pObj->m_flags & OBJFLAG_NO_HELD_REFS);
+    }
+    txl::Value inner = txl::Struct({{v_count, 3}});
+    txl::Value holding = make(inner);
+    EXPECT_EQ(txl::Member(holding, v_prop).Get().pObj, inner.pObj);
+    EXPECT_FALSE(holding.pObj->m_flags & OBJFLAG_NO_HELD_REFS) << "what it holds is marked";
+    txl::Value swapped = txl::Struct({{v_prop, 4}, {v_count, 5}});
+    EXPECT_EQ(txl::Member(swapped, v_prop).Get().Real(), 4);
+    EXPECT_EQ(txl::Member(swapped, v_count).Get().Real(), 5);
+
+    BRObjectBase* prototype = StructPrototype();
+    ScopedRValue property;
+    RValue_InitObject(&property, PropertyObject_Create(nullptr, PropGet, PropSet));
+    prototype->SetVariable(v_prop.id, ARRAY_INDEX_WHOLE, &property);
+    g_SetTo = 0;
+    txl::Value viaSetter = make(txl::Value(7));
+    ValueCell_Release(VariableMap_Remove(prototype->m_variables, v_prop.id));
+    EXPECT_EQ(g_SetTo, 7);
+    EXPECT_EQ(viaSetter.pObj->FindVar(v_prop.id), nullptr) << "no own cell beside the property";
+    EXPECT_EQ(txl::Member(viaSetter, v_count).Get().Real(), 1);
+}
+
 // A struct literal of numbers is passed over by marking until something marking follows is stored
 // in it: stored in place by compiled code (a member write, a write of self's variable, the hinted
 // cell or not), what it holds survives a full collection.

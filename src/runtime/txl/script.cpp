@@ -256,8 +256,20 @@ Value ObjectValue(BRObjectBase* object) {
 
 Value Struct(std::initializer_list<Field> fields) {
     Value result;
-    RValue_InitObject(&result, JS_NewObject());
     constexpr size_t kBatch = 16;
+    if (fields.size() - 1 < kBatch) { // one batch: the struct is made and filled in one call
+        int32_t ids[kBatch];
+        const RValue* values[kBatch];
+        const Field* field = fields.begin();
+        const int32_t count = static_cast<int32_t>(fields.size());
+        for (int32_t i = 0; i < count; ++i) {
+            ids[i] = field[i].slot.id;
+            values[i] = &field[i].value;
+        }
+        RValue_InitObject(&result, BRObjectBase_NewLiteral(count, ids, values));
+        return result;
+    }
+    RValue_InitObject(&result, JS_NewObject());
     int32_t ids[kBatch];
     const RValue* values[kBatch];
     // Batches of fields: a name given twice within one batch or across two is written twice in
