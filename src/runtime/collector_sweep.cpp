@@ -426,6 +426,30 @@ struct CompactionChunks {
     int32_t last[kMostCompactionChunks][GC_GENERATION_COUNT];
 };
 
+// Visits the objects of [from, to] in slot order, each promoted as a compaction of a collection of
+// generation g promotes (every generation below g - 1 moves up one), with the records further on
+// fetched to be written. Only slots up to the one visited may be written meanwhile.
+template <typename Visit>
+[[gnu::always_inline]] inline void WalkCompacted(int32_t g, int32_t from, int32_t to, Visit&& visit) {
+    const ObjectSlotTable& t = g_ObjectSlotTable;
+    for (int32_t s = from; s <= to; ++s) {
+        if ((s & 31) == 0 && s + 31 <= to && t.bitmap[s >> 5] == 0) {
+            s += 31;
+            continue;
+        }
+        if (s + kCompactAhead <= to) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
+        BRObjectBase* object = t.slots[s];
+        if (!object) continue;
+        if (object->m_generation < g - 1) ++object->m_generation;
+        visit(s, object);
+    }
+}
+
+// The bits of slots from .. to (both in one word of the bitmap).
+inline uint32_t WordBits(int32_t from, int32_t to) {
+    return (~0u >> (31 - (to & 31))) & (~0u << (from & 31));
+}
+
 // The occupied slots in [from, to).
 int32_t OccupiedBetween(int32_t from, int32_t to) {
     const uint32_t* bitmap = g_ObjectSlotTable.bitmap;
@@ -448,21 +472,13 @@ void CompactChunk(int32_t chunk, void* context) {
     int32_t destination = c.destination[chunk];
     for (int32_t s = begin; s < begin + kCompactAhead && s <= end; ++s)
         FetchCollectorFieldsToWrite(t.slots[s]);
-    for (int32_t s = begin; s <= end; ++s) {
-        if ((s & 31) == 0 && s + 31 <= end && t.bitmap[s >> 5] == 0) {
-            s += 31;
-            continue;
-        }
-        if (s + kCompactAhead <= end) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
-        BRObjectBase* object = t.slots[s];
-        if (!object) continue;
-        if (object->m_generation < c.g - 1) ++object->m_generation;
+    WalkCompacted(c.g, begin, end, [&](int32_t s, BRObjectBase* object) {
         if (destination != s) object->m_slot = destination;
         const int32_t generation = object->m_generation;
         if (first[generation] < 0) first[generation] = destination;
         last[generation] = destination;
         ++destination;
-    }
+    });
 }
 
 // Compacts [low, high] as the one-thread walk does; returns one past the last slot written.
@@ -499,9 +515,7 @@ int32_t CompactShared(int32_t g, int32_t low, int32_t high, int32_t* firstSlot, 
         PrefetchForWrite(t.slots + std::min((word << 5) + 136, high));
         PrefetchForWrite(t.slots + std::min((word << 5) + 144, high));
         PrefetchForWrite(t.slots + std::min((word << 5) + 152, high));
-        uint32_t bits = t.bitmap[word];
-        if (word == low >> 5) bits &= ~0u << (low & 31);
-        if (word == high >> 5 && (high & 31) != 31) bits &= ~(~0u << ((high & 31) + 1));
+        uint32_t bits = t.bitmap[word] & WordBits(std::max(low, word << 5), std::min(high, (word << 5) + 31));
         if (bits == ~0u) { // 32 objects in a row
             const int32_t from = word << 5;
             if (from != write) {
@@ -522,19 +536,11 @@ int32_t CompactShared(int32_t g, int32_t low, int32_t high, int32_t* firstSlot, 
         }
     }
     // Occupied: [low, write); free: [write, high].
-    for (int32_t s = low; s <= high;) {
-        const int32_t word = s >> 5;
-        const int32_t to = std::min(high, (word << 5) + 31); // the last slot of this word in range
-        const uint32_t upTo = (to & 31) == 31 ? ~0u : ~(~0u << ((to & 31) + 1));
-        const uint32_t inRange = upTo & (~0u << (s & 31));
-        uint32_t set = 0;
-        if (write > s) {
-            const int32_t setTo = std::min(to, write - 1);
-            const uint32_t setUpTo = (setTo & 31) == 31 ? ~0u : ~(~0u << ((setTo & 31) + 1));
-            set = setUpTo & (~0u << (s & 31));
-        }
-        t.bitmap[word] = (t.bitmap[word] & ~inRange) | set;
-        s = to + 1;
+    for (int32_t word = low >> 5; word <= high >> 5; ++word) {
+        const int32_t from = std::max(low, word << 5);
+        const int32_t to = std::min(high, (word << 5) + 31);
+        const uint32_t set = write > from ? WordBits(from, std::min(to, write - 1)) : 0;
+        t.bitmap[word] = (t.bitmap[word] & ~WordBits(from, to)) | set;
     }
     return write;
 }
@@ -577,15 +583,7 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
     if (high - low + 1 >= g_GC.settings.sharedCompactionSlots) {
         write = CompactShared(g, low, high, firstSlot, lastSlot);
     } else {
-        for (int32_t s = low; s <= high; ++s) {
-            if ((s & 31) == 0 && s + 31 <= high && t.bitmap[s >> 5] == 0) {
-                s += 31;
-                continue;
-            }
-            if (s + kCompactAhead <= high) FetchCollectorFieldsToWrite(t.slots[s + kCompactAhead]);
-            BRObjectBase* object = t.slots[s];
-            if (!object) continue;
-            if (object->m_generation < g - 1) ++object->m_generation;
+        WalkCompacted(g, low, high, [&](int32_t s, BRObjectBase* object) {
             while (write < s && t.slots[write]) ++write;
             int32_t slot = s;
             if (write < s) {
@@ -600,7 +598,7 @@ void CompactAndPromote(int32_t g, int32_t markedMet, int32_t firstCandidateSlot)
             if (firstSlot[generation] < 0) firstSlot[generation] = slot;
             lastSlot[generation] = slot;
             write = slot + 1;
-        }
+        });
     }
     for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) {
         if (firstSlot[i] < 0) continue;

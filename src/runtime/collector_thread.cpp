@@ -106,6 +106,16 @@ inline void Pause() {
 #endif
 }
 
+// The main thread: waits for the thread's part of a shared job, giving a thread that lost its
+// processor a turn now and then.
+template <typename Done>
+void SpinUntil(Done done) {
+    for (int32_t spins = 1; !done(); ++spins) {
+        Pause();
+        if (spins % 1024 == 0) std::this_thread::yield();
+    }
+}
+
 // The thread: waits awake for a job announced to it (it is woken from its sleep), so that it
 // takes its share from the start; never longer than a few milliseconds.
 void AwaitAnnouncedJob() {
@@ -295,17 +305,11 @@ void GC_RunShared(int32_t count, void (*work)(int32_t chunk, void* context), voi
         work(k, context);
         ++mine;
     }
-    // The chunk the thread is on, if any; a thread that lost its processor is given a turn.
-    for (int32_t spins = 1; g_Job.finished.load(std::memory_order_acquire) + mine < count; ++spins) {
-        Pause();
-        if (spins % 1024 == 0) std::this_thread::yield();
-    }
+    // The chunk the thread is on, if any.
+    SpinUntil([&] { return g_Job.finished.load(std::memory_order_acquire) + mine >= count; });
     g_Job.open.store(false, std::memory_order_seq_cst);
     g_Job.soon.store(false, std::memory_order_relaxed);
-    for (int32_t spins = 1; g_Job.inside.load(std::memory_order_seq_cst) != 0; ++spins) {
-        Pause();
-        if (spins % 1024 == 0) std::this_thread::yield();
-    }
+    SpinUntil([] { return g_Job.inside.load(std::memory_order_seq_cst) == 0; });
 }
 
 void GC_RequestThreadWork() {
