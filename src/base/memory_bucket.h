@@ -9,8 +9,9 @@
 // ascending address order, so the item with the highest address is handed out first.
 //
 // Supply: once one of the manager's own pools has a chunk, the supply thread ("Memory Supply
-// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from the default C
-// heap (whatever heap a test swapped in) with their pages already faulted in, filled and their
+// Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from the default
+// heap's range for lasting blocks (whatever heap a test swapped in) with their pages already
+// faulted in, filled and their
 // items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
 // front of its lists rather than waiting for the system to map a fresh one and filling it itself.
 // The thread makes one chunk at a time, for the pool with the smallest share of its ready amount
@@ -22,6 +23,9 @@
 // from then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
 // cells) keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they
 // found none ready, or at most a quarter of the four or more they keep left after taking one.
+// A chunk a pool makes itself comes from the same range, whose pages the thread keeps faulted in
+// a few MiB past the chunks made so far (huge pages where the system gives them): making it then
+// neither changes the address space nor faults, so it never waits for the thread's own work.
 #pragma once
 
 #include <atomic>

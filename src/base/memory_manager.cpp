@@ -162,6 +162,18 @@ void* GuardedAlloc(uint64_t size, bool clear) {
     return h + 1;
 }
 
+// A guarded block for a pool's chunk, or null: from the default heap's lasting range (so that making
+// it never changes the address space), or as any block from a heap a test swapped in.
+void* GuardedAllocChunk(uint64_t size) {
+    if (g_SystemHeap.alloc != SystemHeap_Alloc) return GuardedAlloc(size, false);
+    auto* h = static_cast<GuardedHeader*>(
+        SystemHeap_AllocLasting(static_cast<size_t>(size) + sizeof(GuardedHeader)));
+    if (!h) return nullptr;
+    WriteHeader(h, size);
+    CountGuardedBytes(static_cast<int64_t>(size));
+    return h + 1;
+}
+
 // A resized guarded block (`old` bytes before) now holds `size`: the growth cleared with clear, the
 // header and the figures updated.
 void SetResizedSize(GuardedHeader* h, uint64_t old, uint64_t size, bool clear) {
@@ -456,7 +468,7 @@ void CBucket<itemSize, chunkSize, registered>::LinkItems(char* chunk) {
 
 template <uint32_t itemSize, uint32_t chunkSize, bool registered>
 char* CBucket<itemSize, chunkSize, registered>::MakeChunk() {
-    auto* chunk = static_cast<char*>(GuardedAlloc(kChunkBytes, false));
+    auto* chunk = static_cast<char*>(GuardedAllocChunk(kChunkBytes));
     if (!chunk) return nullptr;
     reinterpret_cast<void**>(chunk)[0] = nullptr;
     reinterpret_cast<void**>(chunk)[1] = registered ? static_cast<CBucketBase*>(this) : nullptr;
@@ -539,7 +551,7 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
     for (int32_t i = 0; i < wanted; ++i) {
         if (self->ready_[i].load(std::memory_order_relaxed)) continue; // only this thread fills slots
         // The default heap, whatever a test swapped in: this thread must not read the swappable one.
-        auto* h = static_cast<GuardedHeader*>(SystemHeap_Alloc(kChunkBytes + sizeof(GuardedHeader), false));
+        auto* h = static_cast<GuardedHeader*>(SystemHeap_AllocLasting(kChunkBytes + sizeof(GuardedHeader)));
         if (!h) return false;
         WriteHeader(h, kChunkBytes);
         auto* chunk = reinterpret_cast<char*>(h + 1);
@@ -728,6 +740,10 @@ void SupplyPrepared(int32_t slot) {
     DropPrepared(g_Prepared[slot].exchange(h, std::memory_order_acq_rel));
 }
 
+// The chunks' pages kept faulted in ahead of the chunks made so far: a pool that finds no chunk
+// ready makes one at once, and its pages are then there already.
+constexpr size_t kLastingAhead = size_t{4} << 20;
+
 int SupplyThreadProc(void*) {
     for (;;) {
         const uint32_t seen = g_SupplyRequests.load(std::memory_order_acquire);
@@ -745,6 +761,7 @@ int SupplyThreadProc(void*) {
                     shortest = &pool;
                 }
             }
+            SystemHeap_PopulateLasting(kLastingAhead);
             if (!shortest || !shortest->supply(shortest->bucket)) break;
         }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);

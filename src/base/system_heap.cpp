@@ -272,6 +272,65 @@ void SlotFree(int32_t s) {
     g_Cold[g_ColdCount++] = s;
     g_Lock.Unlock();
 }
+
+// --- lasting blocks: one reserved address range, handed out in address order ------------------
+//
+// Pool chunks are made for good, by the supply thread and now and then by a thread whose pool ran
+// dry. Taken from the C heap, each one moves the heap's top: the system changes the address space
+// under its write lock, which waits while the supply thread populates another chunk's pages under
+// the same lock held for reading, so a thread that needed a chunk at once slept. Here a chunk is
+// the next stretch of a range reserved once: taking one changes nothing in the address space, and
+// its pages fault in under the range's own lock. A lasting block released (rare) gives its pages
+// back; its addresses are not used again.
+constexpr size_t kLastingBytes = size_t{64} << 30; // addresses only, no memory behind them
+constexpr size_t kLastingPrefix = 16;              // the block's size, before the block
+
+constinit std::atomic<char*> g_Lasting{nullptr};
+constinit std::atomic<size_t> g_LastingUsed{0};
+constinit std::atomic<size_t> g_LastingPopulated{0}; // pages before this offset are faulted in
+
+char* LastingRange() {
+    static char* const range = [] {
+        void* got = mmap(nullptr, kLastingBytes + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        char* reserved = nullptr;
+        if (got != MAP_FAILED) {
+            const uintptr_t start = reinterpret_cast<uintptr_t>(got);
+            const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+            if (aligned > start) munmap(got, aligned - start);
+            if (aligned < start + kHugePage)
+                munmap(reinterpret_cast<void*>(aligned + kLastingBytes), start + kHugePage - aligned);
+            reserved = reinterpret_cast<char*>(aligned);
+            madvise(reserved, kLastingBytes, MADV_HUGEPAGE);
+        }
+        g_Lasting.store(reserved, std::memory_order_release);
+        return reserved;
+    }();
+    return range;
+}
+
+inline bool IsLasting(const void* block) {
+    const char* range = g_Lasting.load(std::memory_order_acquire);
+    return range && reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(range) < kLastingBytes;
+}
+
+// The pages a lasting block of `bytes` takes, its size word included; the block may use all of them
+// past the size word.
+inline size_t LastingSpan(size_t bytes) {
+    return (bytes + kLastingPrefix + kPage - 1) & ~(kPage - 1);
+}
+inline size_t LastingBlockBytes(const void* block) {
+    return reinterpret_cast<const size_t*>(block)[-2];
+}
+
+void LastingFree(void* block) {
+    char* start = static_cast<char*>(block) - kLastingPrefix;
+    const size_t span = LastingSpan(LastingBlockBytes(block));
+    madvise(start, span, MADV_DONTNEED);
+    g_Lock.Lock();
+    g_RangeBytes -= static_cast<int64_t>(span - kLastingPrefix);
+    g_Lock.Unlock();
+}
 #else
 inline int32_t SlotOf(const void*) {
     return -1;
@@ -283,6 +342,9 @@ inline void* SlotAlloc(size_t, bool) {
     return nullptr;
 }
 inline void SlotResize(int32_t, size_t) {}
+inline bool IsLasting(const void*) {
+    return false;
+}
 #endif
 
 // The bytes a block can hold.
@@ -290,6 +352,7 @@ size_t UsableBytes(void* block) {
 #if SYSTEM_HEAP_KEEPS
     const int32_t s = SlotOf(block);
     if (s >= 0) return g_Slots[s].bytes;
+    if (IsLasting(block)) return LastingSpan(LastingBlockBytes(block)) - kLastingPrefix;
 #endif
     return malloc_usable_size(block);
 }
@@ -324,11 +387,51 @@ void* SystemHeap_Alloc(size_t bytes, bool clear) {
     return block;
 }
 
+void* SystemHeap_AllocLasting(size_t bytes) {
+#if SYSTEM_HEAP_KEEPS
+    if (bytes <= kLastingBytes && LastingRange()) {
+        const size_t span = LastingSpan(bytes);
+        const size_t at = g_LastingUsed.fetch_add(span, std::memory_order_relaxed);
+        if (at <= kLastingBytes - span) {
+            char* start = g_Lasting.load(std::memory_order_relaxed) + at;
+            reinterpret_cast<size_t*>(start)[0] = bytes;
+            g_Lock.Lock();
+            g_RangeBytes += static_cast<int64_t>(span - kLastingPrefix);
+            g_Lock.Unlock();
+            return start + kLastingPrefix;
+        }
+    }
+#endif
+    return SystemHeap_Alloc(bytes, false);
+}
+
+void SystemHeap_PopulateLasting(size_t ahead) {
+#if SYSTEM_HEAP_KEEPS
+    char* range = g_Lasting.load(std::memory_order_acquire);
+    if (!range) return;
+    // A huge page at a time: each step holds the address space's lock (for reading) only so long.
+    for (;;) {
+        const size_t target = std::min(g_LastingUsed.load(std::memory_order_relaxed) + ahead, kLastingBytes);
+        size_t at = g_LastingPopulated.load(std::memory_order_relaxed);
+        if (at >= target) return;
+        const size_t step = std::min(kHugePage - (at & (kHugePage - 1)), kLastingBytes - at);
+        if (madvise(range + at, step, MADV_POPULATE_WRITE) != 0) return;
+        g_LastingPopulated.store(at + step, std::memory_order_relaxed);
+    }
+#else
+    (void)ahead;
+#endif
+}
+
 void SystemHeap_Free(void* block) {
     if (!block) return;
 #if SYSTEM_HEAP_KEEPS
     if (const int32_t s = SlotOf(block); s >= 0) {
         SlotFree(s);
+        return;
+    }
+    if (IsLasting(block)) {
+        LastingFree(block);
         return;
     }
     const int c = ClassOfBlock(malloc_usable_size(block));
@@ -349,6 +452,11 @@ void SystemHeap_Free(void* block) {
 }
 
 void* SystemHeap_Realloc(void* block, size_t bytes) {
+    if (IsLasting(block)) {
+        if (bytes <= UsableBytes(block)) return block;
+        void* moved = SystemHeap_Alloc(bytes, false);
+        return moved ? MoveInto(moved, block, bytes) : nullptr;
+    }
     const size_t slotBytes = SlotBytesFor(bytes);
     if (const int32_t s = SlotOf(block); s >= 0) {
         // A block in a slot grows and shrinks where it lies; it leaves for the C heap only when it
@@ -386,6 +494,7 @@ void* SystemHeap_Realloc(void* block, size_t bytes) {
 size_t SystemHeap_BlockBytes(void* block) {
 #if SYSTEM_HEAP_KEEPS
     if (const int32_t s = SlotOf(block); s >= 0) return g_Slots[s].bytes;
+    if (IsLasting(block)) return LastingSpan(LastingBlockBytes(block)) - kLastingPrefix;
 #endif
     const size_t usable = malloc_usable_size(block);
     const int c = ClassOfBlock(usable);
@@ -451,5 +560,8 @@ void SystemHeap_Configure() {
     // Setting either turns off the C heap's own moving thresholds.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // The heap's top moves in large steps: moving it takes the address space's lock for writing,
+    // which waits for the supply thread populating pages under it for reading.
+    mallopt(M_TOP_PAD, 64 << 20);
 #endif
 }

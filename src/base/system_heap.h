@@ -15,7 +15,8 @@
 // rounded to its class): there they grow and shrink where they lie, copying nothing, and a
 // released slot keeps its pages for the next large block (a thread takes the slot it released
 // last, else the one released longest ago). The pages a slot holds past its block count as kept
-// bytes, within the same bound. Without the range
+// bytes, within the same bound. Pool chunks (SystemHeap_AllocLasting) come from a range of their
+// own, one after the other, so making one never changes the address space. Without the range
 // (it could not be reserved, or every slot is taken) such blocks come from the C heap.
 //
 // Under the sanitizers nothing is kept (their heap must see every release) and there is no range;
@@ -30,6 +31,14 @@ constexpr uint64_t kSystemHeapKeptBytes = uint64_t{256} << 20;
 constexpr uint64_t kSystemHeapLargestKept = uint64_t{64} << 20;
 
 void* SystemHeap_Alloc(size_t bytes, bool clear);
+// A block that is seldom or never released (a pool's chunk), from a range of addresses reserved for
+// such blocks alone, unrounded, its pages not yet touched; from SystemHeap_Alloc when the range is
+// full or could not be reserved. Released through SystemHeap_Free, its pages go back to the system.
+void* SystemHeap_AllocLasting(size_t bytes);
+// Faults in the pages of the lasting range up to `ahead` bytes past its blocks handed out so far,
+// so that a chunk taken on a thread that must not wait finds its pages there. For the one thread
+// that supplies the pools.
+void SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);
 // Resizes a block to the class of `bytes`: a block in a slot stays where it is, and the C heap
 // extends a smaller block where it lies when it can.

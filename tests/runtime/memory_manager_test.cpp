@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -483,6 +484,42 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
     EXPECT_TRUE(HasPattern(moved, 2000000));
     EXPECT_EQ(MemoryManager_BlockSize(moved), uint64_t{300} << 20);
     MemoryManager_Free(moved);
+}
+
+// Lasting blocks (pool chunks) lie one after the other in a range of their own, counted in the
+// range's bytes from their taking to their release; pages populated ahead of them are resident
+// before the block is first written, and a growth keeps what the block held.
+TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaultedIn) {
+    MemoryManager_WaitForSupply(); // no chunk is being made meanwhile
+    SystemHeap_PopulateLasting(size_t{8} << 20);
+    const int64_t before = SystemHeap_RangeBytes();
+    auto* first = static_cast<unsigned char*>(SystemHeap_AllocLasting(300000));
+    auto* second = static_cast<unsigned char*>(SystemHeap_AllocLasting(5000));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GE(SystemHeap_BlockBytes(first), 300000u);
+    EXPECT_GE(SystemHeap_BlockBytes(second), 5000u);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_GE(second, first + SystemHeap_BlockBytes(first));
+    EXPECT_EQ(SystemHeap_RangeBytes() - before,
+              static_cast<int64_t>(SystemHeap_BlockBytes(first) + SystemHeap_BlockBytes(second)));
+    const uintptr_t page = 4096;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(first) & ~(page - 1);
+    std::vector<unsigned char> resident((reinterpret_cast<uintptr_t>(first) + 300000 - start + page - 1) /
+                                        page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), resident.size() * page, resident.data()), 0);
+    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+#endif
+    FillPattern(first, 300000);
+    auto* grown = static_cast<unsigned char*>(SystemHeap_Realloc(first, 600000));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(HasPattern(grown, 300000));
+    SystemHeap_Free(grown);
+    SystemHeap_Free(second);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(SystemHeap_RangeBytes(), before);
+#endif
+    (void)before;
 }
 
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {
