@@ -23,9 +23,10 @@
 // from then on. The pools of plain records, their maps and value cells (16, 32 and 128 bytes, the value
 // cells) keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they
 // found none ready, or at most a quarter of the four or more they keep left after taking one.
-// A chunk a pool makes itself comes from the same range, whose pages the thread keeps faulted in
-// a few MiB past the chunks made so far (huge pages where the system gives them): making it then
-// neither changes the address space nor faults, so it never waits for the thread's own work.
+// A chunk a pool makes itself comes from the same range: from the pages the thread keeps faulted in
+// a few MiB past the chunks made so far (huge pages where the system gives them) while they last,
+// else from the range's small pages. Either way making it never changes the address space, so it
+// never waits for the thread's own work.
 #pragma once
 
 #include <atomic>

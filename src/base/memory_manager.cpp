@@ -167,7 +167,7 @@ void* GuardedAlloc(uint64_t size, bool clear) {
 void* GuardedAllocChunk(uint64_t size) {
     if (g_SystemHeap.alloc != SystemHeap_Alloc) return GuardedAlloc(size, false);
     auto* h = static_cast<GuardedHeader*>(
-        SystemHeap_AllocLasting(static_cast<size_t>(size) + sizeof(GuardedHeader)));
+        SystemHeap_AllocLasting(static_cast<size_t>(size) + sizeof(GuardedHeader), true));
     if (!h) return nullptr;
     WriteHeader(h, size);
     CountGuardedBytes(static_cast<int64_t>(size));
@@ -551,7 +551,8 @@ bool CBucket<itemSize, chunkSize, registered>::SupplyReady(CBucketBase* bucket) 
     for (int32_t i = 0; i < wanted; ++i) {
         if (self->ready_[i].load(std::memory_order_relaxed)) continue; // only this thread fills slots
         // The default heap, whatever a test swapped in: this thread must not read the swappable one.
-        auto* h = static_cast<GuardedHeader*>(SystemHeap_AllocLasting(kChunkBytes + sizeof(GuardedHeader)));
+        auto* h =
+            static_cast<GuardedHeader*>(SystemHeap_AllocLasting(kChunkBytes + sizeof(GuardedHeader), false));
         if (!h) return false;
         WriteHeader(h, kChunkBytes);
         auto* chunk = reinterpret_cast<char*>(h + 1);

@@ -279,15 +279,26 @@ void SlotFree(int32_t s) {
 // dry. Taken from the C heap, each one moves the heap's top: the system changes the address space
 // under its write lock, which waits while the supply thread populates another chunk's pages under
 // the same lock held for reading, so a thread that needed a chunk at once slept. Here a chunk is
-// the next stretch of a range reserved once: taking one changes nothing in the address space, and
-// its pages fault in under the range's own lock. A lasting block released (rare) gives its pages
-// back; its addresses are not used again.
-constexpr size_t kLastingBytes = size_t{64} << 30; // addresses only, no memory behind them
-constexpr size_t kLastingPrefix = 16;              // the block's size, before the block
+// the next stretch of a range reserved once, and taking one changes nothing in the address space.
+//
+// The range has two parts. The first asks for huge pages (fewer misses in the address
+// translation for memory walked as much as pool items are) and is populated ahead by the supply
+// thread; a thread that must not wait takes from it only pages already populated, since faulting
+// in a huge page clears 2 MiB at once. Otherwise it takes the next stretch of the second part, of
+// small pages. A lasting block released (rare) gives its pages back; its addresses are not used
+// again.
+constexpr size_t kLastingHugeBytes = size_t{64} << 30;  // addresses only, no memory behind them
+constexpr size_t kLastingSmallBytes = size_t{16} << 30; // the small-page part, after it
+constexpr size_t kLastingBytes = kLastingHugeBytes + kLastingSmallBytes;
+constexpr size_t kLastingPrefix = 16; // the block's size, before the block
 
 constinit std::atomic<char*> g_Lasting{nullptr};
-constinit std::atomic<size_t> g_LastingUsed{0};
-constinit std::atomic<size_t> g_LastingPopulated{0}; // pages before this offset are faulted in
+constinit std::atomic<size_t> g_LastingUsed{0};      // of the huge-page part
+constinit std::atomic<size_t> g_LastingPopulated{0}; // its pages before this offset are faulted in
+constinit std::atomic<size_t> g_LastingSmallUsed{0}; // of the small-page part
+// A caller that must not wait found too few pages populated: they are populated further ahead.
+constinit std::atomic<bool> g_LastingOutrun{false};
+constexpr size_t kLastingOutrunFactor = 8;
 
 char* LastingRange() {
     static char* const range = [] {
@@ -301,7 +312,8 @@ char* LastingRange() {
             if (aligned < start + kHugePage)
                 munmap(reinterpret_cast<void*>(aligned + kLastingBytes), start + kHugePage - aligned);
             reserved = reinterpret_cast<char*>(aligned);
-            madvise(reserved, kLastingBytes, MADV_HUGEPAGE);
+            madvise(reserved, kLastingHugeBytes, MADV_HUGEPAGE);
+            madvise(reserved + kLastingHugeBytes, kLastingSmallBytes, MADV_NOHUGEPAGE);
         }
         g_Lasting.store(reserved, std::memory_order_release);
         return reserved;
@@ -387,13 +399,30 @@ void* SystemHeap_Alloc(size_t bytes, bool clear) {
     return block;
 }
 
-void* SystemHeap_AllocLasting(size_t bytes) {
+void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly) {
 #if SYSTEM_HEAP_KEEPS
-    if (bytes <= kLastingBytes && LastingRange()) {
+    if (bytes <= kLastingSmallBytes && LastingRange()) {
         const size_t span = LastingSpan(bytes);
-        const size_t at = g_LastingUsed.fetch_add(span, std::memory_order_relaxed);
-        if (at <= kLastingBytes - span) {
-            char* start = g_Lasting.load(std::memory_order_relaxed) + at;
+        char* const range = g_Lasting.load(std::memory_order_relaxed);
+        char* start = nullptr;
+        size_t at = g_LastingUsed.load(std::memory_order_relaxed);
+        if (!faultedInOnly) {
+            at = g_LastingUsed.fetch_add(span, std::memory_order_relaxed);
+            if (at <= kLastingHugeBytes - span) start = range + at;
+        } else {
+            while (at + span <= g_LastingPopulated.load(std::memory_order_relaxed)) {
+                if (g_LastingUsed.compare_exchange_weak(at, at + span, std::memory_order_relaxed)) {
+                    start = range + at;
+                    break;
+                }
+            }
+        }
+        if (!start) {
+            if (faultedInOnly) g_LastingOutrun.store(true, std::memory_order_relaxed);
+            at = g_LastingSmallUsed.fetch_add(span, std::memory_order_relaxed);
+            if (at <= kLastingSmallBytes - span) start = range + kLastingHugeBytes + at;
+        }
+        if (start) {
             reinterpret_cast<size_t*>(start)[0] = bytes;
             g_Lock.Lock();
             g_RangeBytes += static_cast<int64_t>(span - kLastingPrefix);
@@ -401,6 +430,8 @@ void* SystemHeap_AllocLasting(size_t bytes) {
             return start + kLastingPrefix;
         }
     }
+#else
+    (void)faultedInOnly;
 #endif
     return SystemHeap_Alloc(bytes, false);
 }
@@ -409,12 +440,14 @@ void SystemHeap_PopulateLasting(size_t ahead) {
 #if SYSTEM_HEAP_KEEPS
     char* range = g_Lasting.load(std::memory_order_acquire);
     if (!range) return;
+    if (g_LastingOutrun.load(std::memory_order_relaxed)) ahead *= kLastingOutrunFactor;
     // A huge page at a time: each step holds the address space's lock (for reading) only so long.
     for (;;) {
-        const size_t target = std::min(g_LastingUsed.load(std::memory_order_relaxed) + ahead, kLastingBytes);
+        const size_t target =
+            std::min(g_LastingUsed.load(std::memory_order_relaxed) + ahead, kLastingHugeBytes);
         size_t at = g_LastingPopulated.load(std::memory_order_relaxed);
         if (at >= target) return;
-        const size_t step = std::min(kHugePage - (at & (kHugePage - 1)), kLastingBytes - at);
+        const size_t step = std::min(kHugePage - (at & (kHugePage - 1)), kLastingHugeBytes - at);
         if (madvise(range + at, step, MADV_POPULATE_WRITE) != 0) return;
         g_LastingPopulated.store(at + step, std::memory_order_relaxed);
     }

@@ -32,12 +32,14 @@ constexpr uint64_t kSystemHeapLargestKept = uint64_t{64} << 20;
 
 void* SystemHeap_Alloc(size_t bytes, bool clear);
 // A block that is seldom or never released (a pool's chunk), from a range of addresses reserved for
-// such blocks alone, unrounded, its pages not yet touched; from SystemHeap_Alloc when the range is
-// full or could not be reserved. Released through SystemHeap_Free, its pages go back to the system.
-void* SystemHeap_AllocLasting(size_t bytes);
-// Faults in the pages of the lasting range up to `ahead` bytes past its blocks handed out so far,
-// so that a chunk taken on a thread that must not wait finds its pages there. For the one thread
-// that supplies the pools.
+// such blocks alone, unrounded; from SystemHeap_Alloc when the range is full or could not be
+// reserved. With faultedInOnly (a caller that must not wait) it comes from pages populated ahead
+// (SystemHeap_PopulateLasting) or else from small pages, never from a huge page yet to be faulted
+// in. Released through SystemHeap_Free, its pages go back to the system.
+void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly);
+// Faults in the pages of the lasting range up to `ahead` bytes past its blocks handed out so far
+// (eight times as far once a caller that must not wait found too few), so that a chunk taken on a
+// thread that must not wait finds its pages there. For the one thread that supplies the pools.
 void SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);
 // Resizes a block to the class of `bytes`: a block in a slot stays where it is, and the C heap

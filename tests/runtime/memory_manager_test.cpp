@@ -493,8 +493,8 @@ TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaulted
     MemoryManager_WaitForSupply(); // no chunk is being made meanwhile
     SystemHeap_PopulateLasting(size_t{8} << 20);
     const int64_t before = SystemHeap_RangeBytes();
-    auto* first = static_cast<unsigned char*>(SystemHeap_AllocLasting(300000));
-    auto* second = static_cast<unsigned char*>(SystemHeap_AllocLasting(5000));
+    auto* first = static_cast<unsigned char*>(SystemHeap_AllocLasting(300000, true));
+    auto* second = static_cast<unsigned char*>(SystemHeap_AllocLasting(5000, true));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_GE(SystemHeap_BlockBytes(first), 300000u);
