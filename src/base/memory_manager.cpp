@@ -762,8 +762,10 @@ int SupplyThreadProc(void*) {
                     shortest = &pool;
                 }
             }
-            SystemHeap_PopulateLasting(kLastingAhead);
-            if (!shortest || !shortest->supply(shortest->bucket)) break;
+            // A huge page's worth populated, then a chunk: neither waits long behind the other.
+            const bool populated = SystemHeap_PopulateLasting(kLastingAhead);
+            const bool supplied = shortest && shortest->supply(shortest->bucket);
+            if (!populated && !supplied) break;
         }
         for (int32_t slot = 0; slot < kPreparedBlockSlots; ++slot) SupplyPrepared(slot);
         g_SupplyServed.store(seen, std::memory_order_release);

@@ -436,23 +436,22 @@ void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly) {
     return SystemHeap_Alloc(bytes, false);
 }
 
-void SystemHeap_PopulateLasting(size_t ahead) {
+bool SystemHeap_PopulateLasting(size_t ahead) {
 #if SYSTEM_HEAP_KEEPS
     char* range = g_Lasting.load(std::memory_order_acquire);
-    if (!range) return;
+    if (!range) return false;
     if (g_LastingOutrun.load(std::memory_order_relaxed)) ahead *= kLastingOutrunFactor;
+    const size_t target = std::min(g_LastingUsed.load(std::memory_order_relaxed) + ahead, kLastingHugeBytes);
+    const size_t at = g_LastingPopulated.load(std::memory_order_relaxed);
+    if (at >= target) return false;
     // A huge page at a time: each step holds the address space's lock (for reading) only so long.
-    for (;;) {
-        const size_t target =
-            std::min(g_LastingUsed.load(std::memory_order_relaxed) + ahead, kLastingHugeBytes);
-        size_t at = g_LastingPopulated.load(std::memory_order_relaxed);
-        if (at >= target) return;
-        const size_t step = std::min(kHugePage - (at & (kHugePage - 1)), kLastingHugeBytes - at);
-        if (madvise(range + at, step, MADV_POPULATE_WRITE) != 0) return;
-        g_LastingPopulated.store(at + step, std::memory_order_relaxed);
-    }
+    const size_t step = std::min(kHugePage - (at & (kHugePage - 1)), kLastingHugeBytes - at);
+    if (madvise(range + at, step, MADV_POPULATE_WRITE) != 0) return false;
+    g_LastingPopulated.store(at + step, std::memory_order_relaxed);
+    return true;
 #else
     (void)ahead;
+    return false;
 #endif
 }
 

@@ -37,10 +37,11 @@ void* SystemHeap_Alloc(size_t bytes, bool clear);
 // (SystemHeap_PopulateLasting) or else from small pages, never from a huge page yet to be faulted
 // in. Released through SystemHeap_Free, its pages go back to the system.
 void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly);
-// Faults in the pages of the lasting range up to `ahead` bytes past its blocks handed out so far
-// (eight times as far once a caller that must not wait found too few), so that a chunk taken on a
-// thread that must not wait finds its pages there. For the one thread that supplies the pools.
-void SystemHeap_PopulateLasting(size_t ahead);
+// Faults in the next pages of the lasting range (a huge page's worth at most) while fewer than
+// `ahead` bytes past its blocks handed out so far are (eight times as many once a caller that must
+// not wait found too few), so that a chunk taken on a thread that must not wait finds its pages
+// there. True when it faulted some in. For the one thread that supplies the pools.
+bool SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);
 // Resizes a block to the class of `bytes`: a block in a slot stays where it is, and the C heap
 // extends a smaller block where it lies when it can.
@@ -56,6 +57,7 @@ int64_t SystemHeap_RangeBytes();
 void SystemHeap_ReleaseKept();
 // The class size a request is rounded to.
 size_t SystemHeap_ClassBytes(size_t bytes);
-// Tunes the C heap for the manager: no trimming of the heap's top at every release, and large
-// blocks from the heap rather than fresh mappings. Once, from MemoryManager_Init.
+// Tunes the C heap for the manager: no trimming of the heap's top at every release, large blocks
+// from the heap rather than fresh mappings, and the top grown in steps of 64 MiB of addresses (its
+// pages still faulted in only when written). Once, from MemoryManager_Init.
 void SystemHeap_Configure();

@@ -491,7 +491,8 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
 // before the block is first written, and a growth keeps what the block held.
 TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaultedIn) {
     MemoryManager_WaitForSupply(); // no chunk is being made meanwhile
-    SystemHeap_PopulateLasting(size_t{8} << 20);
+    while (SystemHeap_PopulateLasting(size_t{8} << 20)) {
+    }
     const int64_t before = SystemHeap_RangeBytes();
     auto* first = static_cast<unsigned char*>(SystemHeap_AllocLasting(300000, true));
     auto* second = static_cast<unsigned char*>(SystemHeap_AllocLasting(5000, true));
