@@ -92,7 +92,7 @@ struct CInstanceBBox {
     float left, top, right, bottom;
 };
 
-class CInstance : public BRObjectBase {
+class CInstance : public BRLayoutObject {
 public:
     // A new instance at (x, y) with its id, taking its state from the object (joining the object's
     // instance lists when asked); a slot in the object table and the shared "[[Instance]]" prototype.

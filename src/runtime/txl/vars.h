@@ -25,6 +25,7 @@
 #include "runtime/compiled_code.h"
 #include "runtime/txl/value.h"
 #include "runtime/variable_access.h"
+#include "runtime/variable_layout.h"
 
 class BRObjectBase;
 
@@ -659,12 +660,20 @@ public:
     }
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
+        if (const RValue* fixed = FixedReal()) [[likely]] {
+            *out = fixed;
+            return true;
+        }
         *out = ReadableSlotCell(object_, slot_);
         return *out != nullptr;
     }
-    // The hinted cell when it holds a number (read in place), else null: no call on either way.
+    // The cell when it holds a number (read in place), else null: no call on either way. The
+    // layout's cell is the one, or the hinted entry's when the object has no layout left to learn.
     [[gnu::always_inline]] const RValue* HintedReal() const {
         if (!object_) return nullptr;
+        if (const RValue* cell = VariableLayout_SlotCell(object_, slot_)) [[likely]]
+            return cell->kind == VALUE_REAL ? cell : nullptr;
+        if (VariableLayout_SlotMayLearn(object_, slot_)) return nullptr; // the full peek learns it
         const VariableMapEntry* at = HintedSlotEntry(object_, slot_);
         if (!at || at->cell->kind != VALUE_REAL) return nullptr;
         return at->cell;
@@ -672,6 +681,10 @@ public:
     // The same, and an instance's built-in held in a float field read into `scratch`.
     [[gnu::always_inline]] bool TryPeek(const RValue** out, RValue* scratch) const {
         if (!object_) return false;
+        if (const RValue* fixed = FixedReal()) [[likely]] {
+            *out = fixed;
+            return true;
+        }
         if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
@@ -682,6 +695,14 @@ public:
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
+        if (RValue* fixed = FixedWritableReal()) [[likely]] {
+            if (v.kind == VALUE_REAL) [[likely]] {
+                // Variable_StoreInCell's number over a number.
+                fixed->val = v.val;
+                fixed->flags = v.flags;
+                return true;
+            }
+        }
         RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell) return false;
         Variable_StoreInCell(object_, cell, &v);
@@ -694,6 +715,10 @@ public:
     template <class F>
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
+        if (RValue* fixed = FixedWritableReal()) [[likely]] {
+            update(fixed->val);
+            return true;
+        }
         if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
             if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
                 RValue* cell = at->cell;
@@ -714,6 +739,23 @@ public:
     TXL_COMPOUND_OPS(VarRef)
 
 private:
+    // The object's cell of the variable at its layout's place (runtime/variable_layout.h) when it
+    // holds a number, else null (the caller goes on to the map's cell). A block cell no variable
+    // uses holds no number, so a number found there is the variable's. A slot that has yet to
+    // learn the object's layout learns it here, for the accesses after this one.
+    [[gnu::always_inline]] RValue* FixedReal() const {
+        if (RValue* cell = VariableLayout_SlotCell(object_, slot_)) [[likely]]
+            return cell->kind == VALUE_REAL ? cell : nullptr;
+        if (VariableLayout_SlotMayLearn(object_, slot_)) [[unlikely]]
+            VariableLayout_LearnSlot(object_, slot_);
+        return nullptr;
+    }
+    // The same for a store of a number in place: none under a write check (the full write asks it).
+    [[gnu::always_inline]] RValue* FixedWritableReal() const {
+        RValue* cell = FixedReal();
+        return cell && !g_VariableWriteHooks.instanceWriteAllowed ? cell : nullptr;
+    }
+
     BRObjectBase* object_;
     const NameSlot& slot_;
 };
