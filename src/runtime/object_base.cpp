@@ -43,7 +43,6 @@ inline VariableMap* EnsureMap(BRObjectBase* object) {
     BRObjectBase_OpenVariables(object);
     if (!object->m_variables) {
         object->m_variables = new VariableMap();
-        object->m_reserved1 = 0;
     }
     return object->m_variables;
 }

@@ -194,7 +194,8 @@ public:
     int32_t m_slot = -1;          // index in the object slot table, -1 when it has none
     int32_t m_objectKind = OBJECT_KIND_STRUCT;
     uint32_t m_defaultVariableKind = VALUE_UNSET; // kind of a variable cell created by lookup
-    uint32_t m_reserved1 = 0;
+    uint32_t m_layoutState =
+        0; // BRLayoutObject: 0 no variable made yet, 1 recording its type's layout, 2 settled
 
 protected:
     // Empties every cell (payloads released; strings and arrays queued on the pool when one is
@@ -206,17 +207,14 @@ protected:
 
 // An object whose variables may have cells in one block, in the order of a fixed layout
 // (runtime/variable_layout.h): the instances (every object of kind OBJECT_KIND_INSTANCE is one).
-// m_layoutKey, m_fixedLayout and m_fixedCells are set together, or 0 and null.
-struct VariableLayout;
+// m_layoutKey and m_fixedCells are set together, or 0 and null. The cell in front of the block's
+// first holds the layout (VariableLayout_OfBlock).
 class BRLayoutObject : public BRObjectBase {
 public:
     using BRObjectBase::BRObjectBase;
     ~BRLayoutObject() override; // drops the block (the map's cells go with the base)
 
     RValue* m_fixedCells = nullptr; // cell i for the layout's id i
-    const VariableLayout* m_fixedLayout = nullptr;
-    // 0: has made no variable yet; 1: records its type's layout; 2: neither (it has a block or never will).
-    int32_t m_fixedState = 0;
 };
 
 // Clears OBJFLAG_NO_HELD_REFS (main thread): whoever takes a cell from the object's map to store into

@@ -17,16 +17,19 @@ std::vector<VariableLayout*>& Layouts() {
     return layouts;
 }
 
-// Gives the object a block of the layout's cells, each holding no real until a variable takes it.
+// Gives the object a block of the layout's cells, each holding no real until a variable takes it,
+// behind the cell that holds the layout.
 void Attach(BRLayoutObject* object, const VariableLayout* layout) {
-    auto* cells = static_cast<RValue*>(MemMgr_Alloc(sizeof(RValue) * static_cast<uint64_t>(layout->count)));
+    auto* block =
+        static_cast<RValue*>(MemMgr_Alloc(sizeof(RValue) * (static_cast<uint64_t>(layout->count) + 1)));
+    memcpy(block, &layout, sizeof layout);
+    RValue* cells = block + 1;
     for (int32_t i = 0; i < layout->count; ++i) {
         cells[i].v64 = 0;
         cells[i].flags = 0;
         cells[i].kind = VALUE_UNSET;
     }
     object->m_fixedCells = cells;
-    object->m_fixedLayout = layout;
     object->m_layoutKey = layout->key;
 }
 
@@ -34,14 +37,14 @@ void Attach(BRLayoutObject* object, const VariableLayout* layout) {
 void Settle(BRLayoutObject* object, int32_t id) {
     VariableLayoutRecord* record =
         g_InstanceHooks.layoutRecord ? g_InstanceHooks.layoutRecord(object) : nullptr;
-    object->m_fixedState = kSettled;
+    object->m_layoutState = kSettled;
     if (!record) return;
     if (!record->layout) {
         if (!record->recorder || record->count == 0) {
             record->recorder = object;
             record->count = 0;
             record->ids[record->count++] = id;
-            object->m_fixedState = kRecording;
+            object->m_layoutState = kRecording;
             return;
         }
         record->layout = VariableLayout_Intern(record->ids, record->count);
@@ -76,7 +79,7 @@ int32_t VariableLayout_Position(const VariableLayout* layout, int32_t id) {
 RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id) {
     if (object->m_objectKind != OBJECT_KIND_INSTANCE) return nullptr;
     auto* laidOut = static_cast<BRLayoutObject*>(object);
-    switch (laidOut->m_fixedState) {
+    switch (laidOut->m_layoutState) {
     case kNotAsked:
         Settle(laidOut, id);
         break;
@@ -86,7 +89,7 @@ RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id) {
         if (record && !record->layout && record->recorder == object) {
             if (record->count < VARIABLE_LAYOUT_MAX) record->ids[record->count++] = id;
         } else {
-            laidOut->m_fixedState = kSettled; // the record was taken, or the object changed type
+            laidOut->m_layoutState = kSettled; // the record was taken, or the object changed type
         }
         break;
     }
@@ -94,19 +97,19 @@ RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id) {
         break;
     }
     if (!laidOut->m_fixedCells) return nullptr;
-    const int32_t position = VariableLayout_Position(laidOut->m_fixedLayout, id);
+    const int32_t position = VariableLayout_Position(VariableLayout_OfBlock(laidOut->m_fixedCells), id);
     return position < 0 ? nullptr : laidOut->m_fixedCells + position;
 }
 
 void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool) {
     RValue* cells = object->m_fixedCells;
     if (!cells) return;
-    const VariableLayout* layout = object->m_fixedLayout;
+    const VariableLayout* layout = VariableLayout_OfBlock(cells);
     const VariableMap* map = object->m_variables;
     object->m_layoutKey = 0;
     object->m_fixedCells = nullptr;
-    object->m_fixedLayout = nullptr;
-    object->m_fixedState = kSettled;
+    object->m_layoutState = kSettled;
+    ValueCell_Free(cells - 1, pool);
     for (int32_t i = 0; i < layout->count; ++i) {
         // A cell the map uses goes with its variable.
         if (map && VariableMap_Find(map, layout->ids[i]) == cells + i) continue;
@@ -116,7 +119,8 @@ void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool) {
 
 void VariableLayout_LearnSlot(const BRObjectBase* object, const NameSlot& slot) {
     const uint32_t key = object->m_layoutKey;
-    const VariableLayout* layout = static_cast<const BRLayoutObject*>(object)->m_fixedLayout;
+    const VariableLayout* layout =
+        VariableLayout_OfBlock(static_cast<const BRLayoutObject*>(object)->m_fixedCells);
     // Only a variable read and written in place by its own-entry hash has a place to be learned.
     const int32_t position = slot.ownHash == static_cast<uint32_t>(VariableMap_Hash(slot.id))
                                  ? VariableLayout_Position(layout, slot.id)

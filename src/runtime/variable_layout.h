@@ -53,9 +53,16 @@ struct VariableLayoutRecord {
 // undefined; the caller fills it and enters it into the map), or null when it takes a cell of its
 // own. Records the id, and gives an instance its block, as described above.
 RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id);
-// Drops the object's block: the block cells no variable of its map uses go on the free cells (the
-// pool's chain when one is given, else the main list) and the object reads through its map alone
-// from then on. Whoever releases, replaces or removes the map's cells calls it first.
+// The layout of a block, from the cell in front of its first.
+inline const VariableLayout* VariableLayout_OfBlock(const RValue* cells) {
+    const VariableLayout* layout;
+    __builtin_memcpy(&layout, cells - 1, sizeof layout);
+    return layout;
+}
+// Drops the object's block: the block cells no variable of its map uses, and the one in front of
+// them, go on the free cells (the pool's chain when one is given, else the main list), and the
+// object reads through its map alone from then on. Whoever releases, replaces or removes the map's
+// cells calls it first.
 void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool);
 
 // Name slots: where the object's layout holds the slot's variable, learned into the slot
@@ -63,14 +70,6 @@ void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool);
 // when the object has a layout the slot knows nothing of.
 void VariableLayout_LearnSlot(const BRObjectBase* object, const NameSlot& slot);
 
-// The object's block cell of the slot's variable when the slot has learned the object's layout,
-// else null. The cell may be unused (its variable not made on this object): it then holds no real.
-[[gnu::always_inline]] inline RValue* VariableLayout_SlotCell(const BRObjectBase* object,
-                                                              const NameSlot& slot) {
-    if (object->m_layoutKey != slot.layoutKey) [[unlikely]]
-        return nullptr;
-    return static_cast<const BRLayoutObject*>(object)->m_fixedCells + slot.layoutPos;
-}
 // Whether the slot may learn something of the object's layout (the object has one the slot has not
 // met): then VariableLayout_LearnSlot.
 [[gnu::always_inline]] inline bool VariableLayout_SlotMayLearn(const BRObjectBase* object,

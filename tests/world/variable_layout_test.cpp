@@ -70,8 +70,8 @@ TEST_F(VariableLayoutTest, EveryInstanceReadsAndWritesItsOwnVariables) {
     EXPECT_EQ(third->m_layoutKey, second->m_layoutKey);
     ASSERT_NE(otherSecond->m_layoutKey, 0u);
     EXPECT_NE(otherSecond->m_layoutKey, second->m_layoutKey);
-    EXPECT_EQ(VariableLayout_Position(second->m_fixedLayout, r.id), 2);
-    EXPECT_EQ(VariableLayout_Position(otherSecond->m_fixedLayout, r.id), 0);
+    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfBlock(second->m_fixedCells), r.id), 2);
+    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfBlock(otherSecond->m_fixedCells), r.id), 0);
     EXPECT_EQ(VariableMap_Find(second->m_variables, q.id), second->m_fixedCells + 1)
         << "the map's entry points into the block";
 
@@ -137,7 +137,7 @@ TEST_F(VariableLayoutTest, ReleasedAndCopiedInstancesGiveTheBlockCellsBackOnce) 
     copy->CopyFrom(second, false);
     EXPECT_EQ(copy->m_fixedCells, nullptr);
     EXPECT_EQ(copy->m_layoutKey, 0u);
-    EXPECT_EQ(ValueCell_FreeListCount(), afterMaking + 3 - 2) << "3 block cells back, 2 own cells taken";
+    EXPECT_EQ(ValueCell_FreeListCount(), afterMaking + 4 - 2) << "4 block cells back, 2 own cells taken";
     EXPECT_EQ(Read(copy, p), "7");
     EXPECT_EQ(Read(copy, s), "own");
     EXPECT_EQ(Read(copy, q), "not set before reading it.");
@@ -145,8 +145,8 @@ TEST_F(VariableLayoutTest, ReleasedAndCopiedInstancesGiveTheBlockCellsBackOnce) 
     EXPECT_EQ(Read(second, p), "7");
 
     const int32_t beforeRelease = ValueCell_FreeListCount();
-    instances_.erase(instances_.begin() + 1); // second: 3 block cells (1 in use) and 1 own cell
-    EXPECT_EQ(ValueCell_FreeListCount(), beforeRelease + 4);
+    instances_.erase(instances_.begin() + 1); // second: 4 block cells (1 in use) and 1 own cell
+    EXPECT_EQ(ValueCell_FreeListCount(), beforeRelease + 5);
 }
 
 } // namespace
