@@ -207,8 +207,7 @@ protected:
 
 // An object whose variables may have cells in one block, in the order of a fixed layout
 // (runtime/variable_layout.h): the instances (every object of kind OBJECT_KIND_INSTANCE is one).
-// m_layoutKey and m_fixedCells are set together, or 0 and null. The cell in front of the block's
-// first holds the layout (VariableLayout_OfBlock).
+// m_layoutKey and m_fixedCells are set together, or 0 and null.
 class BRLayoutObject : public BRObjectBase {
 public:
     using BRObjectBase::BRObjectBase;

@@ -1,29 +1,25 @@
 #include "runtime/variable_layout.h"
 
 #include <cstring>
-#include <vector>
 
 #include "base/memory_manager.h"
+#include "runtime/collector_internal.h"
 #include "runtime/instance_hooks.h"
 #include "runtime/variable_map.h"
 
 namespace {
 
-enum FixedState : int32_t { kNotAsked = 0, kRecording = 1, kSettled = 2 };
+enum LayoutState : uint32_t { kNotAsked = 0, kRecording = 1, kSettled = 2 };
 
-// Every layout made so far; a layout's key is its place here plus one.
-std::vector<VariableLayout*>& Layouts() {
-    static std::vector<VariableLayout*> layouts;
-    return layouts;
-}
+// Every layout made so far, at its key minus one. Entries are written once, before any object
+// carries their key, and never move, so whoever reads an object's key may read its entry.
+const VariableLayout* g_Layouts[VARIABLE_LAYOUT_KEYS];
+uint32_t g_LayoutCount = 0;
 
-// Gives the object a block of the layout's cells, each holding no real until a variable takes it,
-// behind the cell that holds the layout.
+// Gives the object a block of the layout's cells, each holding no real until a variable takes it.
 void Attach(BRLayoutObject* object, const VariableLayout* layout) {
-    auto* block =
-        static_cast<RValue*>(MemMgr_Alloc(sizeof(RValue) * (static_cast<uint64_t>(layout->count) + 1)));
-    memcpy(block, &layout, sizeof layout);
-    RValue* cells = block + 1;
+    auto* cells = static_cast<RValue*>(MemMgr_Alloc(sizeof(RValue) * static_cast<uint64_t>(layout->count)));
+    if (!cells) return;
     for (int32_t i = 0; i < layout->count; ++i) {
         cells[i].v64 = 0;
         cells[i].flags = 0;
@@ -40,7 +36,7 @@ void Settle(BRLayoutObject* object, int32_t id) {
     object->m_layoutState = kSettled;
     if (!record) return;
     if (!record->layout) {
-        if (!record->recorder || record->count == 0) {
+        if (!record->recorder) {
             record->recorder = object;
             record->count = 0;
             record->ids[record->count++] = id;
@@ -48,6 +44,7 @@ void Settle(BRLayoutObject* object, int32_t id) {
             return;
         }
         record->layout = VariableLayout_Intern(record->ids, record->count);
+        if (!record->layout) return;
     }
     Attach(object, record->layout);
 }
@@ -55,18 +52,23 @@ void Settle(BRLayoutObject* object, int32_t id) {
 } // namespace
 
 const VariableLayout* VariableLayout_Intern(const int32_t* ids, int32_t count) {
-    std::vector<VariableLayout*>& layouts = Layouts();
-    for (const VariableLayout* layout : layouts) {
+    for (uint32_t i = 0; i < g_LayoutCount; ++i) {
+        const VariableLayout* layout = g_Layouts[i];
         if (layout->count == count &&
             memcmp(layout->ids, ids, sizeof(int32_t) * static_cast<size_t>(count)) == 0)
             return layout;
     }
+    if (g_LayoutCount == VARIABLE_LAYOUT_KEYS) return nullptr;
     auto* layout = new VariableLayout{};
-    layout->key = static_cast<uint32_t>(layouts.size()) + 1;
+    layout->key = g_LayoutCount + 1;
     layout->count = count;
     memcpy(layout->ids, ids, sizeof(int32_t) * static_cast<size_t>(count));
-    layouts.push_back(layout);
+    g_Layouts[g_LayoutCount++] = layout;
     return layout;
+}
+
+const VariableLayout* VariableLayout_OfKey(uint32_t key) {
+    return g_Layouts[key - 1];
 }
 
 int32_t VariableLayout_Position(const VariableLayout* layout, int32_t id) {
@@ -97,33 +99,48 @@ RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id) {
         break;
     }
     if (!laidOut->m_fixedCells) return nullptr;
-    const int32_t position = VariableLayout_Position(VariableLayout_OfBlock(laidOut->m_fixedCells), id);
+    const int32_t position = VariableLayout_Position(VariableLayout_OfKey(laidOut->m_layoutKey), id);
     return position < 0 ? nullptr : laidOut->m_fixedCells + position;
 }
 
 void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool) {
     RValue* cells = object->m_fixedCells;
     if (!cells) return;
-    const VariableLayout* layout = VariableLayout_OfBlock(cells);
-    const VariableMap* map = object->m_variables;
+    const VariableLayout* layout = VariableLayout_OfKey(object->m_layoutKey);
+    VariableMap* map = object->m_variables;
     object->m_layoutKey = 0;
     object->m_fixedCells = nullptr;
     object->m_layoutState = kSettled;
-    ValueCell_Free(cells - 1, pool);
+    // The cells in use, as the map says; a text or an array among them is released on the main
+    // thread later (the pool's decref list), which reads its cell then.
+    bool used[VARIABLE_LAYOUT_MAX] = {};
+    bool readLater = false;
     for (int32_t i = 0; i < layout->count; ++i) {
-        // A cell the map uses goes with its variable.
-        if (map && VariableMap_Find(map, layout->ids[i]) == cells + i) continue;
-        ValueCell_Free(cells + i, pool);
+        used[i] = map && VariableMap_Find(map, layout->ids[i]) == cells + i;
+        const uint32_t kind = cells[i].kind & KIND_MASK;
+        readLater |= used[i] && pool && (kind == VALUE_STRING || kind == VALUE_ARRAY);
     }
+    for (int32_t i = 0; i < layout->count; ++i) {
+        if (!used[i]) {
+            if (readLater) ValueCell_Free(cells + i, pool);
+            continue;
+        }
+        VariableMap_Remove(map, layout->ids[i]);
+        if (pool)
+            GCFreePool_ReleaseValue(pool, cells + i, readLater);
+        else
+            RValue_Release(cells + i);
+    }
+    // A cell read later stays where it is: the block's cells then become free cells, each one
+    // once its payload is released.
+    if (!readLater) MemMgr_Free(cells);
 }
 
 void VariableLayout_LearnSlot(const BRObjectBase* object, const NameSlot& slot) {
     const uint32_t key = object->m_layoutKey;
-    const VariableLayout* layout =
-        VariableLayout_OfBlock(static_cast<const BRLayoutObject*>(object)->m_fixedCells);
     // Only a variable read and written in place by its own-entry hash has a place to be learned.
     const int32_t position = slot.ownHash == static_cast<uint32_t>(VariableMap_Hash(slot.id))
-                                 ? VariableLayout_Position(layout, slot.id)
+                                 ? VariableLayout_Position(VariableLayout_OfKey(key), slot.id)
                                  : -1;
     if (position < 0) {
         slot.layoutMiss = key;

@@ -10,12 +10,11 @@
 // point into the block, so every other path reads and writes those cells as it always did; the map
 // alone says which variables exist and in which order they enumerate.
 //
-// A block cell is a value cell like any other: when the instance's variables are released (or its
-// layout is dropped) the block cells no variable uses go on the free cells too, and the ones in use
-// go there when their variables are released, so the block is never freed as one. A block cell the
-// map does not use never holds a real: the accesses of compiled code take a real from it in place
-// without asking the map (txl/vars.h). Main thread only, but VariableLayout_ReleaseCells, which also
-// runs on the collector thread with its pool.
+// A block cell the map does not use never holds a real: the accesses of compiled code take a real
+// from the block in place without asking the map (txl/vars.h). The block goes with the instance's
+// variables, as one memory-manager block (or, when the collector thread releases a text or an
+// array of it later, as free cells). Main thread only, but VariableLayout_ReleaseCells and
+// VariableLayout_OfKey, which the collector thread calls too (with its pool).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +26,8 @@ struct GCFreePool;
 
 // The most variables a layout holds; the ones an instance makes after them have cells of their own.
 constexpr int32_t VARIABLE_LAYOUT_MAX = 32;
+// The most layouts a process makes; the object types that come after them learn none.
+constexpr uint32_t VARIABLE_LAYOUT_KEYS = 4096;
 
 struct VariableLayout {
     uint32_t key; // 1 and above, one per distinct sequence
@@ -34,9 +35,11 @@ struct VariableLayout {
     int32_t ids[VARIABLE_LAYOUT_MAX];
 };
 
-// The layout of ids[0..count) (count 1 to VARIABLE_LAYOUT_MAX), made on the first request. Layouts
-// live for the process.
+// The layout of ids[0..count) (count 1 to VARIABLE_LAYOUT_MAX), made on the first request; null
+// once VARIABLE_LAYOUT_KEYS are made. Layouts live for the process.
 const VariableLayout* VariableLayout_Intern(const int32_t* ids, int32_t count);
+// The layout of a key an object carries.
+const VariableLayout* VariableLayout_OfKey(uint32_t key);
 // Where the layout holds the id, or -1.
 int32_t VariableLayout_Position(const VariableLayout* layout, int32_t id);
 
@@ -53,16 +56,9 @@ struct VariableLayoutRecord {
 // undefined; the caller fills it and enters it into the map), or null when it takes a cell of its
 // own. Records the id, and gives an instance its block, as described above.
 RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id);
-// The layout of a block, from the cell in front of its first.
-inline const VariableLayout* VariableLayout_OfBlock(const RValue* cells) {
-    const VariableLayout* layout;
-    __builtin_memcpy(&layout, cells - 1, sizeof layout);
-    return layout;
-}
-// Drops the object's block: the block cells no variable of its map uses, and the one in front of
-// them, go on the free cells (the pool's chain when one is given, else the main list), and the
-// object reads through its map alone from then on. Whoever releases, replaces or removes the map's
-// cells calls it first.
+// Drops the object's block: the variables in it leave the map, their payloads released (through the
+// pool when one is given), and the object reads through its map alone from then on. Whoever
+// releases, replaces or removes the map's cells calls it first.
 void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool);
 
 // Name slots: where the object's layout holds the slot's variable, learned into the slot

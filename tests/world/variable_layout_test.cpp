@@ -2,6 +2,8 @@
 // accesses through the layout's cells next to the map's.
 #include <string>
 
+#include "runtime/collector_internal.h"
+#include "runtime/object_table.h"
 #include "runtime/script_exception.h"
 #include "runtime/txl/txl.h"
 #include "runtime/variable_layout.h"
@@ -70,8 +72,8 @@ TEST_F(VariableLayoutTest, EveryInstanceReadsAndWritesItsOwnVariables) {
     EXPECT_EQ(third->m_layoutKey, second->m_layoutKey);
     ASSERT_NE(otherSecond->m_layoutKey, 0u);
     EXPECT_NE(otherSecond->m_layoutKey, second->m_layoutKey);
-    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfBlock(second->m_fixedCells), r.id), 2);
-    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfBlock(otherSecond->m_fixedCells), r.id), 0);
+    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfKey(second->m_layoutKey), r.id), 2);
+    EXPECT_EQ(VariableLayout_Position(VariableLayout_OfKey(otherSecond->m_layoutKey), r.id), 0);
     EXPECT_EQ(VariableMap_Find(second->m_variables, q.id), second->m_fixedCells + 1)
         << "the map's entry points into the block";
 
@@ -120,9 +122,10 @@ TEST_F(VariableLayoutTest, EveryInstanceReadsAndWritesItsOwnVariables) {
     EXPECT_EQ(ReadFull(second, q), "16");
 }
 
-// An instance's release puts every cell of its block on the free cells once: the ones its variables
-// use with them, the others with the block; an instance copied into drops its block first.
-TEST_F(VariableLayoutTest, ReleasedAndCopiedInstancesGiveTheBlockCellsBackOnce) {
+// An instance's block goes with its variables: on the main thread as one block (no cell of it on
+// the free cells), and when the collector thread releases a text of it, as free cells once the text
+// is released. An instance copied into drops its block first and takes cells of its own.
+TEST_F(VariableLayoutTest, TheBlockGoesWithTheVariablesOnceAndOnlyOnce) {
     CInstance* first = Make(0, 0, 1);
     for (const NameSlot* slot : {&p, &q, &r}) txl::VarRef(first, *slot) = 1;
     CInstance* second = Make(0, 0, 1);
@@ -131,13 +134,13 @@ TEST_F(VariableLayoutTest, ReleasedAndCopiedInstancesGiveTheBlockCellsBackOnce) 
     ASSERT_NE(second->m_fixedCells, nullptr);
 
     CInstance* copy = Make(0, 0, 1);
-    txl::VarRef(copy, q) = 9; // a block of its own, with a block cell in use
+    txl::VarRef(copy, q) = 9; // a block of its own, with a cell in use
     ASSERT_NE(copy->m_fixedCells, nullptr);
     const int32_t afterMaking = ValueCell_FreeListCount();
     copy->CopyFrom(second, false);
     EXPECT_EQ(copy->m_fixedCells, nullptr);
     EXPECT_EQ(copy->m_layoutKey, 0u);
-    EXPECT_EQ(ValueCell_FreeListCount(), afterMaking + 4 - 2) << "4 block cells back, 2 own cells taken";
+    EXPECT_EQ(ValueCell_FreeListCount(), afterMaking - 2) << "no block cell freed; 2 own cells taken";
     EXPECT_EQ(Read(copy, p), "7");
     EXPECT_EQ(Read(copy, s), "own");
     EXPECT_EQ(Read(copy, q), "not set before reading it.");
@@ -145,8 +148,22 @@ TEST_F(VariableLayoutTest, ReleasedAndCopiedInstancesGiveTheBlockCellsBackOnce) 
     EXPECT_EQ(Read(second, p), "7");
 
     const int32_t beforeRelease = ValueCell_FreeListCount();
-    instances_.erase(instances_.begin() + 1); // second: 4 block cells (1 in use) and 1 own cell
-    EXPECT_EQ(ValueCell_FreeListCount(), beforeRelease + 5);
+    instances_.erase(instances_.begin() + 1); // second: its block, and s's own cell
+    EXPECT_EQ(ValueCell_FreeListCount(), beforeRelease + 1);
+
+    // The collector thread's way: p (a number) and q (a text) in the block, r unused, s its own.
+    CInstance* third = Make(0, 0, 1);
+    txl::VarRef(third, p) = 1;
+    txl::VarRef(third, q) = txl::String(txl::Value(12345));
+    txl::VarRef(third, s) = 2;
+    ASSERT_NE(third->m_fixedCells, nullptr);
+    instances_.back().release();
+    ObjectSlotTable_Release(third->m_slot);
+    third->m_slot = -1;
+    const int32_t beforeThread = ValueCell_FreeListCount();
+    BRObjectBase_ReleaseOnThread(third, false, &g_GC.pool);
+    GC_ProcessFreeLists();
+    EXPECT_EQ(ValueCell_FreeListCount(), beforeThread + 4) << "3 block cells and s's own";
 }
 
 } // namespace
