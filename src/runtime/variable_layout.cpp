@@ -147,7 +147,7 @@ void VariableLayout_LearnSlot(const BRObjectBase* object, const NameSlot& slot) 
         return;
     }
     slot.layoutKey = key;
-    slot.layoutPos = position;
+    slot.layoutOffset = static_cast<int64_t>(position) * static_cast<int64_t>(sizeof(RValue));
 }
 
 BRLayoutObject::~BRLayoutObject() {

@@ -62,7 +62,7 @@ RValue* VariableLayout_CellFor(BRObjectBase* object, int32_t id);
 void VariableLayout_ReleaseCells(BRLayoutObject* object, GCFreePool* pool);
 
 // Name slots: where the object's layout holds the slot's variable, learned into the slot
-// (layoutKey, layoutPos), or the layout noted as not holding it (layoutMiss). Compiled code asks
+// (layoutKey, layoutOffset), or the layout noted as not holding it (layoutMiss). Compiled code asks
 // when the object has a layout the slot knows nothing of.
 void VariableLayout_LearnSlot(const BRObjectBase* object, const NameSlot& slot);
 

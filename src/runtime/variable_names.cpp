@@ -227,7 +227,7 @@ int32_t Variable_BindVariableSlots(NameSlot* const* slots) {
                             : 0x80000000u;
         // What the slot learned of layouts was learned for its old id.
         slot->layoutKey = 0xFFFFFFFFu;
-        slot->layoutPos = 0;
+        slot->layoutOffset = 0;
         slot->layoutMiss = 0;
     }
     return bound;

@@ -765,7 +765,10 @@ private:
     // there is the variable's; anything else goes on to the map's cell.
     [[gnu::always_inline]] bool OnLayout() const { return object_->m_layoutKey == slot_.layoutKey; }
     [[gnu::always_inline]] RValue* LayoutCell() const {
-        return static_cast<BRLayoutObject*>(object_)->m_fixedCells + slot_.layoutPos;
+        // The offset is kept in bytes: the address is one addition.
+        return reinterpret_cast<RValue*>(
+            reinterpret_cast<char*>(static_cast<BRLayoutObject*>(object_)->m_fixedCells) +
+            slot_.layoutOffset);
     }
 
     BRObjectBase* object_;
