@@ -702,12 +702,13 @@ public:
                 return true;
             }
         }
+        // (An instance's built-in is told first: its slot's hint never hits.)
+        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
         if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
             LearnLayoutAtHint(object_, slot_);
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
         }
-        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
         *out = ReadableSlotCellMissed(object_, slot_);
         return *out != nullptr;
     }
