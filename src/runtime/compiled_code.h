@@ -24,6 +24,13 @@ struct NameSlot {
     // are bound. Built-in ids (below 10000: an instance reads them through getters) and unbound
     // slots keep 0x80000000, which no entry holds, and take the full way.
     uint32_t ownHash = 0x80000000u;
+    // Variable slots: the fixed layout (runtime/variable_layout.h) whose block holds the variable
+    // layoutOffset bytes from its start, learned from the objects compiled code meets (0xFFFFFFFF,
+    // which no object carries, until then), and the last layout met that does not hold it (0:
+    // none). Reset when the slot is bound.
+    mutable uint32_t layoutKey = 0xFFFFFFFFu;
+    mutable int64_t layoutOffset = 0;
+    mutable uint32_t layoutMiss = 0;
 };
 
 // The three shapes of compiled code. A row stores every entry point as a BuiltinFunction and the

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class BRObjectBase;
+struct VariableLayoutRecord;
 
 struct InstanceHooks {
     // The instance's id, its object's index and its object's name ("<unknown_object>" when none).
@@ -44,6 +45,9 @@ struct InstanceHooks {
     // forgetting of them when the collector shuts down.
     int32_t (*collectorRoots)(BRObjectBase** out, int32_t capacity);
     void (*forgetCollectorRoots)();
+    // The record of the fixed layout of the instance's object type (runtime/variable_layout.h), or
+    // null when it has no object.
+    VariableLayoutRecord* (*layoutRecord)(BRObjectBase* instance);
 };
 extern InstanceHooks g_InstanceHooks;
 

@@ -11,6 +11,7 @@
 #include "runtime/property_object.h"
 #include "runtime/script_ref.h"
 #include "runtime/variable_access.h"
+#include "runtime/variable_layout.h"
 #include "runtime/variable_map.h"
 #include "runtime/variable_names.h"
 
@@ -42,7 +43,6 @@ inline VariableMap* EnsureMap(BRObjectBase* object) {
     BRObjectBase_OpenVariables(object);
     if (!object->m_variables) {
         object->m_variables = new VariableMap();
-        object->m_reserved1 = 0;
     }
     return object->m_variables;
 }
@@ -51,6 +51,21 @@ inline VariableMap* EnsureMap(BRObjectBase* object) {
 inline RValue* AddCell(BRObjectBase* object, int32_t id) {
     if (!(object->m_flags & OBJFLAG_EXTENSIBLE)) return nullptr;
     return BRObjectBase_FindOrAddVar(object, id);
+}
+
+// A new own cell holding the object's default kind, entered into the map: an instance's block
+// cell where its layout holds the id (runtime/variable_layout.h), else a cell of its own.
+RValue* AddOwnCell(BRObjectBase* object, VariableMap* map, int32_t id) {
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE) {
+        if (RValue* cell = VariableLayout_CellFor(object, id)) {
+            cell->v64 = 0;
+            cell->flags = 0;
+            cell->kind = object->m_defaultVariableKind;
+            VariableMap_Insert(map, id, cell);
+            return cell;
+        }
+    }
+    return VariableMap_AddCell(map, id, object->m_defaultVariableKind);
 }
 
 BRObjectBase* g_StructPrototype = nullptr;
@@ -99,7 +114,7 @@ RValue* BRObjectBase::GetVarRef(int32_t id) {
     VariableMap* map = EnsureMap(this);
     RValue* cell = VariableMap_Find(map, id);
     for (BRObjectBase* p = m_prototype; !cell && p; p = p->m_prototype) cell = p->FindVar(id);
-    if (!cell) return VariableMap_AddCell(map, id, m_defaultVariableKind);
+    if (!cell) return AddOwnCell(this, map, id);
     if (RValue_IsPropertyObject(cell)) {
         RValue* scratch = PropertyScratch();
         RValue_ReadAccessor(scratch, cell, this, ARRAY_INDEX_WHOLE);
@@ -115,7 +130,7 @@ RValue* BRObjectBase::GetOwnVarRef(int32_t id) {
 RValue* BRObjectBase_FindOrAddVar(BRObjectBase* object, int32_t id) {
     VariableMap* map = EnsureMap(object);
     RValue* cell = VariableMap_Find(map, id);
-    return cell ? cell : VariableMap_AddCell(map, id, object->m_defaultVariableKind);
+    return cell ? cell : AddOwnCell(object, map, id);
 }
 
 RValue* BRObjectBase_VarByName(BRObjectBase* object, const char* name) {
@@ -147,7 +162,7 @@ RValue* BRObjectBase_GetVarRefForWrite(BRObjectBase* object, int32_t id) {
             break;
         }
     }
-    return VariableMap_AddCell(EnsureMap(object), id, object->m_defaultVariableKind); // absent: added
+    return AddOwnCell(object, EnsureMap(object), id); // absent: added
 }
 
 namespace {
@@ -343,6 +358,9 @@ BRObjectBase* BRObjectBase_NewLiteral(int32_t count, const int32_t* ids, const R
 }
 
 void BRObjectBase::ReleaseVariables(bool reuse, GCFreePool* pool) {
+    // The block cells no variable uses go first, while the map still tells them apart.
+    if (m_objectKind == OBJECT_KIND_INSTANCE)
+        VariableLayout_ReleaseCells(static_cast<BRLayoutObject*>(this), pool);
     VariableMap* map = m_variables;
     if (!map) return;
     for (int32_t i = 0; i < map->m_capacity; ++i) {

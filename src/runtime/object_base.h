@@ -187,14 +187,15 @@ public:
     uint32_t m_slotCount = 0; // variable count asked at allocation; the length of array-like objects
     int32_t m_flags = OBJFLAG_EXTENSIBLE;
     uint32_t m_largestSlotCount = 0;
-    uint32_t m_reserved0 = 0;
+    uint32_t m_layoutKey = 0;     // key of the fixed layout of a BRLayoutObject's block; 0 without one
     uint32_t m_markStamp = 0;     // collector cycle in which the object was last marked
     int32_t m_generation = 0;     // 0 youngest
     uint32_t m_creationCycle = 0; // collector cycle counter at creation
     int32_t m_slot = -1;          // index in the object slot table, -1 when it has none
     int32_t m_objectKind = OBJECT_KIND_STRUCT;
     uint32_t m_defaultVariableKind = VALUE_UNSET; // kind of a variable cell created by lookup
-    uint32_t m_reserved1 = 0;
+    uint32_t m_layoutState =
+        0; // BRLayoutObject: 0 no variable made yet, 1 recording its type's layout, 2 settled
 
 protected:
     // Empties every cell (payloads released; strings and arrays queued on the pool when one is
@@ -202,6 +203,17 @@ protected:
     void ReleaseVariables(bool reuse, GCFreePool* pool);
     // Pushes the prototype, every variable's object and every weak reference on the mark stack.
     void MarkReferences();
+};
+
+// An object whose variables may have cells in one block, in the order of a fixed layout
+// (runtime/variable_layout.h): the instances (every object of kind OBJECT_KIND_INSTANCE is one).
+// m_layoutKey and m_fixedCells are set together, or 0 and null.
+class BRLayoutObject : public BRObjectBase {
+public:
+    using BRObjectBase::BRObjectBase;
+    ~BRLayoutObject() override; // drops the block (the map's cells go with the base)
+
+    RValue* m_fixedCells = nullptr; // cell i for the layout's id i
 };
 
 // Clears OBJFLAG_NO_HELD_REFS (main thread): whoever takes a cell from the object's map to store into

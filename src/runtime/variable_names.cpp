@@ -225,6 +225,10 @@ int32_t Variable_BindVariableSlots(NameSlot* const* slots) {
         slot->ownHash = slot->id >= BUILTIN_VARIABLE_ID_LIMIT
                             ? static_cast<uint32_t>(VariableMap_Hash(slot->id))
                             : 0x80000000u;
+        // What the slot learned of layouts was learned for its old id.
+        slot->layoutKey = 0xFFFFFFFFu;
+        slot->layoutOffset = 0;
+        slot->layoutMiss = 0;
     }
     return bound;
 }

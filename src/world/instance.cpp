@@ -10,6 +10,7 @@
 #include "runtime/error_report.h"
 #include "runtime/object_table.h"
 #include "runtime/variable_clone.h"
+#include "runtime/variable_layout.h"
 #include "runtime/variable_map.h"
 #include "world/collision_lists.h"
 #include "world/deferred_changes.h"
@@ -52,7 +53,7 @@ float Instance_GetDrawDepth(const BRObjectBase* object) {
 // --- construction and teardown ----------------------------------------------------------------------
 
 CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, bool addToObjectList)
-    : BRObjectBase(kDefaultSlotCount, VALUE_UNSET), id(instanceId) {
+    : BRLayoutObject(kDefaultSlotCount, VALUE_UNSET), id(instanceId) {
     for (CInstanceLink& link : m_links) InstanceLink_Init(&link);
     BRObjectBase_Register(this, OBJECT_KIND_INSTANCE);
     m_prototype = Instance_Prototype();
@@ -434,7 +435,8 @@ void CInstance::CopyFrom(const CInstance* other, bool addToObjectList) {
     if (m_pObject && addToObjectList) m_pObject->AddInstance(this);
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) timer[i] = other->timer[i];
 
-    // A fresh map filled with copies.
+    // A fresh map filled with copies (its cells of their own: the block goes first).
+    VariableLayout_ReleaseCells(this, nullptr);
     if (m_variables) {
         for (int32_t i = 0; i < m_variables->m_capacity; ++i) {
             if (m_variables->m_entries[i].hash > 0) ValueCell_Release(m_variables->m_entries[i].cell);

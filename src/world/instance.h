@@ -92,7 +92,7 @@ struct CInstanceBBox {
     float left, top, right, bottom;
 };
 
-class CInstance : public BRObjectBase {
+class CInstance : public BRLayoutObject {
 public:
     // A new instance at (x, y) with its id, taking its state from the object (joining the object's
     // instance lists when asked); a slot in the object table and the shared "[[Instance]]" prototype.
@@ -212,8 +212,6 @@ public:
     CPhysicsObject* m_pPhysicsObject = nullptr;
     CSkeletonInstance* m_pSkeleton = nullptr;     // skeleton of a skeleton sprite, made on demand
     CSkeletonInstance* m_pMaskSkeleton = nullptr; // used for collisions when the mask is a skeleton sprite
-    BRObjectBase* m_pSequenceInstance =
-        nullptr; // the sequence instance whose track drives it; marked with it
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
     int32_t id = 0; // the instance id: the number an instance converts to
     int32_t i_objectindex = 0;
@@ -244,6 +242,9 @@ public:
     CInstanceBBox i_bbox = {0, 0, 0, 0};
     int32_t timer[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int64_t m_rollbackDestroyFrame = -1;
+    // The sequence instance whose track drives it; marked with it. (Here, so that what the event
+    // pass reads of an instance stays within two lines.)
+    BRObjectBase* m_pSequenceInstance = nullptr;
     CInstancePath* pPath = nullptr;
     CCode* m_pCreationCode = nullptr;  // run after the Create event when a new room starts
     CCode* m_pPreCreateCode = nullptr; // run after the PreCreate event

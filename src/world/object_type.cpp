@@ -127,6 +127,7 @@ void CObjectType::Clear() {
     m_depth = 0;
     m_parentIndex = -1;
     m_maskIndex = -1;
+    m_variableLayout = VariableLayoutRecord{};
 }
 
 void CObjectType::SetName(const char* name) {

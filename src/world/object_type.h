@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/variable_layout.h"
 #include "world/event/event.h"
 #include "world/hash_map.h"
 #include "world/motion_hooks.h" // PhysicsPoint
@@ -101,8 +102,9 @@ public:
     float m_physicsAngularDamping = 0;
     float m_physicsFriction = 0;
     int32_t m_physicsVertexCount = 0;
-    ObjectInstanceList m_instances;       // own instances
-    ObjectInstanceList m_familyInstances; // own and descendants' instances
+    ObjectInstanceList m_instances;        // own instances
+    ObjectInstanceList m_familyInstances;  // own and descendants' instances
+    VariableLayoutRecord m_variableLayout; // the fixed layout its instances' variables learn
     uint32_t m_flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS;
     int32_t m_spriteIndex = -1;
     int32_t m_depth = 0;

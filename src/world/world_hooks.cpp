@@ -56,6 +56,10 @@ void World_RegisterHooks() {
     h.withTargets = Instance_WithTargets;
     h.collectorRoots = World_CollectorRoots;
     h.forgetCollectorRoots = World_ForgetCollectedRoots;
+    h.layoutRecord = [](BRObjectBase* instance) -> VariableLayoutRecord* {
+        CObjectType* object = static_cast<CInstance*>(instance)->m_pObject;
+        return object ? &object->m_variableLayout : nullptr;
+    };
 
     InstanceIteratorHooks& it = g_InstanceIteratorHooks;
     it.start = InstanceIteration_Start;

@@ -7,9 +7,9 @@
 #include "runtime/object_base.h"
 #include "runtime/object_table.h"
 
-class StubInstance : public BRObjectBase {
+class StubInstance : public BRLayoutObject {
 public:
-    explicit StubInstance(int32_t instanceId) : BRObjectBase(4, VALUE_UNSET), id(instanceId) {
+    explicit StubInstance(int32_t instanceId) : BRLayoutObject(4, VALUE_UNSET), id(instanceId) {
         BRObjectBase_Register(this, OBJECT_KIND_INSTANCE);
     }
     int32_t id;

@@ -25,6 +25,7 @@
 #include "runtime/compiled_code.h"
 #include "runtime/txl/value.h"
 #include "runtime/variable_access.h"
+#include "runtime/variable_layout.h"
 
 class BRObjectBase;
 
@@ -614,16 +615,26 @@ template <class F>
         &map->m_entries[static_cast<uint32_t>(slot.lastIndex) & static_cast<uint32_t>(map->m_mask)];
     return static_cast<uint32_t>(at->hash) == slot.ownHash ? at : nullptr;
 }
+// A hinted entry of an object whose layout the slot has yet to learn: it learns it, so that the
+// accesses after this one take the layout's cell (runtime/variable_layout.h).
+[[gnu::always_inline]] inline void LearnLayoutAtHint(const BRObjectBase* object, const NameSlot& slot) {
+    if (VariableLayout_SlotMayLearn(object, slot)) [[unlikely]]
+        VariableLayout_LearnSlot(object, slot);
+}
 [[gnu::always_inline]] inline const RValue* ReadableSlotCell(BRObjectBase* object, const NameSlot& slot) {
-    if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
+    if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]] {
+        LearnLayoutAtHint(object, slot);
         return Variable_CellReadable(at->cell);
+    }
     if (IsInstanceBuiltin(object, slot)) return nullptr;
     return ReadableSlotCellMissed(object, slot);
 }
 [[gnu::always_inline]] inline RValue* WritableSlotCell(BRObjectBase* object, const NameSlot& slot) {
     if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
-        if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]]
+        if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]] {
+            LearnLayoutAtHint(object, slot);
             return Variable_CellWritable(at->cell);
+        }
     }
     if (IsInstanceBuiltin(object, slot)) return nullptr;
     return WritableSlotCellMissed(object, slot);
@@ -659,43 +670,79 @@ public:
     }
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
+        if (OnLayout()) {
+            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
+                *out = cell;
+                return true;
+            }
+        }
         *out = ReadableSlotCell(object_, slot_);
         return *out != nullptr;
     }
-    // The hinted cell when it holds a number (read in place), else null: no call on either way.
+    // The cell when it holds a number (read in place), else null: no call on either way. The
+    // layout's cell is the one, or the hinted entry's when the object has no layout left to learn.
     [[gnu::always_inline]] const RValue* HintedReal() const {
         if (!object_) return nullptr;
+        if (OnLayout()) {
+            RValue* cell = LayoutCell();
+            return cell->kind == VALUE_REAL ? cell : nullptr;
+        }
+        // A hinted entry of a layout the slot has yet to learn is left to the full peek, which learns it.
         const VariableMapEntry* at = HintedSlotEntry(object_, slot_);
-        if (!at || at->cell->kind != VALUE_REAL) return nullptr;
+        if (!at || at->cell->kind != VALUE_REAL || VariableLayout_SlotMayLearn(object_, slot_))
+            return nullptr;
         return at->cell;
     }
     // The same, and an instance's built-in held in a float field read into `scratch`.
     [[gnu::always_inline]] bool TryPeek(const RValue** out, RValue* scratch) const {
         if (!object_) return false;
+        if (OnLayout()) {
+            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
+                *out = cell;
+                return true;
+            }
+        }
+        // (An instance's built-in is told first: its slot's hint never hits.)
+        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
         if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
+            LearnLayoutAtHint(object_, slot_);
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
         }
-        if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
         *out = ReadableSlotCellMissed(object_, slot_);
         return *out != nullptr;
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
+        if (OnLayout() && !g_VariableWriteHooks.instanceWriteAllowed) {
+            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL && v.kind == VALUE_REAL) [[likely]] {
+                // Variable_StoreInCell's number over a number.
+                cell->val = v.val;
+                cell->flags = v.flags;
+                return true;
+            }
+        }
         RValue* cell = WritableSlotCell(object_, slot_);
         if (!cell) return false;
         Variable_StoreInCell(object_, cell, &v);
         return true;
     }
     // A number variable changed in place by `update` (a compound assignment of a number). A number
-    // is never a property object, so the hinted cell needs one kind test; only a double is stored,
-    // so the lookups of other slots around it stay valid. The hinted cell is changed on its own
-    // branch, so that path has no test of a missing cell and no jump back into a shared one.
+    // is never a property object, so the cell needs one kind test; only a double is stored, so the
+    // lookups of other slots around it stay valid. The cell is changed on its own branch, so that
+    // path has no test of a missing cell and no jump back into a shared one.
     template <class F>
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
         if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
+            if (OnLayout()) {
+                if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
+                    update(cell->val);
+                    return true;
+                }
+            }
             if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
+                LearnLayoutAtHint(object_, slot_);
                 RValue* cell = at->cell;
                 if (cell->kind != VALUE_REAL) [[unlikely]]
                     return false;
@@ -714,6 +761,17 @@ public:
     TXL_COMPOUND_OPS(VarRef)
 
 private:
+    // Whether the slot has learned the object's layout (runtime/variable_layout.h): the variable's
+    // cell is then LayoutCell(). A block cell no variable uses holds no number, so a number found
+    // there is the variable's; anything else goes on to the map's cell.
+    [[gnu::always_inline]] bool OnLayout() const { return object_->m_layoutKey == slot_.layoutKey; }
+    [[gnu::always_inline]] RValue* LayoutCell() const {
+        // The offset is kept in bytes: the address is one addition.
+        return reinterpret_cast<RValue*>(
+            reinterpret_cast<char*>(static_cast<BRLayoutObject*>(object_)->m_fixedCells) +
+            slot_.layoutOffset);
+    }
+
     BRObjectBase* object_;
     const NameSlot& slot_;
 };

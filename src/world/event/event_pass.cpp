@@ -24,10 +24,11 @@ bool Event_PassSkips(const CInstance* instance, uint64_t stamp, uint32_t mask) {
 
 namespace {
 
-// The next instance's lines that the pass reads first (the instance, its flags),
-// fetched while this one runs.
+// The next instance's lines that the pass reads first (its kind, its flags), which are also the
+// lines compiled code reads a variable of its layout through (its layout key, its block), fetched
+// while this one runs.
 inline void Instance_Prefetch(const CInstance* instance) {
-    __builtin_prefetch(instance);
+    __builtin_prefetch(&instance->m_objectKind);
     __builtin_prefetch(&instance->m_Instflags);
 }
 
