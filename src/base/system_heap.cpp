@@ -418,7 +418,9 @@ void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly) {
             }
         }
         if (!start) {
-            if (faultedInOnly) g_LastingOutrun.store(true, std::memory_order_relaxed);
+            // Before the supply thread populated any (a program's first chunks) nothing was outrun.
+            if (faultedInOnly && g_LastingPopulated.load(std::memory_order_relaxed) > 0)
+                g_LastingOutrun.store(true, std::memory_order_relaxed);
             at = g_LastingSmallUsed.fetch_add(span, std::memory_order_relaxed);
             if (at <= kLastingSmallBytes - span) start = range + kLastingHugeBytes + at;
         }

@@ -39,8 +39,9 @@ void* SystemHeap_Alloc(size_t bytes, bool clear);
 void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly);
 // Faults in the next pages of the lasting range (a huge page's worth at most) while fewer than
 // `ahead` bytes past its blocks handed out so far are (eight times as many once a caller that must
-// not wait found too few), so that a chunk taken on a thread that must not wait finds its pages
-// there. True when it faulted some in. For the one thread that supplies the pools.
+// not wait found too few after population began: a program's first chunks do not count), so that
+// a chunk taken on a thread that must not wait finds its pages there. True when it faulted some in.
+// For the one thread that supplies the pools.
 bool SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);
 // Resizes a block to the class of `bytes`: a block in a slot stays where it is, and the C heap
