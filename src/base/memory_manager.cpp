@@ -151,27 +151,27 @@ void CountGuardedBytes(int64_t bytes) {
     g_GlobalLock.Unlock();
 }
 
-// A guarded block of `size` bytes, or null (no report).
-void* GuardedAlloc(uint64_t size, bool clear) {
-    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
-    auto* h = static_cast<GuardedHeader*>(
-        g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear));
+// The system block (null: none was made) as a guarded block of `size` bytes: its header written
+// and its bytes counted.
+void* GuardBlock(void* block, uint64_t size) {
+    auto* h = static_cast<GuardedHeader*>(block);
     if (!h) return nullptr;
     WriteHeader(h, size);
     CountGuardedBytes(static_cast<int64_t>(size));
     return h + 1;
 }
 
+// A guarded block of `size` bytes, or null (no report).
+void* GuardedAlloc(uint64_t size, bool clear) {
+    if (size > SIZE_MAX - sizeof(GuardedHeader)) return nullptr;
+    return GuardBlock(g_SystemHeap.alloc(static_cast<size_t>(size) + sizeof(GuardedHeader), clear), size);
+}
+
 // A guarded block for a pool's chunk, or null: from the default heap's lasting range (so that making
 // it never changes the address space), or as any block from a heap a test swapped in.
 void* GuardedAllocChunk(uint64_t size) {
     if (g_SystemHeap.alloc != SystemHeap_Alloc) return GuardedAlloc(size, false);
-    auto* h = static_cast<GuardedHeader*>(
-        SystemHeap_AllocLasting(static_cast<size_t>(size) + sizeof(GuardedHeader), true));
-    if (!h) return nullptr;
-    WriteHeader(h, size);
-    CountGuardedBytes(static_cast<int64_t>(size));
-    return h + 1;
+    return GuardBlock(SystemHeap_AllocLasting(static_cast<size_t>(size) + sizeof(GuardedHeader), true), size);
 }
 
 // A resized guarded block (`old` bytes before) now holds `size`: the growth cleared with clear, the
@@ -355,9 +355,7 @@ void MemoryLock::LockContended() {
     for (int spins = 0;; ++spins) {
         while (held_.load(std::memory_order_relaxed)) {
             if (spins < 100) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
+                Thread_SpinPause();
                 ++spins;
             } else {
                 std::this_thread::yield();

@@ -334,13 +334,16 @@ inline size_t LastingSpan(size_t bytes) {
 inline size_t LastingBlockBytes(const void* block) {
     return reinterpret_cast<const size_t*>(block)[-2];
 }
+// What the block may use, and what it counts for in the range's bytes.
+inline size_t LastingUsableBytes(const void* block) {
+    return LastingSpan(LastingBlockBytes(block)) - kLastingPrefix;
+}
 
 void LastingFree(void* block) {
-    char* start = static_cast<char*>(block) - kLastingPrefix;
-    const size_t span = LastingSpan(LastingBlockBytes(block));
-    madvise(start, span, MADV_DONTNEED);
+    const size_t usable = LastingUsableBytes(block);
+    madvise(static_cast<char*>(block) - kLastingPrefix, usable + kLastingPrefix, MADV_DONTNEED);
     g_Lock.Lock();
-    g_RangeBytes -= static_cast<int64_t>(span - kLastingPrefix);
+    g_RangeBytes -= static_cast<int64_t>(usable);
     g_Lock.Unlock();
 }
 #else
@@ -364,7 +367,7 @@ size_t UsableBytes(void* block) {
 #if SYSTEM_HEAP_KEEPS
     const int32_t s = SlotOf(block);
     if (s >= 0) return g_Slots[s].bytes;
-    if (IsLasting(block)) return LastingSpan(LastingBlockBytes(block)) - kLastingPrefix;
+    if (IsLasting(block)) return LastingUsableBytes(block);
 #endif
     return malloc_usable_size(block);
 }
@@ -405,11 +408,11 @@ void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly) {
         const size_t span = LastingSpan(bytes);
         char* const range = g_Lasting.load(std::memory_order_relaxed);
         char* start = nullptr;
-        size_t at = g_LastingUsed.load(std::memory_order_relaxed);
         if (!faultedInOnly) {
-            at = g_LastingUsed.fetch_add(span, std::memory_order_relaxed);
+            const size_t at = g_LastingUsed.fetch_add(span, std::memory_order_relaxed);
             if (at <= kLastingHugeBytes - span) start = range + at;
         } else {
+            size_t at = g_LastingUsed.load(std::memory_order_relaxed);
             while (at + span <= g_LastingPopulated.load(std::memory_order_relaxed)) {
                 if (g_LastingUsed.compare_exchange_weak(at, at + span, std::memory_order_relaxed)) {
                     start = range + at;
@@ -421,7 +424,7 @@ void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly) {
             // Before the supply thread populated any (a program's first chunks) nothing was outrun.
             if (faultedInOnly && g_LastingPopulated.load(std::memory_order_relaxed) > 0)
                 g_LastingOutrun.store(true, std::memory_order_relaxed);
-            at = g_LastingSmallUsed.fetch_add(span, std::memory_order_relaxed);
+            const size_t at = g_LastingSmallUsed.fetch_add(span, std::memory_order_relaxed);
             if (at <= kLastingSmallBytes - span) start = range + kLastingHugeBytes + at;
         }
         if (start) {
@@ -528,7 +531,7 @@ void* SystemHeap_Realloc(void* block, size_t bytes) {
 size_t SystemHeap_BlockBytes(void* block) {
 #if SYSTEM_HEAP_KEEPS
     if (const int32_t s = SlotOf(block); s >= 0) return g_Slots[s].bytes;
-    if (IsLasting(block)) return LastingSpan(LastingBlockBytes(block)) - kLastingPrefix;
+    if (IsLasting(block)) return LastingUsableBytes(block);
 #endif
     const size_t usable = malloc_usable_size(block);
     const int c = ClassOfBlock(usable);

@@ -18,6 +18,14 @@
 
 #include "platform/sync.h"
 
+// A thread that spins waiting for another tells the processor so (the core's other hardware thread
+// runs meanwhile, and leaving the loop costs no misspeculation).
+inline void Thread_SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 class RunnerThread {
 public:
     using Procedure = int (*)(void* argument);

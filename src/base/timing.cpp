@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/thread.h"
 #include "platform/clock.h"
 
 int32_t g_SleepMargin = 10;
@@ -12,12 +13,6 @@ constexpr int64_t kMaxSleepMicros = 3000000;
 // Written once by Timing_Init before other threads start; atomics keep later readers exact.
 std::atomic<int64_t> g_Frequency{0};
 std::atomic<int64_t> g_StartCount{0};
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 } // namespace
 
 int64_t Timing_CounterToMicros(int64_t ticks, int64_t frequency) {
@@ -63,6 +58,6 @@ void Timing_Sleep(int64_t microseconds, bool spin) {
         int64_t now = Timing_Time();
         // The monotonic counter never runs backwards; the second test only guards the fallback.
         if (now - start >= plan.spinUntilMicros || now < start) return;
-        CpuRelax();
+        Thread_SpinPause();
     }
 }

@@ -100,18 +100,12 @@ void HelpWithJob() {
     g_Job.inside.fetch_sub(1, std::memory_order_release);
 }
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // The main thread: waits for the thread's part of a shared job, giving a thread that lost its
 // processor a turn now and then.
 template <typename Done>
 void SpinUntil(Done done) {
     for (int32_t spins = 1; !done(); ++spins) {
-        Pause();
+        Thread_SpinPause();
         if (spins % 1024 == 0) std::this_thread::yield();
     }
 }
@@ -122,7 +116,7 @@ void AwaitAnnouncedJob() {
     if (!g_Job.soon.load(std::memory_order_relaxed)) return;
     const int64_t until = GC_Now() + 4000;
     for (int32_t spins = 0; g_Job.soon.load(std::memory_order_relaxed) && !JobOpen(); ++spins) {
-        Pause();
+        Thread_SpinPause();
         if ((spins & 255) == 0 && (GC_Now() > until || g_Thread->StopRequested())) break;
     }
     HelpWithJob();

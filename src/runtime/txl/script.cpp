@@ -23,12 +23,12 @@ namespace txl {
 // --- variables -------------------------------------------------------------------------------------
 
 const RValue* ReadableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
-    if (VariableLayout_SlotMayLearn(object, slot)) VariableLayout_LearnSlot(object, slot);
+    LearnSlotLayout(object, slot);
     return Variable_ReadableCell(object, slot.id, &slot.lastIndex);
 }
 
 RValue* WritableSlotCellMissed(BRObjectBase* object, const NameSlot& slot) {
-    if (VariableLayout_SlotMayLearn(object, slot)) VariableLayout_LearnSlot(object, slot);
+    LearnSlotLayout(object, slot);
     return Variable_WritableCell(object, slot.id, &slot.lastIndex);
 }
 

@@ -615,15 +615,16 @@ template <class F>
         &map->m_entries[static_cast<uint32_t>(slot.lastIndex) & static_cast<uint32_t>(map->m_mask)];
     return static_cast<uint32_t>(at->hash) == slot.ownHash ? at : nullptr;
 }
-// A hinted entry of an object whose layout the slot has yet to learn: it learns it, so that the
-// accesses after this one take the layout's cell (runtime/variable_layout.h).
-[[gnu::always_inline]] inline void LearnLayoutAtHint(const BRObjectBase* object, const NameSlot& slot) {
+// An object whose layout the slot has yet to learn (met at a hinted entry or on the full way): the
+// slot learns it, so that the accesses after this one take the layout's cell
+// (runtime/variable_layout.h).
+[[gnu::always_inline]] inline void LearnSlotLayout(const BRObjectBase* object, const NameSlot& slot) {
     if (VariableLayout_SlotMayLearn(object, slot)) [[unlikely]]
         VariableLayout_LearnSlot(object, slot);
 }
 [[gnu::always_inline]] inline const RValue* ReadableSlotCell(BRObjectBase* object, const NameSlot& slot) {
     if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]] {
-        LearnLayoutAtHint(object, slot);
+        LearnSlotLayout(object, slot);
         return Variable_CellReadable(at->cell);
     }
     if (IsInstanceBuiltin(object, slot)) return nullptr;
@@ -632,7 +633,7 @@ template <class F>
 [[gnu::always_inline]] inline RValue* WritableSlotCell(BRObjectBase* object, const NameSlot& slot) {
     if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
         if (const VariableMapEntry* at = HintedSlotEntry(object, slot)) [[likely]] {
-            LearnLayoutAtHint(object, slot);
+            LearnSlotLayout(object, slot);
             return Variable_CellWritable(at->cell);
         }
     }
@@ -670,11 +671,9 @@ public:
     }
     [[gnu::always_inline]] bool TryPeek(const RValue** out) const {
         if (!object_) return false;
-        if (OnLayout()) {
-            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
-                *out = cell;
-                return true;
-            }
+        if (const RValue* cell = LayoutReal()) [[likely]] {
+            *out = cell;
+            return true;
         }
         *out = ReadableSlotCell(object_, slot_);
         return *out != nullptr;
@@ -683,10 +682,7 @@ public:
     // layout's cell is the one, or the hinted entry's when the object has no layout left to learn.
     [[gnu::always_inline]] const RValue* HintedReal() const {
         if (!object_) return nullptr;
-        if (OnLayout()) {
-            RValue* cell = LayoutCell();
-            return cell->kind == VALUE_REAL ? cell : nullptr;
-        }
+        if (OnLayout()) return LayoutReal();
         // A hinted entry of a layout the slot has yet to learn is left to the full peek, which learns it.
         const VariableMapEntry* at = HintedSlotEntry(object_, slot_);
         if (!at || at->cell->kind != VALUE_REAL || VariableLayout_SlotMayLearn(object_, slot_))
@@ -696,16 +692,14 @@ public:
     // The same, and an instance's built-in held in a float field read into `scratch`.
     [[gnu::always_inline]] bool TryPeek(const RValue** out, RValue* scratch) const {
         if (!object_) return false;
-        if (OnLayout()) {
-            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
-                *out = cell;
-                return true;
-            }
+        if (const RValue* cell = LayoutReal()) [[likely]] {
+            *out = cell;
+            return true;
         }
         // (An instance's built-in is told first: its slot's hint never hits.)
         if (IsInstanceBuiltin(object_, slot_)) return PeekBuiltinReal(object_, slot_.id, out, scratch);
         if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
-            LearnLayoutAtHint(object_, slot_);
+            LearnSlotLayout(object_, slot_);
             *out = Variable_CellReadable(at->cell);
             return *out != nullptr;
         }
@@ -714,8 +708,8 @@ public:
     }
     [[gnu::always_inline]] bool TrySet(const RValue& v) const {
         if (!object_) return false;
-        if (OnLayout() && !g_VariableWriteHooks.instanceWriteAllowed) {
-            if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL && v.kind == VALUE_REAL) [[likely]] {
+        if (!g_VariableWriteHooks.instanceWriteAllowed && v.kind == VALUE_REAL) {
+            if (RValue* cell = LayoutReal()) [[likely]] {
                 // Variable_StoreInCell's number over a number.
                 cell->val = v.val;
                 cell->flags = v.flags;
@@ -735,14 +729,12 @@ public:
     [[gnu::always_inline]] bool TryUpdate(F&& update) const {
         if (!object_) return false;
         if (!g_VariableWriteHooks.instanceWriteAllowed) [[likely]] {
-            if (OnLayout()) {
-                if (RValue* cell = LayoutCell(); cell->kind == VALUE_REAL) [[likely]] {
-                    update(cell->val);
-                    return true;
-                }
+            if (RValue* cell = LayoutReal()) [[likely]] {
+                update(cell->val);
+                return true;
             }
             if (const VariableMapEntry* at = HintedSlotEntry(object_, slot_)) [[likely]] {
-                LearnLayoutAtHint(object_, slot_);
+                LearnSlotLayout(object_, slot_);
                 RValue* cell = at->cell;
                 if (cell->kind != VALUE_REAL) [[unlikely]]
                     return false;
@@ -765,6 +757,12 @@ private:
     // cell is then LayoutCell(). A block cell no variable uses holds no number, so a number found
     // there is the variable's; anything else goes on to the map's cell.
     [[gnu::always_inline]] bool OnLayout() const { return object_->m_layoutKey == slot_.layoutKey; }
+    // The layout's cell when the slot has learned the object's layout and the cell holds a number.
+    [[gnu::always_inline]] RValue* LayoutReal() const {
+        if (!OnLayout()) return nullptr;
+        RValue* cell = LayoutCell();
+        return cell->kind == VALUE_REAL ? cell : nullptr;
+    }
     [[gnu::always_inline]] RValue* LayoutCell() const {
         // The offset is kept in bytes: the address is one addition.
         return reinterpret_cast<RValue*>(
