@@ -739,8 +739,9 @@ void SupplyPrepared(int32_t slot) {
     DropPrepared(g_Prepared[slot].exchange(h, std::memory_order_acq_rel));
 }
 
-// The chunks' pages kept faulted in ahead of the chunks made so far: a pool that finds no chunk
-// ready makes one at once, and its pages are then there already.
+// The least of the chunks' pages kept faulted in ahead of the chunks made so far (more as the pools
+// take more): a pool that finds no chunk ready makes one at once, and its pages are then there
+// already.
 constexpr size_t kLastingAhead = size_t{4} << 20;
 
 int SupplyThreadProc(void*) {

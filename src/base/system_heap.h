@@ -34,13 +34,14 @@ void* SystemHeap_Alloc(size_t bytes, bool clear);
 // A block that is seldom or never released (a pool's chunk), from a range of addresses reserved for
 // such blocks alone, unrounded; from SystemHeap_Alloc when the range is full or could not be
 // reserved. With faultedInOnly (a caller that must not wait) it comes from pages populated ahead
-// (SystemHeap_PopulateLasting) or else from small pages, never from a huge page yet to be faulted
-// in. Released through SystemHeap_Free, its pages go back to the system.
+// (SystemHeap_PopulateLasting) or else from small pages populated at once, never from a huge page
+// yet to be faulted in. Released through SystemHeap_Free, its pages go back to the system.
 void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly);
-// Faults in the next pages of the lasting range (a huge page's worth at most) while fewer than
-// `ahead` bytes past its blocks handed out so far are (eight times as many once a caller that must
-// not wait found too few after population began: a program's first chunks do not count), so that
-// a chunk taken on a thread that must not wait finds its pages there. True when it faulted some in.
+// Faults in the next pages of the lasting range (a huge page's worth at most) while fewer bytes
+// past its blocks handed out so far are than those blocks take, at least `ahead` and at most eight
+// times that (the most once a caller that must not wait found too few after population began: a
+// program's first chunks do not count), so that a chunk taken on a thread that must not wait
+// finds its pages there. True when it faulted some in.
 // For the one thread that supplies the pools.
 bool SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);

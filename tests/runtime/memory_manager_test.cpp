@@ -490,6 +490,9 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
 // range's bytes from their taking to their release; pages populated ahead of them are resident
 // before the block is first written, and a growth keeps what the block held.
 TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaultedIn) {
+    // Made first: in a fresh process it is the pools' first item, whose chunk has the supply
+    // thread make more.
+    std::vector<unsigned char> resident(300000 / 4096 + 2);
     MemoryManager_WaitForSupply(); // no chunk is being made meanwhile
     while (SystemHeap_PopulateLasting(size_t{8} << 20)) {
     }
@@ -506,8 +509,7 @@ TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaulted
               static_cast<int64_t>(SystemHeap_BlockBytes(first) + SystemHeap_BlockBytes(second)));
     const uintptr_t page = 4096;
     const uintptr_t start = reinterpret_cast<uintptr_t>(first) & ~(page - 1);
-    std::vector<unsigned char> resident((reinterpret_cast<uintptr_t>(first) + 300000 - start + page - 1) /
-                                        page);
+    resident.resize((reinterpret_cast<uintptr_t>(first) + 300000 - start + page - 1) / page);
     ASSERT_EQ(mincore(reinterpret_cast<void*>(start), resident.size() * page, resident.data()), 0);
     EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
 #endif
@@ -521,6 +523,32 @@ TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaulted
     EXPECT_EQ(SystemHeap_RangeBytes(), before);
 #endif
     (void)before;
+}
+
+// A thread that must not wait goes on taking lasting blocks past the pages populated ahead (the
+// supply thread idle meanwhile): those blocks come from small pages, and are resident before they
+// are first written all the same.
+TEST_F(MemoryManagerTest, LastingBlocksPastThePopulatedPagesAreResidentToo) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    MemoryManager_WaitForSupply();
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 96; ++i) { // more than the most ever populated ahead (64 MiB, in these tests)
+        auto* block = static_cast<unsigned char*>(SystemHeap_AllocLasting(kBlock, true));
+        ASSERT_NE(block, nullptr);
+        blocks.push_back(block);
+    }
+    for (unsigned char* block : blocks) {
+        const uintptr_t page = 4096;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        std::vector<unsigned char> resident(kBlock / page - 1);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(start), resident.size() * page, resident.data()), 0);
+        EXPECT_TRUE(
+            std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }))
+            << "block " << (block - blocks[0]);
+    }
+    for (unsigned char* block : blocks) SystemHeap_Free(block);
+#endif
 }
 
 TEST_F(MemoryManagerTest, FreeFigureCountsFreeValueCells) {
