@@ -4,8 +4,11 @@
 // the floor. One line per figure: the script's figure, the floor's, their ratio and the check
 // values of both, which must agree (and agree with the expected value where one is fixed).
 //
-//     bench_workloads [--only=step|churn|string|method|array] [--repeat=N] [--variant=plain|builtin|empty]
-//                     [--instances=N] [--array=N]
+//     bench_workloads [--only=step|churn|string|method|array[,...]] [--repeat=N]
+//                     [--variant=plain|builtin|empty] [--instances=N] [--array=N]
+//
+// --only with several names runs those in their usual order: one workload's figures can depend on
+// what an earlier one left behind (the heap's blocks, the collector's state).
 //
 // Figures are wall-clock times; run it pinned to one core (taskset -c N), with --repeat to keep the
 // best of several runs.
@@ -824,7 +827,8 @@ int main(int argc, char** argv) {
                      {"method", MethodCall},
                      {"array", ArrayOps}};
     for (const auto& w : workloads) {
-        if (!only.empty() && only != w.name) continue;
+        if (!only.empty() && ("," + only + ",").find("," + std::string(w.name) + ",") == std::string::npos)
+            continue;
         for (int r = 0; r < repeat; ++r) w.run();
         PrintFigures();
     }

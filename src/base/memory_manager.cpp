@@ -25,6 +25,7 @@
 #include <new>
 #include <thread>
 
+#include "base/block_copy.h"
 #include "base/console.h"
 #include "base/error_hook.h"
 #include "base/main_thread.h"
@@ -983,7 +984,7 @@ void* MemoryManager_Realloc(void* p, uint64_t size, const char* file, int line, 
         const uint64_t capacity = ReallocSourceSize(fresh);
         if (capacity > kept) memset(fresh + kept, 0, static_cast<size_t>(capacity - kept));
     }
-    memcpy(fresh, p, static_cast<size_t>(kept));
+    BlockCopy(fresh, p, static_cast<size_t>(kept));
     MemoryManager_FreeBlock(p, true);
     return fresh;
 }
@@ -1028,7 +1029,7 @@ void* MemoryManager_ReallocPrepared(int32_t slot, void* p, uint64_t size, bool k
         return MemoryManager_Alloc(size, file, line, false);
     }
     g_ReadyBytes.fetch_sub(static_cast<int64_t>(SystemHeap_BlockBytes(ready)), std::memory_order_relaxed);
-    if (keep && old) memcpy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
+    if (keep && old) BlockCopy(ready + 1, p, static_cast<size_t>(std::min(old, size)));
     // Counted as the C heap's own reallocation counts a move: by the difference alone (a pool item
     // counts in no guarded bytes: it goes back to its pool).
     CountGuardedBytes(static_cast<int64_t>(size) - static_cast<int64_t>(header ? old : 0));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/block_copy.h"
 #include "base/memory_bucket.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -375,7 +376,7 @@ size_t UsableBytes(void* block) {
 
 void* MoveInto(void* moved, void* block, size_t bytes) {
     const size_t keep = std::min(UsableBytes(block), bytes);
-    memcpy(moved, block, keep);
+    BlockCopy(moved, block, keep);
     SystemHeap_Free(block);
     return moved;
 }
