@@ -3,11 +3,11 @@
 // The C library's memcpy copies blocks of a few KiB and more with the processor's string move.
 // On some processors (AMD Zen 3, where this was measured) that move runs fifteen times slower
 // when the destination lies 16 bytes further into its page than the source: 1.8 GB/s instead of
-// 45. Blocks of the heap, the pools and the chunks' range lie at page offsets that differ by just
-// that often (a 16-byte header on one side and none on the other), so a growth would take that
-// time now and then, in runs of hundreds of growths while the same blocks are reused. The vector
-// loop below has no such case; from 1 MiB the copy goes from memory to memory, and memcpy's own
-// way (stores that pass the cache) is the faster there.
+// 45. Blocks of the heap, the pools and the chunks' range now and then lie at page offsets that
+// differ by just that much (a 16-byte header on one side and none on the other), and growths then
+// took that time in runs of hundreds, for as long as the same blocks were reused. The vector loop
+// below has no such case; from 1 MiB the copy goes from memory to memory, and memcpy's own way
+// (stores that pass the cache) is the faster there.
 #pragma once
 
 #include <cstddef>
