@@ -11,10 +11,9 @@
 // Supply: once one of the manager's own pools has a chunk, the supply thread ("Memory Supply
 // Thread", memory_manager.cpp) keeps chunks of it ready: guarded blocks taken from the default
 // heap's range for lasting blocks (whatever heap a test swapped in) with their pages already
-// faulted in, filled and their
-// items linked in the layout above, so a pool whose free list runs out only puts a ready chunk in
-// front of its lists rather than waiting for the system to map a fresh one and filling it itself.
-// The thread makes one chunk at a time, for the pool with the smallest share of its ready amount
+// faulted in, filled and their items linked in the layout above, so a pool whose free list runs out only puts
+// a ready chunk in front of its lists rather than waiting for the system to map a fresh one and filling it
+// itself. The thread makes one chunk at a time, for the pool with the smallest share of its ready amount
 // ready, and the growths prepared for other structures (MemoryManager_PrepareBlock) before each
 // chunk, so that neither a pool a burst emptied nor a prepared growth waits for the others' refills.
 // A ready chunk is no pool's until it is linked: only then does it count as a pool chunk
@@ -24,9 +23,9 @@
 // cells) keep about 4 MiB ready from their first chunk on, and up to kReadySlots, about 8 MiB, once they
 // found none ready, or at most a quarter of the four or more they keep left after taking one.
 // A chunk a pool makes itself comes from the same range: from the pages the thread keeps faulted in
-// a few MiB past the chunks made so far (huge pages where the system gives them) while they last,
-// else from the range's small pages. Either way making it never changes the address space, so it
-// never waits for the thread's own work.
+// past the chunks made so far (as many as those take, 4 to 32 MiB; huge pages where the system gives
+// them) while they last, else from the range's small pages, populated at once. Either way making it never
+// changes the address space, so it never waits for the thread's own work.
 #pragma once
 
 #include <atomic>

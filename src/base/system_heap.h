@@ -37,11 +37,11 @@ void* SystemHeap_Alloc(size_t bytes, bool clear);
 // (SystemHeap_PopulateLasting) or else from small pages populated at once, never from a huge page
 // yet to be faulted in. Released through SystemHeap_Free, its pages go back to the system.
 void* SystemHeap_AllocLasting(size_t bytes, bool faultedInOnly);
-// Faults in the next pages of the lasting range (a huge page's worth at most) while fewer bytes
-// past its blocks handed out so far are than those blocks take, at least `ahead` and at most eight
+// Faults in the next pages of the lasting range (a huge page's worth at most) until the pages past
+// the blocks handed out so far are as many as those blocks take, at least `ahead` and at most eight
 // times that (the most once a caller that must not wait found too few after population began: a
-// program's first chunks do not count), so that a chunk taken on a thread that must not wait
-// finds its pages there. True when it faulted some in.
+// program's first chunks do not count), so that a chunk taken on a thread that must not wait finds
+// its pages there. True when it faulted some in.
 // For the one thread that supplies the pools.
 bool SystemHeap_PopulateLasting(size_t ahead);
 void SystemHeap_Free(void* block);

@@ -486,6 +486,18 @@ TEST_F(MemoryManagerTest, LargeBlocksGrowWhereTheyLie) {
     MemoryManager_Free(moved);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Whether every page of [block, block + bytes) is resident; `resident` is mincore's scratch, sized here
+// (made by the caller, so that a test can make it before it measures anything).
+bool AllResident(const void* block, size_t bytes, std::vector<unsigned char>* resident) {
+    const uintptr_t page = 4096;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+    resident->resize((reinterpret_cast<uintptr_t>(block) + bytes - start + page - 1) / page);
+    return mincore(reinterpret_cast<void*>(start), resident->size() * page, resident->data()) == 0 &&
+           std::all_of(resident->begin(), resident->end(), [](unsigned char r) { return (r & 1) != 0; });
+}
+#endif
+
 // Lasting blocks (pool chunks) lie one after the other in a range of their own, counted in the
 // range's bytes from their taking to their release; pages populated ahead of them are resident
 // before the block is first written, and a growth keeps what the block held.
@@ -507,11 +519,7 @@ TEST_F(MemoryManagerTest, LastingBlocksComeOneAfterTheOtherWithTheirPagesFaulted
     EXPECT_GE(second, first + SystemHeap_BlockBytes(first));
     EXPECT_EQ(SystemHeap_RangeBytes() - before,
               static_cast<int64_t>(SystemHeap_BlockBytes(first) + SystemHeap_BlockBytes(second)));
-    const uintptr_t page = 4096;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(first) & ~(page - 1);
-    resident.resize((reinterpret_cast<uintptr_t>(first) + 300000 - start + page - 1) / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), resident.size() * page, resident.data()), 0);
-    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+    EXPECT_TRUE(AllResident(first, 300000, &resident));
 #endif
     FillPattern(first, 300000);
     auto* grown = static_cast<unsigned char*>(SystemHeap_Realloc(first, 600000));
@@ -538,15 +546,9 @@ TEST_F(MemoryManagerTest, LastingBlocksPastThePopulatedPagesAreResidentToo) {
         ASSERT_NE(block, nullptr);
         blocks.push_back(block);
     }
-    for (unsigned char* block : blocks) {
-        const uintptr_t page = 4096;
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-        std::vector<unsigned char> resident(kBlock / page - 1);
-        ASSERT_EQ(mincore(reinterpret_cast<void*>(start), resident.size() * page, resident.data()), 0);
-        EXPECT_TRUE(
-            std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }))
-            << "block " << (block - blocks[0]);
-    }
+    std::vector<unsigned char> resident;
+    for (unsigned char* block : blocks)
+        EXPECT_TRUE(AllResident(block, kBlock, &resident)) << "block " << (block - blocks[0]);
     for (unsigned char* block : blocks) SystemHeap_Free(block);
 #endif
 }
